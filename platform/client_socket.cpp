@@ -1,0 +1,274 @@
+#include "platform/client_socket.h"
+
+#include <QMetaObject>
+#include <QSocketNotifier>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// Resolves the connection's IPv4 address; false when there is none.
+bool resolve(const std::string &address, const std::string &host, int port, sockaddr_in &out)
+{
+    if (port < 0 || port > 65535)
+        return false;
+    const bool numeric = !address.empty();
+    const std::string &name = numeric ? address : host;
+    if (name.empty())
+        return false;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = numeric ? AI_NUMERICHOST : 0;
+    addrinfo *found = nullptr;
+    if (::getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || !found)
+        return false;
+    std::memcpy(&out, found->ai_addr, sizeof(out));
+    ::freeaddrinfo(found);
+    out.sin_port = htons(static_cast<std::uint16_t>(port));
+    return true;
+}
+
+void releaseNotifier(QSocketNotifier *&notifier)
+{
+    if (!notifier)
+        return;
+    notifier->setEnabled(false);
+    notifier->disconnect();
+    notifier->deleteLater();
+    notifier = nullptr;
+}
+
+} // namespace
+
+ClientSocket::ClientSocket(QObject *parent) : QObject(parent) {}
+
+ClientSocket::~ClientSocket()
+{
+    Deactivate();
+}
+
+bool ClientSocket::Open()
+{
+    if (Active())
+        return true; // already open or opening
+    sockaddr_in target{};
+    if (!resolve(NumericAddress, HostName, PortNumber, target))
+        return false;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    // Every message is written whole by one send, so delaying small writes
+    // would only add latency to the requests.
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    {
+        std::lock_guard lock(HandleMutex);
+        Handle = fd;
+    }
+    ++Generation;
+    SendErrorReported = false;
+    CurrentState = State::Connecting;
+
+    int result = 0;
+    do {
+        result = ::connect(fd, reinterpret_cast<const sockaddr *>(&target), sizeof(target));
+    } while (result < 0 && errno == EINTR);
+    if (result < 0 && errno != EINPROGRESS) {
+        const int error = errno;
+        ReleaseHandle();
+        FailAsync(ErrorEvent::Connect, error);
+        return true; // reported through OnError, as a failure after opening
+    }
+    // Completion (or failure) of the connect shows as writability.
+    ConnectNotifier = new QSocketNotifier(fd, QSocketNotifier::Write, this);
+    connect(ConnectNotifier, &QSocketNotifier::activated, this, &ClientSocket::ConnectReady);
+    return true;
+}
+
+void ClientSocket::Close()
+{
+    const bool wasActive = Active();
+    Deactivate();
+    if (wasActive && OnDisconnect)
+        OnDisconnect(*this);
+}
+
+bool ClientSocket::Active() const
+{
+    return CurrentState.load() != State::Inactive;
+}
+
+bool ClientSocket::Connected() const
+{
+    return CurrentState.load() == State::Connected;
+}
+
+void ClientSocket::Deactivate()
+{
+    ++Generation; // drops every event still queued for this connection
+    ReleaseHandle();
+}
+
+void ClientSocket::ReleaseHandle()
+{
+    releaseNotifier(ConnectNotifier);
+    releaseNotifier(ReadNotifier);
+    std::lock_guard lock(HandleMutex);
+    CurrentState = State::Inactive;
+    if (Handle >= 0) {
+        ::close(Handle);
+        Handle = -1;
+    }
+}
+
+int ClientSocket::SendBuf(const void *data, int length)
+{
+    if (!data || length < 0)
+        return -1;
+    std::lock_guard lock(HandleMutex);
+    const State state = CurrentState.load();
+    if (Handle < 0 || state == State::Inactive)
+        return -1;
+    if (state == State::Connecting)
+        return 0; // not writable yet: the writer retries
+    if (length == 0)
+        return 0;
+    const ssize_t sent =
+        ::send(Handle, data, static_cast<std::size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent >= 0)
+        return static_cast<int>(sent);
+    const int error = errno;
+    if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR || error == ENOBUFS)
+        return 0;
+    // A broken connection: the owner hears of it once, on its own thread.
+    if (!SendErrorReported.exchange(true))
+        FailAsync(ErrorEvent::Send, error);
+    return -1;
+}
+
+int ClientSocket::ReceiveLength() const
+{
+    std::lock_guard lock(HandleMutex);
+    if (Handle < 0 || CurrentState.load() != State::Connected)
+        return 0;
+    int waiting = 0;
+    if (::ioctl(Handle, FIONREAD, &waiting) < 0)
+        return 0;
+    return waiting;
+}
+
+int ClientSocket::ReceiveBuf(void *buffer, int count)
+{
+    if (!buffer || count < 0)
+        return -1;
+    std::lock_guard lock(HandleMutex);
+    if (Handle < 0 || CurrentState.load() != State::Connected)
+        return -1;
+    if (count == 0)
+        return 0;
+    const ssize_t got = ::recv(Handle, buffer, static_cast<std::size_t>(count), MSG_DONTWAIT);
+    if (got >= 0)
+        return static_cast<int>(got);
+    return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? 0 : -1;
+}
+
+int ClientSocket::SocketHandle() const
+{
+    std::lock_guard lock(HandleMutex);
+    return Handle;
+}
+
+void ClientSocket::ConnectReady()
+{
+    if (CurrentState.load() != State::Connecting)
+        return;
+    int error = 0;
+    socklen_t size = sizeof(error);
+    const int fd = SocketHandle();
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) < 0)
+        error = errno;
+    if (error != 0) {
+        Fail(ErrorEvent::Connect, error);
+        return;
+    }
+    releaseNotifier(ConnectNotifier);
+    CurrentState = State::Connected;
+    ReadNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(ReadNotifier, &QSocketNotifier::activated, this, &ClientSocket::ReadReady);
+    if (OnConnect)
+        OnConnect(*this);
+}
+
+void ClientSocket::ReadReady()
+{
+    if (CurrentState.load() != State::Connected)
+        return;
+    if (ReceiveLength() > 0) {
+        if (OnRead) {
+            OnRead(*this);
+        } else {
+            char discard[4096]; // nobody listens: keep the loop from spinning
+            ReceiveBuf(discard, sizeof(discard));
+        }
+        return;
+    }
+    // Readable with nothing waiting: the peer closed, or the connection broke.
+    char probe = 0;
+    ssize_t got = 0;
+    {
+        std::lock_guard lock(HandleMutex);
+        got = ::recv(Handle, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+    }
+    if (got > 0)
+        return; // data arrived meanwhile; the next pass reads it
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return;
+    if (got == 0) {
+        ++Generation;
+        ReleaseHandle();
+        if (OnDisconnect)
+            OnDisconnect(*this);
+        return;
+    }
+    Fail(ErrorEvent::Receive, errno);
+}
+
+void ClientSocket::Fail(ErrorEvent event, int errorCode)
+{
+    ++Generation;
+    ReleaseHandle();
+    if (OnError)
+        OnError(*this, event, errorCode);
+}
+
+void ClientSocket::FailAsync(ErrorEvent event, int errorCode)
+{
+    const std::uint64_t generation = Generation.load();
+    const bool connectFailure = event == ErrorEvent::Connect;
+    QMetaObject::invokeMethod(
+        this,
+        [this, event, errorCode, generation, connectFailure] {
+            // A connect failure belongs to the attempt that made it; a send
+            // failure only to the connection that is still open.
+            if (Generation.load() != generation)
+                return;
+            if (!connectFailure && !Active())
+                return;
+            Fail(event, errorCode);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace platform
