@@ -1,0 +1,516 @@
+// The cache database of one alias on SQLite: opening, Local SQL with shipped
+// table paths, schemas and indexes, transactions.
+#include "platform/local_db.h"
+
+#include "platform/local_table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+namespace platform {
+
+namespace {
+
+// What statements prepared from outside text may do.
+enum AuthorizerMode {
+    AuthorizeAll = 0,      // our own statements
+    AuthorizeReadOnly = 1, // queries and filters: read only
+    AuthorizeExec = 2,     // ExecSql: no ATTACH, DETACH or PRAGMA
+};
+
+QByteArray QuoteName(const QByteArray &name)
+{
+    return LocalQuoteName(name);
+}
+
+const QString IndexPrefixSeparator = QStringLiteral("__");
+
+bool IsPlainName(const QByteArray &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,127}$"));
+    return pattern.match(QString::fromLatin1(name)).hasMatch();
+}
+
+bool IsShippedPath(const QByteArray &name)
+{
+    return name.contains('\\') || name.contains('/');
+}
+
+} // namespace
+
+QByteArray LocalQuoteName(const QByteArray &name)
+{
+    QByteArray quoted = name;
+    quoted.replace('"', "\"\"");
+    return '"' + quoted + '"';
+}
+
+int LocalTableSchema::FieldIndex(const QByteArray &fieldName) const
+{
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].name.compare(fieldName, Qt::CaseInsensitive) == 0) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void LocalDatabase::Closer::operator()(sqlite3 *db) const
+{
+    sqlite3_close_v2(db);
+}
+
+LocalDatabase::LocalDatabase(const QString &directory) : directory_(QDir(directory).absolutePath())
+{
+    const QByteArray file =
+        QFile::encodeName(QDir(directory_).filePath(QString::fromLatin1(FileName)));
+    sqlite3 *handle = nullptr;
+    const int rc = sqlite3_open_v2(file.constData(), &handle,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
+                                       SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    db_.reset(handle);
+    if (rc != SQLITE_OK) {
+        throw LocalDbError("Cannot open the local database in '" + directory_.toStdString() +
+                           "': " + (handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc)));
+    }
+    // The cache is rebuilt every run: no syncing, and the journal stays in
+    // memory (no file), which keeps rollback working.
+    for (const char *pragma : {"PRAGMA journal_mode=MEMORY", "PRAGMA synchronous=OFF",
+                               "PRAGMA temp_store=MEMORY", "PRAGMA cache_size=-32768"}) {
+        if (sqlite3_exec(db_.get(), pragma, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            ThrowLastError(pragma);
+        }
+    }
+    sqlite3_set_authorizer(db_.get(), &LocalDatabase::Authorize, this);
+}
+
+LocalDatabase::~LocalDatabase()
+{
+    // Statements go before the connection; a held-back post is lost with a
+    // cursor that outlives its database only if it was never flushed.
+    if (pendingPoster_) {
+        try {
+            FlushPendingPosts();
+        } catch (const LocalDbError &) {
+            // The database closes anyway; nothing can be reported from here.
+        }
+    }
+    statements_.clear();
+}
+
+int LocalDatabase::Authorize(void *self, int action, const char *, const char *, const char *,
+                             const char *)
+{
+    const int mode = static_cast<LocalDatabase *>(self)->authorizerMode_;
+    if (mode == AuthorizeReadOnly) {
+        switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_READ:
+        case SQLITE_FUNCTION:
+        case SQLITE_RECURSIVE:
+            return SQLITE_OK;
+        default:
+            return SQLITE_DENY;
+        }
+    }
+    if (mode == AuthorizeExec &&
+        (action == SQLITE_ATTACH || action == SQLITE_DETACH || action == SQLITE_PRAGMA)) {
+        return SQLITE_DENY;
+    }
+    return SQLITE_OK;
+}
+
+void LocalDatabase::ThrowLastError(const char *what) const
+{
+    throw LocalDbError(std::string(what) + ": " + sqlite3_errmsg(db_.get()));
+}
+
+int LocalDatabase::Changes() const
+{
+    return sqlite3_changes(db_.get());
+}
+
+LocalStatement &LocalDatabase::CachedStatement(const QByteArray &sql)
+{
+    auto found = statements_.find(sql);
+    if (found == statements_.end()) {
+        found = statements_.emplace(sql, std::make_unique<LocalStatement>(db_.get(), sql)).first;
+    }
+    return *found->second;
+}
+
+LocalStatement LocalDatabase::Prepare(const QByteArray &sql, bool readOnly)
+{
+    const QByteArray rewritten = RewriteShippedNames(sql);
+    authorizerMode_ = readOnly ? AuthorizeReadOnly : AuthorizeExec;
+    try {
+        LocalStatement statement(db_.get(), rewritten);
+        authorizerMode_ = AuthorizeAll;
+        return statement;
+    } catch (...) {
+        authorizerMode_ = AuthorizeAll;
+        throw;
+    }
+}
+
+void LocalDatabase::ExecSql(const QByteArray &sql, const QVariantList &params)
+{
+    FlushPendingPosts();
+    LocalStatement statement = Prepare(sql, false);
+    statement.Bind(params);
+    const bool changesSchema = !sqlite3_stmt_readonly(statement.Handle());
+    while (statement.Step()) {
+    }
+    if (changesSchema) {
+        ClearSchemaCaches();
+    }
+}
+
+void LocalDatabase::ClearSchemaCaches()
+{
+    schemas_.clear();
+}
+
+// Double-quoted names holding a path name shipped tables; they become the
+// attached file's table. Quotes inside '…' literals are left alone.
+QByteArray LocalDatabase::RewriteShippedNames(const QByteArray &sql)
+{
+    QByteArray out;
+    out.reserve(sql.size());
+    qsizetype i = 0;
+    while (i < sql.size()) {
+        const char c = sql[i];
+        if (c == '\'') {
+            qsizetype end = i + 1;
+            while (end < sql.size()) {
+                if (sql[end] == '\'' && (end + 1 >= sql.size() || sql[end + 1] != '\'')) {
+                    break;
+                }
+                end += sql[end] == '\'' ? 2 : 1;
+            }
+            out += sql.mid(i, end + 1 - i);
+            i = end + 1;
+        } else if (c == '"') {
+            qsizetype end = i + 1;
+            QByteArray name;
+            while (end < sql.size()) {
+                if (sql[end] == '"') {
+                    if (end + 1 < sql.size() && sql[end + 1] == '"') {
+                        name += '"';
+                        end += 2;
+                        continue;
+                    }
+                    break;
+                }
+                name += sql[end++];
+            }
+            if (IsShippedPath(name)) {
+                const Shipped shipped = AttachShipped(name);
+                out += QuoteName(shipped.schema) + '.' + QuoteName(shipped.table);
+            } else {
+                out += sql.mid(i, end + 1 - i);
+            }
+            i = end + 1;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+LocalDatabase::Shipped LocalDatabase::AttachShipped(const QByteArray &path)
+{
+    const QList<QByteArray> parts = QByteArray(path).replace('\\', '/').split('/');
+    static const QRegularExpression component(QStringLiteral("^(\\.\\.|[A-Za-z0-9_ .-]+)$"));
+    QStringList folders;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString part = QString::fromUtf8(parts[i]);
+        const bool last = i + 1 == parts.size();
+        if (last ? !IsPlainName(parts[i])
+                 : (part == QStringLiteral(".") || !component.match(part).hasMatch())) {
+            throw LocalDbError("Invalid table path: " + path.toStdString());
+        }
+        folders << part;
+    }
+    QString file = QDir::cleanPath(
+        QDir(directory_).filePath(folders.join(QLatin1Char('/')) + QStringLiteral(".db")));
+    if (!QFileInfo(file).isFile()) {
+        // Names of the desktop system ignore case: take the file that matches so.
+        const QFileInfo wanted(file);
+        const QStringList candidates =
+            wanted.dir().entryList({wanted.fileName()}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        if (!candidates.isEmpty()) {
+            file = wanted.dir().filePath(candidates.first());
+        }
+    }
+    auto known = attached_.find(file);
+    if (known != attached_.end()) {
+        return known->second;
+    }
+    if (!QFileInfo(file).isFile()) {
+        throw LocalDbError("Table does not exist: " + path.toStdString());
+    }
+    if (!sqlite3_get_autocommit(db_.get())) {
+        throw LocalDbError("Cannot open the table " + path.toStdString() + " inside a transaction");
+    }
+    Shipped shipped;
+    shipped.schema = "shipped_" + QByteArray::number(static_cast<qsizetype>(attached_.size()) + 1);
+    {
+        const QByteArray uri = QUrl::fromLocalFile(file).toEncoded() + "?mode=ro";
+        LocalStatement attach(db_.get(), "ATTACH DATABASE ?1 AS " + QuoteName(shipped.schema));
+        attach.Bind({uri});
+        attach.Step();
+    }
+    LocalStatement find(db_.get(),
+                        "SELECT name FROM " + QuoteName(shipped.schema) +
+                            ".sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE");
+    find.Bind({parts.last()});
+    if (!find.Step()) {
+        find = LocalStatement();
+        LocalStatement detach(db_.get(), "DETACH DATABASE " + QuoteName(shipped.schema));
+        detach.Step();
+        throw LocalDbError("Table does not exist: " + path.toStdString());
+    }
+    shipped.table = find.Column(0).toByteArray();
+    attached_.emplace(file, shipped);
+    return shipped;
+}
+
+QStringList LocalDatabase::GetTableNames() const
+{
+    QStringList names;
+    LocalStatement list(db_.get(), "SELECT name FROM main.sqlite_master WHERE type='table' AND "
+                                   "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name");
+    while (list.Step()) {
+        names << QString::fromUtf8(list.Column(0).toByteArray());
+    }
+    return names;
+}
+
+bool LocalDatabase::TableExists(const QByteArray &name)
+{
+    try {
+        Schema(name);
+        return true;
+    } catch (const LocalDbError &) {
+        return false;
+    }
+}
+
+std::shared_ptr<const LocalTableSchema> LocalDatabase::Schema(const QByteArray &table)
+{
+    const QByteArray key = table.toLower();
+    if (auto known = schemas_.find(key); known != schemas_.end()) {
+        return known->second;
+    }
+    auto schema = std::make_shared<LocalTableSchema>();
+    QByteArray schemaName = "main";
+    if (IsShippedPath(table)) {
+        const Shipped shipped = AttachShipped(table);
+        schemaName = shipped.schema;
+        schema->name = shipped.table;
+        schema->readOnly = true;
+    } else {
+        LocalStatement find(db_.get(), "SELECT name FROM main.sqlite_master WHERE type='table' "
+                                       "AND name=?1 COLLATE NOCASE AND name NOT LIKE 'sqlite\\_%' "
+                                       "ESCAPE '\\'");
+        find.Bind({table});
+        if (!find.Step()) {
+            throw LocalDbError("Table does not exist: " + table.toStdString());
+        }
+        schema->name = find.Column(0).toByteArray();
+    }
+    schema->database = schemaName;
+    schema->sqlName = QuoteName(schemaName) + '.' + QuoteName(schema->name);
+    LocalStatement columns(db_.get(),
+                           "SELECT name, type, pk FROM pragma_table_info(?1, ?2) ORDER BY cid");
+    columns.Bind({schema->name, schemaName});
+    std::vector<std::pair<qint64, int>> keys;
+    while (columns.Step()) {
+        schema->fields.push_back(LocalFieldFromDeclaration(columns.Column(0).toByteArray(),
+                                                           columns.Column(1).toByteArray()));
+        if (const qint64 pk = columns.ColumnInt(2); pk > 0) {
+            keys.emplace_back(pk, static_cast<int>(schema->fields.size()) - 1);
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    for (const auto &key : keys) {
+        schema->primaryKey.push_back(key.second);
+    }
+    schemas_.emplace(key, schema);
+    return schema;
+}
+
+std::vector<LocalIndexDef> LocalDatabase::Indexes(const QByteArray &table)
+{
+    FlushPendingPosts();
+    const auto schema = Schema(table);
+    const QByteArray &schemaName = schema->database;
+    std::vector<LocalIndexDef> result;
+    if (!schema->primaryKey.empty()) {
+        LocalIndexDef primary;
+        primary.unique = true;
+        for (const int field : schema->primaryKey) {
+            primary.fields.push_back(schema->fields[static_cast<size_t>(field)].name);
+        }
+        result.push_back(primary);
+    }
+    const QByteArray prefix = schema->name.toLower() + IndexPrefixSeparator.toLatin1();
+    LocalStatement list(db_.get(), "SELECT name, \"unique\" FROM pragma_index_list(?1, ?2) "
+                                   "WHERE origin='c' ORDER BY name");
+    list.Bind({schema->name, schemaName});
+    while (list.Step()) {
+        LocalIndexDef index;
+        const QByteArray stored = list.Column(0).toByteArray();
+        index.name = stored.toLower().startsWith(prefix) ? stored.mid(prefix.size()) : stored;
+        index.unique = list.ColumnInt(1) != 0;
+        LocalStatement keys(db_.get(), "SELECT name, desc, coll FROM pragma_index_xinfo(?1, ?2) "
+                                       "WHERE key=1 ORDER BY seqno");
+        keys.Bind({stored, schemaName});
+        while (keys.Step()) {
+            index.fields.push_back(keys.Column(0).toByteArray());
+            if (keys.ColumnInt(1) != 0) {
+                index.descending = true;
+            }
+            if (keys.Column(2).toByteArray().compare("NOCASE", Qt::CaseInsensitive) == 0) {
+                index.caseInsensitive = true;
+            }
+        }
+        result.push_back(index);
+    }
+    return result;
+}
+
+QStringList LocalDatabase::IndexNames(const QByteArray &table)
+{
+    QStringList names;
+    for (const LocalIndexDef &index : Indexes(table)) {
+        if (!index.name.isEmpty()) {
+            names << QString::fromUtf8(index.name);
+        }
+    }
+    return names;
+}
+
+void LocalDatabase::AddIndex(const QByteArray &table, const QByteArray &indexName,
+                             const QByteArray &fields, LocalIndexOptions options)
+{
+    FlushPendingPosts();
+    const auto schema = Schema(table);
+    if (schema->readOnly) {
+        throw LocalDbError("Cannot add an index to the read-only table " + table.toStdString());
+    }
+    if (!IsPlainName(indexName)) {
+        throw LocalDbError("Invalid index name: " + indexName.toStdString());
+    }
+    QByteArray columns;
+    for (const QByteArray &field : fields.split(';')) {
+        const int position = schema->FieldIndex(field.trimmed());
+        if (position < 0) {
+            throw LocalDbError("Field '" + field.trimmed().toStdString() + "' not found");
+        }
+        if (!columns.isEmpty()) {
+            columns += ", ";
+        }
+        columns += QuoteName(schema->fields[static_cast<size_t>(position)].name);
+        if (options.caseInsensitive) {
+            columns += " COLLATE NOCASE";
+        }
+        if (options.descending) {
+            columns += " DESC";
+        }
+    }
+    const QByteArray sql = QByteArray("CREATE ") + (options.unique ? "UNIQUE " : "") + "INDEX " +
+                           QuoteName(schema->name + IndexPrefixSeparator.toLatin1() + indexName) +
+                           " ON " + QuoteName(schema->name) + " (" + columns + ")";
+    LocalStatement create(db_.get(), sql);
+    create.Step();
+}
+
+void LocalDatabase::BeginTransaction()
+{
+    FlushPendingPosts();
+    LocalStatement(db_.get(), "SAVEPOINT local_sp" + QByteArray::number(savepoints_)).Step();
+    ++savepoints_;
+}
+
+void LocalDatabase::Commit()
+{
+    if (savepoints_ == 0) {
+        throw LocalDbError("No transaction is active");
+    }
+    FlushPendingPosts();
+    LocalStatement(db_.get(), "RELEASE local_sp" + QByteArray::number(savepoints_ - 1)).Step();
+    --savepoints_;
+}
+
+void LocalDatabase::Rollback()
+{
+    if (savepoints_ == 0) {
+        throw LocalDbError("No transaction is active");
+    }
+    // Held-back posts belong to the transaction: write them so that they go too.
+    try {
+        FlushPendingPosts();
+    } catch (const LocalDbError &) {
+        // The rollback undoes the transaction whatever the flush managed.
+    }
+    const QByteArray name = "local_sp" + QByteArray::number(savepoints_ - 1);
+    LocalStatement(db_.get(), "ROLLBACK TO " + name).Step();
+    LocalStatement(db_.get(), "RELEASE " + name).Step();
+    --savepoints_;
+    ClearSchemaCaches();
+}
+
+void LocalDatabase::FlushPendingPosts()
+{
+    if (LocalTable *table = std::exchange(pendingPoster_, nullptr)) {
+        table->Flush();
+    }
+}
+
+void LocalDatabase::SetPendingPoster(LocalTable *table)
+{
+    if (pendingPoster_ && pendingPoster_ != table) {
+        FlushPendingPosts();
+    }
+    pendingPoster_ = table;
+}
+
+void LocalDatabase::ForgetPendingPoster(const LocalTable *table)
+{
+    if (pendingPoster_ == table) {
+        pendingPoster_ = nullptr;
+    }
+}
+
+LocalTransaction::LocalTransaction(LocalDatabase &db) : db_(db)
+{
+    db_.BeginTransaction();
+}
+
+LocalTransaction::~LocalTransaction()
+{
+    if (!done_) {
+        try {
+            db_.Rollback();
+        } catch (const LocalDbError &) {
+            // Nothing more can be undone from a destructor.
+        }
+    }
+}
+
+void LocalTransaction::Commit()
+{
+    db_.Commit();
+    done_ = true;
+}
+
+} // namespace platform

@@ -1,0 +1,521 @@
+// The table cursor: opening, order and filter, key look-up and Locate.
+// Editing lives in local_table_edit.cpp.
+#include "platform/local_table.h"
+
+#include <algorithm>
+
+namespace platform {
+
+LocalTable::LocalTable(QObject *parent) : LocalDataSet(parent) {}
+
+LocalTable::~LocalTable()
+{
+    try {
+        Close();
+    } catch (const LocalDbError &) {
+        // A held-back post that cannot be written is lost with the cursor.
+    }
+    if (db_) {
+        db_->ForgetPendingPoster(this);
+    }
+}
+
+void LocalTable::SetDatabaseName(const QString &alias)
+{
+    if (Active()) {
+        throw LocalDbError("Cannot perform this operation on an open dataset");
+    }
+    alias_ = alias;
+    db_.reset();
+}
+
+void LocalTable::SetDatabase(std::shared_ptr<LocalDatabase> db)
+{
+    if (Active()) {
+        throw LocalDbError("Cannot perform this operation on an open dataset");
+    }
+    alias_.clear();
+    db_ = std::move(db);
+}
+
+void LocalTable::SetTableName(const QByteArray &name)
+{
+    if (Active()) {
+        throw LocalDbError("Cannot perform this operation on an open dataset");
+    }
+    tableName_ = name;
+}
+
+std::shared_ptr<LocalDatabase> LocalTable::ResolveDatabase()
+{
+    if (!db_) {
+        if (alias_.isEmpty()) {
+            throw LocalDbError("No database is set for table " + tableName_.toStdString());
+        }
+        db_ = LocalSession::Database(alias_);
+    }
+    return db_;
+}
+
+void LocalTable::RequireOpen() const
+{
+    if (!Active()) {
+        throw LocalDbError("Cannot perform this operation on a closed dataset");
+    }
+}
+
+void LocalTable::Open()
+{
+    if (Active()) {
+        return;
+    }
+    ResolveDatabase();
+    db_->FlushPendingPosts();
+    schema_ = db_->Schema(tableName_);
+    indexes_ = db_->Indexes(tableName_);
+    indexPos_ = -1;
+    for (size_t i = 0; i < indexes_.size(); ++i) {
+        if (indexes_[i].name.compare(indexName_, Qt::CaseInsensitive) == 0) {
+            indexPos_ = static_cast<int>(i);
+            break;
+        }
+    }
+    if (indexPos_ < 0 && !indexName_.isEmpty()) {
+        throw LocalDbError("Index '" + indexName_.toStdString() + "' not found");
+    }
+    fields_ = schema_->fields;
+    FieldsChanged();
+    QByteArray columns;
+    for (const LocalFieldDef &field : fields_) {
+        columns += (columns.isEmpty() ? "" : ", ") + LocalQuoteName(field.name);
+    }
+    selectByRowId_ = "SELECT " + columns + " FROM " + schema_->sqlName + " WHERE rowid=?1";
+    QByteArray places;
+    for (size_t i = 1; i <= fields_.size(); ++i) {
+        places += (i == 1 ? "?" : ", ?") + QByteArray::number(static_cast<qsizetype>(i));
+    }
+    insertSql_ = "INSERT INTO " + schema_->sqlName + " (" + columns + ") VALUES (" + places + ")";
+    try {
+        BuildOrder();
+    } catch (...) {
+        fields_.clear();
+        FieldsChanged();
+        schema_.reset();
+        throw;
+    }
+    state_ = LocalDataSetState::Browse;
+    modified_ = false;
+    row_ = -1;
+    SetCurrentRow(order_.empty() ? -1 : 0);
+    bof_ = true;
+    eof_ = order_.empty();
+    NotifyRowsReset();
+    if (!order_.empty()) {
+        FireAfterScroll();
+    }
+}
+
+void LocalTable::Close()
+{
+    if (!Active()) {
+        return;
+    }
+    if (state_ != LocalDataSetState::Browse) {
+        Cancel();
+    }
+    std::exception_ptr failure;
+    try {
+        Flush();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    state_ = LocalDataSetState::Inactive;
+    order_.clear();
+    orderStale_ = false;
+    rowKnown_ = true;
+    rowId_ = 0;
+    ResetCursorState();
+    fields_.clear();
+    FieldsChanged();
+    current_.clear();
+    schema_.reset();
+    NotifyRowsReset();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+QStringList LocalTable::IndexNames()
+{
+    return ResolveDatabase()->IndexNames(tableName_);
+}
+
+std::vector<LocalIndexDef> LocalTable::IndexDefs()
+{
+    return ResolveDatabase()->Indexes(tableName_);
+}
+
+void LocalTable::AddIndex(const QByteArray &name, const QByteArray &fields,
+                          LocalIndexOptions options)
+{
+    ResolveDatabase()->AddIndex(tableName_, name, fields, options);
+    if (Active()) {
+        const QByteArray current =
+            indexPos_ >= 0 ? indexes_[static_cast<size_t>(indexPos_)].name : QByteArray();
+        indexes_ = db_->Indexes(tableName_);
+        for (size_t i = 0; i < indexes_.size(); ++i) {
+            if (indexPos_ >= 0 && indexes_[i].name == current) {
+                indexPos_ = static_cast<int>(i);
+            }
+        }
+    }
+}
+
+void LocalTable::SetIndexName(const QByteArray &name)
+{
+    if (!Active()) {
+        indexName_ = name;
+        return;
+    }
+    CheckBrowseMode();
+    auto find = [&] {
+        for (size_t i = 0; i < indexes_.size(); ++i) {
+            if (indexes_[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    };
+    int position = find();
+    if (position < 0) {
+        indexes_ = db_->Indexes(tableName_);
+        position = find();
+    }
+    if (position < 0 && !name.isEmpty()) {
+        throw LocalDbError("Index '" + name.toStdString() + "' not found");
+    }
+    indexName_ = position >= 0 ? indexes_[static_cast<size_t>(position)].name : QByteArray();
+    indexPos_ = position;
+    db_->FlushPendingPosts();
+    const qint64 keep = rowId_;
+    BuildOrder();
+    Reposition(keep, 0);
+    NotifyRowsReset();
+}
+
+void LocalTable::SetFilter(const QByteArray &condition, const QVariantList &values)
+{
+    const QByteArray oldFilter = filter_;
+    const QVariantList oldValues = filterValues_;
+    filter_ = condition;
+    filterValues_ = values;
+    if (Active() && filtered_) {
+        Refilter(oldFilter, oldValues, filtered_);
+    }
+}
+
+void LocalTable::SetFiltered(bool on)
+{
+    if (on == filtered_) {
+        return;
+    }
+    filtered_ = on;
+    if (Active()) {
+        Refilter(filter_, filterValues_, !on);
+    }
+}
+
+void LocalTable::Refilter(const QByteArray &oldFilter, const QVariantList &oldValues,
+                          bool oldFiltered)
+{
+    CheckBrowseMode();
+    db_->FlushPendingPosts();
+    const qint64 keep = rowId_;
+    try {
+        BuildOrder();
+    } catch (...) {
+        // A filter that does not compile leaves the cursor as it was.
+        filter_ = oldFilter;
+        filterValues_ = oldValues;
+        filtered_ = oldFiltered;
+        throw;
+    }
+    Reposition(keep, 0);
+    NotifyRowsReset();
+}
+
+void LocalTable::Refresh()
+{
+    RequireOpen();
+    CheckBrowseMode();
+    db_->FlushPendingPosts();
+    EnsureOrder();
+    const qint64 keep = rowId_;
+    const int row = row_;
+    BuildOrder();
+    Reposition(keep, row);
+    NotifyRowsReset();
+}
+
+QByteArray LocalTable::FilterCondition() const
+{
+    if (!filtered_ || filter_.trimmed().isEmpty()) {
+        return {};
+    }
+    // The line break ends a trailing "--" comment before the bracket closes.
+    return "(" + filter_ + "\n)";
+}
+
+QByteArray LocalTable::OrderClause() const
+{
+    if (indexPos_ < 0) {
+        return " ORDER BY rowid";
+    }
+    const LocalIndexDef &index = indexes_[static_cast<size_t>(indexPos_)];
+    QByteArray clause = " ORDER BY ";
+    for (const QByteArray &field : index.fields) {
+        clause += LocalQuoteName(field);
+        if (index.caseInsensitive) {
+            clause += " COLLATE NOCASE";
+        }
+        if (index.descending) {
+            clause += " DESC";
+        }
+        clause += ", ";
+    }
+    return clause + "rowid";
+}
+
+// Statements that carry the filter text are prepared as read-only Local
+// SQL; the others are our own and kept prepared.
+LocalStatement LocalTable::PrepareSelect(const QByteArray &sql)
+{
+    return db_->Prepare(sql, true);
+}
+
+void LocalTable::BuildOrder()
+{
+    const QByteArray condition = FilterCondition();
+    const QByteArray sql = "SELECT rowid FROM " + schema_->sqlName +
+                           (condition.isEmpty() ? QByteArray() : " WHERE " + condition) +
+                           OrderClause();
+    std::vector<qint64> order;
+    order.reserve(order_.size());
+    if (condition.isEmpty()) {
+        LocalStatement &statement = db_->CachedStatement(sql);
+        statement.Bind({});
+        while (statement.Step()) {
+            order.push_back(statement.ColumnInt(0));
+        }
+        statement.Reset();
+    } else {
+        LocalStatement statement = PrepareSelect(sql);
+        statement.Bind(filterValues_);
+        while (statement.Step()) {
+            order.push_back(statement.ColumnInt(0));
+        }
+    }
+    order_.swap(order);
+    orderStale_ = false;
+    rowKnown_ = false;
+}
+
+void LocalTable::EnsureOrder()
+{
+    if (!Active()) {
+        return;
+    }
+    db_->FlushPendingPosts();
+    if (orderStale_) {
+        BuildOrder();
+    }
+    if (!rowKnown_) {
+        const auto found = std::find(order_.begin(), order_.end(), rowId_);
+        if (found != order_.end()) {
+            row_ = static_cast<int>(found - order_.begin());
+        } else {
+            row_ = std::min(row_, static_cast<int>(order_.size()) - 1);
+        }
+        rowKnown_ = true;
+    }
+}
+
+void LocalTable::Reposition(qint64 rowId, int fallbackRow)
+{
+    int row = -1;
+    if (!order_.empty()) {
+        const auto found = std::find(order_.begin(), order_.end(), rowId);
+        row = found != order_.end()
+                  ? static_cast<int>(found - order_.begin())
+                  : std::clamp(fallbackRow, 0, static_cast<int>(order_.size()) - 1);
+    }
+    row_ = -2; // force the reload
+    SetCurrentRow(row);
+    bof_ = eof_ = order_.empty();
+}
+
+int LocalTable::RowCountInOrder()
+{
+    EnsureOrder();
+    return static_cast<int>(order_.size());
+}
+
+void LocalTable::LoadCurrentRow(int row)
+{
+    db_->FlushPendingPosts();
+    rowId_ = order_[static_cast<size_t>(row)];
+    rowKnown_ = true;
+    if (!ReadRow(rowId_, current_)) {
+        current_.assign(fields_.size(), QVariant());
+    }
+}
+
+qint64 LocalTable::RowIdAt(int row)
+{
+    EnsureOrder();
+    return row >= 0 && static_cast<size_t>(row) < order_.size() ? order_[static_cast<size_t>(row)]
+                                                                : 0;
+}
+
+int LocalTable::CurrentRow() const
+{
+    return Active() && !orderStale_ && rowKnown_ ? row_ : -1;
+}
+
+bool LocalTable::ReadRow(qint64 rowId, std::vector<QVariant> &values)
+{
+    RequireOpen();
+    db_->FlushPendingPosts();
+    LocalStatement &statement = db_->CachedStatement(selectByRowId_);
+    statement.Bind({rowId});
+    if (!statement.Step()) {
+        statement.Reset();
+        return false;
+    }
+    values.resize(fields_.size());
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        QVariant value = statement.Column(static_cast<int>(i));
+        // A blob column may hold an empty blob; it reads as null like a cleared one.
+        if (value.metaType().id() == QMetaType::QByteArray && value.toByteArray().isEmpty()) {
+            value = QVariant();
+        }
+        values[i] = std::move(value);
+    }
+    statement.Reset();
+    return true;
+}
+
+bool LocalTable::FindKey(const QVariantList &keyValues)
+{
+    RequireOpen();
+    CheckBrowseMode();
+    db_->FlushPendingPosts();
+    if (indexPos_ < 0) {
+        throw LocalDbError("No index is set on table " + tableName_.toStdString());
+    }
+    const LocalIndexDef &index = indexes_[static_cast<size_t>(indexPos_)];
+    const size_t count = std::min(index.fields.size(), static_cast<size_t>(keyValues.size()));
+    if (count == 0) {
+        throw LocalDbError("FindKey needs a key value");
+    }
+    QByteArray where;
+    QVariantList values;
+    for (size_t i = 0; i < count; ++i) {
+        const int field = FieldByName(index.fields[i]);
+        const QVariant value = LocalConvertValue(fields_[static_cast<size_t>(field)],
+                                                 keyValues[static_cast<qsizetype>(i)]);
+        where += (i == 0 ? "" : " AND ") + LocalQuoteName(fields_[static_cast<size_t>(field)].name);
+        if (value.isNull()) {
+            where += " IS NULL";
+        } else {
+            where += index.caseInsensitive ? " = ? COLLATE NOCASE" : " = ?";
+            values << value;
+        }
+    }
+    const QByteArray condition = FilterCondition();
+    const QByteArray sql = "SELECT rowid FROM " + schema_->sqlName + " WHERE " + where +
+                           (condition.isEmpty() ? QByteArray() : " AND " + condition) +
+                           OrderClause() + " LIMIT 1";
+    qint64 found = 0;
+    bool hit = false;
+    if (condition.isEmpty()) {
+        LocalStatement &statement = db_->CachedStatement(sql);
+        statement.Bind(values);
+        hit = statement.Step();
+        found = hit ? statement.ColumnInt(0) : 0;
+        statement.Reset();
+    } else {
+        LocalStatement statement = PrepareSelect(sql);
+        statement.Bind(values + filterValues_);
+        hit = statement.Step();
+        found = hit ? statement.ColumnInt(0) : 0;
+    }
+    FireBeforeScroll();
+    if (!hit) {
+        return false;
+    }
+    rowId_ = found;
+    rowKnown_ = false;
+    if (!ReadRow(rowId_, current_)) {
+        current_.assign(fields_.size(), QVariant());
+    }
+    bof_ = eof_ = false;
+    if (!ControlsDisabled()) {
+        emit CurrentMoved();
+    }
+    FireAfterScroll();
+    return true;
+}
+
+bool LocalTable::Locate(const QByteArray &fields, const QVariantList &values,
+                        LocalLocateOptions options)
+{
+    RequireOpen();
+    CheckBrowseMode();
+    db_->FlushPendingPosts();
+    const QList<QByteArray> names = fields.split(';');
+    if (names.size() != values.size()) {
+        throw LocalDbError("Locate needs one value per field");
+    }
+    QByteArray where;
+    QVariantList bound;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const LocalFieldDef &field = fields_[static_cast<size_t>(FieldByName(names[i].trimmed()))];
+        const QVariant value = LocalConvertValue(field, values[i]);
+        const QByteArray column = LocalQuoteName(field.name);
+        const QByteArray collate = options.caseInsensitive ? " COLLATE NOCASE" : "";
+        where += i == 0 ? "" : " AND ";
+        if (value.isNull()) {
+            where += column + " IS NULL";
+        } else if (options.partialKey && field.type == LocalFieldType::String) {
+            where += "substr(" + column + ", 1, length(?)) = ?" + collate;
+            bound << value << value;
+        } else {
+            where += column + " = ?" + collate;
+            bound << value;
+        }
+    }
+    const QByteArray condition = FilterCondition();
+    const QByteArray sql = "SELECT rowid FROM " + schema_->sqlName + " WHERE " + where +
+                           (condition.isEmpty() ? QByteArray() : " AND " + condition) +
+                           OrderClause() + " LIMIT 1";
+    LocalStatement statement = PrepareSelect(sql);
+    statement.Bind(bound + (condition.isEmpty() ? QVariantList() : filterValues_));
+    FireBeforeScroll();
+    if (!statement.Step()) {
+        return false;
+    }
+    rowId_ = statement.ColumnInt(0);
+    rowKnown_ = false;
+    if (!ReadRow(rowId_, current_)) {
+        current_.assign(fields_.size(), QVariant());
+    }
+    bof_ = eof_ = false;
+    if (!ControlsDisabled()) {
+        emit CurrentMoved();
+    }
+    FireAfterScroll();
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,174 @@
+#pragma once
+// A cursor on one table of a LocalDatabase: the stand-in for the desktop
+// engine's table object that the data bridges, the record-set writer and the
+// grids use.
+//
+// The cursor keeps its rows as a list of row ids in the order of its index
+// (the primary key, or a named index) restricted by its filter, taken when it
+// opens and on Refresh; values are read by row id when a row is visited, so
+// a cursor over 100,000 rows holds only their ids. Rows written by other
+// cursors appear with the next Refresh.
+//
+// Editing: Edit or Append fills the edit buffer, which Value() returns until
+// Post writes it or Cancel drops it. Texts are cut to their CHARACTER(n)
+// size and an empty text is stored as NULL. Post (or Delete) leaves the order
+// of the cursor "stale": the next move that needs row numbers rebuilds it
+// and finds the current record in it; FindKey and Locate work without.
+//
+// With SetDeferredPost(true), a posted record is written only when the
+// cursor leaves it, on Flush, on Close, or before any other statement runs on
+// the database (the database asks). Consecutive posts of one record then
+// cost one write; a write failure is thrown by the call that flushes.
+//
+// Main thread only. Failures throw platform::LocalDbError.
+
+#include "platform/local_dataset.h"
+
+namespace platform {
+
+class LocalTable : public LocalDataSet
+{
+    Q_OBJECT
+public:
+    explicit LocalTable(QObject *parent = nullptr);
+    ~LocalTable() override;
+
+    // The alias of the database (LocalSession), or the database itself.
+    // Only while closed.
+    void SetDatabaseName(const QString &alias);
+    QString DatabaseName() const { return alias_; }
+    void SetDatabase(std::shared_ptr<LocalDatabase> db);
+    // The database of an open cursor (or the one set), may be null.
+    const std::shared_ptr<LocalDatabase> &Database() const { return db_; }
+
+    // The table: a cache table name or a shipped path ("..\KTTables\US_State",
+    // opened read-only). Only while closed; throws otherwise.
+    void SetTableName(const QByteArray &name);
+    const QByteArray &TableName() const { return tableName_; }
+
+    // Opens on the first record (AfterScroll fires when there is one).
+    void Open();
+    void Close() override;
+
+    // Indexes of the table (the cursor need not be open, but its database and
+    // table must be set).
+    QStringList IndexNames();
+    std::vector<LocalIndexDef> IndexDefs();
+    void AddIndex(const QByteArray &name, const QByteArray &fields, LocalIndexOptions options);
+    // The index that orders the cursor; empty for the primary key. An open
+    // cursor reorders at once and stays on its record. Unknown name → throws.
+    void SetIndexName(const QByteArray &name);
+    const QByteArray &IndexName() const { return indexName_; }
+
+    // The filter: a condition as in a WHERE clause, with "?" placeholders for
+    // the values. It takes effect while Filtered is set; an open cursor
+    // refilters at once and stays on its record when it still qualifies.
+    void SetFilter(const QByteArray &condition, const QVariantList &values = {});
+    const QByteArray &Filter() const { return filter_; }
+    const QVariantList &FilterValues() const { return filterValues_; }
+    void SetFiltered(bool on);
+    bool Filtered() const { return filtered_; }
+
+    // Takes the rows again; stays on the current record when it is still
+    // there, otherwise on the same row number (or the last). No scroll events.
+    void Refresh();
+
+    // Finds a record by the leading fields of the current index (the primary
+    // key when none): exact values, the index's case rule. Makes it current
+    // and fires the scroll events when found; the cursor stays put otherwise.
+    bool FindKey(const QVariantList &keyValues);
+    bool Locate(const QByteArray &fields, const QVariantList &values,
+                LocalLocateOptions options = {}) override;
+
+    // Editing (see above). Edit on an empty cursor appends.
+    void Edit();
+    void Append();
+    void Insert() { Append(); }
+    void Post();
+    void Cancel();
+    void Delete();     // deletes the current record, moves to the next one
+    void EmptyTable(); // deletes every record of the table
+    bool Modified() const { return modified_; }
+    // Assigning a field in Edit or Insert state; otherwise throws
+    // "Dataset not in edit or insert mode".
+    void SetValue(int field, const QVariant &value);
+    void SetValue(const QByteArray &name, const QVariant &value);
+    void SetAsString(const QByteArray &name, const QByteArray &text);
+    void SetNull(const QByteArray &name) { SetValue(name, QVariant()); }
+    // Called after every successful Post; empty to detach.
+    ScrollEvent AfterPost;
+
+    void SetDeferredPost(bool on);
+    bool DeferredPost() const { return deferredPost_; }
+    // Writes a held-back post now.
+    void Flush();
+
+    // For views: the row id at a row (0-based) of the order, the current
+    // record's row id (0 for none or an unwritten one) and a read by row id
+    // (false when the row is gone).
+    qint64 RowIdAt(int row);
+    qint64 CurrentRowId() const { return rowId_; }
+    bool ReadRow(qint64 rowId, std::vector<QVariant> &values);
+    // The row (0-based) of the current record when known without rebuilding
+    // the order, −1 otherwise.
+    int CurrentRow() const;
+
+protected:
+    int RowCountInOrder() override;
+    void LoadCurrentRow(int row) override;
+    void CheckBrowseMode() override;
+
+private:
+    void RequireOpen() const;
+    void RequireEditing() const;
+    void BuildOrder();
+    void EnsureOrder();
+    void Reposition(qint64 rowId, int fallbackRow);
+    // " ORDER BY …" of the current index, ending with the row id.
+    QByteArray OrderClause() const;
+    // The filter as "(…)", empty when not filtering.
+    QByteArray FilterCondition() const;
+    LocalStatement PrepareSelect(const QByteArray &sql);
+    std::shared_ptr<LocalDatabase> ResolveDatabase();
+    // Writes the fields of `mask` from `values`: an INSERT for row id 0,
+    // otherwise an UPDATE. Returns the record's row id.
+    qint64 WriteRecord(qint64 rowId, const std::vector<bool> &mask,
+                       const std::vector<QVariant> &values);
+    void BindField(LocalStatement &statement, int position, int field, const QVariant &value);
+    bool TouchesOrder() const;
+    // The record as it was before the current edit (current_ with undo_ applied).
+    std::vector<QVariant> PostedValues() const;
+    void Refilter(const QByteArray &oldFilter, const QVariantList &oldValues, bool oldFiltered);
+    friend class LocalDatabase;
+
+    QString alias_;
+    std::shared_ptr<LocalDatabase> db_;
+    std::shared_ptr<const LocalTableSchema> schema_;
+    QByteArray tableName_;
+    QByteArray indexName_;
+    std::vector<LocalIndexDef> indexes_;
+    int indexPos_ = -1; // into indexes_, −1 rowid order
+    QByteArray filter_;
+    QVariantList filterValues_;
+    bool filtered_ = false;
+    std::vector<qint64> order_;
+    bool orderStale_ = false;
+    qint64 rowId_ = 0;            // row id of the current record, 0 none
+    bool rowKnown_ = true;        // row_ matches rowId_ (false after a key look-up)
+    qint64 savedRowId_ = 0;       // the current record before Append
+    std::vector<QVariant> saved_; // the current record before Append, for Cancel
+    // Old values of the fields assigned since Edit (first assignment of each):
+    // Cancel puts them back. Kept small, as a record is edited once per value.
+    std::vector<std::pair<int, QVariant>> undo_;
+    std::vector<unsigned> assignedIn_; // per field: the edit that assigned it
+    unsigned editNumber_ = 0;
+    bool modified_ = false;
+    bool deferredPost_ = false;
+    bool pending_ = false;    // a post not yet written
+    qint64 pendingRowId_ = 0; // 0: the pending post inserts
+    std::vector<bool> pendingChanged_;
+    QByteArray selectByRowId_;
+    QByteArray insertSql_;
+};
+
+} // namespace platform

@@ -1,0 +1,329 @@
+// The table cursor's edit buffer: Edit, Append, Post, Cancel, Delete and the
+// held-back posts.
+#include "platform/local_table.h"
+
+#include <sqlite3.h>
+
+namespace platform {
+
+void LocalTable::RequireEditing() const
+{
+    if (state_ != LocalDataSetState::Edit && state_ != LocalDataSetState::Insert) {
+        throw LocalDbError("Dataset not in edit or insert mode");
+    }
+}
+
+void LocalTable::CheckBrowseMode()
+{
+    if (state_ == LocalDataSetState::Edit || state_ == LocalDataSetState::Insert) {
+        if (modified_) {
+            Post();
+        } else {
+            Cancel();
+        }
+    }
+    // A held-back post belongs to the record the cursor is leaving.
+    Flush();
+}
+
+void LocalTable::Edit()
+{
+    RequireOpen();
+    if (state_ == LocalDataSetState::Edit || state_ == LocalDataSetState::Insert) {
+        return;
+    }
+    if (schema_->readOnly) {
+        throw LocalDbError("Cannot modify a read-only dataset");
+    }
+    if (rowId_ == 0 && !pending_) {
+        // Nothing to edit: the engine appends instead.
+        Append();
+        return;
+    }
+    undo_.clear();
+    ++editNumber_;
+    assignedIn_.resize(fields_.size(), 0);
+    modified_ = false;
+    state_ = LocalDataSetState::Edit;
+}
+
+void LocalTable::Append()
+{
+    RequireOpen();
+    if (schema_->readOnly) {
+        throw LocalDbError("Cannot modify a read-only dataset");
+    }
+    CheckBrowseMode();
+    FireBeforeScroll();
+    saved_ = std::move(current_);
+    savedRowId_ = rowId_;
+    current_.assign(fields_.size(), QVariant());
+    rowId_ = 0;
+    undo_.clear();
+    ++editNumber_;
+    assignedIn_.resize(fields_.size(), 0);
+    modified_ = false;
+    state_ = LocalDataSetState::Insert;
+    FireAfterScroll();
+}
+
+void LocalTable::SetValue(int field, const QVariant &value)
+{
+    RequireEditing();
+    if (field < 0 || field >= FieldCount()) {
+        throw LocalDbError("Field index " + std::to_string(field) + " out of range");
+    }
+    const auto position = static_cast<size_t>(field);
+    QVariant converted = LocalConvertValue(fields_[position], value);
+    if (assignedIn_[position] != editNumber_) {
+        assignedIn_[position] = editNumber_;
+        if (state_ == LocalDataSetState::Edit) {
+            undo_.emplace_back(field, std::move(current_[position]));
+        }
+    }
+    current_[position] = std::move(converted);
+    modified_ = true;
+}
+
+void LocalTable::SetValue(const QByteArray &name, const QVariant &value)
+{
+    SetValue(FieldByName(name), value);
+}
+
+void LocalTable::SetAsString(const QByteArray &name, const QByteArray &text)
+{
+    SetValue(FieldByName(name), QVariant(text));
+}
+
+bool LocalTable::TouchesOrder() const
+{
+    if (!FilterCondition().isEmpty()) {
+        return true;
+    }
+    if (indexPos_ < 0) {
+        return false;
+    }
+    for (const QByteArray &name : indexes_[static_cast<size_t>(indexPos_)].fields) {
+        const int field = FieldIndex(name);
+        if (field >= 0 && assignedIn_[static_cast<size_t>(field)] == editNumber_) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<QVariant> LocalTable::PostedValues() const
+{
+    std::vector<QVariant> values = current_;
+    for (const auto &[field, old] : undo_) {
+        values[static_cast<size_t>(field)] = old;
+    }
+    return values;
+}
+
+void LocalTable::Post()
+{
+    RequireEditing();
+    const bool inserting = state_ == LocalDataSetState::Insert;
+    if (!inserting && !modified_) {
+        state_ = LocalDataSetState::Browse;
+        return;
+    }
+    const bool touchesOrder = inserting || TouchesOrder();
+    if (deferredPost_) {
+        if (!pending_) {
+            pending_ = true;
+            pendingRowId_ = inserting ? 0 : rowId_;
+            pendingChanged_.assign(fields_.size(), inserting);
+        }
+        for (const auto &entry : undo_) {
+            pendingChanged_[static_cast<size_t>(entry.first)] = true;
+        }
+        state_ = LocalDataSetState::Browse;
+        undo_.clear();
+        db_->SetPendingPoster(this);
+    } else {
+        db_->FlushPendingPosts();
+        std::vector<bool> mask(fields_.size(), inserting);
+        for (const auto &entry : undo_) {
+            mask[static_cast<size_t>(entry.first)] = true;
+        }
+        rowId_ = WriteRecord(inserting ? 0 : rowId_, mask, current_);
+        state_ = LocalDataSetState::Browse;
+        undo_.clear();
+    }
+    modified_ = false;
+    if (touchesOrder) {
+        orderStale_ = true;
+        rowKnown_ = false;
+        NotifyRowsReset();
+    } else if (rowKnown_ && !orderStale_ && row_ >= 0) {
+        NotifyRowChanged(row_);
+    }
+    if (AfterPost) {
+        AfterPost(*this);
+    }
+}
+
+void LocalTable::Cancel()
+{
+    if (state_ == LocalDataSetState::Insert) {
+        current_ = std::move(saved_);
+        saved_.clear();
+        rowId_ = savedRowId_;
+        if (current_.size() != fields_.size()) {
+            current_.assign(fields_.size(), QVariant());
+        }
+    } else if (state_ == LocalDataSetState::Edit) {
+        for (auto &[field, old] : undo_) {
+            current_[static_cast<size_t>(field)] = std::move(old);
+        }
+    } else {
+        return;
+    }
+    undo_.clear();
+    state_ = LocalDataSetState::Browse;
+    modified_ = false;
+}
+
+void LocalTable::Flush()
+{
+    if (!pending_) {
+        return;
+    }
+    pending_ = false;
+    db_->ForgetPendingPoster(this);
+    // While the record is being edited again, its posted values are the saved ones.
+    const qint64 written = state_ == LocalDataSetState::Edit
+                               ? WriteRecord(pendingRowId_, pendingChanged_, PostedValues())
+                               : WriteRecord(pendingRowId_, pendingChanged_, current_);
+    if (pendingRowId_ == 0) {
+        rowId_ = written;
+    }
+}
+
+void LocalTable::SetDeferredPost(bool on)
+{
+    if (!on) {
+        Flush();
+    }
+    deferredPost_ = on;
+}
+
+void LocalTable::BindField(LocalStatement &statement, int position, int field,
+                           const QVariant &value)
+{
+    // `value` lives in the caller's record until the statement is reset.
+    statement.BindStored(position, value,
+                         fields_[static_cast<size_t>(field)].type == LocalFieldType::Blob);
+}
+
+qint64 LocalTable::WriteRecord(qint64 rowId, const std::vector<bool> &mask,
+                               const std::vector<QVariant> &values)
+{
+    if (rowId == 0) {
+        LocalStatement &insert = db_->CachedStatement(insertSql_);
+        insert.Reset();
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            BindField(insert, static_cast<int>(i) + 1, static_cast<int>(i), values[i]);
+        }
+        insert.Step();
+        insert.Reset();
+        return sqlite3_last_insert_rowid(db_->Handle());
+    }
+    QByteArray sets;
+    std::vector<int> written;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (mask[i]) {
+            written.push_back(static_cast<int>(i));
+            sets += (sets.isEmpty() ? "" : ", ") + LocalQuoteName(fields_[i].name) + " = ?" +
+                    QByteArray::number(static_cast<qsizetype>(written.size()));
+        }
+    }
+    if (written.empty()) {
+        return rowId;
+    }
+    LocalStatement &update =
+        db_->CachedStatement("UPDATE " + schema_->sqlName + " SET " + sets + " WHERE rowid = ?" +
+                             QByteArray::number(static_cast<qsizetype>(written.size()) + 1));
+    update.Reset();
+    for (size_t i = 0; i < written.size(); ++i) {
+        BindField(update, static_cast<int>(i) + 1, written[i],
+                  values[static_cast<size_t>(written[i])]);
+    }
+    update.BindValue(static_cast<int>(written.size()) + 1, rowId);
+    update.Step();
+    update.Reset();
+    if (sqlite3_changes(db_->Handle()) == 0) {
+        throw LocalDbError("Record not found: it was deleted from table " +
+                           tableName_.toStdString());
+    }
+    return rowId;
+}
+
+void LocalTable::Delete()
+{
+    RequireOpen();
+    if (schema_->readOnly) {
+        throw LocalDbError("Cannot modify a read-only dataset");
+    }
+    if (state_ == LocalDataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    Cancel();
+    Flush();
+    db_->FlushPendingPosts();
+    EnsureOrder();
+    if (rowId_ == 0) {
+        throw LocalDbError("Cannot perform this operation on an empty dataset");
+    }
+    FireBeforeScroll();
+    LocalStatement &remove =
+        db_->CachedStatement("DELETE FROM " + schema_->sqlName + " WHERE rowid = ?1");
+    remove.Bind({rowId_});
+    remove.Step();
+    remove.Reset();
+    if (row_ >= 0 && static_cast<size_t>(row_) < order_.size() &&
+        order_[static_cast<size_t>(row_)] == rowId_) {
+        order_.erase(order_.begin() + row_);
+    }
+    const int row = std::min(row_, static_cast<int>(order_.size()) - 1);
+    rowId_ = 0;
+    row_ = -2; // force the reload
+    SetCurrentRow(row);
+    bof_ = order_.empty() || row == 0;
+    eof_ = order_.empty();
+    NotifyRowsReset();
+    FireAfterScroll();
+}
+
+void LocalTable::EmptyTable()
+{
+    ResolveDatabase();
+    const auto schema = schema_ ? schema_ : db_->Schema(tableName_);
+    if (schema->readOnly) {
+        throw LocalDbError("Cannot modify a read-only dataset");
+    }
+    if (Active()) {
+        Cancel();
+        // The rows go anyway; a held-back post is dropped, not written.
+        pending_ = false;
+        db_->ForgetPendingPoster(this);
+    }
+    db_->FlushPendingPosts();
+    LocalStatement &remove = db_->CachedStatement("DELETE FROM " + schema->sqlName);
+    remove.Bind({});
+    remove.Step();
+    remove.Reset();
+    if (Active()) {
+        order_.clear();
+        orderStale_ = false;
+        rowKnown_ = true;
+        rowId_ = 0;
+        ResetCursorState();
+        NotifyRowsReset();
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,160 @@
+// The grid model over a table cursor: row ids in the cursor's order, values
+// read on demand through a small cache.
+#include "platform/local_table_model.h"
+
+namespace platform {
+
+LocalTableModel::LocalTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+LocalTableModel::LocalTableModel(LocalTable *table, QObject *parent) : QAbstractTableModel(parent)
+{
+    SetTable(table);
+}
+
+void LocalTableModel::SetTable(LocalTable *table)
+{
+    if (table_) {
+        disconnect(table_, nullptr, this, nullptr);
+    }
+    table_ = table;
+    if (table_) {
+        connect(table_, &LocalDataSet::RowsReset, this, &LocalTableModel::Reload);
+        connect(table_, &LocalDataSet::RowChanged, this, &LocalTableModel::OnRowChanged);
+        connect(table_, &QObject::destroyed, this, &LocalTableModel::Reload);
+    }
+    Reload();
+}
+
+void LocalTableModel::SetColumns(const QList<QByteArray> &fieldNames)
+{
+    requested_ = fieldNames;
+    Reload();
+}
+
+QByteArray LocalTableModel::FieldOfColumn(int column) const
+{
+    if (!table_ || column < 0 || static_cast<size_t>(column) >= columns_.size()) {
+        return {};
+    }
+    return table_->Fields()[static_cast<size_t>(columns_[static_cast<size_t>(column)])].name;
+}
+
+void LocalTableModel::Reload()
+{
+    beginResetModel();
+    lru_.clear();
+    cache_.clear();
+    columns_.clear();
+    rows_ = 0;
+    if (table_ && table_->Active()) {
+        if (requested_.isEmpty()) {
+            for (int i = 0; i < table_->FieldCount(); ++i) {
+                columns_.push_back(i);
+            }
+        } else {
+            for (const QByteArray &name : requested_) {
+                if (const int field = table_->FieldIndex(name); field >= 0) {
+                    columns_.push_back(field);
+                }
+            }
+        }
+        try {
+            rows_ = table_->RecordCount();
+        } catch (const LocalDbError &) {
+            rows_ = 0; // the view shows nothing rather than stale rows
+        }
+    }
+    endResetModel();
+}
+
+void LocalTableModel::OnRowChanged(int row)
+{
+    if (auto found = cache_.find(row); found != cache_.end()) {
+        lru_.erase(found->second);
+        cache_.erase(found);
+    }
+    if (row >= 0 && row < rows_ && !columns_.empty()) {
+        emit dataChanged(index(row, 0), index(row, static_cast<int>(columns_.size()) - 1));
+    }
+}
+
+int LocalTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : rows_;
+}
+
+int LocalTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+const std::vector<QVariant> *LocalTableModel::CachedRow(int row) const
+{
+    if (auto found = cache_.find(row); found != cache_.end()) {
+        lru_.splice(lru_.begin(), lru_, found->second);
+        return &found->second->second;
+    }
+    std::vector<QVariant> values;
+    try {
+        const qint64 rowId = table_->RowIdAt(row);
+        if (rowId == 0 || !table_->ReadRow(rowId, values)) {
+            return nullptr;
+        }
+    } catch (const LocalDbError &) {
+        return nullptr;
+    }
+    ++rowsRead_;
+    lru_.emplace_front(row, std::move(values));
+    cache_[row] = lru_.begin();
+    if (lru_.size() > static_cast<size_t>(RowCacheSize)) {
+        cache_.erase(lru_.back().first);
+        lru_.pop_back();
+    }
+    return &lru_.front().second;
+}
+
+QVariant LocalTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!table_ || !table_->Active() || !index.isValid() || index.row() >= rows_ ||
+        static_cast<size_t>(index.column()) >= columns_.size() ||
+        (role != Qt::DisplayRole && role != Qt::EditRole)) {
+        return {};
+    }
+    const int field = columns_[static_cast<size_t>(index.column())];
+    QVariant value;
+    // The record being edited shows its edit buffer.
+    if (table_->State() == LocalDataSetState::Edit && table_->CurrentRow() == index.row()) {
+        value = table_->Value(field);
+    } else {
+        const std::vector<QVariant> *row = CachedRow(index.row());
+        if (!row) {
+            return {};
+        }
+        value = (*row)[static_cast<size_t>(field)];
+    }
+    if (role == Qt::EditRole || value.isNull()) {
+        return value;
+    }
+    switch (table_->Fields()[static_cast<size_t>(field)].type) {
+    case LocalFieldType::String:
+    case LocalFieldType::Memo:
+        return QString::fromUtf8(value.toByteArray());
+    case LocalFieldType::Blob:
+        return QStringLiteral("(BLOB)");
+    default:
+        return value;
+    }
+}
+
+QVariant LocalTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    if (orientation == Qt::Vertical) {
+        return section + 1;
+    }
+    return QString::fromUtf8(FieldOfColumn(section));
+}
+
+} // namespace platform

@@ -1,0 +1,65 @@
+#pragma once
+// A table model over a LocalTable cursor for the data grids: one row per
+// record in the cursor's order, one column per shown field. It reads only the
+// rows a view asks for, through the cursor's row ids, and keeps a small cache
+// of them, so a cursor of 100,000 records costs a view nothing up front. The
+// current record shows its edit buffer. It follows the cursor's signals:
+// RowsReset resets the model, RowChanged repaints one row.
+//
+// Display values: texts as QString (UTF-8), numbers as numbers, blobs as
+// "(BLOB)"; EditRole gives the stored value (QByteArray for texts).
+// The cursor is not owned and must outlive the model or be detached with
+// SetTable(nullptr). Main thread only.
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QPointer>
+
+#include "platform/local_table.h"
+
+#include <list>
+#include <unordered_map>
+
+namespace platform {
+
+class LocalTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    // Rows kept in the read cache.
+    static constexpr int RowCacheSize = 512;
+
+    explicit LocalTableModel(QObject *parent = nullptr);
+    explicit LocalTableModel(LocalTable *table, QObject *parent = nullptr);
+
+    void SetTable(LocalTable *table);
+    LocalTable *Table() const { return table_; }
+    // The fields to show, in order; empty shows every field of the table.
+    void SetColumns(const QList<QByteArray> &fieldNames);
+    // The field shown in a column, empty for none.
+    QByteArray FieldOfColumn(int column) const;
+    // Rows read from the database since the model was made (for tests).
+    qint64 RowsRead() const { return rowsRead_; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    void Reload();
+    void OnRowChanged(int row);
+    const std::vector<QVariant> *CachedRow(int row) const;
+
+    QPointer<LocalTable> table_;
+    QList<QByteArray> requested_;
+    std::vector<int> columns_; // field positions shown
+    int rows_ = 0;
+    // Read cache: row → values, least recently used at the back.
+    mutable std::list<std::pair<int, std::vector<QVariant>>> lru_;
+    mutable std::unordered_map<int, decltype(lru_)::iterator> cache_;
+    mutable qint64 rowsRead_ = 0;
+};
+
+} // namespace platform

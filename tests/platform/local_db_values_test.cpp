@@ -1,0 +1,125 @@
+// The engine's value rules: declared types, text conversion, CHARACTER(n)
+// cuts and empty texts stored as NULL.
+#include "tests/platform/local_db_fixture.h"
+
+#include "platform/local_query.h"
+
+using platform::LocalConvertText;
+using platform::LocalDbError;
+using platform::LocalFieldDef;
+using platform::LocalFieldFromDeclaration;
+using platform::LocalFieldType;
+
+TEST(LocalDbValues, DeclaredTypesKeepTheirDesktopMeaning)
+{
+    struct Case
+    {
+        const char *declared;
+        LocalFieldType type;
+        int size;
+    };
+    const Case cases[] = {
+        {"INTEGER", LocalFieldType::Integer, 0},
+        {"NUMERIC", LocalFieldType::Float, 0},
+        {"CHARACTER(128)", LocalFieldType::String, 128},
+        {"character(2)", LocalFieldType::String, 2},
+        {"BLOB(0,2)", LocalFieldType::Blob, 0},
+        {"BLOB(128,1)", LocalFieldType::Memo, 0},
+        {"REAL", LocalFieldType::Float, 0},
+        {"TEXT", LocalFieldType::String, 0},
+    };
+    for (const Case &c : cases) {
+        const LocalFieldDef field = LocalFieldFromDeclaration("f", c.declared);
+        EXPECT_EQ(field.type, c.type) << c.declared;
+        EXPECT_EQ(field.size, c.size) << c.declared;
+    }
+}
+
+TEST(LocalDbValues, TextConvertsToTheFieldsType)
+{
+    const LocalFieldDef integer{"i", LocalFieldType::Integer, 0};
+    const LocalFieldDef number{"n", LocalFieldType::Float, 0};
+    const LocalFieldDef text{"s", LocalFieldType::String, 8};
+    struct Case
+    {
+        const LocalFieldDef *field;
+        QByteArray text;
+        QVariant expected; // invalid: the text is refused
+    };
+    const Case cases[] = {
+        {&integer, "12", qint64(12)},
+        {&integer, " -7 ", qint64(-7)},
+        {&integer, "+3", qint64(3)},
+        {&integer, "2147483648", {}},
+        {&integer, "12abc", {}},
+        {&integer, "1.5", {}},
+        {&number, "12.5", 12.5},
+        {&number, "-1e3", -1000.0},
+        {&number, "1,5", {}},
+        {&number, "nan", {}},
+        {&text, "abcdefgh", QByteArray("abcdefgh")},
+        {&text, "abcdefghij", QByteArray("abcdefgh")},
+        // "é" takes bytes 8 and 9: the cut never splits it.
+        {&text, "abcdefg\xc3\xa9", QByteArray("abcdefg")},
+    };
+    for (const Case &c : cases) {
+        if (!c.expected.isValid()) {
+            EXPECT_THROW(LocalConvertText(*c.field, c.text), LocalDbError) << c.text.constData();
+        } else {
+            EXPECT_EQ(LocalConvertText(*c.field, c.text), c.expected) << c.text.constData();
+        }
+    }
+    for (const LocalFieldDef *field : {&integer, &number, &text}) {
+        EXPECT_TRUE(LocalConvertText(*field, "").isNull());
+    }
+}
+
+TEST_F(LocalDbTest, SchemaComesFromTheCreateText)
+{
+    const auto schema = db->Schema("T_PEOPLE");
+    ASSERT_EQ(schema->fields.size(), 7u);
+    EXPECT_EQ(schema->name, "t_people");
+    EXPECT_EQ(schema->fields[2].type, LocalFieldType::String);
+    EXPECT_EQ(schema->fields[2].size, 8);
+    EXPECT_EQ(schema->fields[4].type, LocalFieldType::Memo);
+    EXPECT_EQ(schema->fields[5].type, LocalFieldType::Blob);
+    EXPECT_EQ(schema->primaryKey, (std::vector<int>{0, 1}));
+    EXPECT_THROW(db->Schema("no_such_table"), LocalDbError);
+}
+
+TEST_F(LocalDbTest, WritesStoreCutTextsNullsAndBlobsInTheDatabase)
+{
+    auto table = OpenTable();
+    table->Append();
+    table->SetValue("JUBNETRECORDID", 1);
+    table->SetAsString("person_id", "10");
+    table->SetAsString("name", "Bartholomew");
+    table->SetAsString("score", "7.25");
+    table->SetValue("photo", QByteArray("\x00\x01\x02", 3));
+    table->Post();
+    Add(*table, 2, "");
+
+    platform::LocalQuery query;
+    query.SetDatabase(db);
+    query.Open("select name, length(name), typeof(score), score, photo from t_people "
+               "where JUBNETRECORDID=?",
+               {1});
+    EXPECT_EQ(query.AsString("name"), "Bartholo");
+    EXPECT_EQ(query.AsInteger("length(name)"), 8);
+    EXPECT_EQ(query.AsString("typeof(score)"), "real");
+    EXPECT_DOUBLE_EQ(query.AsFloat("score"), 7.25);
+    EXPECT_EQ(query.Value("photo").toByteArray(), QByteArray("\x00\x01\x02", 3));
+
+    query.Open("select count(*) from t_people where name is null and notes is null");
+    EXPECT_EQ(query.Value(0).toLongLong(), 1);
+}
+
+TEST_F(LocalDbTest, AValueThatDoesNotConvertIsRefusedAndTheBufferKept)
+{
+    auto table = OpenTable();
+    table->Append();
+    table->SetValue("JUBNETRECORDID", 1);
+    EXPECT_THROW(table->SetAsString("person_id", "ten"), LocalDbError);
+    EXPECT_EQ(table->State(), platform::LocalDataSetState::Insert);
+    EXPECT_EQ(table->Value("JUBNETRECORDID").toLongLong(), 1);
+}

@@ -1,0 +1,154 @@
+// The edit buffer: Edit, Append, Post, Cancel, Delete, held-back posts,
+// refresh and transactions.
+#include "tests/platform/local_db_fixture.h"
+
+#include "platform/local_query.h"
+
+using platform::LocalDataSetState;
+using platform::LocalDbError;
+using platform::LocalTable;
+
+namespace {
+
+qint64 CountRows(const std::shared_ptr<platform::LocalDatabase> &db, const QByteArray &where = "1")
+{
+    platform::LocalQuery query;
+    query.SetDatabase(db);
+    query.Open("select count(*) from t_people where " + where);
+    return query.Value(0).toLongLong();
+}
+
+} // namespace
+
+TEST_F(LocalDbTest, UnpostedValuesAreSeenThroughTheCursorOnly)
+{
+    auto table = OpenTable();
+    Add(*table, 1, "Ann", 1);
+    table->First();
+
+    EXPECT_THROW(table->SetValue("name", "x"), LocalDbError); // browse state
+    table->Edit();
+    table->SetAsString("name", "Betty");
+    EXPECT_EQ(table->AsString("name"), "Betty");
+    EXPECT_EQ(CountRows(db, "name='Betty'"), 0);
+    table->Cancel();
+    EXPECT_EQ(table->AsString("name"), "Ann");
+    EXPECT_EQ(table->State(), LocalDataSetState::Browse);
+
+    table->Edit();
+    table->SetAsString("name", "Cora");
+    table->Post();
+    EXPECT_EQ(CountRows(db, "name='Cora'"), 1);
+
+    // Append then Cancel returns to the record that was current.
+    table->Append();
+    table->SetValue("JUBNETRECORDID", 2);
+    table->Cancel();
+    EXPECT_EQ(table->AsString("name"), "Cora");
+    EXPECT_EQ(CountRows(db), 1);
+
+    // A move posts a changed record.
+    table->Edit();
+    table->SetAsString("name", "Dora");
+    table->First();
+    EXPECT_EQ(CountRows(db, "name='Dora'"), 1);
+}
+
+TEST_F(LocalDbTest, EditOnAnEmptyTableAppendsAndDeleteMovesToTheNextRecord)
+{
+    auto table = OpenTable();
+    table->Edit();
+    EXPECT_EQ(table->State(), LocalDataSetState::Insert);
+    table->Cancel();
+    for (int id = 1; id <= 3; ++id) {
+        Add(*table, id, "n" + QByteArray::number(id));
+    }
+    table->SetRecNo(2);
+    table->Delete();
+    EXPECT_EQ(table->AsString("name"), "n3");
+    EXPECT_EQ(table->RecordCount(), 2);
+    table->Delete();
+    EXPECT_EQ(table->AsString("name"), "n1"); // the last went: back to the one before
+    table->Delete();
+    EXPECT_TRUE(table->IsEmpty());
+    EXPECT_TRUE(table->Eof());
+    EXPECT_THROW(table->Delete(), LocalDbError);
+
+    Add(*table, 7, "x");
+    table->EmptyTable();
+    EXPECT_EQ(CountRows(db), 0);
+    EXPECT_TRUE(table->IsEmpty());
+}
+
+TEST_F(LocalDbTest, RefreshShowsOtherCursorsRowsAndStaysOnTheRecord)
+{
+    auto grid = OpenTable();
+    auto edit = OpenTable();
+    Add(*edit, 2, "b");
+    Add(*edit, 4, "d");
+    EXPECT_EQ(grid->RecordCount(), 0); // taken when it opened
+    grid->Refresh();
+    ASSERT_EQ(grid->RecordCount(), 2);
+    grid->Last();
+    Add(*edit, 1, "a");
+    edit->First();
+    edit->Edit();
+    edit->SetAsString("name", "A");
+    edit->Post();
+    grid->Refresh();
+    EXPECT_EQ(grid->AsString("name"), "d");
+    EXPECT_EQ(grid->RecNo(), 3);
+    EXPECT_EQ(NamesInOrder(*grid), (NameList{"A", "b", "d"}));
+}
+
+TEST_F(LocalDbTest, HeldBackPostsAreWrittenOnceBeforeAnyoneReads)
+{
+    auto table = OpenTable();
+    table->SetDeferredPost(true);
+    table->Append();
+    table->SetValue("JUBNETRECORDID", 1);
+    table->Post();
+    for (const char *name : {"a", "ab", "abc"}) {
+        table->Edit();
+        table->SetAsString("name", name);
+        table->Post();
+    }
+    EXPECT_EQ(CountRows(db, "name='abc'"), 1); // the query flushed first
+    table->Edit();
+    table->SetAsString("name", "xyz");
+    // A reader while the record is being edited sees only what was posted.
+    EXPECT_EQ(CountRows(db, "name='abc'"), 1);
+    table->Post();
+
+    // A write that fails is reported by the call that flushes it, and the
+    // record is not written.
+    table->AddIndex("NUQ_JUB_KEY_INDEX", "JUBNETRECORDID", {true, false, false});
+    table->Append();
+    table->SetValue("JUBNETRECORDID", 1);
+    table->Post();
+    EXPECT_THROW(table->Flush(), LocalDbError);
+    EXPECT_EQ(CountRows(db), 1);
+    EXPECT_EQ(CountRows(db, "name='xyz'"), 1);
+}
+
+TEST_F(LocalDbTest, TransactionsNestAndRollBack)
+{
+    auto table = OpenTable();
+    {
+        platform::LocalTransaction outer(*db);
+        Add(*table, 1, "kept");
+        {
+            platform::LocalTransaction inner(*db);
+            Add(*table, 2, "gone");
+        } // rolled back
+        outer.Commit();
+    }
+    EXPECT_EQ(CountRows(db), 1);
+    EXPECT_EQ(db->TransactionDepth(), 0);
+    db->BeginTransaction();
+    table->SetDeferredPost(true);
+    Add(*table, 3, "held");
+    db->Rollback(); // the held-back post belonged to the transaction
+    EXPECT_EQ(CountRows(db), 1);
+    EXPECT_THROW(db->Commit(), LocalDbError);
+}

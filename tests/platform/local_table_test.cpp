@@ -1,0 +1,161 @@
+// The table cursor: order by index, moves, key look-up, Locate, filters,
+// refresh and the scroll events.
+#include "tests/platform/local_db_fixture.h"
+
+#include "platform/local_query.h"
+
+using platform::LocalDbError;
+using platform::LocalIndexOptions;
+using platform::LocalTable;
+
+TEST_F(LocalDbTest, SortIndexesAreCaseInsensitiveRealIndexes)
+{
+    auto table = OpenTable();
+    Add(*table, 1, "bob");
+    Add(*table, 2, "Alice");
+    Add(*table, 3, "carl");
+    Add(*table, 4, "ALAN");
+    table->AddIndex("nameIndex", "name", LocalIndexOptions{false, true, false});
+    table->AddIndex("name_IndexDesc", "name", LocalIndexOptions{false, true, true});
+    table->AddIndex("NUQ_JUB_KEY_INDEX", "JUBNETRECORDID", LocalIndexOptions{true, false, false});
+
+    EXPECT_EQ(table->IndexNames(),
+              (QStringList{"NUQ_JUB_KEY_INDEX", "nameIndex", "name_IndexDesc"}));
+    table->SetIndexName("nameIndex");
+    EXPECT_EQ(NamesInOrder(*table), (NameList{"ALAN", "Alice", "bob", "carl"}));
+    table->SetIndexName("name_IndexDesc");
+    EXPECT_EQ(NamesInOrder(*table), (NameList{"carl", "bob", "Alice", "ALAN"}));
+    table->SetIndexName("");
+    EXPECT_EQ(NamesInOrder(*table),
+              (NameList{"bob", "Alice", "carl", "ALAN"})); // primary key order
+
+    // Real SQLite indexes, named per table so that two tables may share a name.
+    platform::LocalQuery query;
+    query.SetDatabase(db);
+    query.Open("select count(*) from sqlite_master where type='index' and tbl_name='t_people' "
+               "and sql like '%NOCASE%'");
+    EXPECT_EQ(query.Value(0).toLongLong(), 2);
+    EXPECT_THROW(table->AddIndex("NUQ_JUB_KEY_INDEX", "JUBNETRECORDID", {}), LocalDbError);
+    EXPECT_THROW(table->AddIndex("x\"; drop", "name", {}), LocalDbError);
+    EXPECT_THROW(table->AddIndex("scoreIndex", "no_field", {}), LocalDbError);
+    EXPECT_THROW(table->SetIndexName("missingIndex"), LocalDbError);
+
+    // A unique index that the rows break is refused.
+    Add(*table, 6, "BOB");
+    EXPECT_THROW(table->AddIndex("uniqueName", "name", {true, true, false}), LocalDbError);
+}
+
+TEST_F(LocalDbTest, MovesFollowTheEnginesBofAndEofRules)
+{
+    auto table = OpenTable();
+    EXPECT_TRUE(table->Bof());
+    EXPECT_TRUE(table->Eof());
+    EXPECT_EQ(table->RecNo(), 0);
+    EXPECT_TRUE(table->IsEmpty());
+    for (int id = 1; id <= 5; ++id) {
+        Add(*table, id, "n" + QByteArray::number(id));
+    }
+    int before = 0;
+    int after = 0;
+    table->BeforeScroll = [&](platform::LocalDataSet &) { ++before; };
+    table->AfterScroll = [&](platform::LocalDataSet &) { ++after; };
+
+    table->First();
+    EXPECT_TRUE(table->Bof());
+    EXPECT_FALSE(table->Eof());
+    EXPECT_EQ(table->RecNo(), 1);
+    table->Prior();
+    EXPECT_EQ(table->RecNo(), 1);
+    table->Next();
+    EXPECT_FALSE(table->Bof());
+    EXPECT_EQ(table->AsString("name"), "n2");
+    EXPECT_EQ(table->MoveBy(10), 3);
+    EXPECT_TRUE(table->Eof());
+    EXPECT_EQ(table->RecNo(), 5);
+    table->Next();
+    EXPECT_EQ(table->RecNo(), 5);
+    table->Prior();
+    EXPECT_FALSE(table->Eof());
+    EXPECT_EQ(table->RecNo(), 4);
+    table->SetRecNo(2);
+    EXPECT_EQ(table->AsInteger("person_id"), 20);
+    table->Last();
+    EXPECT_EQ(table->AsString("name"), "n5");
+    EXPECT_EQ(table->RecordCount(), 5);
+    EXPECT_EQ(before, 8);
+    EXPECT_EQ(after, 8);
+}
+
+TEST_F(LocalDbTest, FindKeyAndLocateFindTheFirstMatchInCursorOrder)
+{
+    auto table = OpenTable();
+    Add(*table, 30, "Carol", 1);
+    Add(*table, 10, "Anne", 2);
+    Add(*table, 20, "anne", 3);
+    table->AddIndex("NUQ_JUB_KEY_INDEX", "JUBNETRECORDID", {true, false, false});
+    table->SetIndexName("NUQ_JUB_KEY_INDEX");
+
+    int after = 0;
+    table->AfterScroll = [&](platform::LocalDataSet &) { ++after; };
+    EXPECT_TRUE(table->FindKey({20}));
+    EXPECT_EQ(table->AsString("name"), "anne");
+    EXPECT_EQ(table->RecNo(), 2);
+    EXPECT_FALSE(table->FindKey({99}));
+    EXPECT_EQ(table->AsString("name"), "anne"); // stays put
+    EXPECT_EQ(after, 1);
+
+    struct Case
+    {
+        const char *fields;
+        QVariantList values;
+        platform::LocalLocateOptions options;
+        int expectedId; // 0: not found
+    };
+    const Case cases[] = {
+        {"name", {"anne"}, {}, 20},          {"NAME", {"ANNE"}, {true, false}, 10},
+        {"name", {"ANNE"}, {}, 0},           {"name", {"Car"}, {false, true}, 30},
+        {"name", {"car"}, {true, true}, 30}, {"name;score", {"Anne", "2"}, {}, 10},
+        {"name;score", {"Anne", 3}, {}, 0},  {"notes", {QVariant()}, {}, 10},
+    };
+    for (const Case &c : cases) {
+        table->First();
+        const bool found = table->Locate(c.fields, c.values, c.options);
+        EXPECT_EQ(found, c.expectedId != 0) << c.fields;
+        if (found) {
+            EXPECT_EQ(table->AsInteger("JUBNETRECORDID"), c.expectedId) << c.fields;
+        }
+    }
+    EXPECT_THROW(table->Locate("nope", {1}), LocalDbError);
+}
+
+TEST_F(LocalDbTest, FilterTakesBoundValuesAndKeepsConstantTexts)
+{
+    auto table = OpenTable();
+    Add(*table, 1, "a", 1);
+    Add(*table, 2, "b", 6);
+    Add(*table, 3, "", 7);
+    Add(*table, 4, "d", 9);
+
+    table->SetFilter("score > ? and name <> ?", {5, "d"});
+    EXPECT_EQ(table->RecordCount(), 4); // not filtered yet
+    table->SetFiltered(true);
+    EXPECT_EQ(NamesInOrder(*table),
+              (NameList{"b"})); // the NULL name fails "<>" as the engine's does
+    // Numbers compare as numbers with quoted constants and text values.
+    table->SetFilter("score > '6.5'");
+    EXPECT_EQ(NamesInOrder(*table), (NameList{"", "d"}));
+    table->SetFilter("score >= ?", {"10"});
+    EXPECT_TRUE(table->IsEmpty());
+    table->SetFilter("name<>'' ");
+    EXPECT_EQ(NamesInOrder(*table), (NameList{"a", "b", "d"}));
+
+    // A filter that does not compile is refused and the cursor keeps its rows.
+    EXPECT_THROW(table->SetFilter("score >>> 1"), LocalDbError);
+    EXPECT_EQ(table->Filter(), "name<>'' ");
+    EXPECT_EQ(table->RecordCount(), 3);
+    // Filters only read.
+    EXPECT_THROW(table->SetFilter("1; delete from t_people"), LocalDbError);
+    // A trailing comment cannot swallow the bracket the cursor puts around.
+    table->SetFilter("score < (select count(*) from t_people) --");
+    EXPECT_EQ(NamesInOrder(*table), (NameList{"a"}));
+}
