@@ -122,4 +122,10 @@ TEST(LocalShippedData, TheProgramsCityAndStateTablesAnswerTheirQueries)
     query.Open("select state_id,name,state from \"..\\KTTables\\US_State\" where "
                "country='USA' order by name,state");
     EXPECT_GT(query.RecordCount(), 40);
+    query.Open("select lon,lat,scale from \"..\\KTTables\\US_State\" where state='TX'");
+    EXPECT_EQ(query.RecordCount(), 1);
+    // The address finder's local search, as it stands.
+    query.Open("select * from  \"..\\KTTables\\US_City\" where lat is not null and lat<>'0' "
+               "and lon is not null and lon<>'0' and state like '%TX%'");
+    EXPECT_GT(query.RecordCount(), 1000);
 }
