@@ -285,6 +285,8 @@ QVariant LocalConvertText(const LocalFieldDef &field, const QByteArray &text);
 // Converts any value to what the field stores (null stays null; texts as
 // LocalConvertText).
 QVariant LocalConvertValue(const LocalFieldDef &field, const QVariant &value);
+// As above; a value that already keeps the field's rules is moved, not copied.
+QVariant LocalConvertValue(const LocalFieldDef &field, QVariant &&value);
 // The field a column of the declared type makes ("CHARACTER(32)" → String
 // of 32 bytes, "BLOB(128,1)" → Memo, …).
 LocalFieldDef LocalFieldFromDeclaration(const QByteArray &name, const QByteArray &declaredType);

@@ -73,6 +73,7 @@ void LocalTable::Open()
     db_->FlushPendingPosts();
     schema_ = db_->Schema(tableName_);
     indexes_ = db_->Indexes(tableName_);
+    keyLookups_.clear();
     indexPos_ = -1;
     for (size_t i = 0; i < indexes_.size(); ++i) {
         if (indexes_[i].name.compare(indexName_, Qt::CaseInsensitive) == 0) {
@@ -139,6 +140,7 @@ void LocalTable::Close()
     FieldsChanged();
     current_.clear();
     schema_.reset();
+    keyLookups_.clear();
     NotifyRowsReset();
     if (failure) {
         std::rethrow_exception(failure);
@@ -163,6 +165,7 @@ void LocalTable::AddIndex(const QByteArray &name, const QByteArray &fields,
         const QByteArray current =
             indexPos_ >= 0 ? indexes_[static_cast<size_t>(indexPos_)].name : QByteArray();
         indexes_ = db_->Indexes(tableName_);
+        keyLookups_.clear();
         for (size_t i = 0; i < indexes_.size(); ++i) {
             if (indexPos_ >= 0 && indexes_[i].name == current) {
                 indexPos_ = static_cast<int>(i);
@@ -189,6 +192,7 @@ void LocalTable::SetIndexName(const QByteArray &name)
     int position = find();
     if (position < 0) {
         indexes_ = db_->Indexes(tableName_);
+        keyLookups_.clear();
         position = find();
     }
     if (position < 0 && !name.isEmpty()) {
@@ -249,7 +253,9 @@ void LocalTable::Refresh()
     RequireOpen();
     CheckBrowseMode();
     db_->FlushPendingPosts();
-    EnsureOrder();
+    // One pass over the rows: the fresh order is the one a stale order would
+    // be rebuilt to first, so the current record (or, when it is gone, the
+    // same row number) is found in it directly.
     const qint64 keep = rowId_;
     const int row = row_;
     BuildOrder();
@@ -405,6 +411,33 @@ bool LocalTable::ReadRow(qint64 rowId, std::vector<QVariant> &values)
     return true;
 }
 
+const LocalTable::KeyLookup &LocalTable::FindKeyLookup(const std::vector<bool> &nulls)
+{
+    for (const KeyLookup &known : keyLookups_) {
+        if (known.indexPos == indexPos_ && known.nulls == nulls) {
+            return known;
+        }
+    }
+    const LocalIndexDef &index = indexes_[static_cast<size_t>(indexPos_)];
+    KeyLookup lookup;
+    lookup.indexPos = indexPos_;
+    lookup.nulls = nulls;
+    QByteArray where;
+    for (size_t i = 0; i < nulls.size(); ++i) {
+        const int field = FieldByName(index.fields[i]);
+        where += (i == 0 ? "" : " AND ") + LocalQuoteName(fields_[static_cast<size_t>(field)].name);
+        if (nulls[i]) {
+            where += " IS NULL";
+        } else {
+            where += index.caseInsensitive ? " = ? COLLATE NOCASE" : " = ?";
+        }
+    }
+    lookup.sql =
+        "SELECT rowid FROM " + schema_->sqlName + " WHERE " + where + OrderClause() + " LIMIT 1";
+    keyLookups_.push_back(std::move(lookup));
+    return keyLookups_.back();
+}
+
 bool LocalTable::FindKey(const QVariantList &keyValues)
 {
     RequireOpen();
@@ -418,33 +451,45 @@ bool LocalTable::FindKey(const QVariantList &keyValues)
     if (count == 0) {
         throw LocalDbError("FindKey needs a key value");
     }
-    QByteArray where;
     QVariantList values;
+    values.reserve(static_cast<qsizetype>(count));
+    std::vector<bool> nulls(count);
     for (size_t i = 0; i < count; ++i) {
         const int field = FieldByName(index.fields[i]);
-        const QVariant value = LocalConvertValue(fields_[static_cast<size_t>(field)],
-                                                 keyValues[static_cast<qsizetype>(i)]);
-        where += (i == 0 ? "" : " AND ") + LocalQuoteName(fields_[static_cast<size_t>(field)].name);
-        if (value.isNull()) {
-            where += " IS NULL";
-        } else {
-            where += index.caseInsensitive ? " = ? COLLATE NOCASE" : " = ?";
-            values << value;
+        QVariant value = LocalConvertValue(fields_[static_cast<size_t>(field)],
+                                           keyValues[static_cast<qsizetype>(i)]);
+        nulls[i] = value.isNull();
+        if (!nulls[i]) {
+            values << std::move(value);
         }
     }
-    const QByteArray condition = FilterCondition();
-    const QByteArray sql = "SELECT rowid FROM " + schema_->sqlName + " WHERE " + where +
-                           (condition.isEmpty() ? QByteArray() : " AND " + condition) +
-                           OrderClause() + " LIMIT 1";
     qint64 found = 0;
     bool hit = false;
+    const QByteArray condition = FilterCondition();
     if (condition.isEmpty()) {
-        LocalStatement &statement = db_->CachedStatement(sql);
-        statement.Bind(values);
+        // The statement of this index and null pattern stays prepared.
+        LocalStatement &statement = db_->CachedStatement(FindKeyLookup(nulls).sql);
+        statement.Reset();
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            statement.BindValue(static_cast<int>(i) + 1, values[i]);
+        }
         hit = statement.Step();
         found = hit ? statement.ColumnInt(0) : 0;
         statement.Reset();
     } else {
+        QByteArray where;
+        for (size_t i = 0; i < count; ++i) {
+            where +=
+                (i == 0 ? "" : " AND ") +
+                LocalQuoteName(fields_[static_cast<size_t>(FieldByName(index.fields[i]))].name);
+            if (nulls[i]) {
+                where += " IS NULL";
+            } else {
+                where += index.caseInsensitive ? " = ? COLLATE NOCASE" : " = ?";
+            }
+        }
+        const QByteArray sql = "SELECT rowid FROM " + schema_->sqlName + " WHERE " + where +
+                               " AND " + condition + OrderClause() + " LIMIT 1";
         LocalStatement statement = PrepareSelect(sql);
         statement.Bind(values + filterValues_);
         hit = statement.Step();

@@ -92,6 +92,8 @@ public:
     // Assigning a field in Edit or Insert state; otherwise throws
     // "Dataset not in edit or insert mode".
     void SetValue(int field, const QVariant &value);
+    // As above; a value that already keeps the field's rules is moved in.
+    void SetValue(int field, QVariant &&value);
     void SetValue(const QByteArray &name, const QVariant &value);
     void SetAsString(const QByteArray &name, const QByteArray &text);
     void SetNull(const QByteArray &name) { SetValue(name, QVariant()); }
@@ -135,6 +137,18 @@ private:
     qint64 WriteRecord(qint64 rowId, const std::vector<bool> &mask,
                        const std::vector<QVariant> &values);
     void BindField(LocalStatement &statement, int position, int field, const QVariant &value);
+    // Marks a field assigned in the current edit, keeping its old value for Cancel.
+    void NoteAssigned(size_t field);
+    // The key look-up of the current index for one pattern of null key values
+    // (its length is the number of key fields used); its SQL stays prepared
+    // in the database, so it is built once. Unfiltered cursors only.
+    struct KeyLookup
+    {
+        int indexPos = -1;
+        std::vector<bool> nulls; // per key field used: the value is null
+        QByteArray sql;          // kept prepared by the database
+    };
+    const KeyLookup &FindKeyLookup(const std::vector<bool> &nulls);
     bool TouchesOrder() const;
     // The record as it was before the current edit (current_ with undo_ applied).
     std::vector<QVariant> PostedValues() const;
@@ -169,6 +183,8 @@ private:
     std::vector<bool> pendingChanged_;
     QByteArray selectByRowId_;
     QByteArray insertSql_;
+    // Key look-ups built so far; emptied whenever indexes_ is read again.
+    std::vector<KeyLookup> keyLookups_;
 };
 
 } // namespace platform

@@ -55,9 +55,12 @@ void LocalTable::Append()
     }
     CheckBrowseMode();
     FireBeforeScroll();
-    saved_ = std::move(current_);
+    // The current record is kept for Cancel. The two buffers swap rather than
+    // copy, and the new record reuses the old buffer's storage.
+    saved_.swap(current_);
     savedRowId_ = rowId_;
-    current_.assign(fields_.size(), QVariant());
+    current_.clear();
+    current_.resize(fields_.size());
     rowId_ = 0;
     undo_.clear();
     ++editNumber_;
@@ -65,6 +68,16 @@ void LocalTable::Append()
     modified_ = false;
     state_ = LocalDataSetState::Insert;
     FireAfterScroll();
+}
+
+void LocalTable::NoteAssigned(size_t field)
+{
+    if (assignedIn_[field] != editNumber_) {
+        assignedIn_[field] = editNumber_;
+        if (state_ == LocalDataSetState::Edit) {
+            undo_.emplace_back(static_cast<int>(field), std::move(current_[field]));
+        }
+    }
 }
 
 void LocalTable::SetValue(int field, const QVariant &value)
@@ -75,13 +88,21 @@ void LocalTable::SetValue(int field, const QVariant &value)
     }
     const auto position = static_cast<size_t>(field);
     QVariant converted = LocalConvertValue(fields_[position], value);
-    if (assignedIn_[position] != editNumber_) {
-        assignedIn_[position] = editNumber_;
-        if (state_ == LocalDataSetState::Edit) {
-            undo_.emplace_back(field, std::move(current_[position]));
-        }
-    }
+    NoteAssigned(position);
     current_[position] = std::move(converted);
+    modified_ = true;
+}
+
+void LocalTable::SetValue(int field, QVariant &&value)
+{
+    RequireEditing();
+    if (field < 0 || field >= FieldCount()) {
+        throw LocalDbError("Field index " + std::to_string(field) + " out of range");
+    }
+    const auto position = static_cast<size_t>(field);
+    QVariant converted = LocalConvertValue(fields_[position], std::move(value));
+    NoteAssigned(position);
+    current_[position].swap(converted); // the old value goes with `converted`
     modified_ = true;
 }
 
@@ -213,9 +234,44 @@ void LocalTable::SetDeferredPost(bool on)
 void LocalTable::BindField(LocalStatement &statement, int position, int field,
                            const QVariant &value)
 {
-    // `value` lives in the caller's record until the statement is reset.
-    statement.BindStored(position, value,
-                         fields_[static_cast<size_t>(field)].type == LocalFieldType::Blob);
+    // A record holds only null, qint64, double or non-empty bytes (see
+    // LocalDataSet::Value): those bind straight from the variant's storage,
+    // anything else the general way. `value` lives in the caller's record
+    // until the statement is reset, so bytes are not copied.
+    const bool blob = fields_[static_cast<size_t>(field)].type == LocalFieldType::Blob;
+    sqlite3_stmt *handle = statement.Handle();
+    int rc = SQLITE_OK;
+    if (!value.isValid()) {
+        rc = sqlite3_bind_null(handle, position);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::LongLong:
+            rc = sqlite3_bind_int64(handle, position,
+                                    *static_cast<const qint64 *>(value.constData()));
+            break;
+        case QMetaType::Double:
+            rc = sqlite3_bind_double(handle, position,
+                                     *static_cast<const double *>(value.constData()));
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
+            if (bytes.isEmpty()) {
+                statement.BindStored(position, value, blob);
+                return;
+            }
+            const int size = static_cast<int>(bytes.size());
+            rc = blob ? sqlite3_bind_blob(handle, position, bytes.constData(), size, SQLITE_STATIC)
+                      : sqlite3_bind_text(handle, position, bytes.constData(), size, SQLITE_STATIC);
+            break;
+        }
+        default:
+            statement.BindStored(position, value, blob);
+            return;
+        }
+    }
+    if (rc != SQLITE_OK) {
+        throw LocalDbError(sqlite3_errstr(rc));
+    }
 }
 
 qint64 LocalTable::WriteRecord(qint64 rowId, const std::vector<bool> &mask,

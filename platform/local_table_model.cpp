@@ -33,33 +33,41 @@ void LocalTableModel::SetColumns(const QList<QByteArray> &fieldNames)
 
 QByteArray LocalTableModel::FieldOfColumn(int column) const
 {
-    if (!table_ || column < 0 || static_cast<size_t>(column) >= columns_.size()) {
+    // Answered from the names kept at the last reload: the cursor may be
+    // closed for a moment (a grid reopening it to sort asks the sort field).
+    if (table_.isNull() || column < 0 || static_cast<size_t>(column) >= columnNames_.size()) {
         return {};
     }
-    return table_->Fields()[static_cast<size_t>(columns_[static_cast<size_t>(column)])].name;
+    return columnNames_[static_cast<size_t>(column)];
 }
 
+// Called on every reset of the cursor. The QPointer is read once into a
+// plain pointer in each function here: every read of it may give null.
 void LocalTableModel::Reload()
 {
     beginResetModel();
     lru_.clear();
     cache_.clear();
     columns_.clear();
+    columnNames_.clear();
     rows_ = 0;
-    if (table_ && table_->Active()) {
+    if (LocalTable *table = table_.data(); table && table->Active()) {
         if (requested_.isEmpty()) {
-            for (int i = 0; i < table_->FieldCount(); ++i) {
+            for (int i = 0; i < table->FieldCount(); ++i) {
                 columns_.push_back(i);
             }
         } else {
             for (const QByteArray &name : requested_) {
-                if (const int field = table_->FieldIndex(name); field >= 0) {
+                if (const int field = table->FieldIndex(name); field >= 0) {
                     columns_.push_back(field);
                 }
             }
         }
+        for (const int field : columns_) {
+            columnNames_.push_back(table->Fields()[static_cast<size_t>(field)].name);
+        }
         try {
-            rows_ = table_->RecordCount();
+            rows_ = table->RecordCount();
         } catch (const LocalDbError &) {
             rows_ = 0; // the view shows nothing rather than stale rows
         }
@@ -94,10 +102,14 @@ const std::vector<QVariant> *LocalTableModel::CachedRow(int row) const
         lru_.splice(lru_.begin(), lru_, found->second);
         return &found->second->second;
     }
+    LocalTable *table = table_.data();
+    if (!table) {
+        return nullptr;
+    }
     std::vector<QVariant> values;
     try {
-        const qint64 rowId = table_->RowIdAt(row);
-        if (rowId == 0 || !table_->ReadRow(rowId, values)) {
+        const qint64 rowId = table->RowIdAt(row);
+        if (rowId == 0 || !table->ReadRow(rowId, values)) {
             return nullptr;
         }
     } catch (const LocalDbError &) {
@@ -115,16 +127,20 @@ const std::vector<QVariant> *LocalTableModel::CachedRow(int row) const
 
 QVariant LocalTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!table_ || !table_->Active() || !index.isValid() || index.row() >= rows_ ||
+    LocalTable *table = table_.data();
+    if (!table || !table->Active() || !index.isValid() || index.row() >= rows_ ||
         static_cast<size_t>(index.column()) >= columns_.size() ||
         (role != Qt::DisplayRole && role != Qt::EditRole)) {
         return {};
     }
     const int field = columns_[static_cast<size_t>(index.column())];
+    if (field >= table->FieldCount()) {
+        return {}; // the fields changed and the reset has not reached the model yet
+    }
     QVariant value;
     // The record being edited shows its edit buffer.
-    if (table_->State() == LocalDataSetState::Edit && table_->CurrentRow() == index.row()) {
-        value = table_->Value(field);
+    if (table->State() == LocalDataSetState::Edit && table->CurrentRow() == index.row()) {
+        value = table->Value(field);
     } else {
         const std::vector<QVariant> *row = CachedRow(index.row());
         if (!row) {
@@ -135,7 +151,7 @@ QVariant LocalTableModel::data(const QModelIndex &index, int role) const
     if (role == Qt::EditRole || value.isNull()) {
         return value;
     }
-    switch (table_->Fields()[static_cast<size_t>(field)].type) {
+    switch (table->Fields()[static_cast<size_t>(field)].type) {
     case LocalFieldType::String:
     case LocalFieldType::Memo:
         return QString::fromUtf8(value.toByteArray());

@@ -54,7 +54,8 @@ private:
 
     QPointer<LocalTable> table_;
     QList<QByteArray> requested_;
-    std::vector<int> columns_; // field positions shown
+    std::vector<int> columns_;            // field positions shown
+    std::vector<QByteArray> columnNames_; // their names, as at the last reload
     int rows_ = 0;
     // Read cache: row → values, least recently used at the back.
     mutable std::list<std::pair<int, std::vector<QVariant>>> lru_;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace platform {
 
@@ -100,6 +101,38 @@ bool IsNumber(const QVariant &value)
     }
 }
 
+// True when the field would store the value unchanged: null, bytes within the
+// field's rules, an in-range qint64 for Integer, a finite double for Float.
+bool KeepsRules(const LocalFieldDef &field, const QVariant &value)
+{
+    if (!value.isValid()) {
+        return true;
+    }
+    switch (value.typeId()) {
+    case QMetaType::QByteArray: {
+        // Non-empty bytes are never a null variant.
+        const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
+        return !bytes.isEmpty() &&
+               (field.type == LocalFieldType::Memo || field.type == LocalFieldType::Blob ||
+                (field.type == LocalFieldType::String &&
+                 (field.size <= 0 || bytes.size() <= field.size)));
+    }
+    case QMetaType::LongLong: {
+        if (field.type != LocalFieldType::Integer || value.isNull()) {
+            return false;
+        }
+        const qint64 number = *static_cast<const qint64 *>(value.constData());
+        return number >= std::numeric_limits<qint32>::min() &&
+               number <= std::numeric_limits<qint32>::max();
+    }
+    case QMetaType::Double:
+        return field.type == LocalFieldType::Float && !value.isNull() &&
+               std::isfinite(*static_cast<const double *>(value.constData()));
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 QVariant LocalConvertText(const LocalFieldDef &field, const QByteArray &text)
@@ -121,26 +154,27 @@ QVariant LocalConvertText(const LocalFieldDef &field, const QByteArray &text)
     return QVariant();
 }
 
+QVariant LocalConvertValue(const LocalFieldDef &field, QVariant &&value)
+{
+    // Values that already keep the rules pass unchanged (the common case:
+    // every received value comes through here).
+    if (KeepsRules(field, value)) {
+        return std::move(value);
+    }
+    return LocalConvertValue(field, std::as_const(value));
+}
+
 QVariant LocalConvertValue(const LocalFieldDef &field, const QVariant &value)
 {
-    if (value.isNull() || !value.isValid()) {
+    if (KeepsRules(field, value)) {
+        return value;
+    }
+    if (value.isNull()) {
         return QVariant();
     }
     const int type = value.metaType().id();
     if (type == QMetaType::QByteArray) {
-        // Values that already keep the rules pass unchanged (the common case:
-        // every received value comes through here).
-        const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
-        const bool stored = !bytes.isEmpty() && (field.type == LocalFieldType::Memo ||
-                                                 field.type == LocalFieldType::Blob ||
-                                                 (field.type == LocalFieldType::String &&
-                                                  (field.size <= 0 || bytes.size() <= field.size)));
-        return stored ? value : LocalConvertText(field, bytes);
-    }
-    if (type == QMetaType::LongLong && field.type == LocalFieldType::Integer &&
-        value.toLongLong() >= std::numeric_limits<qint32>::min() &&
-        value.toLongLong() <= std::numeric_limits<qint32>::max()) {
-        return value;
+        return LocalConvertText(field, *static_cast<const QByteArray *>(value.constData()));
     }
     if (!IsNumber(value)) {
         const QByteArray bytes = value.metaType().id() == QMetaType::QByteArray

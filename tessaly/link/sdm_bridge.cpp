@@ -315,7 +315,8 @@ bool ASDMBridge::LocateRecord(std::int64_t recordId)
     platform::LocalTable *table = GetEditTable();
     if (!table)
         return false;
-    const QVariant current = table->Value(RecordIdField);
+    static const QByteArray idField(RecordIdField); // made once: this runs per record
+    const QVariant current = table->Value(idField);
     if (!current.isNull() && current.toLongLong() == recordId)
         return true;
     return table->FindKey({static_cast<qlonglong>(recordId)});

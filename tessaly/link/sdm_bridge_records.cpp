@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -26,33 +27,55 @@ constexpr int EntriesPerPause = 51;
 constexpr int PausesPerRefresh = 101;
 constexpr std::int64_t EntryHeaderBytes = 12;
 
-// The text of a value: the bytes before the first zero.
-QByteArray ValueText(const char *bytes, std::int32_t length)
+// The length of a value's text: the bytes before the first zero.
+qsizetype TextSize(const char *bytes, std::int32_t length)
 {
     const void *zero = std::memchr(bytes, 0, static_cast<std::size_t>(length));
-    const auto size = zero ? static_cast<const char *>(zero) - bytes : length;
-    return QByteArray(bytes, static_cast<qsizetype>(size));
+    return zero ? static_cast<const char *>(zero) - bytes : length;
+}
+
+// True when the text is empty or only white space (as QByteArray::trimmed
+// sees it).
+bool IsBlank(const char *text, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i) {
+        switch (text[i]) {
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\v':
+        case '\f':
+        case '\r':
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
 }
 
 // The server may write a decimal number with any separator that is not a
-// digit, sign or blank: make the first such character the "." the engine's
-// conversion expects.
-void NormaliseDecimalSeparator(QByteArray &text)
+// digit, sign or blank: the first such character is where the "." the
+// engine's conversion expects belongs. −1 when there is none.
+qsizetype DecimalSeparator(const char *text, qsizetype size)
 {
-    for (char &c : text) {
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = text[i];
         const bool keep = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == ' ';
         if (!keep) {
-            c = '.';
-            return;
+            return i;
         }
     }
+    return -1;
 }
 
 // A part of a date text as a number; 0 for anything that is not one.
-int DatePart(const QByteArray &text, qsizetype from, qsizetype length)
+int DatePart(QByteArrayView text, qsizetype from, qsizetype length)
 {
+    if (from >= text.size())
+        return 0;
     bool ok = false;
-    const int value = text.mid(from, length).toInt(&ok);
+    const int value = text.sliced(from, std::min(length, text.size() - from)).toInt(&ok);
     return ok ? value : 0;
 }
 
@@ -143,7 +166,8 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set)
                             table->Edit();
                         } else {
                             table->Append();
-                            table->SetValue(RecordIdField, recordId);
+                            static const QByteArray idField(RecordIdField);
+                            table->SetValue(idField, QVariant(static_cast<qint64>(recordId)));
                         }
                         editing = true;
                         editingId = recordId;
@@ -219,23 +243,34 @@ void ASDMBridge::SetFieldValue(int column, const char *bytes, std::int32_t lengt
         length = 0;
 
     if (IsBlob(field.type)) {
-        table->SetValue(column, QByteArray(bytes, length > 0 ? length : 0));
+        table->SetValue(column, QVariant(QByteArray(bytes, length > 0 ? length : 0)));
     } else if (length == 0) {
         table->SetValue(column, QVariant());
     } else {
-        QByteArray text = ValueText(bytes, length);
-        if (field.type == platform::LocalFieldType::Float)
-            NormaliseDecimalSeparator(text);
-        // An empty text (the client sends one when a field is cleared) makes
-        // a number column Null as it does a text column.
-        // The table converts the text to the column's type.
-        if (text.trimmed().isEmpty() && field.type != platform::LocalFieldType::String)
+        const qsizetype size = TextSize(bytes, length);
+        if (field.type == platform::LocalFieldType::String) {
+            // The table cuts the text to the column's size; an empty one is Null.
+            table->SetValue(column, QVariant(QByteArray(bytes, size)));
+        } else if (IsBlank(bytes, size)) {
+            // An empty text (the client sends one when a field is cleared)
+            // makes a number column Null as it does a text column.
             table->SetValue(column, QVariant());
-        else
-            table->SetValue(column, text);
+        } else if (const qsizetype separator = field.type == platform::LocalFieldType::Float
+                                                   ? DecimalSeparator(bytes, size)
+                                                   : -1;
+                   separator >= 0 && bytes[separator] != '.') {
+            QByteArray text(bytes, size);
+            text[separator] = '.';
+            table->SetValue(column, platform::LocalConvertText(field, text));
+        } else {
+            // A number converts straight from the packet's bytes, with no copy.
+            table->SetValue(
+                column, platform::LocalConvertText(field, QByteArray::fromRawData(bytes, size)));
+        }
     }
 
-    if (TableName == "disp_order" && field.name.compare("appointment", Qt::CaseInsensitive) == 0)
+    if (field.name.size() == 11 && field.name.compare("appointment", Qt::CaseInsensitive) == 0 &&
+        TableName == "disp_order")
         SetOverDue(bytes, length);
     if (OnRecordUpdate)
         OnRecordUpdate(*this);
@@ -249,15 +284,17 @@ void ASDMBridge::SetOverDue(const char *bytes, std::int32_t length)
     try {
         int days = 0;
         if (length > 10) {
-            const QByteArray text = ValueText(bytes, length);
+            const QByteArrayView text(bytes, TextSize(bytes, length));
             const QDate date(DatePart(text, 0, 4), DatePart(text, 5, 2), DatePart(text, 8, 2));
             if (!date.isValid())
-                throw std::runtime_error("'" + text.toStdString() + "' is not a valid date");
+                throw std::runtime_error(
+                    "'" + std::string(text.data(), static_cast<std::size_t>(text.size())) +
+                    "' is not a valid date");
             const double difference = ADateToDouble(date) - WorkingDate;
             if (difference < 0)
                 days = static_cast<int>(std::trunc(-difference));
         }
-        table->SetValue("over_d_ex", days);
+        table->SetValue(QByteArrayLiteral("over_d_ex"), QVariant(static_cast<qint64>(days)));
     } catch (const std::exception &e) {
         AGlobalError(std::string(e.what()) + "\nASDMBridge::SetOverDue");
     }

@@ -128,6 +128,63 @@ TEST_F(LocalDbTest, FindKeyAndLocateFindTheFirstMatchInCursorOrder)
     EXPECT_THROW(table->Locate("nope", {1}), LocalDbError);
 }
 
+// The key look-up is kept prepared between calls: switching the index, the
+// null pattern of the key, the filter or the cursor must never reuse the
+// wrong one.
+TEST_F(LocalDbTest, FindKeyFollowsTheCurrentIndexNullKeysAndFilter)
+{
+    auto table = OpenTable();
+    Add(*table, 1, "bob", 1);
+    Add(*table, 2, "Alice", 2);
+    table->Append();
+    table->SetValue("JUBNETRECORDID", 3);
+    table->SetValue("person_id", 30);
+    table->Post(); // name is null
+    table->AddIndex("NUQ_JUB_KEY_INDEX", "JUBNETRECORDID", {true, false, false});
+    table->AddIndex("nameIndex", "name", {false, true, false});
+
+    struct Case
+    {
+        const char *index;
+        QVariantList key;
+        bool filtered;
+        qint64 expectedId; // 0: not found
+    };
+    const Case cases[] = {
+        {"NUQ_JUB_KEY_INDEX", {2}, false, 2},
+        {"nameIndex", {"ALICE"}, false, 2}, // the index's case rule
+        {"nameIndex", {QVariant()}, false, 3},
+        {"nameIndex", {"bob"}, false, 1},
+        {"NUQ_JUB_KEY_INDEX", {1}, false, 1},
+        {"", {2, 20}, false, 2}, // the primary key, both fields
+        {"", {2, 99}, false, 0},
+        {"", {1}, false, 1}, // its leading field only
+        {"nameIndex", {"bob"}, true, 0},
+        {"nameIndex", {"alice"}, true, 2},
+        {"nameIndex", {"bob"}, false, 1},
+    };
+    for (const Case &c : cases) {
+        table->SetFilter("score > ?", {1});
+        table->SetFiltered(c.filtered);
+        table->SetIndexName(c.index);
+        table->First();
+        const bool found = table->FindKey(c.key);
+        EXPECT_EQ(found, c.expectedId != 0) << c.index << " " << c.key.size();
+        if (found) {
+            EXPECT_EQ(table->AsInteger("JUBNETRECORDID"), c.expectedId) << c.index;
+        }
+    }
+
+    // A second cursor on another index of the same table.
+    auto other = OpenTable("nameIndex");
+    EXPECT_TRUE(other->FindKey({"BOB"}));
+    EXPECT_EQ(other->AsInteger("JUBNETRECORDID"), 1);
+    table->SetFiltered(false);
+    table->SetIndexName("NUQ_JUB_KEY_INDEX");
+    EXPECT_TRUE(table->FindKey({3}));
+    EXPECT_TRUE(table->IsNull("name"));
+}
+
 TEST_F(LocalDbTest, FilterTakesBoundValuesAndKeepsConstantTexts)
 {
     auto table = OpenTable();
