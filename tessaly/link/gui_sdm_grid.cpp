@@ -112,11 +112,12 @@ public:
     // The user moved the view's current row: move the table's cursor.
     void ViewRowChanged(int row)
     {
-        if (Syncing || !Table || !Table->Active() || row < 0)
+        platform::LocalTable *table = Table.data();
+        if (Syncing || !table || !table->Active() || row < 0)
             return;
         try {
-            if (Table->CurrentRow() != row)
-                Table->SetRecNo(row + 1);
+            if (table->CurrentRow() != row)
+                table->SetRecNo(row + 1);
         } catch (const std::exception &) {
             // The cursor stays; the view follows it again below.
         }
@@ -126,12 +127,14 @@ public:
     // The table moved its cursor: show it as the view's current row.
     void FollowCursor()
     {
-        if (!View || !Table || Syncing)
+        platform::LocalTable *table = Table.data();
+        QTableView *view = View.data();
+        if (!view || !table || Syncing)
             return;
         Syncing = true;
         try {
-            const int row = Table->Active() ? Table->CurrentRow() : -1;
-            QItemSelectionModel *selection = View->selectionModel();
+            const int row = table->Active() ? table->CurrentRow() : -1;
+            QItemSelectionModel *selection = view->selectionModel();
             if (row < 0) {
                 selection->clearCurrentIndex();
             } else if (selection->currentIndex().row() != row) {

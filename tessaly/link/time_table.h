@@ -1,0 +1,57 @@
+#pragma once
+// The free-time table of a day range as the server computes it: one cell per
+// day and quarter hour from 06:00 (60 a day), each with the id of a staff
+// member free at that time (0 none) and a slot state. Filled from the server's
+// free-time reply (code 109) and read by the time table window and the
+// optimisation dialog. Main thread only.
+
+#include <cstdint>
+#include <memory>
+
+struct OrvDTimeTable
+{
+    // One entry per slot each, or none; all of SlotCount entries.
+    std::unique_ptr<std::int32_t[]> SlotStates; // 2 after a reset
+    std::unique_ptr<std::int32_t[]> SlotStaff;  // staff id free at the slot, 0 none
+    // Two int32 values per slot; kept as the server sent them, never read.
+    std::unique_ptr<std::int32_t[]> FirstPairs;
+    std::unique_ptr<std::int32_t[]> SecondPairs;
+    std::int32_t Days = 0;
+    std::int32_t SlotsPerDay = 0; // 60 once loaded
+    double StartDate = 0.0;       // day 0 of the table, days since 1899-12-30
+    std::int32_t SlotCount = 0;   // Days * SlotsPerDay
+    std::int32_t HeadId = 0;      // the reply's id, kept and not read
+    std::int32_t AreaId = 0;      // the served area the table was computed for
+
+    // Frees the arrays and zeroes every field.
+    void Clear();
+};
+
+// The quarter hours of a day from 06:00.
+inline constexpr std::int32_t TimeTableSlotsPerDay = 60;
+// The head of a free-time reply before its cells.
+inline constexpr std::int32_t TimeTableHeadSize = 32;
+// The most days a reply may cover: a year and more of planning, far beyond any
+// request the client makes, and small enough that no size computed from it can
+// overflow or ask for an absurd allocation.
+inline constexpr std::int32_t TimeTableMaxDays = 3660;
+
+// Decodes a free-time reply block into `table`. Every size is checked against
+// the block before anything is allocated; false when the block does not fit
+// (the table is then empty, or reset to no staff and state 2 when the head was
+// sound but the cells are not). The caller keeps the bytes.
+bool NUQ_LoadTimeTable(OrvDTimeTable &table, const std::uint8_t *bytes, std::int32_t length);
+
+// Sets every slot to no staff, pairs (0, 0) and the given state, in the arrays
+// that exist; returns the table's SlotCount.
+std::int32_t NUQ_ResetTimeTable(OrvDTimeTable &table, std::int32_t state);
+
+// What a dialog that receives free-time tables offers: the table the next
+// free-time reply goes into (the time table window and the optimisation
+// dialog implement it). The reply goes to the top dialog only.
+class NUQ_TimeTableReceiver
+{
+public:
+    virtual ~NUQ_TimeTableReceiver() = default;
+    virtual OrvDTimeTable &TimeTableTarget() = 0;
+};

@@ -1,0 +1,325 @@
+#pragma once
+// The client's single main window. It owns every long-lived object of the
+// client (send thread, cache, books, history, schedule map, print master) and
+// shows the session: pages of data grids, the schedule and geographic maps,
+// the filter panel, the property editor, the menus and the status bar.
+//
+// The class is declared here once; its methods live in files named after
+// their concern:
+//   tessaly/shell/main_window_construction.cpp  construction and shut-down
+//   tessaly/shell/main_window_layout.cpp        widgets, docks, menus
+//   tessaly/shell/main_window_status.cpp        status bar and busy bar
+//   tessaly/link/main_window_settings.cpp       settings and filter files
+//   tessaly/link/main_window_session_state.cpp  session pictures
+//
+// Main thread only. One instance per process (MainFormInstance points at it
+// while it lives).
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QSplitter;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class QToolBar;
+class QWidget;
+
+class APopupMenu;
+class TOrvCMainForm;
+class BackNextList;
+class OrvCGeoMapsList;
+class OrvClientSendTh;
+class TABook;
+class TAutoStatusImage;
+class TKT_MultiEditor;
+class TKT_ScheduleMap;
+class TOrvC30StartForm;
+class TNUQProgressForm;
+class NUQ_AdminNotify_impl;
+struct _MessHeader;
+struct _NetMess;
+class VokToolObject;
+class StatusPanels;
+
+class CacheDirectoryLock;
+
+namespace platform {
+class ClientSocket;
+} // namespace platform
+
+// Settings that tests change before building a window; the program keeps the
+// defaults. Read by the constructor and the destructor.
+struct TOrvCMainFormKnobs
+{
+    QString ProgramDir;            // empty: the program's own directory
+    int SendThreadWaitMs = 120000; // the destructor's wait for the send thread
+    int StartPauseMs = 100;        // pause at the end of a good start
+    bool ShowSplash = true;        // the start-up splash (it pauses 200 ms)
+    // Makes the send thread; empty: the real OrvClientSendTh. The window owns
+    // what it returns and starts it.
+    std::function<OrvClientSendTh *(TOrvCMainForm &)> MakeSendThread;
+    // Called with the name of each destructor step as it begins, inside the
+    // step's guard (a throw fails that step alone).
+    std::function<void(const char *step)> OnDestructorStep;
+    // The keep-alive timer's interval (code 0 while logged in).
+    int KeepAliveMs = 120000;
+};
+
+class TOrvCMainForm : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TOrvCMainForm(QWidget *parent = nullptr);
+    ~TOrvCMainForm() override;
+
+    static TOrvCMainFormKnobs &Knobs();
+
+    // ---- construction and shut-down (main_window_construction.cpp) ----
+    void MainStartProcess();
+    void DeleteAliasesAndDirectories();
+    void CreateLocalTables();
+    void RegisterFocusFrameControls();
+    void GlobalErrorHook(const std::string &report);
+    void PropertyEditorChange();
+    // The program directory with a trailing "/" (see TOrvCMainFormKnobs).
+    QString AppDir() const;
+    // Starts a connection attempt (tessaly/link/main_window_connect.cpp).
+    void Connect();
+    // The About command: the splash as a box the user closes.
+    void mmAboutClick();
+
+    // ---- settings files (main_window_settings.cpp) ----
+    void LoadSetup();
+    void SaveSetup(bool withLogin);
+    void LoadMainInterface();
+    void SaveMainInterface();
+    bool LoadFiltersFile(bool defaultFile);
+    void SaveFiltersFile(bool defaultFile);
+
+    // ---- session pictures (main_window_session_state.cpp) ----
+    void SetSessionState(int kind, bool busy);
+    void SessionStarted();
+    void UpdateFilterControls(int kind, bool busy);
+    void ApplyPagesViewMode();
+    int ToolWindowContentHeight(const QWidget *toolWindow) const;
+    int ToolWindowContentWidth(const QWidget *toolWindow) const;
+    void SelectPage(QTabWidget *pages, int index);
+    // Enables or disables every command of the menu and its submenus; a
+    // command whose handler is not built yet stays disabled.
+    void SetItemsEnabled(QMenu *menu, bool enabled);
+    void SetCommandEnabled(QAction *action, bool enabled);
+
+    // ---- status bar (main_window_status.cpp) ----
+    void UpdateStatusBar();
+    void RepaintStatusIcon();
+    void StatBarResize();
+    void StatBarMouseMove(int x);
+    void StatBarMouseDown(int x);
+    void ShowFindAddressForm();
+    // Panel texts 3 to 6 (plain text).
+    void SetStatusText(int panel, const QString &text);
+    QString StatusText(int panel) const;
+
+    // ---- page area (main_window_pages.cpp) ----
+    void OrdMapPagesChange();
+    void OrdMapSplitterMoved();
+    // Gives the page control this height (at least its minimum), the orders
+    // grid the rest.
+    void SetPageAreaHeight(int height);
+
+    // ---- online session ----
+    // Receiving and dispatching (tessaly/link/main_window_receive.cpp).
+    // Reads what the message being received still needs; whole messages go
+    // to ProcessNetMessage.
+    void ClntSocketRead();
+    // Takes a complete message and dispatches it in arrival order, or queues
+    // it while a dispatch further up the stack runs.
+    void ProcessNetMessage(std::unique_ptr<_NetMess> message);
+    // Connecting, log-in and loading (tessaly/link/main_window_connect.cpp).
+    void SendLogin();
+    bool ReadLoginReply(const _NetMess &message);
+    void LoadNextDictionary();
+    // Sends the text as a query (code 1) of the kind; its request number, 0
+    // when it was not sent.
+    std::int32_t SendQuery(const std::string &text, std::int32_t kind);
+    // Request completion and failure routing, code 18
+    // (tessaly/link/main_window_requests.cpp).
+    void ReadRequestDone(const _NetMess &message, bool success);
+    std::int32_t SendTripsRequest();
+    // Window messages, socket events, keep-alive
+    // (tessaly/shell/main_window_messages.cpp).
+    void FormShow();
+    // False when the close is refused (a session is closed first).
+    bool FormClose();
+    void ClntSocketConnect();
+    void ClntSocketDisconnect();
+    void ClntSocketError(int errorEvent, int &errorCode);
+    void NopTimerTimer();
+    void FocusChanged();
+    void AttachEditorToGrid(QTableView *grid);
+    void ArrangeFilterPanel(bool created);
+    void FilterToolNotify(std::intptr_t wParam, std::intptr_t lParam);
+    void ConnectionNotify(std::intptr_t wParam, std::intptr_t lParam);
+    void PageLayoutNotify(std::intptr_t wParam);
+    // Replies, notifications and closing (defined with the session's close).
+    void ReadRecordSets(const _NetMess &message);
+    void ReadFindAddressReply(const _NetMess &message);
+    void ReadMessToTimeTable(const _NetMess &message);
+    void ReadServerNotifications(const _NetMess &message);
+    void ProcessSyncRequests(std::int32_t finishedRequest);
+    void CloseSession(int mode);
+    void CloseWaitTick(TNUQProgressForm *form);
+    void CloseWaitDone(TNUQProgressForm *form);
+    // ---- online session (replies, notifications, closing) ----
+    // (tessaly/shell/main_window_close_session.cpp) Set while CloseSession
+    // runs. A close asked meanwhile, or while the close waits for pending
+    // requests, is remembered (CloseDeferred, DeferredCloseMode) and run
+    // when the running close returns.
+    bool CloseSessionRunning = false;
+    bool CloseDeferred = false;
+    int DeferredCloseMode = 0;
+    // The progress window of a close waiting for pending requests.
+    QPointer<TNUQProgressForm> CloseWaitForm;
+    // CloseSession's steps after the re-entry check; may start the wait.
+    void RunCloseSession(int mode);
+    // Closes the socket without its events, stops the keep-alive, empties
+    // the send queue and drops a partly received message.
+    void TearDownConnection();
+    // (tessaly/link/main_window_replies.cpp) Where address-search results
+    // go: the Find address window's decoder, set while that window lives.
+    // Called once per result block, or once with no bytes and length 0 for an
+    // empty result; the bytes are only valid during the call.
+    std::function<void(const std::uint8_t *bytes, std::int32_t length)> OnFindAddressResult;
+    // (tessaly/link/main_window_notifications.cpp) A failure of the
+    // server's geographic part (notification kind 5).
+    void ReadGeoFailure(const _MessHeader &header, const NUQ_AdminNotify_impl &notify);
+    // The message being received; null between messages.
+    std::unique_ptr<_NetMess> PendingMessage;
+    // The keep-alive timer (interval from the knobs, off at start).
+    QTimer *NopTimer = nullptr;
+
+    // A command of the menu tree by its name (null when there is none).
+    QAction *Command(const char *name) const;
+    // A submenu of the menu tree by its name (null when there is none).
+    QMenu *Submenu(const char *name) const;
+
+    // ---- settings members ----
+    std::string ServerHost;
+    std::string LoginName;
+    std::string LoginPassword;
+    std::string DatabaseKey;
+    std::string PrintName;
+    std::int32_t ServerPort = 8025;
+    bool AutoConnect = true;
+    bool AutoLoading = true;
+    bool IdenticalFilters = false;
+    std::int32_t TimeTableModeMask = 0x0FFFFFFF;
+    bool TripsRefreshSuspended = false;
+    std::uint8_t PagesViewMode = 0;
+    int ToolsViewMode = 0; // toolbar buttons: 0 image and text, 1 image, 2 text
+    int ToolbarSkin = 1;
+    bool FillingFilterBox = false;
+    bool FirstShowPending = true;
+    bool StartFailed = false;
+    bool ApplyingNavigation = false;
+
+    // ---- long-lived objects ----
+    std::unique_ptr<TAutoStatusImage> BusyIndicator;
+    QTableView *FieldsMenuGrid = nullptr;
+    QPointer<TKT_MultiEditor> PropertyEditor;
+    std::unique_ptr<OrvCGeoMapsList> GeoMaps;
+    std::unique_ptr<VokToolObject> FilterTool;
+    std::unique_ptr<TABook> GeoOrdersBook;
+    std::unique_ptr<TABook> TripsBook;
+    std::unique_ptr<BackNextList> History;
+    std::unique_ptr<APopupMenu> GeoObjectsMenu;
+    QPointer<TKT_ScheduleMap> ScheduleMap;
+    QPointer<TOrvC30StartForm> Splash;
+
+    // ---- widgets (main_window_layout.cpp); owned by the window ----
+    platform::ClientSocket *ClntSocket = nullptr;
+    QWidget *MainInfoPanel = nullptr;
+    QSplitter *OrdMapSplitter = nullptr;
+    QTabWidget *OrdMapPages = nullptr;
+    QWidget *OrderPage = nullptr;
+    QWidget *MapPage = nullptr;
+    QWidget *GeoMapPage = nullptr;
+    QWidget *StaffPage = nullptr;
+    QWidget *OwnerPage = nullptr;
+    QWidget *CustPage = nullptr;
+    QWidget *ItemsPage = nullptr;
+    QTableView *OrdersGrid = nullptr;
+    QTableView *StaffGrid = nullptr;
+    QTableView *OwnGrid = nullptr;
+    QTableView *CustGrid = nullptr;
+    QTableView *ItemsGrid = nullptr;
+    QWidget *GeoDock3 = nullptr;
+    QToolBar *TBGeoTools = nullptr;
+    QScrollArea *GeoBox = nullptr;
+    QLabel *GeoImage = nullptr;
+    QWidget *GeoPaintBox = nullptr;
+    QTimer *GeoOrdSelTimer = nullptr;
+    StatusPanels *StatBar = nullptr;
+    QToolBar *TBSession = nullptr;
+    QToolBar *TBActions = nullptr;
+    QToolBar *TBNavigation = nullptr;
+    QToolBar *TBTools = nullptr;
+    QDockWidget *TBFilters = nullptr;
+    QDockWidget *TBEditor = nullptr;
+    QMenu *pmToolbars = nullptr;
+    QMenu *pmSelection = nullptr;
+    QMenu *pmScheduleMode = nullptr;
+    QMenu *pmGridFields = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    // Private window messages (1124, 1224, 1424) and the close request.
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // main_window_layout.cpp
+    void BuildLayout();
+    void BuildPages();
+    void BuildDocks();
+    void BuildMenus();
+    void BuildStatusBar();
+    void ApplyToolbarMode();
+    QDockWidget *MakeToolWindow(const char *name, const QString &caption);
+    void BuildToolWindowCommands();
+
+    // main_window_construction.cpp
+    void CreateCacheDirectory();
+    void RemoveOwnCache();
+    void StopSendThread();
+    void RunDestructorStep(const char *name, const std::function<void()> &step);
+
+    // main_window_settings.cpp
+    QString PasswordAccount() const;
+    QWidget *FilterParent(const QString &name, QString *resolvedName) const;
+
+    // main_window_session_state.cpp
+    void CloseOtherForms();
+    void ResetGridMarks();
+
+    std::unique_ptr<CacheDirectoryLock> CacheLock;
+    QString CacheId;              // decimal run number in the cache's names
+    int SplitterHandleWidth = -1; // the splitter's own handle width, once known
+    // The property editor's rectangle while it is not docked.
+    QRect EditorNoDockRect{0, 0, 200, 200};
+};

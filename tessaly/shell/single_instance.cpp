@@ -1,0 +1,152 @@
+#include "tessaly/shell/single_instance.h"
+
+#include "tessaly/link/global_error.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// What a later start writes to the running copy.
+constexpr char RaiseRequest[] = "raise\n";
+// How long a later start waits to hand its request over.
+constexpr int HandOverTimeoutMs = 1000;
+
+QString runtimeDirectory()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    return dir;
+}
+
+// Only a peer running as this user may make the window come forward; the
+// socket's directory and mode already say so, this makes sure of it.
+bool peerIsThisUser(QLocalSocket *socket)
+{
+    const qintptr fd = socket->socketDescriptor();
+    if (fd < 0)
+        return false;
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return false;
+    return credentials.uid == ::getuid();
+}
+
+} // namespace
+
+QString SingleInstanceServerName()
+{
+    // The main window's class and the application's title name the program,
+    // as the desktop knew it; the user id keeps users apart where the runtime
+    // directory is shared.
+    return QStringLiteral("TOrvCMainForm.Qel_Scheduler_Client.%1").arg(::getuid());
+}
+
+SingleInstance::SingleInstance(const QString &name, QObject *parent)
+    : QObject(parent), Path(runtimeDirectory() + QLatin1Char('/') + name)
+{}
+
+SingleInstance::~SingleInstance() = default;
+
+SingleInstance::Result SingleInstance::Claim()
+{
+    if (IsListening())
+        return Result::FirstCopy;
+
+    // Two copies started at once must not both find nobody and both listen.
+    QLockFile lock(Path + QStringLiteral(".lock"));
+    lock.tryLock(HandOverTimeoutMs);
+
+    QLocalSocket probe;
+    probe.connectToServer(Path, QIODevice::WriteOnly);
+    if (probe.waitForConnected(HandOverTimeoutMs)) {
+        probe.write(RaiseRequest);
+        probe.waitForBytesWritten(HandOverTimeoutMs);
+        probe.disconnectFromServer();
+        return Result::AlreadyRunning;
+    }
+
+    // Nobody answers: whatever is left at the path is stale.
+    QLocalServer::removeServer(Path);
+    auto *server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(Path)) {
+        AGlobalError(server->errorString().toStdString() + "\nSingleInstance::Claim");
+        delete server;
+        return Result::FirstCopy;
+    }
+    Server = server;
+    connect(Server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    return Result::FirstCopy;
+}
+
+bool SingleInstance::IsListening() const
+{
+    return Server && Server->isListening();
+}
+
+void SingleInstance::acceptConnections()
+{
+    while (QLocalSocket *socket = Server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!peerIsThisUser(socket)) {
+            socket->abort();
+            continue;
+        }
+        auto handle = [this, socket] {
+            while (socket->canReadLine()) {
+                if (socket->readLine(64) == RaiseRequest && OnRaiseRequest)
+                    OnRaiseRequest();
+            }
+            // A peer that writes anything else at length is not one of ours.
+            if (socket->bytesAvailable() > 64)
+                socket->abort();
+        };
+        connect(socket, &QLocalSocket::readyRead, this, handle);
+        handle();
+    }
+}
+
+void SingleInstance::RaiseWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+const char *const ColourDepthMessage =
+    "Your computer supports a palette 256 colours.\n\nFor start of the programm  is necessary\n"
+    " not less 64K(16 bpp) colours!\n\n Please update your system features...";
+
+bool IsColourDepthSupported(int bitsPerPixel)
+{
+    return bitsPerPixel > 8;
+}
+
+bool CheckScreenColourDepth()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen || IsColourDepthSupported(screen->depth()))
+        return true;
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"),
+                    QString::fromLatin1(ColourDepthMessage), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    return false;
+}

@@ -1,0 +1,118 @@
+#include "tessaly/shell/splash_form.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScreen>
+#include <QThread>
+
+TOrvC30StartForm::TOrvC30StartForm(QWidget *Owner)
+    : QDialog(Owner, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("OrvC30StartForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(11);
+    setFont(font);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(SplashPicture());
+    Image1->move(0, 0);
+    Image1->resize(Image1->pixmap().size());
+    Image1->setCursor(Qt::WaitCursor);
+    Image1->installEventFilter(this);
+
+    ClosingAllowed = false;
+    setFixedSize(Image1->size());
+}
+
+TOrvC30StartForm::~TOrvC30StartForm()
+{
+    Image1->clear();
+}
+
+TOrvC30StartForm *TOrvC30StartForm::ShowStartSplash(QWidget *owner, int pauseMs)
+{
+    auto *splash = new TOrvC30StartForm(owner);
+    splash->show();
+    splash->update();
+    splash->repaint();
+    if (pauseMs > 0)
+        QThread::msleep(static_cast<unsigned long>(pauseMs));
+    return splash;
+}
+
+void TOrvC30StartForm::ShowAbout(QWidget *owner)
+{
+    auto *about = new TOrvC30StartForm(owner);
+    about->ClosingAllowed = true;
+    about->Image1->setCursor(Qt::ArrowCursor);
+    about->exec();
+}
+
+QPixmap TOrvC30StartForm::SplashPicture()
+{
+    QPixmap picture(420, 240);
+    QPainter painter(&picture);
+    QLinearGradient sky(0, 0, 0, picture.height());
+    sky.setColorAt(0, QColor(28, 64, 120));
+    sky.setColorAt(1, QColor(96, 150, 210));
+    painter.fillRect(picture.rect(), sky);
+    painter.setPen(QColor(255, 255, 255));
+    QFont title(QStringLiteral("Arial"));
+    title.setPixelSize(30);
+    title.setBold(true);
+    painter.setFont(title);
+    painter.drawText(QRect(0, 60, picture.width(), 50), Qt::AlignCenter,
+                     QStringLiteral("Qel Scheduler Client"));
+    QFont line(QStringLiteral("Arial"));
+    line.setPixelSize(13);
+    painter.setFont(line);
+    painter.drawText(QRect(0, 115, picture.width(), 24), Qt::AlignCenter,
+                     QStringLiteral("Dispatch and scheduling"));
+    painter.setPen(QColor(220, 230, 245));
+    painter.drawRect(picture.rect().adjusted(0, 0, -1, -1));
+    return picture;
+}
+
+void TOrvC30StartForm::FormKeyDown(int key)
+{
+    if (!ClosingAllowed)
+        return;
+    if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter ||
+        key == Qt::Key_Space)
+        close();
+}
+
+void TOrvC30StartForm::Image1MouseUp()
+{
+    if (ClosingAllowed)
+        close();
+}
+
+void TOrvC30StartForm::keyPressEvent(QKeyEvent *event)
+{
+    // Not the dialog's own handling: Esc must not hide a start-up splash.
+    FormKeyDown(event->key());
+    event->accept();
+}
+
+bool TOrvC30StartForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {
+        Image1MouseUp();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TOrvC30StartForm::showEvent(QShowEvent *event)
+{
+    // Centred on the desktop, not on the owner.
+    if (const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+}

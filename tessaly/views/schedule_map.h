@@ -1,0 +1,63 @@
+#pragma once
+// The schedule map: personnel rows against days of 15-minute slots, on which
+// orders are planned. Placeholder of the schedule subsystem: an empty page
+// widget with the settings and switches the main window reads and writes.
+
+#include "tessaly/link/book_list.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <functional>
+
+// Fills the Schedule page; owned by that page.
+class TKT_ScheduleMap : public QWidget
+{
+public:
+    explicit TKT_ScheduleMap(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("ScheduleMap"));
+        Selection.SetTableName("disp_order");
+    }
+
+    // Updates are collected between BeginUpdate and EndUpdate (which redraws).
+    void BeginUpdate() { ++UpdateDepth; }
+    void EndUpdate()
+    {
+        if (UpdateDepth > 0 && --UpdateDepth == 0)
+            update();
+    }
+    bool Updating() const { return UpdateDepth > 0; }
+
+    // Days shown, kept within 1..30.
+    void SetDays(int days) { Days = std::clamp(days, 1, 30); }
+    int GetDays() const { return Days; }
+    // Width of the row-header (tree) column in pixels.
+    void SetTreeWidth(int width) { TreeWidth = std::max(0, width); }
+    int GetTreeWidth() const { return TreeWidth; }
+    // Whether trips between orders are shown.
+    void SetUseRounds(bool on) { UseRounds = on; }
+    bool GetUseRounds() const { return UseRounds; }
+    // Switched on while a session is open.
+    void SetActive(bool on) { Active = on; }
+    bool IsActive() const { return Active; }
+    // Whether the Schedule page is the one shown.
+    void SetShown(bool shown) { Shown = shown; }
+    bool IsShown() const { return Shown; }
+
+    // The selected orders; its post and delete events are the main window's.
+    TABook &GetSelection() { return Selection; }
+
+    std::function<void()> OnChangeParams;
+    std::function<void()> OnSelectionChange;
+    std::function<void()> OnTripsNeeded;
+
+private:
+    TABook Selection;
+    int UpdateDepth = 0;
+    int Days = 5;
+    int TreeWidth = 150;
+    bool UseRounds = true;
+    bool Active = false;
+    bool Shown = false;
+};

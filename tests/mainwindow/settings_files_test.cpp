@@ -1,0 +1,217 @@
+// The setup and interface files: defaults, every key both ways, trimming,
+// bad numbers, the password kept out of the file, atomic private writes.
+
+#include "main_window_fixture.h"
+
+#include "platform/ini_file.h"
+#include "tessaly/views/schedule_map.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QFile>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString Auth = QStringLiteral("Lumo_Client_Atorization");
+const QString Conn = QStringLiteral("Lumo_Client_Connection");
+const QString Opt = QStringLiteral("Lumo_Client_Options");
+const QString Iface = QStringLiteral("MAINFRM_IFACE_");
+
+void WriteIni(const QString &file, const QString &section, const QString &key, const QString &value)
+{
+    platform::IniFile ini(file);
+    ini.WriteString(section, key, value);
+    ini.UpdateFile();
+}
+
+QString ReadIni(const QString &file, const QString &section, const QString &key)
+{
+    return platform::IniFile(file).ReadString(section, key, QStringLiteral("<missing>"));
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, NoSetupFileGivesTheDefaults)
+{
+    TOrvCMainForm &w = Build();
+    EXPECT_EQ(w.ServerHost, "is_empty");
+    EXPECT_EQ(w.ServerPort, 8025);
+    EXPECT_TRUE(w.AutoConnect);
+    EXPECT_TRUE(w.AutoLoading);
+    EXPECT_FALSE(w.IdenticalFilters);
+    EXPECT_EQ(w.TimeTableModeMask, 268435455);
+    EXPECT_EQ(w.ScheduleMap->GetDays(), 5);
+    EXPECT_TRUE(w.LoginName.empty());
+    EXPECT_TRUE(w.LoginPassword.empty());
+}
+
+TEST_F(MainWindowTest, SetupKeysAreReadTrimmedAndBadNumbersKeepTheDefault)
+{
+    const QString file = Path(QStringLiteral("nuq_setup6.dat"));
+    struct Row
+    {
+        QString section, key, value;
+    };
+    const Row rows[] = {
+        {Auth, QStringLiteral("Default_Login"), QStringLiteral("  ann  ")},
+        {Auth, QStringLiteral("Default_Database"), QStringLiteral(" main ")},
+        {Conn, QStringLiteral("Socket_Port"), QStringLiteral("80x")},
+        {Conn, QStringLiteral("Socket_Host"), QStringLiteral("  dispatch.example  ")},
+        {Conn, QStringLiteral("Auto_Loading"), QStringLiteral("0")},
+        {Conn, QStringLiteral("Auto_Connect"), QStringLiteral("0")},
+        {Opt, QStringLiteral("Filters_Mode"), QStringLiteral("1")},
+        {Opt, QStringLiteral("TimeTableMode_Mask"), QStringLiteral("12")},
+        {Opt, QStringLiteral("SM_Days"), QStringLiteral("45")},
+    };
+    for (const Row &r : rows)
+        WriteIni(file, r.section, r.key, r.value);
+
+    TOrvCMainForm &w = Build();
+    EXPECT_EQ(w.LoginName, "ann");
+    EXPECT_EQ(w.DatabaseKey, "main");
+    EXPECT_EQ(w.ServerPort, 8025) << "a bad number keeps the default";
+    EXPECT_EQ(w.ServerHost, "dispatch.example");
+    EXPECT_FALSE(w.AutoLoading);
+    EXPECT_FALSE(w.AutoConnect);
+    EXPECT_TRUE(w.IdenticalFilters);
+    EXPECT_EQ(w.TimeTableModeMask, 12);
+    EXPECT_EQ(w.ScheduleMap->GetDays(), 30) << "the map clamps the days";
+}
+
+TEST_F(MainWindowTest, ClosingKeepsTheStoredLoginAndWritesTheOptions)
+{
+    const QString file = Path(QStringLiteral("nuq_setup6.dat"));
+    WriteIni(file, Conn, QStringLiteral("Socket_Host"), QStringLiteral("stored.host"));
+    TOrvCMainForm &w = Build();
+    w.ServerHost = "edited.in.memory";
+    w.ServerPort = 9000;
+    w.AutoLoading = false;
+    w.IdenticalFilters = true;
+    w.TimeTableModeMask = 7;
+    w.ScheduleMap->SetDays(3);
+    window.reset();
+
+    EXPECT_EQ(ReadIni(file, Conn, QStringLiteral("Socket_Host")), QStringLiteral("stored.host"));
+    EXPECT_EQ(ReadIni(file, Conn, QStringLiteral("Socket_Port")), QStringLiteral("<missing>"));
+    EXPECT_EQ(ReadIni(file, Conn, QStringLiteral("Auto_Loading")), QStringLiteral("0"));
+    EXPECT_EQ(ReadIni(file, Conn, QStringLiteral("Auto_Connect")), QStringLiteral("1"));
+    EXPECT_EQ(ReadIni(file, Opt, QStringLiteral("Filters_Mode")), QStringLiteral("1"));
+    EXPECT_EQ(ReadIni(file, Opt, QStringLiteral("TimeTableMode_Mask")), QStringLiteral("7"));
+    EXPECT_EQ(ReadIni(file, Opt, QStringLiteral("SM_Days")), QStringLiteral("3"));
+
+    struct stat st
+    {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(MainWindowTest, SavingWithLoginKeepsThePasswordOutOfTheFile)
+{
+    const QString file = Path(QStringLiteral("nuq_setup6.dat"));
+    TOrvCMainForm &w = Build();
+    w.LoginName = "ann";
+    w.LoginPassword = "s3cret=;[x]";
+    w.DatabaseKey = "db1";
+    w.ServerHost = "host.example";
+    w.ServerPort = 8100;
+    w.SaveSetup(true);
+
+    EXPECT_EQ(ReadIni(file, Auth, QStringLiteral("Default_Password")), QString());
+    EXPECT_EQ(ReadIni(file, Auth, QStringLiteral("Default_Login")), QStringLiteral("ann"));
+    EXPECT_EQ(ReadIni(file, Conn, QStringLiteral("Socket_Port")), QStringLiteral("8100"));
+    QFile raw(file);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(raw.readAll().contains("s3cret"));
+    EXPECT_EQ(passwords->passwords[QStringLiteral("ann@host.example:8100")],
+              QStringLiteral("s3cret=;[x]"));
+
+    TOrvCMainForm &again = Restart();
+    EXPECT_EQ(again.LoginPassword, "s3cret=;[x]");
+    EXPECT_EQ(again.ServerHost, "host.example");
+}
+
+TEST_F(MainWindowTest, PasswordOfAnOlderFileIsUsedAndMovedToTheStore)
+{
+    const QString file = Path(QStringLiteral("nuq_setup6.dat"));
+    WriteIni(file, Auth, QStringLiteral("Default_Login"), QStringLiteral("bob"));
+    WriteIni(file, Auth, QStringLiteral("Default_Password"), QStringLiteral(" old "));
+
+    TOrvCMainForm &w = Build();
+    EXPECT_EQ(w.LoginPassword, "old");
+    EXPECT_EQ(ReadIni(file, Auth, QStringLiteral("Default_Password")), QString());
+    EXPECT_EQ(passwords->passwords[QStringLiteral("bob@is_empty:8025")], QStringLiteral("old"));
+}
+
+TEST_F(MainWindowTest, WithoutAStoreThePasswordIsNotKeptButAnOldOneStillWorks)
+{
+    passwords->reachable = false;
+    const QString file = Path(QStringLiteral("nuq_setup6.dat"));
+    WriteIni(file, Auth, QStringLiteral("Default_Login"), QStringLiteral("bob"));
+    WriteIni(file, Auth, QStringLiteral("Default_Password"), QStringLiteral("old"));
+
+    TOrvCMainForm &w = Build();
+    EXPECT_EQ(w.LoginPassword, "old");
+    EXPECT_EQ(ReadIni(file, Auth, QStringLiteral("Default_Password")), QStringLiteral("old"))
+        << "nothing is lost while the store cannot take it";
+
+    w.LoginPassword = "new";
+    w.SaveSetup(true);
+    EXPECT_EQ(ReadIni(file, Auth, QStringLiteral("Default_Password")), QString());
+    EXPECT_TRUE(passwords->passwords.empty());
+}
+
+TEST_F(MainWindowTest, InterfaceFileWithoutSkinGivesSkinOneAndModeZero)
+{
+    WriteIni(Path(QStringLiteral("nuq_iface6.dat")), Iface, QStringLiteral("Pages_view_mode"),
+             QStringLiteral("2"));
+    TOrvCMainForm &w = Build();
+    EXPECT_EQ(w.ToolbarSkin, 1);
+    EXPECT_EQ(w.ToolsViewMode, 0);
+    EXPECT_EQ(w.PagesViewMode, 2);
+    EXPECT_FALSE(w.isMaximized() || w.windowState().testFlag(Qt::WindowMaximized));
+}
+
+TEST_F(MainWindowTest, MissingInterfaceFileMaximisesTheWindow)
+{
+    TOrvCMainForm &w = Build();
+    EXPECT_TRUE(w.windowState().testFlag(Qt::WindowMaximized));
+}
+
+TEST_F(MainWindowTest, InterfaceSurvivesARestart)
+{
+    TOrvCMainForm &w = Build();
+    w.PagesViewMode = 1;
+    w.ToolsViewMode = 2;
+    w.ToolbarSkin = 3;
+    w.Command("mmHand")->setChecked(true);
+    w.Command("mmShoworders")->setChecked(true);
+    w.ScheduleMap->SetTreeWidth(222);
+    w.ScheduleMap->SetUseRounds(false);
+    w.TBSession->setVisible(false);
+    window.reset();
+
+    const QString file = Path(QStringLiteral("nuq_iface6.dat"));
+    platform::IniFile ini(file);
+    EXPECT_TRUE(ini.ValueExists(QStringLiteral("MAINFRM_Docks"), QStringLiteral("Window_State")));
+    EXPECT_TRUE(ini.ValueExists(Iface, QStringLiteral("Geo_Tool_Down_16")));
+    EXPECT_FALSE(ini.ValueExists(Iface, QStringLiteral("Geo_Tool_Down_17")))
+        << "the Geography menu has 17 entries, separators included";
+    EXPECT_EQ(ini.ReadInteger(Iface, QStringLiteral("Editor_Right"), -1), 200);
+
+    TOrvCMainForm &again = Build();
+    EXPECT_EQ(again.PagesViewMode, 1);
+    EXPECT_EQ(again.ToolsViewMode, 2);
+    EXPECT_EQ(again.ToolbarSkin, 3);
+    EXPECT_TRUE(again.Command("mmHand")->isChecked());
+    EXPECT_FALSE(again.Command("mmZoomIn")->isChecked());
+    EXPECT_TRUE(again.Command("mmShoworders")->isChecked());
+    EXPECT_EQ(again.ScheduleMap->GetTreeWidth(), 222);
+    EXPECT_FALSE(again.ScheduleMap->GetUseRounds());
+    EXPECT_TRUE(again.TBSession->isHidden());
+    EXPECT_EQ(again.TBSession->toolButtonStyle(), Qt::ToolButtonTextOnly);
+}

@@ -1,0 +1,226 @@
+// Program start: one running copy per user, the colour-depth check and the
+// splash window.
+#include "tessaly/shell/single_instance.h"
+#include "tessaly/shell/splash_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// A socket name no other test run uses.
+QString uniqueName()
+{
+    static int counter = 0;
+    return QStringLiteral("tessaly-test-%1-%2").arg(::getpid()).arg(++counter);
+}
+
+// Serves the event loop until `done` holds or five seconds pass.
+template <class Predicate>
+bool waitFor(Predicate done)
+{
+    const QDeadlineTimer deadline(5000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// Leaves a socket file behind as a crashed copy would: bound, never served.
+void leaveStaleSocket(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    ASSERT_LT(static_cast<std::size_t>(bytes.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFile::exists(path));
+}
+
+TEST(SingleInstanceTest, SecondStartAsksTheFirstToRaiseAndEnds)
+{
+    const QString name = uniqueName();
+    SingleInstance first(name);
+    int raised = 0;
+    first.OnRaiseRequest = [&] { ++raised; };
+    ASSERT_EQ(first.Claim(), SingleInstance::Result::FirstCopy);
+    EXPECT_TRUE(first.IsListening());
+
+    SingleInstance second(name);
+    EXPECT_EQ(second.Claim(), SingleInstance::Result::AlreadyRunning);
+    EXPECT_FALSE(second.IsListening());
+    EXPECT_TRUE(waitFor([&] { return raised == 1; }));
+
+    SingleInstance third(name);
+    EXPECT_EQ(third.Claim(), SingleInstance::Result::AlreadyRunning);
+    EXPECT_TRUE(waitFor([&] { return raised == 2; }));
+}
+
+TEST(SingleInstanceTest, StaleSocketOfACrashedCopyDoesNotBlockStarting)
+{
+    const QString name = uniqueName();
+    SingleInstance first(name);
+    leaveStaleSocket(first.ServerPath());
+
+    EXPECT_EQ(first.Claim(), SingleInstance::Result::FirstCopy);
+    EXPECT_TRUE(first.IsListening());
+    int raised = 0;
+    first.OnRaiseRequest = [&] { ++raised; };
+
+    // The taken-over socket works.
+    SingleInstance second(name);
+    EXPECT_EQ(second.Claim(), SingleInstance::Result::AlreadyRunning);
+    EXPECT_TRUE(waitFor([&] { return raised == 1; }));
+}
+
+TEST(SingleInstanceTest, EndedCopyLeavesTheWayFree)
+{
+    const QString name = uniqueName();
+    QString path;
+    {
+        SingleInstance first(name);
+        ASSERT_EQ(first.Claim(), SingleInstance::Result::FirstCopy);
+        path = first.ServerPath();
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    SingleInstance next(name);
+    EXPECT_EQ(next.Claim(), SingleInstance::Result::FirstCopy);
+    EXPECT_TRUE(next.IsListening());
+}
+
+TEST(SingleInstanceTest, OtherTextsRaiseNothing)
+{
+    const QString name = uniqueName();
+    SingleInstance first(name);
+    ASSERT_EQ(first.Claim(), SingleInstance::Result::FirstCopy);
+
+    int raised = 0;
+    first.OnRaiseRequest = [&] { ++raised; };
+    QLocalSocket peer;
+    peer.connectToServer(first.ServerPath());
+    ASSERT_TRUE(peer.waitForConnected(1000));
+    peer.write("show\n" + QByteArray(200, 'x'));
+    peer.waitForBytesWritten(1000);
+    EXPECT_TRUE(waitFor([&] { return peer.state() == QLocalSocket::UnconnectedState; }))
+        << "a peer that keeps talking is dropped";
+    EXPECT_EQ(raised, 0);
+}
+
+TEST(SingleInstanceTest, RaiseRestoresAMinimisedWindow)
+{
+    QWidget window;
+    window.showMinimized();
+    SingleInstance::RaiseWindow(&window);
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isVisible());
+    SingleInstance::RaiseWindow(nullptr);
+}
+
+TEST(SingleInstanceTest, NameSaysProgramAndUser)
+{
+    const QString name = SingleInstanceServerName();
+    EXPECT_TRUE(name.startsWith(QStringLiteral("TOrvCMainForm.")));
+    EXPECT_TRUE(name.endsWith(QString::number(::getuid())));
+    EXPECT_TRUE(SingleInstance(name).ServerPath().endsWith(QLatin1Char('/') + name));
+}
+
+TEST(ColourDepthTest, ScreensOf256ColoursOrFewerAreRefused)
+{
+    for (int depth : {1, 4, 8})
+        EXPECT_FALSE(IsColourDepthSupported(depth)) << depth;
+    for (int depth : {15, 16, 24, 32})
+        EXPECT_TRUE(IsColourDepthSupported(depth)) << depth;
+    EXPECT_STREQ(ColourDepthMessage,
+                 "Your computer supports a palette 256 colours.\n\nFor start of the programm  is "
+                 "necessary\n not less 64K(16 bpp) colours!\n\n Please update your system "
+                 "features...");
+    EXPECT_TRUE(CheckScreenColourDepth()); // the offscreen screen has colours enough
+}
+
+// Sends a key press to the splash as the keyboard would.
+void pressKey(QWidget *target, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+}
+
+void releaseMouseOn(QWidget *target)
+{
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+TEST(SplashFormTest, KeysAndClicksCloseOnlyWhenClosingIsAllowed)
+{
+    QWidget owner;
+    struct Case
+    {
+        int key; // 0: a click on the picture
+        bool closes;
+    };
+    const Case cases[] = {{Qt::Key_Escape, true}, {Qt::Key_Return, true}, {Qt::Key_Enter, true},
+                          {Qt::Key_Space, true},  {Qt::Key_A, false},     {0, true}};
+    for (bool allowed : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << "allowed " << allowed << " key " << c.key);
+            QPointer<TOrvC30StartForm> splash = new TOrvC30StartForm(&owner);
+            EXPECT_FALSE(splash->ClosingAllowed);
+            splash->ClosingAllowed = allowed;
+            splash->show();
+            if (c.key)
+                pressKey(splash, c.key);
+            else
+                releaseMouseOn(splash->Image1);
+            const bool closes = allowed && c.closes;
+            EXPECT_EQ(splash->isVisible(), !closes);
+            // A closed splash frees itself.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(splash.isNull(), closes);
+            delete splash.data();
+        }
+    }
+}
+
+TEST(SplashFormTest, WindowIsThePictureBorderlessAndOnTop)
+{
+    auto owner = std::make_unique<QWidget>();
+    auto *splash = TOrvC30StartForm::ShowStartSplash(owner.get(), 0);
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_EQ(splash->size(), TOrvC30StartForm::SplashPicture().size());
+    EXPECT_EQ(splash->Image1->geometry(), QRect(QPoint(0, 0), splash->size()));
+    EXPECT_TRUE(splash->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(splash->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(splash->Image1->cursor().shape(), Qt::WaitCursor);
+    EXPECT_EQ(splash->font().pixelSize(), 11);
+    pressKey(splash, Qt::Key_Escape);
+    EXPECT_TRUE(splash->isVisible());
+
+    // Owned by the window: goes with it.
+    const QPointer<TOrvC30StartForm> watch = splash;
+    owner.reset();
+    EXPECT_TRUE(watch.isNull());
+}
+
+} // namespace
