@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QDockWidget;
@@ -54,6 +55,7 @@ struct _NetMess;
 class VokToolObject;
 class StatusPanels;
 
+class ASDMGridView;
 class CacheDirectoryLock;
 
 namespace platform {
@@ -267,6 +269,8 @@ public:
     QTableView *OwnGrid = nullptr;
     QTableView *CustGrid = nullptr;
     QTableView *ItemsGrid = nullptr;
+    // The data grids as the bridges see them; destroyed after the data module.
+    std::vector<std::unique_ptr<ASDMGridView>> GridAdapters;
     QWidget *GeoDock3 = nullptr;
     QToolBar *TBGeoTools = nullptr;
     QScrollArea *GeoBox = nullptr;

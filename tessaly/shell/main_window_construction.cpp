@@ -18,9 +18,11 @@
 #include "tessaly/link/global_error.h"
 #include "tessaly/link/global_func.h"
 #include "tessaly/link/global_vars.h"
+#include "tessaly/link/gui_sdm_grid.h"
 #include "tessaly/link/link_globals.h"
 #include "tessaly/link/local_tables.h"
 #include "tessaly/link/net_mess.h"
+#include "tessaly/link/sdm_bridge.h"
 #include "tessaly/link/sdm_module.h"
 #include "tessaly/link/send_thread.h"
 #include "tessaly/shell/multi_editor.h"
@@ -277,8 +279,49 @@ void TOrvCMainForm::CreateLocalTables()
         DataModule = new ASDMModule();
         DataModule->SetRefreshInterval(5000);
     }
+    DataModule->DatabaseName = QString::fromStdString(CacheAliasName);
     const std::vector<QByteArray> failed =
         ::CreateLocalTables(QString::fromStdString(CacheAliasName));
+
+    // One bridge per cache table, in this order: a table name is looked up
+    // from the start of the list. The module is inactive, so nothing opens.
+    struct BridgeDef
+    {
+        const char *name;
+        const char *table;
+        QTableView *grid;
+        const char *filter;
+        bool multiSelect;
+    };
+    const char *unblocked = "block_user='0' or block_user is null";
+    const BridgeDef defs[] = {
+        {"OrdersBridge", "disp_order", OrdersGrid, "status<>'X' and status<>'D' and  str_id<>'' ",
+         true},
+        {"OwnerBridge", "disp_owner", OwnGrid, unblocked, false},
+        {"ItemsBridge", "disp_item", ItemsGrid, unblocked, false},
+        {"StaffBridge", "disp_staff", StaffGrid, unblocked, false},
+        {"CustomerBridge", "disp_cust", CustGrid, unblocked, false},
+        {"AreasBridge", "disp_area", nullptr, nullptr, false},
+        {"SevedBridge", "disp_serv", nullptr, nullptr, false},
+        {"TimeBridge", "disp_time", nullptr, nullptr, false},
+        {"DispRoundBridge", "disp_round", nullptr, nullptr, false},
+    };
+    for (const BridgeDef &def : defs) {
+        if (DataModule->BridgeByTable(def.table, true))
+            continue;
+        auto *bridge = new ASDMBridge(DataModule);
+        bridge->Name = def.name;
+        bridge->SetTableName(def.table);
+        if (def.filter)
+            bridge->SetFilter(def.filter);
+        if (def.grid) {
+            GridAdapters.push_back(std::make_unique<ASDMGridView>(def.grid));
+            bridge->SetGrid(GridAdapters.back().get());
+        }
+        bridge->MultiSelect = def.multiSelect;
+        DataModule->Bridges.Add(bridge);
+    }
+
     if (!failed.empty()) {
         std::string names;
         for (const QByteArray &name : failed)
