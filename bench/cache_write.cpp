@@ -86,7 +86,10 @@ std::vector<Order> MakeOrders(const std::vector<Column> &columns)
     auto number = [&](int low, int high) {
         return std::to_string(low + static_cast<int>(random() % (high - low + 1)));
     };
-    auto phone = [&] { return "(512) " + number(200, 999) + "-" + number(1000, 9999); };
+    auto phone = [&] {
+        return std::string("(512) ").append(number(200, 999)) +
+               std::string("-").append(number(1000, 9999));
+    };
     auto date = [&] {
         char text[32];
         std::snprintf(text, sizeof text, "2026-%02d-%02d %02d:%02d",
@@ -110,15 +113,15 @@ std::vector<Order> MakeOrders(const std::vector<Column> &columns)
             if (n == "order_id")
                 v = std::to_string(id);
             else if (n == "str_id")
-                v = "ORD-" + std::to_string(100000 + id);
+                v = std::string("ORD-").append(std::to_string(100000 + id));
             else if (n == "str_no" || n == "cust_no")
-                v = "C" + number(10000, 99999);
+                v = std::string("C").append(number(10000, 99999));
             else if (column.kind == Kind::Integer)
                 v = n == "timetowork" ? number(30, 240) : number(0, 500);
             else if (n == "longitude")
-                v = "-97." + number(100000, 999999);
+                v = std::string("-97.").append(number(100000, 999999));
             else if (n == "latitude")
-                v = "30." + number(100000, 999999);
+                v = std::string("30.").append(number(100000, 999999));
             else if (n == "status")
                 v = pick(statuses);
             else if (n == "xtype")
@@ -142,13 +145,13 @@ std::vector<Order> MakeOrders(const std::vector<Column> &columns)
             else if (n == "state")
                 v = "TX";
             else if (n == "contactzip" || n == "zip")
-                v = "78" + number(100, 999);
+                v = std::string("78").append(number(100, 999));
             else if (n == "contactaddr" || n == "address")
                 v = number(100, 9999) + " " + pick(streets) + ", " + city;
             else if (n == "contactemail")
-                v = "office" + std::to_string(id) + "@example.com";
+                v = std::string("office").append(std::to_string(id)) + "@example.com";
             else if (n == "contacturl")
-                v = "https://www.example.com/customers/" + std::to_string(id);
+                v = std::string("https://www.example.com/customers/").append(std::to_string(id));
             else if (n == "country")
                 v = "USA";
             else if (n == "add_date" || n == "deadline" || n == "appointment" ||

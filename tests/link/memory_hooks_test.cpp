@@ -92,7 +92,9 @@ TEST(MemoryHooks, ImpossibleNewThrowsTheMessageWhenInstalled)
     volatile std::size_t huge = std::size_t(1) << 60;
     std::string message;
     try {
-        char *block = new char[huge];
+        // Kept in a volatile pointer so an optimised build cannot leave the
+        // allocation out.
+        char *volatile block = new char[huge];
         delete[] block;
     } catch (const AMemoryAllocationError &error) {
         message = error.what();
