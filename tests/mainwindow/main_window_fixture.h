@@ -4,6 +4,7 @@
 // a hook that records them.
 
 #include "platform/message_box.h"
+#include "support/memory_password_store.h"
 #include "tessaly/shell/main_window.h"
 #include "tessaly/shell/password_store.h"
 
@@ -15,35 +16,6 @@
 
 #include <map>
 #include <memory>
-
-// Keeps passwords in memory; `reachable` false acts like a missing store.
-class MemoryPasswordStore : public PasswordStore
-{
-public:
-    bool Write(const QString &account, const QString &password) override
-    {
-        if (!reachable)
-            return false;
-        passwords[account] = password;
-        return true;
-    }
-    std::optional<QString> Read(const QString &account) override
-    {
-        if (!reachable || !passwords.count(account))
-            return std::nullopt;
-        return passwords[account];
-    }
-    bool Remove(const QString &account) override
-    {
-        if (!reachable)
-            return false;
-        passwords.erase(account);
-        return true;
-    }
-
-    bool reachable = true;
-    std::map<QString, QString> passwords;
-};
 
 class MainWindowTest : public ::testing::Test
 {

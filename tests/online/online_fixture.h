@@ -6,6 +6,7 @@
 // event loops, never sleeps on a guess.
 
 #include "platform/message_box.h"
+#include "support/memory_password_store.h"
 #include "tessaly/link/global_vars.h"
 #include "tessaly/link/link_globals.h"
 #include "tessaly/link/net_message.h"
@@ -107,30 +108,6 @@ private:
     }
 };
 
-// Keeps passwords in memory, so the tests never reach a desktop keychain.
-class OnlinePasswordStore : public PasswordStore
-{
-public:
-    bool Write(const QString &account, const QString &password) override
-    {
-        passwords[account] = password;
-        return true;
-    }
-    std::optional<QString> Read(const QString &account) override
-    {
-        const auto it = passwords.find(account);
-        if (it == passwords.end())
-            return std::nullopt;
-        return it->second;
-    }
-    bool Remove(const QString &account) override
-    {
-        passwords.erase(account);
-        return true;
-    }
-    std::map<QString, QString> passwords;
-};
-
 class OnlineTest : public ::testing::Test
 {
 protected:
@@ -143,7 +120,7 @@ protected:
         knobs.ShowSplash = false;
         knobs.StartPauseMs = 0;
         knobs.SendThreadWaitMs = 5000;
-        PasswordStore::SetInstance(std::make_unique<OnlinePasswordStore>());
+        PasswordStore::SetInstance(std::make_unique<MemoryPasswordStore>());
         boxes.clear();
         hook = std::make_unique<platform::ScopedMessageBoxHook>(
             [this](const QString &text, const QString &caption, unsigned flags) {
