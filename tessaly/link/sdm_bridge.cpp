@@ -35,14 +35,7 @@ ASDMBridge::~ASDMBridge()
     // Give the grid its own handlers back and let it forget the table before
     // the table goes; failures are of no interest any more.
     try {
-        if (Grid) {
-            Grid->OnTitleClick = PrevTitleClick;
-            Grid->OnKeyDown = PrevKeyDown;
-            Grid->OnMouseUp = PrevMouseUp;
-            Grid->OnEnter = nullptr;
-            Grid->OnExit = nullptr;
-            Grid->BindTable(nullptr);
-        }
+        DetachGrid();
     } catch (...) {
     }
     FreeEditTable();
@@ -74,24 +67,29 @@ void ASDMBridge::SetTableName(const std::string &name)
     TableName = Lower(name);
 }
 
+void ASDMBridge::DetachGrid()
+{
+    if (!Grid)
+        return;
+    Grid->OnTitleClick = PrevTitleClick;
+    Grid->OnKeyDown = PrevKeyDown;
+    Grid->OnMouseUp = PrevMouseUp;
+    // The focus handlers point at this bridge; a detached grid must not keep
+    // calling it.
+    Grid->OnEnter = nullptr;
+    Grid->OnExit = nullptr;
+    Grid->BindTable(nullptr);
+    PrevTitleClick = nullptr;
+    PrevKeyDown = nullptr;
+    PrevMouseUp = nullptr;
+}
+
 void ASDMBridge::SetGrid(ASDMGrid *grid)
 {
     const bool wasActive = Active;
     if (wasActive)
         SetActive(false);
-    if (Grid) {
-        Grid->OnTitleClick = PrevTitleClick;
-        Grid->OnKeyDown = PrevKeyDown;
-        Grid->OnMouseUp = PrevMouseUp;
-        // The focus handlers point at this bridge; a detached grid must not
-        // keep calling it.
-        Grid->OnEnter = nullptr;
-        Grid->OnExit = nullptr;
-        Grid->BindTable(nullptr);
-        PrevTitleClick = nullptr;
-        PrevKeyDown = nullptr;
-        PrevMouseUp = nullptr;
-    }
+    DetachGrid();
     Grid = grid;
     if (grid) {
         grid->HideFixedLines();

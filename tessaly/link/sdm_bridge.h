@@ -125,6 +125,8 @@ public:
     bool RecentlyUsed = false;
 
 private:
+    // Gives the grid its own handlers back and unbinds it from the table.
+    void DetachGrid();
     enum class Modifier { None, Range, Toggle };
     Modifier CurrentModifier() const;
     void SelectRange(std::int64_t currentRecNo, bool &controlsOff);

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 const QString ServiceName = QStringLiteral("Tessaly");
@@ -17,8 +19,10 @@ std::unique_ptr<PasswordStore> &Current()
 }
 
 // Runs the job and waits for its end, at most `waitMs`; true when it finished
-// without error. A job still running when the wait ends deletes itself later.
-bool RunJob(QKeychain::Job *job, int waitMs)
+// without error. `takeResult` then reads the job before it goes. A job still
+// running when the wait ends deletes itself later.
+bool RunJob(QKeychain::Job *job, int waitMs,
+            const std::function<void(QKeychain::Job &)> &takeResult = {})
 {
     job->setAutoDelete(false);
     QEventLoop loop;
@@ -32,6 +36,8 @@ bool RunJob(QKeychain::Job *job, int waitMs)
     if (!finished)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     const bool ok = finished && job->error() == QKeychain::NoError;
+    if (ok && takeResult)
+        takeResult(*job);
     if (finished) {
         delete job;
     } else {
@@ -82,28 +88,10 @@ std::optional<QString> KeychainPasswordStore::Read(const QString &account)
     auto *job = new QKeychain::ReadPasswordJob(ServiceName);
     job->setInsecureFallback(false);
     job->setKey(account);
-    job->setAutoDelete(false);
-    // The text must be taken before the job goes, so wait here rather than in
-    // RunJob.
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
-    QTimer::singleShot(WaitMs, &loop, &QEventLoop::quit);
-    job->start();
-    if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!finished) {
-        QObject::disconnect(job, nullptr, &loop, nullptr);
-        QObject::connect(job, &QKeychain::Job::finished, job, &QObject::deleteLater);
-        return std::nullopt;
-    }
     std::optional<QString> result;
-    if (job->error() == QKeychain::NoError)
-        result = job->textData();
-    delete job;
+    RunJob(job, WaitMs, [&](QKeychain::Job &done) {
+        result = static_cast<QKeychain::ReadPasswordJob &>(done).textData();
+    });
     return result;
 }
 
