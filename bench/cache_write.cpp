@@ -7,10 +7,10 @@
 
 #include "platform/local_db.h"
 #include "platform/local_table.h"
-#include "tessaly/link/jub_set.h"
-#include "tessaly/link/local_tables.h"
-#include "tessaly/link/sdm_bridge.h"
-#include "tessaly/link/sdm_module.h"
+#include "tessaly/cache/cache_tables.h"
+#include "tessaly/cache/data_bridge.h"
+#include "tessaly/cache/data_module.h"
+#include "tessaly/cache/record_set.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

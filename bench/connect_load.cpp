@@ -8,14 +8,14 @@
 // fresh main window in a temporary program directory for every iteration.
 
 #include "platform/local_query.h"
-#include "platform/message_box.h"
-#include "tessaly/link/global_vars.h"
-#include "tessaly/link/link_globals.h"
-#include "tessaly/link/name_list.h"
-#include "tessaly/link/net_message.h"
-#include "tessaly/link/sdm_bridge.h"
-#include "tessaly/link/sdm_bridges.h"
-#include "tessaly/link/sdm_module.h"
+#include "platform/widgets/message_box.h"
+#include "tessaly/cache/data_bridge.h"
+#include "tessaly/cache/data_bridges.h"
+#include "tessaly/cache/data_module.h"
+#include "tessaly/cache/global_vars.h"
+#include "tessaly/common/string_list.h"
+#include "tessaly/link/message_format.h"
+#include "tessaly/link/session_globals.h"
 #include "tessaly/shell/main_window.h"
 #include "tessaly/shell/password_store.h"
 

@@ -4,9 +4,9 @@
 // percentile of the individual requests.
 
 #include "platform/client_socket.h"
-#include "tessaly/link/link_globals.h"
-#include "tessaly/link/net_message.h"
+#include "tessaly/link/message_format.h"
 #include "tessaly/link/send_thread.h"
+#include "tessaly/link/session_globals.h"
 
 #include <QCoreApplication>
 

@@ -1,9 +1,9 @@
 // The program's entry: one running copy per user, a screen of more than 256
 // colours, then the main window and the event loop until it is closed.
 
-#include "platform/message_box.h"
-#include "tessaly/link/global_vars.h"
-#include "tessaly/link/memory_hooks.h"
+#include "platform/widgets/message_box.h"
+#include "tessaly/cache/global_vars.h"
+#include "tessaly/common/memory_hooks.h"
 #include "tessaly/shell/main_window.h"
 #include "tessaly/shell/single_instance.h"
 

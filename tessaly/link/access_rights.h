@@ -11,7 +11,7 @@
 // One global instance, `AccessRights` (global_vars.h). Main thread only; the
 // reference count alone is changed atomically.
 
-#include "tessaly/link/a_lists.h"
+#include "tessaly/common/pointer_lists.h"
 
 #include <atomic>
 #include <cstdint>

@@ -8,7 +8,7 @@
 // object still lives (see AFreeGlobalVars). A dialog destroyed elsewhere while
 // listed leaves the stack by itself, so the stack never holds a dead window.
 
-#include "tessaly/link/a_lists.h"
+#include "tessaly/common/pointer_lists.h"
 
 #include <QObject>
 

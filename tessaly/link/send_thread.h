@@ -5,9 +5,9 @@
 // freed and reported to the owner window (message NotifyMessage, wParam -1).
 
 #include "platform/client_socket.h"
-#include "tessaly/link/a_thread.h"
-#include "tessaly/link/critical_section.h"
-#include "tessaly/link/net_message.h"
+#include "tessaly/common/critical_section.h"
+#include "tessaly/common/thread_base.h"
+#include "tessaly/link/message_format.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -5,12 +5,21 @@
 // the filter panel, the property editor, the menus and the status bar.
 //
 // The class is declared here once; its methods live in files named after
-// their concern:
-//   tessaly/shell/main_window_construction.cpp  construction and shut-down
-//   tessaly/shell/main_window_layout.cpp        widgets, docks, menus
-//   tessaly/shell/main_window_status.cpp        status bar and busy bar
-//   tessaly/link/main_window_settings.cpp       settings and filter files
-//   tessaly/link/main_window_session_state.cpp  session pictures
+// their concern, under tessaly/shell/main_window/:
+//   construction.cpp      construction and shut-down
+//   layout.cpp            widgets, docks, menus and toolbars
+//   pages.cpp             the pages and their grids
+//   status.cpp            status bar and busy bar
+//   session_pictures.cpp  the session's pictures and status texts
+//   settings.cpp          settings, interface and filter files
+//   connect.cpp           connecting, logging in and loading
+//   receive.cpp           reading the socket and dispatching messages
+//   requests.cpp          queries and other requests to the server
+//   replies.cpp           record sets, request-done and other replies
+//   notifications.cpp     change notifications and re-synchronisation
+//   messages.cpp          the window's private messages and socket events
+//   close.cpp             closing a session
+//   services.cpp          what widgets call through main_window_services.h
 //
 // Main thread only. One instance per process (MainFormInstance points at it
 // while it lives).
@@ -90,7 +99,7 @@ public:
 
     static TOrvCMainFormKnobs &Knobs();
 
-    // ---- construction and shut-down (main_window_construction.cpp) ----
+    // ---- construction and shut-down (main_window/construction.cpp) ----
     void MainStartProcess();
     void DeleteAliasesAndDirectories();
     void CreateLocalTables();
@@ -99,12 +108,12 @@ public:
     void PropertyEditorChange();
     // The program directory with a trailing "/" (see TOrvCMainFormKnobs).
     QString AppDir() const;
-    // Starts a connection attempt (tessaly/link/main_window_connect.cpp).
+    // Starts a connection attempt (main_window/connect.cpp).
     void Connect();
     // The About command: the splash as a box the user closes.
     void mmAboutClick();
 
-    // ---- settings files (main_window_settings.cpp) ----
+    // ---- settings files (main_window/settings.cpp) ----
     void LoadSetup();
     void SaveSetup(bool withLogin);
     void LoadMainInterface();
@@ -125,7 +134,7 @@ public:
     void SetItemsEnabled(QMenu *menu, bool enabled);
     void SetCommandEnabled(QAction *action, bool enabled);
 
-    // ---- status bar (main_window_status.cpp) ----
+    // ---- status bar (main_window/status.cpp) ----
     void UpdateStatusBar();
     void RepaintStatusIcon();
     void StatBarResize();
@@ -136,7 +145,7 @@ public:
     void SetStatusText(int panel, const QString &text);
     QString StatusText(int panel) const;
 
-    // ---- page area (main_window_pages.cpp) ----
+    // ---- page area (main_window/pages.cpp) ----
     void OrdMapPagesChange();
     void OrdMapSplitterMoved();
     // Gives the page control this height (at least its minimum), the orders
@@ -144,14 +153,14 @@ public:
     void SetPageAreaHeight(int height);
 
     // ---- online session ----
-    // Receiving and dispatching (tessaly/link/main_window_receive.cpp).
+    // Receiving and dispatching (main_window/receive.cpp).
     // Reads what the message being received still needs; whole messages go
     // to ProcessNetMessage.
     void ClntSocketRead();
     // Takes a complete message and dispatches it in arrival order, or queues
     // it while a dispatch further up the stack runs.
     void ProcessNetMessage(std::unique_ptr<_NetMess> message);
-    // Connecting, log-in and loading (tessaly/link/main_window_connect.cpp).
+    // Connecting, log-in and loading (main_window/connect.cpp).
     void SendLogin();
     bool ReadLoginReply(const _NetMess &message);
     void LoadNextDictionary();
@@ -159,11 +168,11 @@ public:
     // when it was not sent.
     std::int32_t SendQuery(const std::string &text, std::int32_t kind);
     // Request completion and failure routing, code 18
-    // (tessaly/link/main_window_requests.cpp).
+    // (main_window/requests.cpp)
     void ReadRequestDone(const _NetMess &message, bool success);
     std::int32_t SendTripsRequest();
     // Window messages, socket events, keep-alive
-    // (tessaly/shell/main_window_messages.cpp).
+    // (main_window/messages.cpp)
     void FormShow();
     // False when the close is refused (a session is closed first).
     bool FormClose();
@@ -187,7 +196,7 @@ public:
     void CloseWaitTick(TNUQProgressForm *form);
     void CloseWaitDone(TNUQProgressForm *form);
     // ---- online session (replies, notifications, closing) ----
-    // (tessaly/shell/main_window_close_session.cpp) Set while CloseSession
+    // (main_window/close.cpp) Set while CloseSession
     // runs. A close asked meanwhile, or while the close waits for pending
     // requests, is remembered (CloseDeferred, DeferredCloseMode) and run
     // when the running close returns.
@@ -201,12 +210,12 @@ public:
     // Closes the socket without its events, stops the keep-alive, empties
     // the send queue and drops a partly received message.
     void TearDownConnection();
-    // (tessaly/link/main_window_replies.cpp) Where address-search results
+    // (main_window/replies.cpp) Where address-search results
     // go: the Find address window's decoder, set while that window lives.
     // Called once per result block, or once with no bytes and length 0 for an
     // empty result; the bytes are only valid during the call.
     std::function<void(const std::uint8_t *bytes, std::int32_t length)> OnFindAddressResult;
-    // (tessaly/link/main_window_notifications.cpp) A failure of the
+    // (main_window/notifications.cpp) A failure of the
     // server's geographic part (notification kind 5).
     void ReadGeoFailure(const _MessHeader &header, const NUQ_AdminNotify_impl &notify);
     // The message being received; null between messages.
@@ -252,7 +261,7 @@ public:
     QPointer<TKT_ScheduleMap> ScheduleMap;
     QPointer<TOrvC30StartForm> Splash;
 
-    // ---- widgets (main_window_layout.cpp); owned by the window ----
+    // ---- widgets (main_window/layout.cpp); owned by the window ----
     platform::ClientSocket *ClntSocket = nullptr;
     QWidget *MainInfoPanel = nullptr;
     QSplitter *OrdMapSplitter = nullptr;
@@ -297,7 +306,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // main_window_layout.cpp
+    // main_window/layout.cpp
     void BuildLayout();
     void BuildPages();
     void BuildDocks();
@@ -307,13 +316,13 @@ private:
     QDockWidget *MakeToolWindow(const char *name, const QString &caption);
     void BuildToolWindowCommands();
 
-    // main_window_construction.cpp
+    // main_window/construction.cpp
     void CreateCacheDirectory();
     void RemoveOwnCache();
     void StopSendThread();
     void RunDestructorStep(const char *name, const std::function<void()> &step);
 
-    // main_window_settings.cpp
+    // main_window/settings.cpp
     QString PasswordAccount() const;
     QWidget *FilterParent(const QString &name, QString *resolvedName) const;
 

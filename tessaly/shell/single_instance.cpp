@@ -1,6 +1,6 @@
 #include "tessaly/shell/single_instance.h"
 
-#include "tessaly/link/global_error.h"
+#include "tessaly/common/global_error.h"
 
 #include <QDir>
 #include <QGuiApplication>

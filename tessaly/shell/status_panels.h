@@ -8,7 +8,7 @@
 //
 // Main thread only. Texts are always shown as plain text.
 
-#include "tessaly/shell/status_image.h"
+#include "tessaly/widgets/status_image.h"
 
 #include <QStatusBar>
 #include <QString>

@@ -3,7 +3,7 @@
 // orders are planned. Placeholder of the schedule subsystem: an empty page
 // widget with the settings and switches the main window reads and writes.
 
-#include "tessaly/link/book_list.h"
+#include "tessaly/cache/record_book.h"
 
 #include <QWidget>
 

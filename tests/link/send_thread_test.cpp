@@ -1,8 +1,8 @@
 #include "tessaly/link/send_thread.h"
 
-#include "loopback_peer.h"
 #include "platform/window_messages.h"
-#include "tessaly/link/link_globals.h"
+#include "support/loopback_peer.h"
+#include "tessaly/link/session_globals.h"
 
 #include <QObject>
 

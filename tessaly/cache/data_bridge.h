@@ -1,0 +1,136 @@
+#pragma once
+// A data bridge joins one cache table to the rest of the client. It owns two
+// cursors on the table: the grid table, filtered and sorted, behind an
+// optional data grid; and the edit table, ordered by record id, through which
+// records are located, written from record sets and read by other parts. It
+// keeps the records selected in its grid as a record book (single selection,
+// Shift ranges and Ctrl toggles on a multi-select bridge), sorts the grid
+// when a column title is clicked, and tells its owner about written values,
+// cursor moves and refreshes through three events.
+//
+// Owned by its data module's bridge list. The grid is not owned; a grid that
+// outlives its bridge must be detached first (SetGrid(nullptr)), which also
+// happens when the bridge is destroyed. Main thread only.
+
+#include "tessaly/cache/data_grid.h"
+#include "tessaly/cache/record_book.h"
+
+#include <QByteArray>
+#include <QVariantList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct IntJUBSetStruct;
+struct _NetBufItem;
+class ASDMModule;
+
+namespace platform {
+class LocalTable;
+}
+
+class ASDMBridge
+{
+public:
+    using BridgeEvent = std::function<void(ASDMBridge &bridge)>;
+
+    // Unique index on the record id that the edit table is ordered by.
+    static constexpr const char *JubKeyIndex = "NUQ_JUB_KEY_INDEX";
+    static constexpr const char *RecordIdField = "JUBNETRECORDID";
+
+    explicit ASDMBridge(ASDMModule *module);
+    virtual ~ASDMBridge();
+
+    ASDMBridge(const ASDMBridge &) = delete;
+    ASDMBridge &operator=(const ASDMBridge &) = delete;
+
+    // Throws std::runtime_error "Cannot set table name to active bridge"
+    // while active. Stores the name lower-cased.
+    void SetTableName(const std::string &name);
+    void SetGrid(ASDMGrid *grid);
+    void SetActive(bool active);
+    // The grid table's filter: a condition with "?" placeholders and its
+    // values; empty means none.
+    void SetFilter(const QByteArray &text, const QVariantList &values = {});
+    void SortByColumn(int column);
+    void ReOpenGridTable();
+    void Refresh();
+    void UpdateTitleColors();
+
+    // The edit table, opened on demand; null while inactive or when it cannot
+    // be opened. Owned by the bridge. Marks the bridge recently used.
+    platform::LocalTable *GetEditTable();
+    bool OpenEditTable();
+    void FreeEditTable();
+    // Deletes every record of the cache table (opens it when needed).
+    void ClearEditTable();
+    // Makes the record with that id the edit table's current record.
+    bool LocateRecord(std::int64_t recordId);
+
+    // Record sets (see record_set.h).
+    // The field index of a column for an outgoing entry: its position after
+    // JUBNETRECORDID, names compared without regard to case; −1 for none.
+    int FieldIndex(const std::string &columnName);
+    // Writes the entries of a decoded set into the edit table.
+    bool ApplyRecords(const IntJUBSetStruct &set);
+    // Writes one value into the edit table's current record (in edit mode).
+    // Throws platform::LocalDbError for a column outside the table or a text
+    // that does not convert.
+    void SetFieldValue(int column, const char *bytes, std::int32_t length);
+    // Recomputes over_d_ex of the current order from its appointment text.
+    void SetOverDue(const char *bytes, std::int32_t length);
+    // A block holding the bytes of an outgoing set up to its first entry,
+    // which the caller owns; none while no set of the table was written since
+    // the program started.
+    std::unique_ptr<_NetBufItem> NewJubSetHeader() const;
+
+    // Handlers the bridge installs on its grid and grid table.
+    void GridTitleClick(int column);
+    void GridKeyDown(int &key, const ASDMInputState &state);
+    void GridMouseUp(ASDMMouseButton button, const ASDMInputState &state, int x, int y);
+    void GridEnterExit();
+    void GridTableBeforeScroll();
+    void GridTableAfterScroll();
+    void EditTableAfterPost() {}
+    void DetachScrollEvents();
+    void AttachScrollEvents();
+
+    TABook Selection; // value 0: record id, value 2: record number in the grid table
+    ASDMGrid::TitleClickEvent PrevTitleClick;
+    ASDMGrid::KeyDownEvent PrevKeyDown;
+    ASDMGrid::MouseUpEvent PrevMouseUp;
+    std::unique_ptr<platform::LocalTable> GridTable;
+    ASDMGrid *Grid = nullptr; // not owned
+    std::unique_ptr<platform::LocalTable> EditTable;
+    QByteArray Filter;
+    QVariantList FilterValues;
+    std::string TableName;
+    int SortColumn = -1;
+    bool SortDescending = false;
+    ASDMModule *Module = nullptr; // the owning module
+    bool Active = false;
+    bool MultiSelect = false;
+    bool Cached = true;
+    std::string Name;
+    // The descriptor area of the last set written into the table, none until
+    // the first one; survives deactivation.
+    std::optional<std::string> JubDescriptors;
+    std::int32_t JubDescriptorCount = 0;
+    BridgeEvent OnRecordUpdate;
+    BridgeEvent OnCursorChange;
+    BridgeEvent OnDataRefresh;
+    bool RecentlyUsed = false;
+
+private:
+    // Gives the grid its own handlers back and unbinds it from the table.
+    void DetachGrid();
+    enum class Modifier { None, Range, Toggle };
+    Modifier CurrentModifier() const;
+    void SelectRange(std::int64_t currentRecNo, bool &controlsOff);
+    void ToggleCurrent(std::int64_t id, std::int64_t recNo);
+    std::int64_t GridRecordId() const;
+    void ReportFailure(const char *where) const;
+};

@@ -1,0 +1,220 @@
+// Data bridge: the grid's selection book and the handlers on the grid and on
+// the grid table.
+#include "tessaly/cache/data_bridge.h"
+
+#include "platform/local_table.h"
+
+#include <Qt>
+
+namespace {
+
+constexpr int RecordIdSlot = 0;
+constexpr int RecordNumberSlot = 2;
+
+void AppendSelected(TABook &book, std::int64_t recordId, std::int64_t recNo)
+{
+    auto *item = new TABookItem;
+    item->SetValue(RecordIdSlot, static_cast<std::intptr_t>(recordId));
+    item->SetValue(RecordNumberSlot, static_cast<std::intptr_t>(recNo));
+    book.Add(item);
+}
+
+} // namespace
+
+std::int64_t ASDMBridge::GridRecordId() const
+{
+    if (!GridTable || !GridTable->Active())
+        return 0;
+    return GridTable->Value(RecordIdField).toLongLong();
+}
+
+ASDMBridge::Modifier ASDMBridge::CurrentModifier() const
+{
+    if (!Grid || !MultiSelect)
+        return Modifier::None;
+    const ASDMInputState state = Grid->InputState();
+    if (state.Shift)
+        return Modifier::Range;
+    if (state.Ctrl)
+        return Modifier::Toggle;
+    return Modifier::None;
+}
+
+void ASDMBridge::DetachScrollEvents()
+{
+    if (!Active || !GridTable || !Grid)
+        return;
+    GridTable->BeforeScroll = nullptr;
+    GridTable->AfterScroll = nullptr;
+}
+
+void ASDMBridge::AttachScrollEvents()
+{
+    if (!GridTable)
+        return;
+    GridTable->BeforeScroll = [this](platform::LocalDataSet &) { GridTableBeforeScroll(); };
+    GridTable->AfterScroll = [this](platform::LocalDataSet &) { GridTableAfterScroll(); };
+}
+
+void ASDMBridge::GridTableBeforeScroll()
+{
+    if (!GridTable || !GridTable->Active() || !Grid)
+        return;
+    if (CurrentModifier() == Modifier::None && Selection.Count() <= 1)
+        Selection.Clear();
+}
+
+void ASDMBridge::GridTableAfterScroll()
+{
+    if (!GridTable || !GridTable->Active() || !Grid)
+        return;
+    DetachScrollEvents();
+    bool controlsOff = false;
+    try {
+        const std::int64_t id = GridRecordId();
+        const std::int64_t recNo = GridTable->RecNo();
+        bool fireEvent = true;
+        if (id == 0) {
+            Selection.Clear();
+        } else {
+            const Modifier modifier = CurrentModifier();
+            if (modifier != Modifier::None && Selection.Count() > 0 &&
+                Selection.Last()->GetValue(RecordNumberSlot) > 0) {
+                if (modifier == Modifier::Range)
+                    SelectRange(recNo, controlsOff);
+                else
+                    ToggleCurrent(id, recNo);
+            } else {
+                const ASDMInputState state = Grid->InputState();
+                if (Selection.Count() > 1 && (state.LeftButton || state.RightButton)) {
+                    // A press on a multi-selection keeps it, so that it can be dragged.
+                    fireEvent = false;
+                } else {
+                    if (Selection.Count() > 1)
+                        Grid->RepaintAll();
+                    Selection.Clear();
+                    AppendSelected(Selection, id, recNo);
+                    Grid->RepaintCurrentRow();
+                }
+            }
+        }
+        if (fireEvent && OnCursorChange)
+            OnCursorChange(*this);
+    } catch (...) {
+        // Failures inside the grid handlers are swallowed.
+    }
+    AttachScrollEvents();
+    if (controlsOff)
+        GridTable->EnableControls();
+}
+
+void ASDMBridge::SelectRange(std::int64_t current, bool &controlsOff)
+{
+    const std::int64_t last = Selection.Last()->GetValue(RecordNumberSlot);
+    const std::int64_t anchor = Selection.Item(0)->GetValue(RecordNumberSlot);
+    const bool backward = last < current;
+    const bool sameDirection = (last >= anchor && backward) || (anchor >= last && !backward);
+
+    // From the current record toward the last selected one.
+    const int visibleRows = Grid->VisibleRowCount();
+    int visited = 0;
+    for (;;) {
+        if (++visited > visibleRows && !controlsOff) {
+            // A walk longer than the grid: keep the grid from following each row.
+            GridTable->DisableControls();
+            controlsOff = true;
+        }
+        const std::int64_t recNo = GridTable->RecNo();
+        const std::int64_t id = GridRecordId();
+        const int k = Selection.IndexOfValue(RecordIdSlot, static_cast<std::intptr_t>(id));
+        if (k < 0)
+            AppendSelected(Selection, id, recNo);
+        else if (k > 0 && !sameDirection && recNo != current)
+            Selection.Delete(k);
+        if (recNo == last)
+            break;
+        if (backward)
+            GridTable->Prior();
+        else
+            GridTable->Next();
+        if (GridTable->RecNo() == recNo)
+            break; // at the start or end of the table
+    }
+    // Back to the current record.
+    while (GridTable->RecNo() != current) {
+        const std::int64_t before = GridTable->RecNo();
+        if (backward)
+            GridTable->Next();
+        else
+            GridTable->Prior();
+        if (GridTable->RecNo() == before)
+            break;
+    }
+    // The current record is always the last item.
+    const int k = Selection.IndexOfValue(RecordNumberSlot, static_cast<std::intptr_t>(current));
+    if (k >= 0 && k != Selection.Count() - 1) {
+        auto &items = Selection.List();
+        void *item = items[static_cast<std::size_t>(k)];
+        items.erase(items.begin() + k);
+        items.push_back(item);
+    }
+}
+
+void ASDMBridge::ToggleCurrent(std::int64_t id, std::int64_t recNo)
+{
+    const int k = Selection.IndexOfValue(RecordIdSlot, static_cast<std::intptr_t>(id));
+    if (k >= 0) {
+        if (Selection.Count() > 1) // the last selected record stays selected
+            Selection.Delete(k);
+    } else {
+        AppendSelected(Selection, id, recNo);
+    }
+}
+
+void ASDMBridge::GridEnterExit()
+{
+    if (!Grid) {
+        Selection.Clear();
+        return;
+    }
+    if (Selection.Count() < 2) {
+        if (Grid->HasFocus())
+            GridTableAfterScroll();
+    } else {
+        Grid->RepaintAll();
+    }
+}
+
+void ASDMBridge::GridMouseUp(ASDMMouseButton button, const ASDMInputState &state, int x, int y)
+{
+    if (!Active)
+        return;
+    if (button == ASDMMouseButton::Left && !state.LeftButton &&
+        CurrentModifier() == Modifier::None && Selection.Count() > 1 && GridRecordId() != 0)
+        GridTableAfterScroll(); // reduces the selection to the current record
+    if (PrevMouseUp)
+        PrevMouseUp(button, state, x, y);
+}
+
+void ASDMBridge::GridKeyDown(int &key, const ASDMInputState &state)
+{
+    if (PrevKeyDown)
+        PrevKeyDown(key, state);
+    if (!Grid)
+        return;
+    if (key == Qt::Key_Right) {
+        if (Grid->LeftColumn() < Grid->ColumnCount() - 1)
+            Grid->SetLeftColumn(Grid->LeftColumn() + 1);
+        key = 0;
+    } else if (key == Qt::Key_Left) {
+        if (Grid->LeftColumn() > Grid->FirstDataColumn())
+            Grid->SetLeftColumn(Grid->LeftColumn() - 1);
+        key = 0;
+    }
+}
+
+void ASDMBridge::GridTitleClick(int column)
+{
+    if (GridTable && GridTable->Active())
+        SortByColumn(column);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Date and time texts: reading "yyyy-mm-dd hh:nn" and its kin into the
+// date-time double (see date_time.h), and minute stamps.
+
+#include <string>
+
+// Reads digit groups, any single non-digit separating two, as year, month,
+// day, hour, minute, second ("2005-03-07 14:05"); the date-time double (see
+// date_time.h), or 0 when the text is empty or not a valid date and time.
+double AStringToDateTime(const std::string &text);
+
+// The same with the groups year, month, day; 0 on failure.
+double AStringToDate(const std::string &text);
+
+// The same with the groups hour, minute, second: the fraction of the day, or 0
+// on failure.
+double AStringToTime(const std::string &text);
+
+// "m:ss": whole minutes, then the seconds with two digits (125 gives "2:05",
+// 3600 gives "60:00"); a negative count gets a leading "-".
+std::string AIntToTimeStamp(int seconds);

@@ -1,0 +1,32 @@
+#pragma once
+// The queue of re-synchronisation requests: records that other clients
+// changed and that this client must query again, one query at a time, and
+// statements ("UPDATE", "DELETE") to apply to the cache. One global instance,
+// `SyncRequests`. Main thread only.
+
+#include "tessaly/common/pointer_lists.h"
+
+#include <cstdint>
+#include <string>
+
+// One pending re-synchronisation.
+struct TKT_SyncRequest
+{
+    std::uint32_t SentTick = 0; // tick count in ms when its query was sent
+    std::string Table;
+    std::string Operation;          // upper case
+    std::string Command;            // the re-query or the SQL statement
+    std::int32_t RequestNumber = 0; // 0 until its query was sent
+};
+
+// Owning list; Clear destroys every request.
+using TKT_SyncRequests = AClassesList<TKT_SyncRequest>;
+
+// The index of the first entry after `index` with the same operation and
+// command (exact comparison); -1 when there is none, when `index` is out of
+// range or when its entry is none. (The queue's own look-up; a free function
+// because the global queue is made as the plain list type.)
+std::int32_t FindLaterDuplicate(const TKT_SyncRequests &requests, std::int32_t index);
+
+// The tick count in ms that SentTick holds (a monotonic clock, wrapping).
+std::uint32_t NUQ_SyncTickCount();

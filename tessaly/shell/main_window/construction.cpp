@@ -1,0 +1,495 @@
+// Building and tearing down the main window: the long-lived objects in their
+// fixed order, the per-run cache (directory "SCTEMP_<id>" and alias
+// "QelSClient_<id>"), the settings loaded at start and saved at the end.
+//
+// The <id> of the cache is a per-run number: the process id times 100 plus a
+// sequence number of the windows built in this process. It is unique among
+// running copies; a directory an earlier run left with the same number is
+// cleared before use.
+
+#include "tessaly/shell/main_window.h"
+
+#include "platform/client_socket.h"
+#include "platform/local_db.h"
+#include "platform/widgets/message_box.h"
+#include "tessaly/cache/cache_directory.h"
+#include "tessaly/cache/cache_tables.h"
+#include "tessaly/cache/data_bridge.h"
+#include "tessaly/cache/data_module.h"
+#include "tessaly/cache/global_vars.h"
+#include "tessaly/cache/record_book.h"
+#include "tessaly/common/file_helpers.h"
+#include "tessaly/common/global_error.h"
+#include "tessaly/link/message_reader.h"
+#include "tessaly/link/send_thread.h"
+#include "tessaly/link/session_globals.h"
+#include "tessaly/model/back_next_list.h"
+#include "tessaly/model/geo_maps_list.h"
+#include "tessaly/shell/print_master.h"
+#include "tessaly/shell/splash_form.h"
+#include "tessaly/shell/status_panels.h"
+#include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/data_grid_view.h"
+#include "tessaly/widgets/filter_designer.h"
+#include "tessaly/widgets/popup_menu.h"
+#include "tessaly/widgets/record_editor.h"
+#include "tessaly/widgets/status_image.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QLabel>
+#include <QLayout>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableView>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+
+#include <atomic>
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+// Window messages of the send thread and the filter designer.
+constexpr int SendThreadMessage = 1224;
+constexpr int FilterToolMessage = 1124;
+
+std::atomic<int> WindowSequence{0};
+
+std::string ErrorText(const std::exception &e, const char *operation)
+{
+    return std::string(e.what()) + "\n" + operation;
+}
+
+} // namespace
+
+TOrvCMainFormKnobs &TOrvCMainForm::Knobs()
+{
+    static TOrvCMainFormKnobs knobs;
+    return knobs;
+}
+
+QString TOrvCMainForm::AppDir() const
+{
+    QString dir =
+        Knobs().ProgramDir.isEmpty() ? QString::fromStdString(AGetAppDir()) : Knobs().ProgramDir;
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+TOrvCMainForm::TOrvCMainForm(QWidget *parent) : QMainWindow(parent)
+{
+    // 1. The window's own widgets; the string members start empty.
+    MainFormInstance = this;
+    ClntSocket = new platform::ClientSocket(this);
+    ClntSocket->setObjectName(QStringLiteral("ClntSocket"));
+    ClntSocket->OnConnect = [this](platform::ClientSocket &) { ClntSocketConnect(); };
+    ClntSocket->OnDisconnect = [this](platform::ClientSocket &) { ClntSocketDisconnect(); };
+    ClntSocket->OnRead = [this](platform::ClientSocket &) { ClntSocketRead(); };
+    ClntSocket->OnError = [this](platform::ClientSocket &, platform::ClientSocket::ErrorEvent e,
+                                 int code) { ClntSocketError(static_cast<int>(e), code); };
+    NopTimer = new QTimer(this);
+    NopTimer->setObjectName(QStringLiteral("NopTimer"));
+    NopTimer->setInterval(Knobs().KeepAliveMs);
+    connect(NopTimer, &QTimer::timeout, this, &TOrvCMainForm::NopTimerTimer);
+    connect(qApp, &QApplication::focusChanged, this, [this] { FocusChanged(); });
+    BuildLayout();
+
+    // 4. The busy bar over panel 2 of the status bar.
+    FieldsMenuGrid = nullptr;
+    {
+        StatBar->ApplyPanelWidths(width());
+        const StatusImageBounds b = StatBar->BusyIndicatorBounds();
+        BusyIndicator =
+            std::make_unique<TAutoStatusImage>(StatBar, b.left, b.top, b.right, b.bottom);
+    }
+
+    // 6. The failure hook and the status refresh of the link layer.
+    AOnGlobalError = [this](const std::string &report) { GlobalErrorHook(report); };
+    RefreshStatusBar = [this] { UpdateStatusBar(); };
+
+    // 7. The error log: a first argument beginning with "err_on" in any case.
+    const QStringList arguments = QCoreApplication::arguments();
+    ASaveErrorLog =
+        arguments.size() > 1 && AIsErrorLogSwitch(arguments.at(1).toLocal8Bit().constData());
+
+    // 8. The splash, while the rest is built.
+    if (Knobs().ShowSplash)
+        Splash = TOrvC30StartForm::ShowStartSplash(this);
+
+    // 9. Defaults.
+    TripsRefreshSuspended = false;
+    IdenticalFilters = false;
+    AutoConnect = true;
+    AutoLoading = true;
+    ServerHost = "is_empty";
+    ServerPort = 8025;
+    TimeTableModeMask = 0x0FFFFFFF;
+    EditorNoDockRect = QRect(0, 0, 200, 200);
+    PagesViewMode = 0;
+    FillingFilterBox = false;
+    FirstShowPending = true;
+    StartFailed = false;
+    OrdMapSplitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: #C0C9E0; }"));
+
+    // 10. Caches earlier runs left behind.
+    DeleteAliasesAndDirectories();
+
+    // 11. The send thread, started at once.
+    SendThread = Knobs().MakeSendThread ? Knobs().MakeSendThread(*this)
+                                        : new OrvClientSendTh(this, SendThreadMessage, ClntSocket);
+    {
+        a_critic::ACriticalLocker locker(SendThread->Lock);
+        SendThread->Resume();
+    }
+
+    // 12, 13. An empty map picture; the map box's events pass the window first.
+    GeoImage->clear();
+    GeoBox->viewport()->installEventFilter(this);
+
+    // 14. The geographic map views.
+    GeoMaps = std::make_unique<OrvCGeoMapsList>(AppDir() + QStringLiteral("KTMaps/"),
+                                                QStringLiteral("USAMap.gif"), 36.195, -97.3, 33000,
+                                                5, 7000, 1269, 903);
+    // 15 to 18.
+    FilterTool = std::make_unique<VokToolObject>(this, FilterToolMessage);
+    GeoOrdersBook = std::make_unique<TABook>();
+    TripsBook = std::make_unique<TABook>();
+    History = std::make_unique<BackNextList>(OrdMapPages->count());
+    GeoObjectsMenu = std::make_unique<APopupMenu>(GeoPaintBox, 8);
+
+    // 19. The schedule map fills its page.
+    ScheduleMap = new TKT_ScheduleMap(MapPage);
+    ScheduleMap->setFont(MapPage->font());
+    MapPage->layout()->addWidget(ScheduleMap);
+    ScheduleMap->GetSelection().SetTableName("disp_order");
+
+    // 20. The print master.
+    {
+        auto *master = new TCustomPrintMaster(this);
+        master->HeaderFont = font();
+        if (master->HeaderFont.pointSizeF() > 0)
+            master->HeaderFont.setPointSizeF(master->HeaderFont.pointSizeF() + 4);
+        master->GrTitleFont = font();
+        master->GrTitleFont.setBold(true);
+        master->GrTitleFont.setItalic(false);
+        master->GrTitleFont.setUnderline(false);
+        master->GrTitleFont.setStrikeOut(false);
+        master->PreviewZoom = 100;
+        master->MasterCaption = windowTitle();
+        master->MasterIcon = windowIcon();
+        PrintMaster = master;
+    }
+
+    // 21. The page area shrinks to its tab row at least; remembered heights.
+    OrdMapPages->setMinimumHeight(OrdMapPages->tabBar()->sizeHint().height());
+    OrderPage->setProperty("pageHeight", 0);
+    MapPage->setProperty("pageHeight", 250);
+    GeoMapPage->setProperty("pageHeight", 250);
+
+    // 22.
+    MainStartProcess();
+}
+
+void TOrvCMainForm::MainStartProcess()
+{
+    try {
+        // 1, 2. The per-run cache directory (locked) and its alias.
+        CacheId = QString::number(static_cast<qint64>(QCoreApplication::applicationPid()) * 100 +
+                                  WindowSequence.fetch_add(1) % 100);
+        const QString directory = AppDir() + QStringLiteral("SCTEMP_") + CacheId;
+        CacheLock = std::make_unique<CacheDirectoryLock>();
+        QString error;
+        if (!CacheLock->Acquire(directory, &error))
+            throw std::runtime_error(error.toStdString());
+        CacheDirectory = (directory + QLatin1Char('/')).toStdString();
+        CacheAliasName = "QelSClient_" + CacheId.toStdString();
+        const QString alias = QString::fromStdString(CacheAliasName);
+        if (platform::LocalSession::IsAlias(alias))
+            platform::LocalSession::DeleteAlias(alias);
+        platform::LocalSession::AddAlias(alias, directory);
+
+        // 3. Tables and data module; a failure here is only logged.
+        try {
+            CreateLocalTables();
+        } catch (const std::exception &e) {
+            AGlobalError(ErrorText(e, "TOrvCMainForm::MainStartProcess"));
+        }
+
+        // 4. The record editor in its tool window.
+        PropertyEditor = new TKT_MultiEditor(TBEditor->widget());
+        TBEditor->widget()->layout()->addWidget(PropertyEditor);
+        PropertyEditor->OnChange = [this] { PropertyEditorChange(); };
+        PropertyEditor->SetAccess(AccessRights);
+
+        // 5.
+        addToolBar(Qt::TopToolBarArea, TBTools);
+        move(0, 0);
+
+        // 6 to 8.
+        LoadMainInterface();
+        if (!LoadFiltersFile(false) && !LoadFiltersFile(true)) {
+            // Centred on the desktop (a maximised window stays as it is).
+            const QScreen *screen = QGuiApplication::primaryScreen();
+            if (screen && !windowState().testFlag(Qt::WindowMaximized))
+                move(screen->availableGeometry().center() - rect().center());
+            platform::ShowMessageBox(
+                nullptr,
+                QStringLiteral("Default database filters are not found.\nFilters panel is "
+                               "empty...\n\n.Please use 'Used filters' menu for create it."),
+                QStringLiteral("Warning"), 48);
+        }
+        LoadSetup();
+
+        // 9, 10.
+        FilterTool->SetDesignMode(false);
+        RegisterFocusFrameControls();
+    } catch (const std::exception &e) {
+        AGlobalError(ErrorText(e, "TOrvCMainForm::MainStartProcess"));
+        StartFailed = true;
+    } catch (...) {
+        StartFailed = true;
+    }
+
+    if (StartFailed) {
+        platform::ShowMessageBox(
+            nullptr,
+            QStringLiteral("Error while start of \"Qel Scheduler client\".\nPlease restart "
+                           "application \n\nIf you will see this message again,\nplease reinstall "
+                           "application or call to the technical support."),
+            QStringLiteral("Starting error.."), 48);
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    } else if (Knobs().StartPauseMs > 0) {
+        QThread::msleep(static_cast<unsigned long>(Knobs().StartPauseMs));
+    }
+}
+
+void TOrvCMainForm::CreateLocalTables()
+{
+    // The tables first, then the data module that serves them. Its bridges
+    // bind the cache tables to the data grids and come with the grid views.
+    if (!DataModule) {
+        DataModule = new ASDMModule();
+        DataModule->SetRefreshInterval(5000);
+    }
+    DataModule->DatabaseName = QString::fromStdString(CacheAliasName);
+    const std::vector<QByteArray> failed =
+        ::CreateLocalTables(QString::fromStdString(CacheAliasName));
+
+    // One bridge per cache table, in this order: a table name is looked up
+    // from the start of the list. The module is inactive, so nothing opens.
+    struct BridgeDef
+    {
+        const char *name;
+        const char *table;
+        QTableView *grid;
+        const char *filter;
+        bool multiSelect;
+    };
+    const char *unblocked = "block_user='0' or block_user is null";
+    const BridgeDef defs[] = {
+        {"OrdersBridge", "disp_order", OrdersGrid, "status<>'X' and status<>'D' and  str_id<>'' ",
+         true},
+        {"OwnerBridge", "disp_owner", OwnGrid, unblocked, false},
+        {"ItemsBridge", "disp_item", ItemsGrid, unblocked, false},
+        {"StaffBridge", "disp_staff", StaffGrid, unblocked, false},
+        {"CustomerBridge", "disp_cust", CustGrid, unblocked, false},
+        {"AreasBridge", "disp_area", nullptr, nullptr, false},
+        {"SevedBridge", "disp_serv", nullptr, nullptr, false},
+        {"TimeBridge", "disp_time", nullptr, nullptr, false},
+        {"DispRoundBridge", "disp_round", nullptr, nullptr, false},
+    };
+    for (const BridgeDef &def : defs) {
+        if (DataModule->BridgeByTable(def.table, true))
+            continue;
+        auto *bridge = new ASDMBridge(DataModule);
+        bridge->Name = def.name;
+        bridge->SetTableName(def.table);
+        if (def.filter)
+            bridge->SetFilter(def.filter);
+        if (def.grid) {
+            GridAdapters.push_back(std::make_unique<ASDMGridView>(def.grid));
+            bridge->SetGrid(GridAdapters.back().get());
+        }
+        bridge->MultiSelect = def.multiSelect;
+        DataModule->Bridges.Add(bridge);
+    }
+
+    if (!failed.empty()) {
+        std::string names;
+        for (const QByteArray &name : failed)
+            names += (names.empty() ? "" : ", ") + name.toStdString();
+        throw std::runtime_error("Cache tables not created: " + names);
+    }
+}
+
+void TOrvCMainForm::RegisterFocusFrameControls()
+{
+    if (!FocusFrameControls)
+        return;
+    FocusFrameControls->clear();
+    FocusFrameControls->append(OrdersGrid);
+    FocusFrameControls->append(ScheduleMap.data());
+    if (PropertyEditor) {
+        FocusFrameControls->append(PropertyEditor->PropertyGrid());
+        FocusFrameControls->append(PropertyEditor->NotesMemo());
+    }
+    FocusFrameControls->append(StaffGrid);
+    FocusFrameControls->append(CustGrid);
+    FocusFrameControls->append(OwnGrid);
+}
+
+void TOrvCMainForm::GlobalErrorHook(const std::string &)
+{
+    // Reports are only logged; the window shows nothing.
+}
+
+void TOrvCMainForm::PropertyEditorChange()
+{
+    // Scrolling the schedule map to the edited order comes with the map.
+}
+
+void TOrvCMainForm::mmAboutClick()
+{
+    TOrvC30StartForm::ShowAbout(this);
+}
+
+void TOrvCMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    FormShow();
+}
+
+bool TOrvCMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The map box's own handling comes with the geographic map.
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TOrvCMainForm::DeleteAliasesAndDirectories()
+{
+    try {
+        // The session keeps alias names without regard to case, so the prefix
+        // is compared the same way.
+        for (const QString &alias : platform::LocalSession::AliasNames()) {
+            if (alias.size() > 10 &&
+                alias.startsWith(QLatin1String("QelSClient_"), Qt::CaseInsensitive))
+                platform::LocalSession::DeleteAlias(alias);
+        }
+    } catch (const std::exception &e) {
+        AGlobalError(ErrorText(e, "TOrvCMainForm::DeleteAliasesAndDirectories"));
+    }
+    // The aliases live in this process only: there is no engine
+    // configuration to save. The cache never makes temporary query files
+    // ("_qsq*") in the program directory, so only cache directories are
+    // cleared, and only unlocked ones.
+    ARemoveStaleCacheDirectories(AppDir());
+}
+
+void TOrvCMainForm::RunDestructorStep(const char *name, const std::function<void()> &step)
+{
+    try {
+        if (Knobs().OnDestructorStep)
+            Knobs().OnDestructorStep(name);
+        step();
+    } catch (const std::exception &e) {
+        AGlobalError(ErrorText(e, "TOrvCMainForm::~TOrvCMainForm"));
+    } catch (...) {
+        AGlobalError("Unknown error\nTOrvCMainForm::~TOrvCMainForm");
+    }
+}
+
+void TOrvCMainForm::StopSendThread()
+{
+    if (!SendThread)
+        return;
+    if (!SendThread->Terminate())
+        SendThread->WaitFor(Knobs().SendThreadWaitMs);
+    OrvClientSendTh *thread = SendThread;
+    SendThread = nullptr;
+    delete thread;
+}
+
+void TOrvCMainForm::RemoveOwnCache()
+{
+    if (!CacheAliasName.empty())
+        platform::LocalSession::DeleteAlias(QString::fromStdString(CacheAliasName));
+    if (CacheLock)
+        CacheLock->RemoveDirectory();
+    CacheLock.reset();
+    CacheAliasName.clear();
+    CacheDirectory.clear();
+}
+
+TOrvCMainForm::~TOrvCMainForm()
+{
+    // Focus changes while the window comes apart reach no handler.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    // Each step runs under its own guard: a failure in one never skips
+    // stopping the send thread or removing the cache.
+    RunDestructorStep("SaveSettings", [this] {
+        if (!StartFailed) {
+            SaveSetup(false);
+            SaveFiltersFile(false);
+            SaveMainInterface();
+        }
+    });
+    RunDestructorStep("DockEditor", [this] {
+        if (TBEditor && TBEditor->isFloating())
+            TBEditor->setFloating(false);
+    });
+    RunDestructorStep("CloseForms", [this] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget != this && widget->isVisible() && !widget->inherits("QMenu"))
+                widget->close();
+    });
+    RunDestructorStep("FreeEditors", [this] {
+        delete PropertyEditor.data();
+        delete DataModule;
+        DataModule = nullptr;
+    });
+    RunDestructorStep("FreeHistory", [this] {
+        History.reset();
+        FilterTool.reset();
+    });
+    RunDestructorStep("FreeGeoMaps", [this] {
+        if (GeoBox)
+            GeoBox->viewport()->removeEventFilter(this);
+        GeoMaps.reset();
+        if (GeoImage)
+            GeoImage->clear();
+    });
+    RunDestructorStep("FreeBooks", [this] {
+        GeoOrdersBook.reset();
+        TripsBook.reset();
+    });
+    RunDestructorStep("StopSendThread", [this] { StopSendThread(); });
+    RunDestructorStep("FreePrintMaster", [this] {
+        TCustomPrintMaster *master = PrintMaster;
+        PrintMaster = nullptr;
+        delete master;
+        BusyIndicator.reset();
+    });
+    RunDestructorStep("RemoveCache", [this] {
+        RemoveOwnCache();
+        DeleteAliasesAndDirectories();
+    });
+    RunDestructorStep("FreeMap", [this] {
+        delete ScheduleMap.data();
+        GeoObjectsMenu.reset();
+        if (FocusFrameControls)
+            FocusFrameControls->clear();
+    });
+
+    RefreshStatusBar = nullptr;
+    AOnGlobalError = nullptr;
+    if (MainFormInstance == this)
+        MainFormInstance = nullptr;
+}

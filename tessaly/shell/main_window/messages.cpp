@@ -1,0 +1,243 @@
+// The main window's private messages (1124 filter panel changed, 1224
+// connection notices, 1424 page layout), its show and close requests, the
+// client socket's events, focus changes and the keep-alive timer.
+
+#include "tessaly/shell/main_window.h"
+
+#include "platform/client_socket.h"
+#include "platform/widgets/message_box.h"
+#include "platform/window_messages.h"
+#include "tessaly/cache/global_vars.h"
+#include "tessaly/common/date_time.h"
+#include "tessaly/link/message_format.h"
+#include "tessaly/link/message_reader.h"
+#include "tessaly/link/send_thread.h"
+#include "tessaly/link/session_globals.h"
+#include "tessaly/shell/status_panels.h"
+#include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/record_editor.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QDockWidget>
+#include <QFontMetrics>
+#include <QTabWidget>
+#include <QTableView>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int FilterToolMessage = 1124;
+constexpr int ConnectionMessage = 1224;
+constexpr int PageLayoutMessage = 1424;
+
+} // namespace
+
+bool TOrvCMainForm::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() != platform::WindowMessageEvent::EventType())
+        return handled;
+    const auto *message = static_cast<const platform::WindowMessageEvent *>(event);
+    switch (message->Message) {
+    case FilterToolMessage:
+        FilterToolNotify(message->WParam, message->LParam);
+        break;
+    case ConnectionMessage:
+        ConnectionNotify(message->WParam, message->LParam);
+        break;
+    case PageLayoutMessage:
+        PageLayoutNotify(message->WParam);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void TOrvCMainForm::closeEvent(QCloseEvent *event)
+{
+    if (FormClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TOrvCMainForm::FormShow()
+{
+    // The status bar holds a line of its font and the busy bar fits in it.
+    if (StatBar) {
+        const int height = QFontMetrics(StatBar->font()).height() + 6;
+        if (StatBar->minimumHeight() < height)
+            StatBar->setMinimumHeight(height);
+    }
+    StatBarResize();
+
+    if (!FirstShowPending || StartFailed)
+        return;
+    FirstShowPending = false;
+    // The closed-session picture (which closes the splash).
+    SetSessionState(0, false);
+    QThread::msleep(1);
+    platform::PostWindowMessage(this, PageLayoutMessage, 0, 0);
+    if (AutoConnect)
+        platform::PostWindowMessage(this, ConnectionMessage, 1, 1);
+}
+
+bool TOrvCMainForm::FormClose()
+{
+    if (NUQ_IsOnline() || (ClntSocket && ClntSocket->Active())) {
+        // The session is closed first, asking; the close comes again once
+        // it is closed.
+        CloseSession(2);
+        return false;
+    }
+    platform::ProcessPendingEvents(1000, QEventLoop::AllEvents);
+    return true;
+}
+
+void TOrvCMainForm::ClntSocketConnect()
+{
+    ClntSocket->SetTag(0);
+    PendingMessage.reset();
+    NopTimer->setInterval(Knobs().KeepAliveMs);
+    NopTimer->start();
+    SetStatusText(4, QStringLiteral(">> Authorization..."));
+}
+
+void TOrvCMainForm::ClntSocketDisconnect()
+{
+    CloseSession(4);
+}
+
+void TOrvCMainForm::ClntSocketError(int errorEvent, int &errorCode)
+{
+    using Event = platform::ClientSocket::ErrorEvent;
+    QString text;
+    int mode = 0;
+    switch (static_cast<Event>(errorEvent)) {
+    case Event::General:
+        text = QStringLiteral("Connection unknown error.");
+        break;
+    case Event::Send:
+        text = QStringLiteral("Error of data sending.");
+        break;
+    case Event::Receive:
+        text = QStringLiteral("Error of data receiving.");
+        break;
+    case Event::Connect:
+        mode = 4;
+        break;
+    case Event::Disconnect:
+        text = QStringLiteral("Error of disconnecting.");
+        break;
+    default:
+        break;
+    }
+    errorCode = 0;
+    const QPointer<TOrvCMainForm> alive(this);
+    CloseSession(mode);
+    if (alive && !text.isEmpty())
+        platform::ShowMessageBox(nullptr, text, QStringLiteral("Error"), 16);
+}
+
+void TOrvCMainForm::NopTimerTimer()
+{
+    WorkingDate = ADateToDouble(QDate::currentDate());
+    NopTimer->stop();
+    if (CurrentUserId == 0)
+        return; // off until the next connection
+    // The keep-alive is never counted as pending: it leaves the count only
+    // when it was really queued, and the count never goes below 0.
+    if (NUQ_SendNetMessage(0, 100, nullptr) != 0)
+        PendingQueriesCount = std::max(PendingQueriesCount - 1, 0);
+    UpdateStatusBar();
+    NopTimer->start();
+}
+
+void TOrvCMainForm::FocusChanged()
+{
+    if (!NUQ_IsOnline()) {
+        if (PropertyEditor)
+            PropertyEditor->SetActive(false);
+        return;
+    }
+    const QWidget *active = QApplication::focusWidget();
+    QTableView *grid = nullptr;
+    if (active && (active == OrdersGrid || active == ScheduleMap.data() ||
+                   (ScheduleMap && ScheduleMap->isAncestorOf(active))))
+        grid = OrdersGrid;
+    else if (active == StaffGrid || active == OwnGrid || active == CustGrid || active == ItemsGrid)
+        grid = const_cast<QTableView *>(static_cast<const QTableView *>(active));
+    if (grid)
+        AttachEditorToGrid(grid);
+}
+
+void TOrvCMainForm::AttachEditorToGrid(QTableView *grid)
+{
+    if (!PropertyEditor || !grid)
+        return;
+    // The layout of the table it showed is kept on every call.
+    PropertyEditor->SaveSettings(AppDir() + QStringLiteral("nuq_editors6.dat"),
+                                 QStringLiteral("MAIN_"));
+    // Binding the grid's selection comes with the record editor.
+}
+
+void TOrvCMainForm::ArrangeFilterPanel(bool created)
+{
+    if (!TBFilters || !TBFilters->widget())
+        return;
+    QWidget *content = TBFilters->widget();
+    const int width = ToolWindowContentWidth(content);
+    const int needed = ToolWindowContentHeight(content);
+    content->setMinimumWidth(width);
+    if (TBFilters->isFloating() || created || content->height() < needed)
+        content->setMinimumHeight(needed);
+}
+
+void TOrvCMainForm::FilterToolNotify(std::intptr_t wParam, std::intptr_t lParam)
+{
+    // The last of a burst does the work.
+    if (platform::FindNextMessage(this, FilterToolMessage, wParam, lParam))
+        return;
+    ArrangeFilterPanel(wParam == 4);
+}
+
+void TOrvCMainForm::ConnectionNotify(std::intptr_t wParam, std::intptr_t lParam)
+{
+    if (wParam == -1) {
+        // The send thread could not write: the connection goes (closing the
+        // session through the disconnect event), and so does what it queued.
+        if (ClntSocket)
+            ClntSocket->Close();
+        if (SendThread)
+            SendThread->ClearQueue();
+        SetStatusText(4, QStringLiteral("  WARNING ! Sending data failed... reconnection... Plese "
+                                        "send the inquiry later."));
+    } else if (wParam == 1) {
+        if (lParam == 1)
+            repaint();
+        Connect();
+    }
+}
+
+void TOrvCMainForm::PageLayoutNotify(std::intptr_t wParam)
+{
+    if (platform::FindNextMessage(this, PageLayoutMessage, wParam, 0) || isMinimized())
+        return;
+    if (TBEditor)
+        TBEditor->setMaximumWidth(std::max(width() - 50, 0));
+    if (wParam == 0 && OrdMapPages) {
+        for (int i = 0; i < OrdMapPages->count(); ++i) {
+            QWidget *page = OrdMapPages->widget(i);
+            const int height =
+                page == OrderPage ? 0 : (MainInfoPanel ? MainInfoPanel->height() * 2 / 3 : 0);
+            page->setProperty("pageHeight", height);
+        }
+    }
+    platform::RemoveWindowMessages(this, PageLayoutMessage, wParam);
+}

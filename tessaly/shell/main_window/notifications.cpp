@@ -1,0 +1,301 @@
+// Server notifications (code 15) and the re-synchronisation of the cache with
+// the changes of other clients.
+
+#include "tessaly/shell/main_window.h"
+
+#include "platform/client_socket.h"
+#include "platform/local_authorizer.h"
+#include "platform/local_db.h"
+#include "platform/widgets/message_box.h"
+#include "tessaly/cache/data_module.h"
+#include "tessaly/cache/global_vars.h"
+#include "tessaly/common/global_error.h"
+#include "tessaly/link/access_rights.h"
+#include "tessaly/link/message_format.h"
+#include "tessaly/link/message_reader.h"
+#include "tessaly/link/resync_list.h"
+#include "tessaly/link/send_thread.h"
+#include "tessaly/link/server_notification.h"
+#include "tessaly/model/geo_maps_list.h"
+#include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/main_window_services.h"
+#include "tessaly/widgets/message_list_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QPointer>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+// A re-query that gets no completion within this time is given up.
+constexpr std::uint32_t SyncRequestTimeoutMs = 600000;
+// Request kind of re-synchronisation queries.
+constexpr std::int32_t SyncQueryKind = 18;
+
+// Logged in on a live connection, whether or not the loading has finished:
+// change notifications are queued from the log-in on, so that none of another
+// client's changes made during the loading is missed; the queue is worked
+// once the client is online.
+bool AcceptsChangeNotifications()
+{
+    return SendThread && SendThread->Socket() && SendThread->Socket()->Active() &&
+           CurrentUserId != 0;
+}
+
+std::string ToLower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string ToUpper(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+// The text that queries a table's records again; empty for tables that are
+// not re-queried.
+const std::string *RequeryText(const std::string &table)
+{
+    if (table == "disp_order")
+        return &OrdersBaseQuery;
+    if (table == "disp_item")
+        return &ItemsBaseQuery;
+    if (table == "disp_staff")
+        return &StaffBaseQuery;
+    if (table == "disp_owner")
+        return NUQ_USE_OWNERS ? &OwnersBaseQuery : nullptr;
+    if (table == "disp_area")
+        return &AreasBaseQuery;
+    if (table == "disp_cust")
+        return &CustomersLoadQuery;
+    if (table == "disp_time")
+        return &TimeBaseQuery;
+    if (table == "disp_serv")
+        return &ServiceBaseQuery;
+    return nullptr;
+}
+
+// Queues what a change notification (kind 3) asks for; true when it queued.
+bool QueueChange(const NUQ_AdminNotify_impl &notify)
+{
+    const std::string table = ToLower(notify.GetParam(1));
+    const std::string operation = ToUpper(notify.GetParam(2));
+    std::string command;
+    if (operation == "JUBSET") {
+        // The record ids go in as integers, so the filter is only digits.
+        std::string filter;
+        for (std::int32_t i = 4; i < notify.GetParamCount(); ++i) {
+            filter += i == 4 ? " and (" : " or";
+            filter += " JUBNETRECORDID='" + std::to_string(notify.GetParamInt(i)) + "'";
+        }
+        const std::string *base = RequeryText(table);
+        if (!filter.empty() && base)
+            command = *base + filter + " )";
+    } else {
+        command = notify.GetParam(3);
+    }
+    if (table.empty() || operation.empty() || command.empty() || !SyncRequests)
+        return false;
+    auto *request = new TKT_SyncRequest;
+    request->Table = table;
+    request->Operation = operation;
+    request->Command = command;
+    SyncRequests->Add(request);
+    return true;
+}
+
+// Runs an "UPDATE" or "DELETE" of another client on the cache. The server's
+// statement may change its own table only; anything else is refused.
+bool ApplyLocalChange(const TKT_SyncRequest &request)
+{
+    if (!DataModule)
+        return false;
+    std::string error;
+    try {
+        const QString alias = DataModule->DatabaseName.isEmpty()
+                                  ? QString::fromStdString(CacheAliasName)
+                                  : DataModule->DatabaseName;
+        auto db = platform::LocalSession::Database(alias);
+        if (platform::ExecAuthorizedStatement(*db, QByteArray::fromStdString(request.Table),
+                                              QByteArray::fromStdString(request.Command), &error))
+            return true;
+    } catch (const std::exception &e) {
+        error = e.what();
+    }
+    AGlobalError(error + "\nTOrvCMainForm::ProcessSyncRequests");
+    return false;
+}
+
+QString JoinParams(const NUQ_AdminNotify_impl &notify)
+{
+    QStringList lines;
+    for (std::int32_t i = 0; i < notify.GetParamCount(); ++i)
+        lines << QString::fromStdString(notify.GetParam(i));
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+void TOrvCMainForm::ReadServerNotifications(const _NetMess &message)
+{
+    std::unique_ptr<NetBufferList> view = NUQ_SplitNetBuffers(message);
+    if (!view)
+        return;
+    const QPointer<TOrvCMainForm> alive(this);
+    const _MessHeader &header = message.Header;
+    NUQ_AdminNotify_impl notify;
+    bool queued = false;
+    try {
+        for (int b = 0; b < view->Count() && alive; ++b) {
+            const _NetBufItem *block = view->Item(b);
+            notify.LoadFromBuffer(block->Data, block->Length);
+            const std::int32_t kind = notify.GetKind();
+            if (kind == 3) {
+                if (AcceptsChangeNotifications() && notify.GetSender() != CurrentUserId &&
+                    notify.GetParamCount() >= 4 && QueueChange(notify))
+                    queued = true;
+            } else if (kind == 5) {
+                ReadGeoFailure(header, notify);
+            } else {
+                QString text = JoinParams(notify);
+                if (text.isEmpty())
+                    text = QStringLiteral("Unknown error on server.");
+                if (kind == 2) {
+                    // Taken before the failure is routed: a failed loading
+                    // step closes the session, which resets both values,
+                    // and the user must still be told why.
+                    const bool duringLoading =
+                        header.ClientId == CurrentUserId && LoadingStage != 0;
+                    ReadRequestDone(message, false);
+                    if (duringLoading) {
+                        platform::ShowMessageBox(
+                            nullptr,
+                            QStringLiteral("Unexpected error on the server\r\n\r\n") + text,
+                            QStringLiteral("Error"), 16);
+                        break;
+                    }
+                }
+                if (alive)
+                    NUQ_ShowServerNotification(this, text);
+            }
+        }
+    } catch (const std::exception &e) {
+        AGlobalError(std::string(e.what()) + "\nTOrvCMainForm::ReadServerNotifications");
+    }
+    NUQ_ClearNetBuffers(view.get());
+    if (queued && alive)
+        ProcessSyncRequests(0);
+}
+
+void TOrvCMainForm::ReadGeoFailure(const _MessHeader &header, const NUQ_AdminNotify_impl &notify)
+{
+    if (header.ClientId == CurrentUserId) {
+        PendingQueriesCount = std::max(PendingQueriesCount - 1, 0);
+        UpdateStatusBar();
+    }
+    if (notify.GetParamCount() < 1 || notify.GetParamInt(0) != 0)
+        return;
+    // The server's geographic part failed: trips off, map requests forgotten.
+    if (ScheduleMap && ScheduleMap->GetUseRounds()) {
+        if (QAction *trips = Command("mmTrips"))
+            trips->trigger();
+        if (QAction *reload = Command("mmClearCache"))
+            reload->trigger();
+    }
+    if (GeoMaps)
+        GeoMaps->ResetRequests();
+    NUQ_ShowServerNotification(this,
+                               QStringLiteral("Server detected error in the geographical part."));
+}
+
+void TOrvCMainForm::ProcessSyncRequests(std::int32_t finishedRequest)
+{
+    if (!NUQ_IsOnline() || !SyncRequests)
+        return;
+    std::vector<void *> &entries = SyncRequests->List();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        auto *request = static_cast<TKT_SyncRequest *>(entries[i]);
+        if (!request)
+            continue;
+        bool drop = false;
+        bool stop = false;
+        if (!DataModule || !DataModule->BridgeByTable(request->Table, true) || !AccessRights ||
+            (AccessRights->GetAccess(0, request->Table.c_str()) & 1) == 0) {
+            drop = true;
+        } else if (request->Operation == "JUBSET") {
+            if (request->RequestNumber != 0 && request->RequestNumber != finishedRequest) {
+                // One re-query in flight at a time; a lost one is given up.
+                if (NUQ_SyncTickCount() - request->SentTick <= SyncRequestTimeoutMs)
+                    stop = true;
+                else
+                    drop = true;
+            } else if (request->RequestNumber != 0) {
+                drop = true; // its query finished
+            } else if (FindLaterDuplicate(*SyncRequests, static_cast<std::int32_t>(i)) >= 0) {
+                drop = true; // the later equal one goes in its place
+            } else {
+                // Re-queries are never counted as pending.
+                const std::int32_t number = SendQuery(request->Command, SyncQueryKind);
+                if (number != 0) {
+                    PendingQueriesCount = std::max(PendingQueriesCount - 1, 0);
+                    request->RequestNumber = number;
+                    request->SentTick = NUQ_SyncTickCount();
+                    stop = true;
+                } else {
+                    drop = true;
+                }
+            }
+        } else if (request->Operation == "UPDATE" || request->Operation == "DELETE") {
+            if (ApplyLocalChange(*request))
+                DataModule->QueueRefresh(request->Table);
+            drop = true;
+        } else {
+            drop = true;
+        }
+        if (drop) {
+            entries[i] = nullptr;
+            delete request;
+        }
+        if (stop)
+            break;
+    }
+    entries.erase(std::remove(entries.begin(), entries.end(), nullptr), entries.end());
+}
+
+bool NUQ_ShowServerNotification(TOrvCMainForm *mainWindow, const QString &text)
+{
+    if (!NotificationsWindow) {
+        QPixmap picture;
+        if (mainWindow) {
+            if (QAction *connect = mainWindow->Command("mmBegin"))
+                picture = connect->icon().pixmap(32, 32);
+        }
+        auto *window = new TErrOrvCForm(
+            mainWindow, picture, QStringLiteral("Server notifications"),
+            QStringLiteral("Server have sent you some notifycations.\r\nYou can call to system "
+                           "administrator for settling errors and warnings."));
+        window->resize(window->width(), 270);
+        NotificationsWindow = window;
+    } else {
+        NotificationsWindow->raise();
+    }
+    TErrOrvCForm *window = NotificationsWindow;
+    window->setEnabled(true);
+    window->AddText(QDateTime::currentDateTime().toString(QStringLiteral("MM-dd hh:mm")) +
+                    QStringLiteral(" | ") + text);
+    const bool wasVisible = window->isVisible();
+    window->show();
+    if (!wasVisible) {
+        window->repaint();
+        QApplication::beep();
+    }
+    return true;
+}

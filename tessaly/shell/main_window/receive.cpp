@@ -1,0 +1,156 @@
+// Receiving and dispatching the server's messages: whole messages are framed
+// from the socket's bytes, queued, and handed to the handler of their code one
+// after the other in arrival order, even while a handler pumps the event loop
+// (dialogs, message boxes, long cache updates) and so lets further reads in.
+
+#include "tessaly/shell/main_window.h"
+
+#include "platform/client_socket.h"
+#include "platform/widgets/message_box.h"
+#include "tessaly/cache/global_vars.h"
+#include "tessaly/common/global_error.h"
+#include "tessaly/link/message_format.h"
+#include "tessaly/link/message_reader.h"
+#include "tessaly/link/session_globals.h"
+
+#include <QPointer>
+
+#include <deque>
+#include <exception>
+
+namespace {
+
+// The dispatcher's queue: one per process; empty whenever no dispatch runs.
+// A message is owned here from its append until its handler returned.
+std::deque<std::unique_ptr<_NetMess>> &IncomingMessages()
+{
+    static std::deque<std::unique_ptr<_NetMess>> queue;
+    return queue;
+}
+
+// Messages framed in one read event at most; the socket raises the event
+// again while bytes are left, so the window stays responsive under a flood.
+constexpr int MessagesPerRead = 64;
+
+// Address results are wanted only while the Find address window exists; the
+// window itself drops results that come when it is not searching.
+bool FindAddressSearching()
+{
+    return FindAddressForm != nullptr;
+}
+
+} // namespace
+
+void TOrvCMainForm::ClntSocketRead()
+{
+    platform::ClientSocket *socket = ClntSocket;
+    if (!socket)
+        return;
+    const QPointer<TOrvCMainForm> alive(this);
+    for (int framed = 0; framed < MessagesPerRead; ++framed) {
+        if (!socket->Connected())
+            return;
+        const int available = socket->ReceiveLength();
+        if (available <= 0)
+            return;
+        if (!PendingMessage)
+            PendingMessage = std::make_unique<_NetMess>();
+        std::string error;
+        const NetReadResult result = NUQ_ReadNetMessage(
+            *PendingMessage, available,
+            [socket](void *buffer, int count) { return socket->ReceiveBuf(buffer, count); },
+            &error);
+        if (result == NetReadResult::Incomplete)
+            return;
+        if (result == NetReadResult::Malformed) {
+            // The stream cannot be followed past a length that is wrong:
+            // the session ends, and the user is told why.
+            // Nothing more is read from it, even when a close already runs
+            // (which then finds the connection gone).
+            PendingMessage.reset();
+            socket->Deactivate();
+            AGlobalError(error + "\nTOrvCMainForm::ClntSocketRead");
+            CloseSession(0);
+            if (alive)
+                platform::ShowMessageBox(nullptr, QString::fromStdString(error),
+                                         QStringLiteral("NETWORK ERROR"), 16);
+            return;
+        }
+        std::unique_ptr<_NetMess> message = std::move(PendingMessage);
+        ProcessNetMessage(std::move(message));
+        // A handler may have closed the session or the window meanwhile.
+        if (!alive)
+            return;
+    }
+}
+
+void TOrvCMainForm::ProcessNetMessage(std::unique_ptr<_NetMess> message)
+{
+    if (!message || !ClntSocket || !ClntSocket->Active())
+        return; // destroyed unhandled
+    auto &queue = IncomingMessages();
+    queue.push_back(std::move(message));
+    if (queue.size() > 1)
+        return; // a dispatch further up the stack reaches it
+
+    const QPointer<TOrvCMainForm> alive(this);
+    bool status = false;
+    // The queue grows while handlers pump the loop; its front is the message
+    // being handled and stays in place until its handler returned.
+    while (!queue.empty() && alive && ClntSocket->Active()) {
+        _NetMess &current = *queue.front();
+        try {
+            switch (current.Header.Code) {
+            case 2:
+                ReadRecordSets(current);
+                break;
+            case 12:
+                if (!NUQ_IsOnline())
+                    SendLogin();
+                break;
+            case 13:
+                if (!NUQ_IsOnline()) {
+                    PendingQueriesCount = 0;
+                    CurrentUserId = current.Header.ClientId;
+                    if (ReadLoginReply(current)) {
+                        LoadNextDictionary();
+                    } else {
+                        // A reply that grants no session is a failed log-in,
+                        // reported as such, not as a lost session.
+                        CurrentUserId = 0;
+                        CloseSession(4);
+                    }
+                }
+                break;
+            case 14:
+                ReadRequestDone(current, true);
+                break;
+            case 15:
+                ReadServerNotifications(current);
+                break;
+            case 105:
+                if (FindAddressSearching())
+                    ReadFindAddressReply(current);
+                break;
+            case 109:
+                ReadMessToTimeTable(current);
+                break;
+            default:
+                // Unknown codes, and map pictures (107) until the geographic
+                // map takes them, are dropped.
+                break;
+            }
+        } catch (const std::exception &e) {
+            AGlobalError(std::string(e.what()) + "\nTOrvCMainForm::ProcessNetMessage");
+        } catch (...) {
+            AGlobalError("Unknown error\nTOrvCMainForm::ProcessNetMessage");
+        }
+        if (current.Header.ClientId == CurrentUserId)
+            status = true;
+        queue.pop_front();
+    }
+    // Left over because the socket closed: destroyed unhandled.
+    queue.clear();
+    if (status && alive)
+        UpdateStatusBar();
+}

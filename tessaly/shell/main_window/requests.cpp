@@ -1,0 +1,112 @@
+// Completion and failure routing: every request the client sent ends with a
+// request-done message (code 14) or a failure notice (kind 2 inside a code-15
+// message). Both carry the request's number and kind; ReadRequestDone keeps
+// the pending count and routes the outcome by the kind.
+
+#include "tessaly/shell/main_window.h"
+
+#include "tessaly/cache/data_module.h"
+#include "tessaly/cache/global_vars.h"
+#include "tessaly/common/string_list.h"
+#include "tessaly/link/message_format.h"
+#include "tessaly/link/message_reader.h"
+#include "tessaly/link/session_globals.h"
+
+#include <QTableView>
+
+#include <algorithm>
+
+namespace {
+
+void RefreshTable(const char *table)
+{
+    if (DataModule)
+        DataModule->RefreshTable(table);
+}
+
+// The entry of the sent orders and reports queries waiting for request n: on
+// success it is marked loaded (object 0), on failure it is removed, so the
+// next load sends the same query again. True when there was one.
+bool SettleLoadedQuery(std::int32_t n, bool success)
+{
+    if (!LoadedOrderQueries)
+        return false;
+    const int index = LoadedOrderQueries->IndexOfObject(n);
+    if (index < 0)
+        return false;
+    if (success)
+        LoadedOrderQueries->Items[static_cast<std::size_t>(index)].Object = 0;
+    else
+        LoadedOrderQueries->Delete(index);
+    return true;
+}
+
+} // namespace
+
+void TOrvCMainForm::ReadRequestDone(const _NetMess &message, bool success)
+{
+    const _MessHeader &header = message.Header;
+    if (header.ClientId != CurrentUserId || header.RequestNumber == 0)
+        return;
+    const std::int32_t kind = header.Param;
+    const std::int32_t n = header.RequestNumber;
+    // Re-synchronisation queries are never counted as pending.
+    if (kind != 18)
+        PendingQueriesCount = std::max(PendingQueriesCount - 1, 0);
+
+    // A page's grid loaded: its not-loaded mark goes, its table is redrawn.
+    const auto pageLoaded = [&](QTableView *grid, const char *table) {
+        if (success) {
+            if (grid)
+                grid->setMinimumWidth(0);
+            RefreshTable(table);
+        }
+        SetSessionState(kind, false);
+    };
+
+    switch (kind) {
+    case 2:
+        if (success)
+            LoadNextDictionary();
+        else
+            CloseSession(0);
+        break;
+    case 4:
+        pageLoaded(OwnGrid, "disp_owner");
+        break;
+    case 6:
+        pageLoaded(StaffGrid, "disp_staff");
+        break;
+    case 8:
+        pageLoaded(CustGrid, "disp_cust");
+        break;
+    case 7:
+        if (SettleLoadedQuery(n, success))
+            RefreshTable("disp_order");
+        SetSessionState(7, false);
+        break;
+    case 10:
+    case 15:
+        // The top work dialog takes its result when the dialogs come; until
+        // then the request only leaves the pending count.
+        break;
+    case 12:
+    case 13:
+        SettleLoadedQuery(n, success);
+        // The reports dialog goes on with its next step when it comes.
+        break;
+    case 14:
+        RefreshTable("disp_round");
+        break;
+    case 18:
+        ProcessSyncRequests(n);
+        break;
+    default:
+        break;
+    }
+}
+
+std::int32_t TOrvCMainForm::SendTripsRequest()
+{
+    return NUQ_SendNetMessage(18, 100, nullptr);
+}

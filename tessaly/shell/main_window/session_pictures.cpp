@@ -1,0 +1,321 @@
+// The session pictures of the main window: what may be used while the session
+// is closed, connecting, loading or open, the busy marks of the grids, the
+// filter widgets and the page tabs.
+
+#include "tessaly/shell/main_window.h"
+
+#include "platform/client_socket.h"
+#include "tessaly/cache/data_module.h"
+#include "tessaly/cache/global_vars.h"
+#include "tessaly/cache/record_book.h"
+#include "tessaly/link/access_rights.h"
+#include "tessaly/link/resync_list.h"
+#include "tessaly/link/session_globals.h"
+#include "tessaly/model/back_next_list.h"
+#include "tessaly/model/find_module.h"
+#include "tessaly/model/geo_maps_list.h"
+#include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/filter_designer.h"
+#include "tessaly/widgets/message_list_window.h"
+#include "tessaly/widgets/record_editor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// The not-loaded mark of a dictionary grid: its minimum width.
+constexpr int NotLoadedMark = 30;
+
+void SetBusyCursor(QWidget *widget, bool busy)
+{
+    if (!widget)
+        return;
+    if (busy)
+        widget->setCursor(Qt::BusyCursor);
+    else
+        widget->unsetCursor();
+}
+
+} // namespace
+
+void TOrvCMainForm::CloseOtherForms()
+{
+    const QWidget *keep = NotificationsWindow;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget == this || widget == keep || !widget->isVisible())
+            continue;
+        if (widget->inherits("QMenu"))
+            continue;
+        widget->close();
+    }
+}
+
+void TOrvCMainForm::ResetGridMarks()
+{
+    for (QTableView *grid : {OrdersGrid, StaffGrid, OwnGrid, CustGrid, ItemsGrid}) {
+        if (!grid)
+            continue;
+        grid->unsetCursor();
+        grid->setMinimumWidth(NotLoadedMark);
+    }
+}
+
+void TOrvCMainForm::SetSessionState(int kind, bool busy)
+{
+    if (kind == 0) {
+        SetStatusText(6, QString());
+        SetStatusText(4, QStringLiteral("Session is closed"));
+
+        CurrentUserId = 0;
+        PendingQueriesCount = 0;
+        if (ClntSocket)
+            ClntSocket->SetTag(-1); // no reconnection is tried
+        TripsRefreshSuspended = false;
+
+        if (ScheduleMap) {
+            ScheduleMap->unsetCursor();
+            ScheduleMap->SetActive(false);
+        }
+        if (GeoOrdSelTimer)
+            GeoOrdSelTimer->stop();
+        LoadingStage = 7;
+
+        CloseOtherForms();
+        setEnabled(true);
+
+        if (PropertyEditor)
+            PropertyEditor->SaveSettings(AppDir() + QStringLiteral("nuq_editors6.dat"),
+                                         QStringLiteral("MAIN_"));
+
+        if (SyncRequests)
+            SyncRequests->Clear();
+        if (AccessRights)
+            AccessRights->Clear();
+        if (FindModule)
+            FindModule->Clear();
+
+        for (const char *name : {"mmSession", "mmActions", "mmTools", "mmAdditional"})
+            SetItemsEnabled(Submenu(name), false);
+        SetItemsEnabled(Submenu("mmView"), true);
+        SetItemsEnabled(Submenu("mmHelp"), true);
+        for (const char *name : {"mmNavigation", "mmGeography", "mmSchedule"})
+            SetItemsEnabled(Submenu(name), false);
+        SetCommandEnabled(Command("mmClearCache"), false);
+        SetCommandEnabled(Command("mmBegin"), true);
+        SetCommandEnabled(Command("mmSetup"), true);
+        SetCommandEnabled(Command("mmSetup2"), true);
+        if (QAction *trips = Command("mmTrips"))
+            trips->setChecked(false);
+        SetCommandEnabled(Command("mmReports"), true);
+        SetCommandEnabled(Command("mmTmplmaster"), true);
+        SetCommandEnabled(Command("mmClose"), true);
+        // The menu bar's own entries that hold an enabled command stay
+        // openable, so Connect, Exit, Setup and Reports can be reached.
+        for (const char *name : {"mmSession", "mmTools", "mmAdditional"})
+            SetCommandEnabled(Command(name), true);
+
+        ApplyingNavigation = false;
+
+        ResetGridMarks();
+
+        if (PropertyEditor)
+            PropertyEditor->SetActive(false);
+        if (DataModule)
+            DataModule->SetActive(false);
+
+        for (AStringList *list :
+             {StaffNames, AreaNames, CustomerNames, OwnerNames, LoadedOrderQueries})
+            if (list)
+                list->Clear();
+        if (GeoOrdersBook)
+            GeoOrdersBook->Clear();
+        if (TripsBook)
+            TripsBook->Clear();
+        if (GeoMaps)
+            GeoMaps->ClearViews();
+        if (History)
+            History->Reset();
+
+        if (OrdMapPages) {
+            SelectPage(OrdMapPages, 0);
+            for (int i = 1; i < OrdMapPages->count(); ++i)
+                OrdMapPages->setTabVisible(i, false);
+        }
+
+        RepaintStatusIcon();
+        SetStatusText(5, QString());
+    } else {
+        switch (kind) {
+        case 1:
+            if (busy) {
+                SetBusyCursor(OrdersGrid, true);
+                if (OrdersGrid)
+                    OrdersGrid->setEnabled(true);
+                SetCommandEnabled(Command("mmBegin"), false);
+                if (DataModule)
+                    DataModule->SetActive(true);
+            }
+            break;
+        case 4:
+            SetBusyCursor(OwnGrid, busy);
+            break;
+        case 6:
+            SetBusyCursor(StaffGrid, busy);
+            break;
+        case 7:
+            SetBusyCursor(OrdersGrid, busy);
+            SetBusyCursor(ScheduleMap, busy);
+            break;
+        case 8:
+            SetBusyCursor(CustGrid, busy);
+            break;
+        default:
+            break;
+        }
+    }
+
+    UpdateFilterControls(kind, busy);
+    SetCommandEnabled(Command("mmEnd"), kind != 0);
+    if (kind != 1)
+        UpdateStatusBar();
+}
+
+void TOrvCMainForm::SessionStarted()
+{
+    TripsRefreshSuspended = false;
+    if (DataModule)
+        DataModule->RefreshBridges();
+
+    if (PropertyEditor)
+        PropertyEditor->SetActive(true);
+    if (ScheduleMap)
+        ScheduleMap->SetActive(true);
+
+    if (OrdMapPages) {
+        const auto show = [this](QWidget *page, bool visible) {
+            OrdMapPages->setTabVisible(OrdMapPages->indexOf(page), visible);
+        };
+        const auto readable = [](const char *table) {
+            return AccessRights && (AccessRights->GetAccess(0, table) & 1) != 0;
+        };
+        show(ItemsPage, false);
+        show(OwnerPage, NUQ_USE_OWNERS && readable("disp_owner"));
+        show(CustPage, NUQ_USE_CUSTOMERS && readable("disp_cust"));
+        show(StaffPage, readable("disp_staff"));
+        show(MapPage, true);
+        show(GeoMapPage, true);
+    }
+
+    for (const char *name :
+         {"mmSession", "mmView", "mmActions", "mmTools", "mmAdditional", "mmHelp"})
+        SetItemsEnabled(Submenu(name), true);
+    SetCommandEnabled(Command("mmBegin"), false);
+    const bool trips = ScheduleMap && ScheduleMap->GetUseRounds();
+    if (QAction *a = Command("mmTrips"))
+        a->setChecked(trips);
+    SetCommandEnabled(Command("mmClearCache"), trips);
+
+    RepaintStatusIcon();
+    SetBusyCursor(OrdersGrid, false);
+    if (OrdMapPages)
+        SelectPage(OrdMapPages, 0);
+    if (PropertyEditor)
+        PropertyEditor->setFocus();
+
+    // Loading the orders (with the Load command as sender when automatic
+    // loading is on) comes with the orders query.
+
+    if (History)
+        History->Reset();
+    SetCommandEnabled(Command("mmBack"), false);
+    SetCommandEnabled(Command("mmNext"), false);
+}
+
+void TOrvCMainForm::UpdateFilterControls(int kind, bool busy)
+{
+    if (!FilterTool)
+        return;
+    if (kind == 0) {
+        for (int i = 0; i < FilterTool->Count(); ++i) {
+            _VokObjectItem &object = *FilterTool->Object(i);
+            VokSetObjectEnabled(object, false);
+            VokClearObjectValue(object);
+            if (object.kind == _VokObjectItem::LabelledComboBox && object.combo) {
+                object.combo->addItem(QStringLiteral("All"));
+                if (object.fieldName == QLatin1String("filtcountry")) {
+                    object.combo->addItem(QStringLiteral("USA"));
+                    object.combo->setCurrentIndex(1);
+                } else {
+                    object.combo->setCurrentIndex(0);
+                }
+            }
+        }
+    } else if (kind == 7 || (kind == 2 && !busy)) {
+        const bool schedulePage = OrdMapPages && OrdMapPages->currentWidget() == MapPage;
+        for (int i = 0; i < FilterTool->Count(); ++i) {
+            _VokObjectItem &object = *FilterTool->Object(i);
+            bool enabled = !busy;
+            if (object.fieldName == QLatin1String("filtappdate") && schedulePage)
+                enabled = false;
+            VokSetObjectEnabled(object, enabled);
+        }
+    }
+}
+
+void TOrvCMainForm::SelectPage(QTabWidget *pages, int index)
+{
+    if (!pages || index < 0 || index >= pages->count())
+        return;
+    // A change made by the program must run the change handling too: emit it
+    // also when the page was already current.
+    if (pages->currentIndex() == index)
+        emit pages->currentChanged(index);
+    else
+        pages->setCurrentIndex(index);
+}
+
+void TOrvCMainForm::ApplyPagesViewMode()
+{
+    if (!OrdMapPages)
+        return;
+    QTabBar *tabs = OrdMapPages->tabBar();
+    tabs->setStyleSheet(PagesViewMode == 1 ? QStringLiteral("QTabBar::tab { width: 22px; }")
+                                           : QString());
+    for (int i = 0; i < OrdMapPages->count(); ++i) {
+        QWidget *page = OrdMapPages->widget(i);
+        OrdMapPages->setTabToolTip(i, QString());
+        OrdMapPages->setTabText(i,
+                                PagesViewMode == 1 ? QString() : page->property("hint").toString());
+        OrdMapPages->setTabIcon(i, PagesViewMode == 2 ? QIcon()
+                                                      : page->property("icon").value<QIcon>());
+    }
+}
+
+int TOrvCMainForm::ToolWindowContentHeight(const QWidget *toolWindow) const
+{
+    if (!toolWindow)
+        return 0;
+    int bottom = 20;
+    for (const QWidget *child : toolWindow->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        bottom = std::max(bottom, child->geometry().bottom() + 1);
+    return bottom;
+}
+
+int TOrvCMainForm::ToolWindowContentWidth(const QWidget *toolWindow) const
+{
+    if (!toolWindow)
+        return 0;
+    int right = 50;
+    for (const QWidget *child : toolWindow->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        right = std::max(right, child->geometry().right() + 1);
+    return right;
+}

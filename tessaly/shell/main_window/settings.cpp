@@ -1,0 +1,403 @@
+// The main window's settings files in the program directory:
+//   nuq_setup6.dat    connection, log-in and option settings (INI)
+//   nuq_iface6.dat    the window's look: toolbars, placement, modes, grids (INI)
+//   nuq_filters6.dat  the current filter panel (binary records)
+//   nuq_defflt6.dat   the default filter panel (binary records)
+//
+// The log-in password is not kept in nuq_setup6.dat: "Default_Password" stays
+// in the format but is written empty, and the password goes to the desktop
+// secret store. A password found in an older file is still used, and moved to
+// the store when one is reachable.
+//
+// A filter record is: kind (int32), left, top, right, bottom (int32 each),
+// then field name, caption and parent name, each as text and a zero byte;
+// little-endian, records to the end of the file, no header. An empty text is
+// a lone zero byte and reads back empty.
+
+#include "tessaly/shell/main_window.h"
+
+#include "platform/ini_file.h"
+#include "tessaly/common/global_error.h"
+#include "tessaly/link/message_format.h"
+#include "tessaly/shell/password_store.h"
+#include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/filter_designer.h"
+#include "tessaly/widgets/form_placement.h"
+
+#include <QAction>
+#include <QByteArray>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFile>
+#include <QMenu>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+const QString SetupFile = QStringLiteral("nuq_setup6.dat");
+const QString IfaceFile = QStringLiteral("nuq_iface6.dat");
+const QString FiltersFile = QStringLiteral("nuq_filters6.dat");
+const QString DefaultFiltersFile = QStringLiteral("nuq_defflt6.dat");
+
+const QString AuthSection = QStringLiteral("Lumo_Client_Atorization");
+const QString ConnSection = QStringLiteral("Lumo_Client_Connection");
+const QString OptSection = QStringLiteral("Lumo_Client_Options");
+const QString IfacePrefix = QStringLiteral("MAINFRM_");
+const QString IfaceSection = IfacePrefix + QStringLiteral("IFACE_");
+// Toolbar and tool window positions: Qt's window state, kept under the same
+// prefix as the old toolbar kit's sections.
+const QString DocksSection = IfacePrefix + QStringLiteral("Docks");
+const QString DocksKey = QStringLiteral("Window_State");
+
+// A filter file larger than this is not a filter file.
+constexpr qint64 MaxFilterFileSize = 4 * 1024 * 1024;
+
+QString Text(const std::string &s)
+{
+    return QString::fromStdString(s);
+}
+
+std::string Std(const QString &s)
+{
+    return s.toStdString();
+}
+
+void LogFailure(const char *what, const char *operation)
+{
+    AGlobalError(std::string(what) + "\n" + operation);
+}
+
+// Appends a text and its zero byte; a text never carries a zero of its own.
+void AppendText(QByteArray &out, const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    out.append(bytes);
+    out.append('\0');
+}
+
+void AppendInt(QByteArray &out, std::int32_t value)
+{
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, 4);
+}
+
+} // namespace
+
+QString TOrvCMainForm::PasswordAccount() const
+{
+    return Text(LoginName) + QLatin1Char('@') + Text(ServerHost) + QLatin1Char(':') +
+           QString::number(ServerPort);
+}
+
+void TOrvCMainForm::LoadSetup()
+{
+    if (ScheduleMap)
+        ScheduleMap->BeginUpdate();
+    try {
+        platform::IniFile ini(AppDir() + SetupFile);
+        LoginName =
+            Std(ini.ReadString(AuthSection, QStringLiteral("Default_Login"), Text(LoginName))
+                    .trimmed());
+        DatabaseKey =
+            Std(ini.ReadString(AuthSection, QStringLiteral("Default_Database"), Text(DatabaseKey))
+                    .trimmed());
+        const QString filePassword =
+            ini.ReadString(AuthSection, QStringLiteral("Default_Password"), QString()).trimmed();
+        ServerPort = ini.ReadInteger(ConnSection, QStringLiteral("Socket_Port"), ServerPort);
+        ServerHost = Std(
+            ini.ReadString(ConnSection, QStringLiteral("Socket_Host"), Text(ServerHost)).trimmed());
+        AutoLoading = ini.ReadBool(ConnSection, QStringLiteral("Auto_Loading"), AutoLoading);
+        AutoConnect = ini.ReadBool(ConnSection, QStringLiteral("Auto_Connect"), AutoConnect);
+        IdenticalFilters =
+            ini.ReadBool(OptSection, QStringLiteral("Filters_Mode"), IdenticalFilters);
+        TimeTableModeMask =
+            ini.ReadInteger(OptSection, QStringLiteral("TimeTableMode_Mask"), TimeTableModeMask);
+        if (ScheduleMap)
+            ScheduleMap->SetDays(
+                ini.ReadInteger(OptSection, QStringLiteral("SM_Days"), ScheduleMap->GetDays()));
+
+        if (!filePassword.isEmpty()) {
+            // A password kept in the clear by an older version: use it, and
+            // move it into the secret store when that takes it.
+            LoginPassword = Std(filePassword);
+            if (PasswordStore::Instance().Write(PasswordAccount(), filePassword)) {
+                ini.WriteString(AuthSection, QStringLiteral("Default_Password"), QString());
+                ini.UpdateFile();
+            }
+        } else if (!LoginName.empty()) {
+            if (const auto stored = PasswordStore::Instance().Read(PasswordAccount()))
+                LoginPassword = Std(*stored);
+        }
+    } catch (...) {
+        // A broken settings file leaves the values read so far.
+    }
+    if (ScheduleMap)
+        ScheduleMap->EndUpdate();
+}
+
+void TOrvCMainForm::SaveSetup(bool withLogin)
+{
+    try {
+        platform::IniFile ini(AppDir() + SetupFile);
+        if (withLogin) {
+            ini.WriteString(AuthSection, QStringLiteral("Default_Login"), Text(LoginName));
+            ini.WriteString(AuthSection, QStringLiteral("Default_Database"), Text(DatabaseKey));
+            // Never the password itself: it goes to the secret store.
+            ini.WriteString(AuthSection, QStringLiteral("Default_Password"), QString());
+            ini.WriteInteger(ConnSection, QStringLiteral("Socket_Port"), ServerPort);
+            ini.WriteString(ConnSection, QStringLiteral("Socket_Host"), Text(ServerHost));
+            if (!LoginName.empty()) {
+                if (LoginPassword.empty())
+                    PasswordStore::Instance().Remove(PasswordAccount());
+                else
+                    PasswordStore::Instance().Write(PasswordAccount(), Text(LoginPassword));
+            }
+        }
+        ini.WriteBool(ConnSection, QStringLiteral("Auto_Loading"), AutoLoading);
+        ini.WriteBool(ConnSection, QStringLiteral("Auto_Connect"), AutoConnect);
+        ini.WriteInteger(OptSection, QStringLiteral("SM_Days"),
+                         ScheduleMap ? ScheduleMap->GetDays() : 5);
+        ini.WriteBool(OptSection, QStringLiteral("Filters_Mode"), IdenticalFilters);
+        ini.WriteInteger(OptSection, QStringLiteral("TimeTableMode_Mask"), TimeTableModeMask);
+        ini.UpdateFile();
+    } catch (const std::exception &e) {
+        // The previous file stays as it was; the failure goes to the log only.
+        LogFailure(e.what(), "TOrvCMainForm::SaveSetup");
+    } catch (...) {
+        LogFailure("Unknown error", "TOrvCMainForm::SaveSetup");
+    }
+}
+
+void TOrvCMainForm::SaveMainInterface()
+{
+    const QString file = AppDir() + IfaceFile;
+    try {
+        {
+            platform::IniFile ini(file);
+            ini.WriteString(DocksSection, DocksKey, QString::fromLatin1(saveState().toBase64()));
+            ini.UpdateFile();
+        }
+        if (!NUQ_SaveFormPlacement(this, file, IfaceSection))
+            throw std::runtime_error("The window placement could not be saved");
+        {
+            platform::IniFile ini(file);
+            ini.WriteInteger(IfaceSection, QStringLiteral("Pages_view_mode"), PagesViewMode);
+            ini.WriteInteger(IfaceSection, QStringLiteral("Tools_view_mode"), ToolsViewMode);
+            ini.WriteInteger(IfaceSection, QStringLiteral("Toolbar_Skin"), ToolbarSkin);
+            if (const QMenu *geo = Submenu("mmGeography")) {
+                int n = 0;
+                for (const QAction *item : geo->actions())
+                    ini.WriteBool(IfaceSection, QStringLiteral("Geo_Tool_Down_%1").arg(n++),
+                                  item->isChecked());
+            }
+            const QRect editor =
+                TBEditor && TBEditor->isFloating() ? TBEditor->geometry() : EditorNoDockRect;
+            ini.WriteInteger(IfaceSection, QStringLiteral("Editor_Left"), editor.left());
+            ini.WriteInteger(IfaceSection, QStringLiteral("Editor_Right"),
+                             editor.left() + editor.width());
+            ini.WriteInteger(IfaceSection, QStringLiteral("Editor_Top"), editor.top());
+            ini.WriteInteger(IfaceSection, QStringLiteral("Editor_Bottom"),
+                             editor.top() + editor.height());
+            if (ScheduleMap) {
+                ini.WriteInteger(IfaceSection, QStringLiteral("Editor_Tree"),
+                                 ScheduleMap->GetTreeWidth());
+                ini.WriteBool(IfaceSection, QStringLiteral("Use_Rounds"),
+                              ScheduleMap->GetUseRounds());
+            }
+            ini.UpdateFile();
+        }
+        if (!NUQ_SaveGridsLayout(this, file, IfaceSection))
+            throw std::runtime_error("The grid layouts could not be saved");
+    } catch (const std::exception &e) {
+        LogFailure(e.what(), "TOrvCMainForm::SaveMainInterface");
+    } catch (...) {
+        LogFailure("Unknown error", "TOrvCMainForm::SaveMainInterface");
+    }
+}
+
+void TOrvCMainForm::LoadMainInterface()
+{
+    const QString file = AppDir() + IfaceFile;
+    try {
+        const bool exists = QFile::exists(file);
+        platform::IniFile ini(file);
+        const QByteArray state =
+            QByteArray::fromBase64(ini.ReadString(DocksSection, DocksKey, QString()).toLatin1());
+        if (!state.isEmpty())
+            restoreState(state);
+
+        NUQ_LoadFormPlacement(this, file, IfaceSection);
+        if (!exists)
+            setWindowState(windowState() | Qt::WindowMaximized);
+
+        if (const QMenu *geo = Submenu("mmGeography")) {
+            int n = 0;
+            for (QAction *item : geo->actions()) {
+                const bool down = ini.ReadBool(
+                    IfaceSection, QStringLiteral("Geo_Tool_Down_%1").arg(n++), item->isChecked());
+                if (item->isCheckable())
+                    item->setChecked(down);
+            }
+        }
+        const QRect r = EditorNoDockRect;
+        const int left = ini.ReadInteger(IfaceSection, QStringLiteral("Editor_Left"), r.left());
+        const int right =
+            ini.ReadInteger(IfaceSection, QStringLiteral("Editor_Right"), r.left() + r.width());
+        const int top = ini.ReadInteger(IfaceSection, QStringLiteral("Editor_Top"), r.top());
+        const int bottom =
+            ini.ReadInteger(IfaceSection, QStringLiteral("Editor_Bottom"), r.top() + r.height());
+        EditorNoDockRect = QRect(left, top, std::clamp(right - left, 0, 10000),
+                                 std::clamp(bottom - top, 0, 10000));
+        if (TBEditor && TBEditor->isFloating())
+            TBEditor->setGeometry(EditorNoDockRect);
+        if (ScheduleMap) {
+            ScheduleMap->SetTreeWidth(ini.ReadInteger(IfaceSection, QStringLiteral("Editor_Tree"),
+                                                      ScheduleMap->GetTreeWidth()));
+            ScheduleMap->SetUseRounds(ini.ReadBool(IfaceSection, QStringLiteral("Use_Rounds"),
+                                                   ScheduleMap->GetUseRounds()));
+        }
+        ToolsViewMode = ini.ReadInteger(IfaceSection, QStringLiteral("Tools_view_mode"), 0);
+        ToolbarSkin = ini.ReadInteger(IfaceSection, QStringLiteral("Toolbar_Skin"), 1);
+        ApplyToolbarMode();
+        PagesViewMode = static_cast<std::uint8_t>(
+            ini.ReadInteger(IfaceSection, QStringLiteral("Pages_view_mode"), 0));
+        ApplyPagesViewMode();
+
+        if (!NUQ_LoadGridsLayout(this, file, IfaceSection))
+            throw std::runtime_error("The grid layouts could not be loaded");
+    } catch (const std::exception &e) {
+        LogFailure(e.what(), "TOrvCMainForm::LoadMainInterface");
+    } catch (...) {
+        LogFailure("Unknown error", "TOrvCMainForm::LoadMainInterface");
+    }
+}
+
+QWidget *TOrvCMainForm::FilterParent(const QString &name, QString *resolvedName) const
+{
+    QWidget *found = name.isEmpty() ? nullptr : findChild<QWidget *>(name);
+    if (!found) {
+        found = TBFilters;
+        *resolvedName = TBFilters->objectName();
+    } else {
+        *resolvedName = name;
+    }
+    if (auto *dock = qobject_cast<QDockWidget *>(found))
+        return dock->widget();
+    return found;
+}
+
+void TOrvCMainForm::SaveFiltersFile(bool defaultFile)
+{
+    if (!FilterTool)
+        return;
+    QByteArray out;
+    for (int i = 0; i < FilterTool->Count(); ++i) {
+        const _VokObjectItem &object = *FilterTool->Object(i);
+        const QRect &b = object.bounds;
+        AppendInt(out, object.kind);
+        AppendInt(out, b.left());
+        AppendInt(out, b.top());
+        AppendInt(out, b.left() + b.width());
+        AppendInt(out, b.top() + b.height());
+        AppendText(out, object.fieldName);
+        AppendText(out, object.caption);
+        AppendText(out, object.parentName);
+    }
+    // Written beside the old file and renamed over it: a failed write leaves
+    // the previous file as it was.
+    QSaveFile file(AppDir() + (defaultFile ? DefaultFiltersFile : FiltersFile));
+    if (!file.open(QIODevice::WriteOnly)) {
+        LogFailure("The filter file could not be written", "TOrvCMainForm::SaveFiltersFile");
+        return;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(out) != out.size() || !file.commit()) {
+        file.cancelWriting();
+        LogFailure("The filter file could not be written", "TOrvCMainForm::SaveFiltersFile");
+    }
+}
+
+bool TOrvCMainForm::LoadFiltersFile(bool defaultFile)
+{
+    if (!FilterTool || !TBFilters)
+        return false;
+    QFile file(AppDir() + (defaultFile ? DefaultFiltersFile : FiltersFile));
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    if (size <= 0 || size > MaxFilterFileSize)
+        return false;
+    const QByteArray data = file.readAll();
+    file.close();
+    if (data.size() != size)
+        return false;
+
+    try {
+        FilterTool->Clear();
+        const qint64 end = data.size();
+        qint64 pos = 0;
+        const auto readInt = [&](qint64 at) {
+            return qFromLittleEndian<std::int32_t>(data.constData() + at);
+        };
+        // A text runs to its zero byte (or to the end of the data); an empty
+        // text is a lone zero byte. False when no byte is left for it.
+        const auto readText = [&](QString *text) {
+            if (pos >= end)
+                return false;
+            const char *start = data.constData() + pos;
+            const void *zero = std::memchr(start, 0, static_cast<size_t>(end - pos));
+            const qint64 length = zero ? static_cast<const char *>(zero) - start : end - pos;
+            *text = QString::fromUtf8(start, static_cast<qsizetype>(length));
+            pos += length + (zero ? 1 : 0);
+            return true;
+        };
+        while (true) {
+            if (end - pos < 4)
+                return true;
+            const std::int32_t kind = readInt(pos);
+            pos += 4;
+            if (end - pos < 16)
+                return false;
+            const qint64 left = readInt(pos);
+            const qint64 top = readInt(pos + 4);
+            const qint64 right = readInt(pos + 8);
+            const qint64 bottom = readInt(pos + 12);
+            pos += 16;
+            QString fieldName, caption, parentName;
+            if (!readText(&fieldName) || !readText(&caption) || !readText(&parentName))
+                return false;
+            if (!VokToolObject::IsKnownKind(kind))
+                return false;
+
+            QString resolved;
+            QWidget *parent = FilterParent(parentName, &resolved);
+            if (_VokObjectItem *old = FilterTool->FindObject(fieldName, parent))
+                FilterTool->DeleteObject(old);
+            const QRect bounds(static_cast<int>(left), static_cast<int>(top),
+                               static_cast<int>(std::clamp<qint64>(right - left, 0, 10000)),
+                               static_cast<int>(std::clamp<qint64>(bottom - top, 0, 10000)));
+            _VokObjectItem *object =
+                FilterTool->AddObject(kind, bounds, caption, fieldName, parent);
+            if (!object)
+                return false;
+            object->parentName = resolved;
+            if (kind == _VokObjectItem::LabelledComboBox && object->combo) {
+                object->combo->setEditable(false);
+                object->combo->addItem(QStringLiteral("All"));
+                object->combo->setCurrentIndex(0);
+            }
+            VokSetObjectEnabled(*object, NUQ_IsOnline());
+        }
+    } catch (...) {
+        return false;
+    }
+}

@@ -1,0 +1,133 @@
+// The main window's status bar: the connection and address-finder icons, the
+// busy bar over panel 2, the pending-request count and the activity texts.
+
+#include "tessaly/shell/main_window.h"
+
+#include "tessaly/cache/global_vars.h"
+#include "tessaly/link/message_format.h"
+#include "tessaly/link/session_globals.h"
+#include "tessaly/shell/status_panels.h"
+#include "tessaly/widgets/status_image.h"
+
+#include <QAction>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolTip>
+
+namespace {
+
+// The pictures of the main window's cursor image list that the status bar
+// draws: 2 the finder window open, 3 the connection plug, 4 the finder
+// blinking after a search.
+QPixmap CursorsListImage(int index)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    switch (index) {
+    case 2: // open finder: a magnifier with a filled glass
+        painter.setBrush(QColor(120, 170, 230));
+        [[fallthrough]];
+    case 4:
+        painter.setPen(QPen(QColor(40, 40, 40), 2));
+        painter.drawEllipse(QRectF(2, 2, 8, 8));
+        painter.drawLine(QPointF(9, 9), QPointF(14, 14));
+        break;
+    default: // the connection plug
+        painter.setPen(QPen(QColor(20, 110, 40), 2));
+        painter.setBrush(QColor(60, 190, 90));
+        painter.drawRoundedRect(QRectF(3, 5, 8, 7), 2, 2);
+        painter.drawLine(QPointF(11, 8.5), QPointF(15, 8.5));
+        painter.drawLine(QPointF(5, 2), QPointF(5, 5));
+        painter.drawLine(QPointF(9, 2), QPointF(9, 5));
+        break;
+    }
+    return pixmap;
+}
+
+} // namespace
+
+void TOrvCMainForm::BuildStatusBar()
+{
+    StatBar = new StatusPanels(this);
+    StatBar->setObjectName(QStringLiteral("StatBar"));
+    setStatusBar(StatBar);
+    StatBar->OnDrawPanel = [this](QPainter &painter, int panel, const QRect &rect) {
+        const bool online = NUQ_IsOnline();
+        if (panel == 0) {
+            StatusPanels::DrawPanelImage(painter, rect, CursorsListImage(3), online);
+        } else if (panel == 1) {
+            // Image 2 (finder shown) and the blink of image 3 come with the
+            // finder window; without it the icon is image 3.
+            StatusPanels::DrawPanelImage(painter, rect, CursorsListImage(3), online);
+        }
+    };
+    StatBar->OnMouseMove = [this](int x, int) { StatBarMouseMove(x); };
+    StatBar->OnMouseDown = [this](Qt::MouseButton, int x, int) { StatBarMouseDown(x); };
+    StatBar->OnResize = [this] { StatBarResize(); };
+}
+
+void TOrvCMainForm::StatBarResize()
+{
+    if (!StatBar)
+        return;
+    StatBar->ApplyPanelWidths(width());
+    if (BusyIndicator) {
+        const StatusImageBounds b = StatBar->BusyIndicatorBounds();
+        BusyIndicator->SetBounds(b.left, b.top, b.right, b.bottom);
+    }
+}
+
+void TOrvCMainForm::StatBarMouseMove(int x)
+{
+    const QAction *find = Command("mmFindaddress");
+    StatBar->UpdateHint(x, NUQ_IsOnline(), find && find->isEnabled());
+}
+
+void TOrvCMainForm::StatBarMouseDown(int x)
+{
+    if (NUQ_IsOnline() && StatusPanels::IsFindAddressSpot(x))
+        ShowFindAddressForm();
+}
+
+void TOrvCMainForm::ShowFindAddressForm()
+{
+    // The address finder window comes with the map views; nothing to show yet.
+}
+
+void TOrvCMainForm::UpdateStatusBar()
+{
+    if (PendingQueriesCount != 0) {
+        if (BusyIndicator)
+            BusyIndicator->SetActive(true);
+        SetStatusText(3, QStringLiteral("Total : ") + QString::number(PendingQueriesCount));
+        if (NUQ_IsOnline())
+            SetStatusText(4, QStringLiteral(" >> Queries processing..."));
+        SetCommandEnabled(Command("mmStop"), LoadingStage == 0);
+    } else {
+        if (BusyIndicator)
+            BusyIndicator->SetActive(false);
+        SetStatusText(3, QString());
+        SetStatusText(4, CurrentUserId != 0 ? QStringLiteral("READY")
+                                            : QStringLiteral("Session is closed"));
+        SetCommandEnabled(Command("mmStop"), false);
+    }
+}
+
+void TOrvCMainForm::RepaintStatusIcon()
+{
+    if (StatBar)
+        StatBar->repaint(QRect(0, 0, 35, StatBar->height()));
+}
+
+void TOrvCMainForm::SetStatusText(int panel, const QString &text)
+{
+    if (StatBar)
+        StatBar->SetPanelText(panel, text);
+}
+
+QString TOrvCMainForm::StatusText(int panel) const
+{
+    return StatBar ? StatBar->PanelText(panel) : QString();
+}

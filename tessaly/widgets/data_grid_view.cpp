@@ -1,0 +1,291 @@
+#include "tessaly/widgets/data_grid_view.h"
+
+#include "platform/local_table.h"
+#include "platform/local_table_model.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <exception>
+
+namespace {
+
+// Shows the table model unchanged but paints the sort column's title.
+class TitleColourModel : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role == Qt::BackgroundRole && orientation == Qt::Horizontal && section == SortColumn)
+            return QBrush(QColor::fromRgb(Colour));
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+
+    void SetSortColumn(int column, std::uint32_t colour)
+    {
+        SortColumn = column;
+        Colour = colour;
+        if (columnCount() > 0)
+            emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    }
+
+    int SortColumn = -1;
+    std::uint32_t Colour = 0;
+};
+
+ASDMInputState StateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+{
+    ASDMInputState state;
+    state.Shift = modifiers.testFlag(Qt::ShiftModifier);
+    state.Ctrl = modifiers.testFlag(Qt::ControlModifier);
+    state.LeftButton = buttons.testFlag(Qt::LeftButton);
+    state.RightButton = buttons.testFlag(Qt::RightButton);
+    return state;
+}
+
+} // namespace
+
+// Watches the view's input and the table's cursor for the adapter.
+class ASDMGridView::Private : public QObject
+{
+public:
+    Private(ASDMGridView &owner, QTableView *view) : Owner(owner), View(view) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto *key = static_cast<QKeyEvent *>(event);
+            State = StateOf(key->modifiers(), Buttons);
+            int code = key->key();
+            if (Owner.OnKeyDown)
+                Owner.OnKeyDown(code, State);
+            return code == 0; // consumed
+        }
+        case QEvent::KeyRelease:
+            State = StateOf(static_cast<QKeyEvent *>(event)->modifiers(), Buttons);
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            Buttons = mouse->buttons();
+            State = StateOf(mouse->modifiers(), Buttons);
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            Buttons = mouse->buttons(); // without the released button
+            State = StateOf(mouse->modifiers(), Buttons);
+            if (watched == View->viewport() && Owner.OnMouseUp) {
+                const auto button = mouse->button() == Qt::LeftButton    ? ASDMMouseButton::Left
+                                    : mouse->button() == Qt::RightButton ? ASDMMouseButton::Right
+                                                                         : ASDMMouseButton::Middle;
+                const QPoint at = mouse->position().toPoint();
+                Owner.OnMouseUp(button, State, at.x(), at.y());
+            }
+            break;
+        }
+        case QEvent::FocusIn:
+            if (watched == View && Owner.OnEnter)
+                Owner.OnEnter();
+            break;
+        case QEvent::FocusOut:
+            if (watched == View && Owner.OnExit)
+                Owner.OnExit();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    // The user moved the view's current row: move the table's cursor.
+    void ViewRowChanged(int row)
+    {
+        platform::LocalTable *table = Table.data();
+        if (Syncing || !table || !table->Active() || row < 0)
+            return;
+        try {
+            if (table->CurrentRow() != row)
+                table->SetRecNo(row + 1);
+        } catch (const std::exception &) {
+            // The cursor stays; the view follows it again below.
+        }
+        FollowCursor();
+    }
+
+    // The table moved its cursor: show it as the view's current row.
+    void FollowCursor()
+    {
+        platform::LocalTable *table = Table.data();
+        QTableView *view = View.data();
+        if (!view || !table || Syncing)
+            return;
+        Syncing = true;
+        try {
+            const int row = table->Active() ? table->CurrentRow() : -1;
+            QItemSelectionModel *selection = view->selectionModel();
+            if (row < 0) {
+                selection->clearCurrentIndex();
+            } else if (selection->currentIndex().row() != row) {
+                const int column = std::max(selection->currentIndex().column(), 0);
+                selection->setCurrentIndex(Proxy.index(row, column),
+                                           QItemSelectionModel::ClearAndSelect |
+                                               QItemSelectionModel::Rows);
+            }
+        } catch (const std::exception &) {
+        }
+        Syncing = false;
+    }
+
+    ASDMGridView &Owner;
+    QPointer<QTableView> View;
+    platform::LocalTableModel Model;
+    TitleColourModel Proxy;
+    QPointer<platform::LocalTable> Table;
+    QMetaObject::Connection CursorConnection;
+    Qt::MouseButtons Buttons = {};
+    ASDMInputState State;
+    bool Syncing = false;
+};
+
+ASDMGridView::ASDMGridView(QTableView *view, const QList<QByteArray> &columns)
+    : d(std::make_unique<Private>(*this, view))
+{
+    d->Model.SetColumns(columns);
+    d->Proxy.setSourceModel(&d->Model);
+    if (!view)
+        return;
+    view->setModel(&d->Proxy);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    view->setSortingEnabled(false);
+    view->installEventFilter(d.get());
+    view->viewport()->installEventFilter(d.get());
+    QObject::connect(view->horizontalHeader(), &QHeaderView::sectionClicked, d.get(),
+                     [this](int section) {
+                         if (OnTitleClick)
+                             OnTitleClick(section);
+                     });
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, d.get(),
+                     [this](const QModelIndex &current) { d->ViewRowChanged(current.row()); });
+    QObject::connect(&d->Proxy, &QAbstractItemModel::modelReset, d.get(),
+                     [this] { d->FollowCursor(); });
+}
+
+ASDMGridView::~ASDMGridView()
+{
+    if (QTableView *view = d->View) {
+        view->removeEventFilter(d.get());
+        if (QWidget *viewport = view->viewport())
+            viewport->removeEventFilter(d.get());
+        view->setModel(nullptr);
+    }
+}
+
+QTableView *ASDMGridView::View() const
+{
+    return d->View;
+}
+
+platform::LocalTableModel *ASDMGridView::Model() const
+{
+    return &d->Model;
+}
+
+void ASDMGridView::BindTable(platform::LocalTable *table)
+{
+    QObject::disconnect(d->CursorConnection);
+    d->Table = table;
+    d->Model.SetTable(table);
+    if (table)
+        d->CursorConnection = QObject::connect(table, &platform::LocalDataSet::CurrentMoved,
+                                               d.get(), [this] { d->FollowCursor(); });
+    d->FollowCursor();
+}
+
+void ASDMGridView::SetGridEnabled(bool enabled)
+{
+    if (d->View)
+        d->View->setEnabled(enabled);
+}
+
+void ASDMGridView::HideFixedLines()
+{
+    if (d->View)
+        d->View->setCornerButtonEnabled(false);
+}
+
+int ASDMGridView::ColumnCount() const
+{
+    return d->Proxy.columnCount();
+}
+
+std::string ASDMGridView::ColumnFieldName(int column) const
+{
+    return d->Model.FieldOfColumn(column).toStdString();
+}
+
+bool ASDMGridView::HasFocus() const
+{
+    return d->View && d->View->hasFocus();
+}
+
+int ASDMGridView::VisibleRowCount() const
+{
+    if (!d->View)
+        return 0;
+    const int rowHeight = std::max(d->View->verticalHeader()->defaultSectionSize(), 1);
+    return std::max(d->View->viewport()->height() / rowHeight, 1);
+}
+
+ASDMInputState ASDMGridView::InputState() const
+{
+    return d->State;
+}
+
+int ASDMGridView::LeftColumn() const
+{
+    return d->View ? d->View->horizontalScrollBar()->value() : 0;
+}
+
+void ASDMGridView::SetLeftColumn(int column)
+{
+    if (d->View)
+        d->View->horizontalScrollBar()->setValue(column);
+}
+
+void ASDMGridView::RepaintAll()
+{
+    if (d->View)
+        d->View->viewport()->update();
+}
+
+void ASDMGridView::RepaintCurrentRow()
+{
+    if (!d->View)
+        return;
+    const int row = d->View->currentIndex().row();
+    if (row < 0)
+        return;
+    d->View->viewport()->update(QRect(0, d->View->rowViewportPosition(row),
+                                      d->View->viewport()->width(), d->View->rowHeight(row)));
+}
+
+void ASDMGridView::SetTitleColors(int sortColumn, std::uint32_t colour)
+{
+    d->Proxy.SetSortColumn(sortColumn, colour);
+    if (d->View)
+        d->View->horizontalHeader()->viewport()->repaint();
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The data grid of a bridge on the widget side: a QTableView over the bound
+// table's model. It moves the table's cursor when the user moves the current
+// row, follows the cursor when the table moves it, reports title clicks,
+// keys, mouse releases and focus changes to the bridge's handlers, and paints
+// the sort column's title in its colour.
+//
+// The view is not owned and may go first (the adapter then does nothing).
+// The adapter owns its model. Main thread only.
+
+#include "tessaly/cache/data_grid.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+
+#include <memory>
+
+class QTableView;
+
+namespace platform {
+class LocalTableModel;
+}
+
+class ASDMGridView : public ASDMGrid
+{
+public:
+    // `columns` are the fields shown, in order; empty shows every field.
+    explicit ASDMGridView(QTableView *view, const QList<QByteArray> &columns = {});
+    ~ASDMGridView() override;
+
+    ASDMGridView(const ASDMGridView &) = delete;
+    ASDMGridView &operator=(const ASDMGridView &) = delete;
+
+    QTableView *View() const;
+    platform::LocalTableModel *Model() const;
+
+    void BindTable(platform::LocalTable *table) override;
+    void SetGridEnabled(bool enabled) override;
+    void HideFixedLines() override;
+    int ColumnCount() const override;
+    std::string ColumnFieldName(int column) const override;
+    bool HasFocus() const override;
+    int VisibleRowCount() const override;
+    ASDMInputState InputState() const override;
+    int LeftColumn() const override;
+    void SetLeftColumn(int column) override;
+    int FirstDataColumn() const override { return 0; }
+    void RepaintAll() override;
+    void RepaintCurrentRow() override;
+    void SetTitleColors(int sortColumn, std::uint32_t colour) override;
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};

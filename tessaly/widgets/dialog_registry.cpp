@@ -1,0 +1,125 @@
+#include "tessaly/widgets/dialog_registry.h"
+
+#include "tessaly/cache/global_vars.h"
+#include "tessaly/common/global_error.h"
+#include "tessaly/link/modal_forms.h"
+#include "tessaly/widgets/event_pump.h"
+#include "tessaly/widgets/guarded_message_box.h"
+#include "tessaly/widgets/main_window_services.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+#include <vector>
+
+namespace {
+
+void PumpFocusAndPaint()
+{
+    NUQ_PumpMessages(nullptr, NUQ_WM_SETFOCUS, NUQ_WM_PAINT, 0);
+}
+
+bool IsStayOnTop(const QWidget *w)
+{
+    return (w->windowFlags() & Qt::WindowStaysOnTopHint) != 0;
+}
+
+// Windows a close may take down: ordinary windows, dialogs and tool windows;
+// not menus, tooltips or the desktop.
+bool IsForm(const QWidget *w)
+{
+    switch (w->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Drawer:
+    case Qt::Tool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void NUQ_RegisterDialog(QWidget *owner, QWidget *form)
+{
+    if (!ModalForms)
+        return;
+    ModalForms->Remove(form);
+    if (!form)
+        return;
+    ModalForms->Push(form);
+    form->setWindowTitle(form->windowTitle() + QStringLiteral(" [ dialog : ") +
+                         QString::number(ModalForms->Count()) + QStringLiteral(" ]"));
+    if (!form->isVisible())
+        form->show();
+    NUQ_SetModalMode(owner, form, true);
+}
+
+void NUQ_UnregisterDialog(QWidget *owner, QWidget *form)
+{
+    if (ModalForms)
+        ModalForms->Remove(form);
+    NUQ_SetModalMode(owner, form, false);
+    if (ModalForms) {
+        if (auto *listener = dynamic_cast<NUQ_DialogStackListener *>(ModalForms->Top()))
+            listener->ChildDialogClosed();
+    }
+}
+
+void NUQ_SetModalMode(QWidget *owner, QWidget *dialog, bool modal)
+{
+    if (!owner || !dialog)
+        return;
+    try {
+        if (!modal)
+            PumpFocusAndPaint();
+        // Disabling a widget disables its child windows too (dialogs and
+        // floating tool windows are children of their owner here), so each
+        // child window is then set as it should be.
+        owner->setEnabled(!modal);
+        const auto children = owner->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        for (QWidget *w : children) {
+            if (!w->isWindow() || w == dialog || w == owner)
+                continue;
+            w->setEnabled(IsStayOnTop(w) ? true : !modal);
+        }
+        if (modal) {
+            dialog->setEnabled(true);
+            dialog->raise();
+        } else {
+            dialog->hide();
+        }
+    } catch (const std::exception &e) {
+        AGlobalError(std::string(e.what()) + "\nNUQ_SetModalMode");
+    } catch (...) {
+        AGlobalError("Unknown error\nNUQ_SetModalMode");
+    }
+    PumpFocusAndPaint();
+}
+
+void NUQ_CloseOtherForms(QWidget *keep1, QWidget *keep2)
+{
+    try {
+        if (QWidget *grabber = QWidget::mouseGrabber())
+            grabber->releaseMouse();
+        const QWidget *mainWindow = NUQ_MainWindowWidget();
+        std::vector<QPointer<QWidget>> forms;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w && w->isVisible() && IsForm(w) && w != mainWindow && w != keep1 && w != keep2)
+                forms.emplace_back(w);
+        }
+        // A close may free other windows; each is closed only while it lives.
+        for (const QPointer<QWidget> &form : forms) {
+            if (!form)
+                continue;
+            NUQ_FlushWindowMessages(form.data(), 0, 0);
+            if (form)
+                form->close();
+        }
+    } catch (...) {
+    }
+}

@@ -1,0 +1,240 @@
+#include "tessaly/widgets/form_placement.h"
+
+#include "platform/ini_file.h"
+
+#include <QAbstractItemModel>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QString>
+#include <QTableView>
+#include <QWidget>
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr Qt::WindowStates notNormal =
+    Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+
+int stateCode(Qt::WindowStates state)
+{
+    if (state & Qt::WindowMinimized)
+        return 1;
+    if (state & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return 2;
+    return 0;
+}
+
+// Codes other than 1 and 2 read as the normal state.
+Qt::WindowStates stateFromCode(int code)
+{
+    switch (code) {
+    case 1:
+        return Qt::WindowMinimized;
+    case 2:
+        return Qt::WindowMaximized;
+    default:
+        return Qt::WindowNoState;
+    }
+}
+
+// A column's width, also while it is hidden: Qt reports 0 for a hidden
+// section but keeps its width for when it is shown again. Showing it for the
+// moment of the look-up, with the header silent, gives that width.
+int columnWidth(QHeaderView &header, int logical)
+{
+    if (!header.isSectionHidden(logical))
+        return header.sectionSize(logical);
+    const QSignalBlocker silent(&header);
+    header.showSection(logical);
+    const int width = header.sectionSize(logical);
+    header.hideSection(logical);
+    return width;
+}
+
+bool isDataGrid(const QWidget &widget)
+{
+    return qobject_cast<const QTableView *>(&widget) && !widget.objectName().isEmpty() &&
+           !widget.objectName().startsWith(QLatin1String("qt_"));
+}
+
+// Visits the data grids below `parent` in child order; a separate window (a
+// dialog owned by `parent`) is not part of it, a floating dock is.
+bool forEachGrid(QWidget &parent, const std::function<bool(QTableView *)> &action)
+{
+    bool ok = true;
+    for (QObject *child : parent.children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (!widget || (widget->isWindow() && !qobject_cast<QDockWidget *>(widget)))
+            continue;
+        if (isDataGrid(*widget))
+            ok = action(static_cast<QTableView *>(widget)) && ok;
+        else if (!qobject_cast<QAbstractItemView *>(widget))
+            ok = forEachGrid(*widget, action) && ok;
+    }
+    return ok;
+}
+
+} // namespace
+
+QString GridColumnFieldName(const QTableView &grid, int logicalColumn)
+{
+    const QAbstractItemModel *model = grid.model();
+    if (!model)
+        return {};
+    const QString field = model->headerData(logicalColumn, Qt::Horizontal, Qt::UserRole).toString();
+    if (!field.isEmpty())
+        return field;
+    return model->headerData(logicalColumn, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+bool NUQ_SaveFormPlacement(QWidget *form, const QString &fileName, const QString &section)
+{
+    if (!form)
+        return false;
+    try {
+        platform::IniFile ini(fileName);
+        const int state = stateCode(form->windowState());
+        ini.WriteInteger(section, "Form_State", state);
+        if (state == 0) {
+            const QRect frame = form->frameGeometry();
+            ini.WriteInteger(section, "Form_Left", frame.x());
+            ini.WriteInteger(section, "Form_Top", frame.y());
+            ini.WriteInteger(section, "Form_Right", frame.x() + frame.width());
+            ini.WriteInteger(section, "Form_Bottom", frame.y() + frame.height());
+        }
+        ini.UpdateFile();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool NUQ_LoadFormPlacement(QWidget *form, const QString &fileName, const QString &section)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!form || !screen)
+        return false;
+    try {
+        const platform::IniFile ini(fileName);
+        const QRect frame = form->frameGeometry();
+        const int state = ini.ReadInteger(section, "Form_State", stateCode(form->windowState()));
+        // 64-bit: the sums below must not overflow whatever the file says.
+        const qint64 left = ini.ReadInteger(section, "Form_Left", frame.x());
+        const qint64 top = ini.ReadInteger(section, "Form_Top", frame.y());
+        qint64 right = ini.ReadInteger(section, "Form_Right", frame.x() + frame.width());
+        qint64 bottom = ini.ReadInteger(section, "Form_Bottom", frame.y() + frame.height());
+
+        if (form->windowState() & notNormal)
+            form->setWindowState(form->windowState() & ~notNormal);
+
+        // No larger than the screen.
+        const QRect area = screen->geometry();
+        right = std::min(right, left + area.width());
+        bottom = std::min(bottom, top + area.height());
+        // A rectangle turned inside out by a damaged file keeps the present
+        // size rather than collapsing the window.
+        const int width = right > left ? static_cast<int>(right - left) : frame.width();
+        const int height = bottom > top ? static_cast<int>(bottom - top) : frame.height();
+        // resize() sets the inner size; the stored rectangle includes the frame.
+        form->resize(width - (frame.width() - form->width()),
+                     height - (frame.height() - form->height()));
+
+        // Onto the screen.
+        const qint64 x = std::max<qint64>(
+            area.left(), std::min<qint64>(left, qint64(area.left()) + area.width() - width));
+        const qint64 y = std::max<qint64>(
+            area.top(), std::min<qint64>(top, qint64(area.top()) + area.height() - height));
+        form->move(static_cast<int>(x), static_cast<int>(y));
+
+        form->setWindowState((form->windowState() & ~notNormal) | stateFromCode(state));
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool NUQ_SaveGridLayout(QTableView *grid, const QString &fileName, const QString &prefix)
+{
+    if (!grid)
+        return false;
+    try {
+        platform::IniFile ini(fileName);
+        const QString section = prefix + grid->objectName();
+        QHeaderView &header = *grid->horizontalHeader();
+        for (int visual = 0; visual < header.count(); ++visual) {
+            const int logical = header.logicalIndex(visual);
+            const QString field = GridColumnFieldName(*grid, logical);
+            ini.WriteBool(section, field + "_Visible", !header.isSectionHidden(logical));
+            ini.WriteInteger(section, field + "_Width", columnWidth(header, logical));
+            ini.WriteInteger(section, field + "_Pos", visual);
+        }
+        ini.UpdateFile();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool NUQ_LoadGridLayout(QTableView *grid, const QString &fileName, const QString &prefix)
+{
+    if (!grid)
+        return false;
+    try {
+        const platform::IniFile ini(fileName);
+        const QString section = prefix + grid->objectName();
+        QHeaderView &header = *grid->horizontalHeader();
+        const int count = header.count();
+
+        struct StoredPosition
+        {
+            QString field;
+            int position = 0;
+        };
+        std::vector<StoredPosition> positions;
+        for (int visual = 0; visual < count; ++visual) {
+            const int logical = header.logicalIndex(visual);
+            const QString field = GridColumnFieldName(*grid, logical);
+            const bool visible =
+                ini.ReadBool(section, field + "_Visible", !header.isSectionHidden(logical));
+            const int current = columnWidth(header, logical);
+            const int width = ini.ReadInteger(section, field + "_Width", current);
+            grid->setColumnHidden(logical, !visible);
+            if (width != current)
+                header.resizeSection(logical, width); // kept for later while hidden
+            positions.push_back({field, ini.ReadInteger(section, field + "_Pos", visual)});
+        }
+
+        for (const StoredPosition &stored : positions) {
+            const int target = std::clamp(stored.position, 0, count - 1);
+            for (int logical = 0; logical < count; ++logical)
+                if (GridColumnFieldName(*grid, logical) == stored.field)
+                    header.moveSection(header.visualIndex(logical), target);
+        }
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool NUQ_SaveGridsLayout(QWidget *parent, const QString &fileName, const QString &prefix)
+{
+    if (!parent)
+        return false;
+    return forEachGrid(
+        *parent, [&](QTableView *grid) { return NUQ_SaveGridLayout(grid, fileName, prefix); });
+}
+
+bool NUQ_LoadGridsLayout(QWidget *parent, const QString &fileName, const QString &prefix)
+{
+    if (!parent)
+        return false;
+    return forEachGrid(
+        *parent, [&](QTableView *grid) { return NUQ_LoadGridLayout(grid, fileName, prefix); });
+}

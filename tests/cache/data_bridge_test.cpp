@@ -1,0 +1,275 @@
+// Data bridges: writing record sets into the cache, the outgoing header and
+// the over-day computation.
+#include "support/data_bridge_fixture.h"
+
+#include "tessaly/cache/global_vars.h"
+#include "tessaly/common/date_time.h"
+#include "tessaly/common/global_error.h"
+#include "tessaly/link/message_format.h"
+
+#include <QDate>
+#include <QLocale>
+
+using namespace sdm_test;
+
+namespace {
+
+class BridgeRecords : public CacheFixture
+{
+protected:
+    void SetUp() override
+    {
+        CacheFixture::SetUp();
+        Orders = AddBridge("disp_order");
+        Module->SetActive(true);
+    }
+    ASDMBridge *Orders = nullptr;
+};
+
+// The bytes of the bridge's outgoing header, empty for none.
+std::string HeaderBytes(const ASDMBridge &bridge)
+{
+    const auto item = bridge.NewJubSetHeader();
+    if (!item)
+        return {};
+    return std::string(reinterpret_cast<const char *>(item->Data),
+                       static_cast<std::size_t>(item->Length));
+}
+
+} // namespace
+
+TEST_F(BridgeRecords, WritesValuesByColumnType)
+{
+    PacketBuilder packet("disp_order");
+    packet.Text(5, OrderId, "5")
+        .Text(5, StrId, "A-1")
+        .Text(5, TimeToWork, "90")
+        .Text(5, Longitude, "-97,25") // any separator
+        .Text(8, Longitude, "12.5")
+        .Raw(5, OrdItems, std::string("\x01\x00\x02", 3))
+        .Raw(5, OrdNotes, "call first")         // memo: raw bytes
+        .Text(0, StrId, "skipped")              // record id 0: skipped
+        .Text(6, -1, "6")                       // field -1 writes the record id itself
+        .Text(7, Status, "Hold")                // a new id: appended with just that field
+        .Text(5, Status, std::string(80, 's')); // cut to CHARACTER(64)
+    // Numbers never depend on the user's locale.
+    const QLocale userLocale;
+    QLocale::setDefault(QLocale(QLocale::German));
+    const bool applied = Apply(packet);
+    QLocale::setDefault(userLocale);
+    ASSERT_TRUE(applied);
+
+    EXPECT_EQ(ValueOf("disp_order", 5, "str_id").toByteArray(), "A-1");
+    EXPECT_EQ(ValueOf("disp_order", 5, "timetowork").toLongLong(), 90);
+    EXPECT_DOUBLE_EQ(ValueOf("disp_order", 5, "longitude").toDouble(), -97.25);
+    EXPECT_EQ(ValueOf("disp_order", 5, "ord_items").toByteArray(), QByteArray("\x01\x00\x02", 3));
+    EXPECT_EQ(ValueOf("disp_order", 5, "ord_notes").toByteArray(), "call first");
+    EXPECT_EQ(ValueOf("disp_order", 5, "status").toByteArray().size(), 64);
+    EXPECT_EQ(ValueOf("disp_order", 7, "status").toByteArray(), "Hold");
+    EXPECT_TRUE(ValueOf("disp_order", 7, "str_id").isNull());
+    EXPECT_EQ(ValueOf("disp_order", 6, "JUBNETRECORDID").toLongLong(), 6);
+    EXPECT_DOUBLE_EQ(ValueOf("disp_order", 8, "longitude").toDouble(), 12.5);
+    EXPECT_EQ(RecordCount("disp_order"), 4);
+    EXPECT_EQ(Orders->JubDescriptorCount, 1);
+}
+
+TEST_F(BridgeRecords, EmptyValuesMakeNullOrEmpty)
+{
+    PacketBuilder fill("disp_order");
+    fill.Text(5, StrId, "A-1").Text(5, TimeToWork, "90").Text(5, Longitude, "1.5");
+    fill.Raw(5, OrdItems, "xyz").Text(5, Status, "Hold");
+    ASSERT_TRUE(Apply(fill));
+
+    PacketBuilder clear("disp_order");
+    clear
+        .Raw(5, StrId, "")       // V = 0
+        .Raw(5, OrdItems, "")    // V = 0 on a blob: empty
+        .Text(5, TimeToWork, "") // an empty text into an INTEGER column
+        .Text(5, Longitude, "")  // and into a NUMERIC one
+        .Text(5, Status, "");    // and into a CHARACTER one
+    ASSERT_TRUE(Apply(clear));
+    for (const char *field : {"str_id", "timetowork", "longitude", "status"})
+        EXPECT_TRUE(ValueOf("disp_order", 5, field).isNull()) << field;
+    EXPECT_TRUE(ValueOf("disp_order", 5, "ord_items").toByteArray().isEmpty());
+}
+
+TEST_F(BridgeRecords, MalformedEntriesStopTheWalkAndKeepEarlierOnes)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(PacketBuilder &)> bad;
+    };
+    const Case cases[] = {
+        {"negative length", [](PacketBuilder &p) { p.Header(9, Status, -1).Raw(0, 0, "pad"); }},
+        {"length past the end", [](PacketBuilder &p) { p.Header(9, Status, 50).Raw(0, 0, "x"); }},
+        {"entry header cut off", [](PacketBuilder &p) { p.Bytes += std::string(7, '\0'); }},
+        {"field index past the columns", [](PacketBuilder &p) { p.Text(9, 10, "x"); }},
+        {"field index far past the columns", [](PacketBuilder &p) { p.Text(9, 100000, "x"); }},
+        {"text that is no number", [](PacketBuilder &p) { p.Text(9, TimeToWork, "ninety"); }},
+        {"first entry of a new record fails",
+         [](PacketBuilder &p) { p.Text(10, TimeToWork, "ninety"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Orders->ClearEditTable();
+        PacketBuilder packet("disp_order");
+        packet.Text(9, StrId, "first").Text(9, Status, "Hold");
+        c.bad(packet);
+        packet.Text(9, OrdNotes, "after the fault");
+        EXPECT_FALSE(Apply(packet));
+        EXPECT_EQ(ValueOf("disp_order", 9, "str_id").toByteArray(), "first");
+        EXPECT_EQ(ValueOf("disp_order", 9, "status").toByteArray(), "Hold");
+        EXPECT_TRUE(ValueOf("disp_order", 9, "ord_notes").isNull());
+        EXPECT_TRUE(ValueOf("disp_order", 9, "timetowork").isNull());
+        EXPECT_EQ(RecordCount("disp_order"), 1);
+    }
+}
+
+TEST_F(BridgeRecords, RefusedSetsChangeNothing)
+{
+    PacketBuilder first("disp_order", 2);
+    first.Text(1, StrId, "a");
+    ASSERT_TRUE(Apply(first));
+    const std::string header = HeaderBytes(*Orders);
+    ASSERT_FALSE(header.empty());
+    Module->RefreshQueue.clear();
+
+    // No entries (the descriptors end the packet), an unknown table, a
+    // packet that does not decode.
+    PacketBuilder empty("disp_order", 3);
+    PacketBuilder unknown("disp_staff");
+    unknown.Text(1, 0, "1");
+    const std::string broken = first.Bytes.substr(0, 20);
+    EXPECT_FALSE(Apply(empty));
+    EXPECT_FALSE(Apply(unknown));
+    EXPECT_FALSE(Module->ApplyJubSet(broken.data(), static_cast<std::int64_t>(broken.size())));
+    EXPECT_EQ(HeaderBytes(*Orders), header);
+    EXPECT_TRUE(Module->RefreshQueue.empty());
+
+    Module->SetActive(false);
+    EXPECT_FALSE(Apply(first));
+}
+
+TEST_F(BridgeRecords, OutgoingHeaderCarriesTheLastDescriptors)
+{
+    EXPECT_FALSE(Orders->NewJubSetHeader()); // nothing received yet
+
+    PacketBuilder packet("disp_order", 2);
+    packet.Text(1, StrId, "a");
+    ASSERT_TRUE(Apply(packet));
+    const std::string header = HeaderBytes(*Orders);
+    // Everything up to the first entry, unchanged.
+    EXPECT_EQ(header, packet.Bytes.substr(0, header.size()));
+    EXPECT_EQ(header.size(), Orders->JubDescriptors->size() + 10 + 9);
+
+    // N = 0 replaces them; later headers carry N = 0.
+    PacketBuilder none("disp_order", 0);
+    none.Text(1, StrId, "b").Text(1, Status, "Hold");
+    ASSERT_TRUE(Apply(none));
+    EXPECT_EQ(HeaderBytes(*Orders), JubSetHeaderBytes("disp_order", 0, nullptr, 0));
+
+    // Deactivation keeps them.
+    Module->SetActive(false);
+    EXPECT_TRUE(Orders->NewJubSetHeader());
+
+    EXPECT_EQ(Orders->FieldIndex("STATUS"), -1); // inactive: no edit table
+    Module->SetActive(true);
+    EXPECT_EQ(Orders->FieldIndex("STATUS"), Status);
+    EXPECT_EQ(Orders->FieldIndex("order_id"), OrderId);
+    EXPECT_EQ(Orders->FieldIndex("no_such"), -1);
+}
+
+TEST_F(BridgeRecords, OverDueDaysFollowTheAppointment)
+{
+    WorkingDate = ADateToDouble(QDate(2001, 1, 5));
+    std::vector<std::string> errors;
+    AOnGlobalError = [&](const std::string &report) { errors.push_back(report); };
+    struct Case
+    {
+        std::string appointment;
+        int expected;
+    };
+    const Case cases[] = {
+        {"2001-01-01 10:00", 4},
+        {"2001-13-45 10:00", 4}, // impossible: reported, the previous value stays
+        {"2001-01-05 10:00", 0},
+        {"2001-02-01 10:00", 0},
+        {"2000-12-31", 5}, // 11 bytes with the zero: counted
+        {"2001-01-0", 0},  // 10 bytes with the zero: 0
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.appointment);
+        PacketBuilder packet("disp_order");
+        packet.Text(3, Appointment, c.appointment);
+        ASSERT_TRUE(Apply(packet));
+        EXPECT_EQ(ValueOf("disp_order", 3, "over_d_ex").toLongLong(), c.expected);
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("ASDMBridge::SetOverDue"), std::string::npos);
+    AOnGlobalError = nullptr;
+    WorkingDate = 0;
+}
+
+TEST_F(BridgeRecords, SessionClosedDuringAPauseStopsTheSet)
+{
+    Module->PauseGapMs = 0;
+    int pauses = 0;
+    Module->PumpMessages = [&] {
+        if (++pauses == 2)
+            Module->SetActive(false); // the session closes while the set is written
+    };
+    PacketBuilder packet("disp_order");
+    for (int record = 1; record <= 60; ++record)
+        packet.Text(record, StrId, "S").Text(record, Status, "Hold");
+    EXPECT_FALSE(Apply(packet));
+    EXPECT_EQ(pauses, 2); // a pause after every 51 entries
+    EXPECT_EQ(Orders->EditTable, nullptr);
+    EXPECT_EQ(RecordCount("disp_order"), 0);
+}
+
+TEST_F(BridgeRecords, RecordUpdateEventSeesTheNewValueBeforeThePost)
+{
+    std::vector<QByteArray> seen;
+    Orders->OnRecordUpdate = [&](ASDMBridge &bridge) {
+        seen.push_back(bridge.GetEditTable()->AsString("status"));
+    };
+    PacketBuilder packet("disp_order");
+    packet.Text(4, Status, "Hold").Text(4, Status, "Scheduled").Text(0, Status, "none");
+    ASSERT_TRUE(Apply(packet));
+    EXPECT_EQ(seen, (std::vector<QByteArray>{"Hold", "Scheduled"}));
+}
+
+TEST_F(BridgeRecords, HandlerMovingTheEditTableLosesNoValue)
+{
+    PacketBuilder first("disp_order");
+    first.Text(1, StrId, "other");
+    ASSERT_TRUE(Apply(first));
+    Orders->OnRecordUpdate = [](ASDMBridge &bridge) { bridge.LocateRecord(1); };
+    PacketBuilder packet("disp_order");
+    packet.Text(5, StrId, "A-5").Text(5, Status, "Hold").Text(5, TimeToWork, "15");
+    ASSERT_TRUE(Apply(packet));
+    EXPECT_EQ(ValueOf("disp_order", 5, "str_id").toByteArray(), "A-5");
+    EXPECT_EQ(ValueOf("disp_order", 5, "status").toByteArray(), "Hold");
+    EXPECT_EQ(ValueOf("disp_order", 5, "timetowork").toLongLong(), 15);
+    EXPECT_EQ(ValueOf("disp_order", 1, "str_id").toByteArray(), "other");
+}
+
+TEST_F(BridgeRecords, SetTableNameIsRefusedWhileActive)
+{
+    EXPECT_THROW(Orders->SetTableName("disp_area"), std::runtime_error);
+    Module->SetActive(false);
+    Orders->SetTableName(" Disp_Area");
+    EXPECT_EQ(Orders->Selection.TableName, "disp_area");
+}
+
+TEST_F(BridgeRecords, DeactivatingEmptiesTheTable)
+{
+    PacketBuilder packet("disp_order");
+    packet.Text(1, StrId, "a").Text(2, StrId, "b");
+    ASSERT_TRUE(Apply(packet));
+    EXPECT_EQ(RecordCount("disp_order"), 2);
+    Module->SetActive(false);
+    EXPECT_EQ(RecordCount("disp_order"), 0);
+    EXPECT_EQ(Orders->EditTable, nullptr);
+}

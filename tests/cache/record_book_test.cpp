@@ -1,0 +1,206 @@
+// Record books: slots, updates, copying and sorting.
+#include "tessaly/cache/record_book.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+std::vector<std::intptr_t> SlotValues(const TABook &book, int slot)
+{
+    std::vector<std::intptr_t> values;
+    for (int i = 0; i < book.Count(); ++i)
+        values.push_back(book.Item(i)->GetValue(slot));
+    return values;
+}
+
+void Fill(TABook &book, const std::vector<std::intptr_t> &values)
+{
+    for (auto v : values) {
+        auto *item = new TABookItem;
+        item->SetValue(0, v);
+        book.Add(item);
+    }
+}
+
+} // namespace
+
+TEST(BookItem, SlotsGrowAndReadEmptyOutsideTheirLists)
+{
+    TABookItem item;
+    item.SetText(0, "a");
+    item.SetText(1, "b");
+    item.SetText(5, "x");
+    EXPECT_EQ(item.Texts.size(), 6u);
+    for (int slot = 2; slot <= 4; ++slot)
+        EXPECT_EQ(item.GetText(slot), "");
+    EXPECT_EQ(item.GetText(5), "x");
+
+    item.SetNumber(3, 1.5);
+    for (int slot = 0; slot <= 2; ++slot) {
+        EXPECT_EQ(item.GetNumber(slot), 0.0);
+        EXPECT_FALSE(item.Numbers[static_cast<std::size_t>(slot)].has_value());
+    }
+    EXPECT_EQ(item.GetNumber(3), 1.5);
+
+    item.SetValue(-1, 7);
+    EXPECT_TRUE(item.Values.empty());
+    EXPECT_EQ(item.GetValue(-1), 0);
+    EXPECT_EQ(item.GetValue(9), 0);
+    EXPECT_EQ(item.GetText(-1), "");
+}
+
+TEST(BookItem, AssignCopiesSlotsButNotUpdates)
+{
+    TABookItem source;
+    source.SetValue(2, 42);
+    source.SetNumber(1, 2.5);
+    source.SetText(1, "Scheduled");
+    source.AddUpdate("status", "Hold");
+
+    TABookItem copy;
+    copy.SetText(7, "old");
+    copy.AddUpdate("name", "kept");
+    copy.Assign(source);
+    EXPECT_EQ(copy.GetValue(2), 42);
+    EXPECT_EQ(copy.GetText(1), "Scheduled");
+    EXPECT_EQ(copy.GetText(7), "");
+    ASSERT_EQ(copy.Numbers.size(), 2u);
+    EXPECT_TRUE(copy.Numbers[0].has_value()); // a slot without a cell becomes a cell of 0
+    EXPECT_EQ(copy.GetNumber(1), 2.5);
+    ASSERT_EQ(copy.Updates.Count(), 1);
+    EXPECT_EQ(copy.Updates[0]->FieldName, "name");
+}
+
+TEST(UpdateItem, TextsCarryTheirZeroAndEmptyBinaryHasNoData)
+{
+    TAUpdateItem empty("status", std::string());
+    EXPECT_EQ(empty.Length, 1);
+    ASSERT_NE(empty.Data, nullptr);
+    EXPECT_EQ(empty.Data[0], '\0');
+
+    TAUpdateItem text("status", "Hold");
+    EXPECT_EQ(text.GetBuffer().Length, 5);
+    EXPECT_STREQ(text.GetBuffer().Data, "Hold");
+
+    TAUpdateItem none("ord_items", 0, "abc");
+    EXPECT_EQ(none.Length, 0);
+    EXPECT_EQ(none.GetBuffer().Data, nullptr);
+    TAUpdateItem nullBytes("ord_items", 4, nullptr);
+    EXPECT_EQ(nullBytes.Length, 0);
+
+    const char raw[3] = {'\x01', '\0', '\x02'};
+    TAUpdateItem binary("ord_items", 3, raw);
+    ASSERT_EQ(binary.Length, 3);
+    EXPECT_EQ(binary.Data[2], '\x02');
+}
+
+TEST(Book, TableNameEventsAndAssign)
+{
+    TABook book;
+    book.SetTableName(" Disp_Order ");
+    EXPECT_EQ(book.TableName, "disp_order");
+    EXPECT_EQ(book.DoPost(101), 0);
+    EXPECT_EQ(book.DoDelete(101), 0);
+
+    int postedCode = 0;
+    book.OnPost = [&](TABook &, int code) {
+        postedCode = code;
+        return 17;
+    };
+    EXPECT_EQ(book.DoPost(10), 17);
+    EXPECT_EQ(postedCode, 10);
+
+    Fill(book, {1, 2});
+    book.Assign(nullptr);
+    EXPECT_EQ(book.Count(), 0);
+    EXPECT_FALSE(book.OnPost);
+    EXPECT_EQ(book.TableName, "disp_order");
+
+    TABook other;
+    other.SetTableName("disp_staff");
+    other.OnDelete = [](TABook &, int) { return 3; };
+    Fill(other, {7, 8});
+    other.Item(0)->AddUpdate("name", "x");
+    book.Assign(&other);
+    EXPECT_EQ(book.TableName, "disp_staff");
+    EXPECT_EQ(book.DoDelete(101), 3);
+    EXPECT_EQ(SlotValues(book, 0), (std::vector<std::intptr_t>{7, 8}));
+    EXPECT_EQ(book.Item(0)->Updates.Count(), 0);
+    EXPECT_NE(book.Item(0), other.Item(0));
+}
+
+TEST(Book, UpdatesToAllAndClear)
+{
+    TABook book;
+    Fill(book, {1, 2, 3});
+    int added = 0;
+    book.Item(0)->Updates.OnAfterAdd = [&](AClassesList<TAUpdateItem> &, TAUpdateItem *) {
+        ++added;
+    };
+    book.AddUpdateToAll("status", "Hold");
+    book.SetBinaryUpdate("ord_items", "\x01\x02", 2);
+    EXPECT_EQ(added, 2);
+    for (int i = 0; i < book.Count(); ++i) {
+        ASSERT_EQ(book.Item(i)->Updates.Count(), 1);
+        EXPECT_EQ(book.Item(i)->Updates[0]->Length, 2);
+    }
+    book.ClearUpdates();
+    EXPECT_EQ(book.Item(2)->Updates.Count(), 0);
+    EXPECT_EQ(book.IndexOfValue(0, 3), 2);
+    EXPECT_EQ(book.IndexOfValue(0, 9), -1);
+    book.SetValueOfAll(4, 5);
+    EXPECT_EQ(book.Item(1)->GetValue(4), 5);
+}
+
+TEST(Book, DestroyingFiresNoDeleteEvent)
+{
+    bool called = false;
+    {
+        TABook book;
+        Fill(book, {1});
+        book.OnBeforeDelete = [&](AClassesList<TABookItem> &, TABookItem *) { called = true; };
+    }
+    EXPECT_FALSE(called);
+}
+
+TEST(Book, SortByValue)
+{
+    struct Case
+    {
+        std::vector<std::intptr_t> values;
+        int start;
+        std::vector<std::intptr_t> expected;
+    };
+    const Case cases[] = {
+        {{5, 4, 3, 2, 1}, 0, {1, 2, 3, 4, 5}},
+        {{9, 3, 1, 2}, 1, {9, 1, 2, 3}},
+        {{3, 1, 2}, -1, {3, 1, 2}},
+        {{3, 1, 2}, 3, {3, 1, 2}},
+        {{2, -1, 0}, 0, {-1, 0, 2}},
+        // Compared as signed 32-bit numbers.
+        {{1, 0xFFFFFFFF}, 0, {0xFFFFFFFF, 1}},
+    };
+    for (const auto &c : cases) {
+        TABook book;
+        Fill(book, c.values);
+        book.SortByValue(0, c.start);
+        EXPECT_EQ(SlotValues(book, 0), c.expected);
+    }
+}
+
+TEST(Book, SortByValueOfAThousandItemsIsQuick)
+{
+    // The restart-from-the-front scan took exponential time on such input;
+    // a test that finishes at all shows the sort is not that scan.
+    TABook book;
+    std::mt19937 random(7);
+    std::vector<std::intptr_t> values(1000);
+    for (auto &v : values)
+        v = static_cast<std::intptr_t>(random() % 100);
+    Fill(book, values);
+    book.SortByValue(0, 0);
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ(SlotValues(book, 0), values);
+}

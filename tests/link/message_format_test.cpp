@@ -1,0 +1,268 @@
+#include "tessaly/link/message_format.h"
+
+#include "support/loopback_peer.h"
+#include "tessaly/link/send_thread.h"
+#include "tessaly/link/session_globals.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes packed(_MessHeader header, const NetBufferList *blocks)
+{
+    std::int32_t length = -1;
+    auto buffer = NUQ_PackNetMessage(&header, blocks, &length);
+    if (!buffer)
+        return {};
+    return Bytes(buffer.get(), buffer.get() + length);
+}
+
+void appendInt32(Bytes &bytes, std::int32_t value)
+{
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<std::uint8_t>(bits >> shift));
+}
+
+// Saves and restores the link's globals around a test.
+class LinkGlobals : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ProtocolSignature = "1QR40";
+        CurrentUserId = 0;
+        PendingQueriesCount = 0;
+        LoadingStage = 7;
+        SendThread = nullptr;
+        RequestIdGenerator.Reset(0);
+        RefreshStatusBar = [this] { ++StatusBarRefreshes; };
+    }
+    void TearDown() override
+    {
+        SendThread = nullptr;
+        RefreshStatusBar = nullptr;
+        ProtocolSignature = "1QR40";
+        CurrentUserId = 0;
+        PendingQueriesCount = 0;
+        LoadingStage = 7;
+        RequestIdGenerator.Reset(0);
+    }
+
+    int StatusBarRefreshes = 0;
+};
+
+using NetMessage = LinkGlobals;
+
+} // namespace
+
+TEST_F(NetMessage, QueryAbcOfClient5IsHeaderAndOneLengthPrefixedTextBlock)
+{
+    CurrentUserId = 5;
+    const _MessHeader header = NUQ_NewMessHeader(1, 7);
+    EXPECT_EQ(header.RequestNumber, 1);
+    NetBufferList blocks;
+    blocks.AddText("abc");
+
+    Bytes expected = {'1', 'Q', 'R', '4', '0', 0, 0, 0};
+    for (std::int32_t value : {8, 1, 1, 5, 1, 7, 4})
+        appendInt32(expected, value);
+    expected.insert(expected.end(), {'a', 'b', 'c', 0});
+    ASSERT_EQ(expected.size(), 40u); // 32 + 4 + 4: body length 8
+    EXPECT_EQ(packed(header, &blocks), expected);
+}
+
+TEST_F(NetMessage, MessageWithoutBlocksIsTheHeaderAlone)
+{
+    const Bytes bytes = packed(NUQ_NewMessHeader(0, 100), nullptr);
+    ASSERT_EQ(bytes.size(), 32u);
+    const _MessHeader header = _MessHeader::ReadFrom(bytes.data());
+    EXPECT_EQ(header.BodyLength, 0);
+    EXPECT_EQ(header.BlockCount, 0);
+    EXPECT_EQ(header.Code, 0);
+    EXPECT_EQ(header.Param, 100);
+
+    NetBufferList empty;
+    EXPECT_EQ(packed(NUQ_NewMessHeader(0, 100), &empty).size(), 32u);
+}
+
+TEST_F(NetMessage, BlocksAreLengthPrefixedInListOrder)
+{
+    NetBufferList blocks;
+    blocks.AddText("");
+    const std::uint8_t raw[] = {0xFF, 0x00, 0x7F};
+    blocks.AddData(raw, 3);
+    EXPECT_EQ(blocks.Item(0)->Length, 1); // an empty text is its zero byte
+
+    const Bytes bytes = packed(NUQ_NewMessHeader(2, 101), &blocks);
+    Bytes body;
+    appendInt32(body, 1);
+    body.push_back(0);
+    appendInt32(body, 3);
+    body.insert(body.end(), std::begin(raw), std::end(raw));
+    ASSERT_EQ(bytes.size(), 32u + body.size());
+    EXPECT_EQ(Bytes(bytes.begin() + 32, bytes.end()), body);
+    const _MessHeader header = _MessHeader::ReadFrom(bytes.data());
+    EXPECT_EQ(header.BodyLength, 12);
+    EXPECT_EQ(header.BlockCount, 2);
+}
+
+TEST_F(NetMessage, SignatureTakesAtMostFiveCharacters)
+{
+    struct Case
+    {
+        std::string signature;
+        std::string expected; // all 8 bytes
+    };
+    const Case cases[] = {
+        {"1QR40", std::string("1QR40\0\0\0", 8)},
+        {"ABCDEFGHIJ", std::string("ABCDE\0\0\0", 8)},
+        {"AB", std::string("AB\0\0\0\0\0\0", 8)},
+        {"", std::string(8, '\0')},
+    };
+    for (const Case &c : cases) {
+        ProtocolSignature = c.signature;
+        const Bytes bytes = packed(NUQ_NewMessHeader(1, 2), nullptr);
+        ASSERT_EQ(bytes.size(), 32u);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), c.expected) << c.signature;
+    }
+}
+
+TEST_F(NetMessage, HeaderFieldsAreLittleEndianBothWays)
+{
+    _MessHeader header;
+    header.BodyLength = 0x01020304;
+    header.BlockCount = -1;
+    header.RequestNumber = std::numeric_limits<std::int32_t>::min();
+    header.ClientId = 0x7F000001;
+    header.Code = 109;
+    header.Param = -2;
+    std::uint8_t bytes[32] = {};
+    header.WriteTo(bytes);
+    EXPECT_EQ(Bytes(bytes + 8, bytes + 16), (Bytes{4, 3, 2, 1, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(Bytes(bytes + 16, bytes + 20), (Bytes{0, 0, 0, 0x80}));
+
+    const _MessHeader back = _MessHeader::ReadFrom(bytes);
+    EXPECT_EQ(back.BodyLength, header.BodyLength);
+    EXPECT_EQ(back.BlockCount, header.BlockCount);
+    EXPECT_EQ(back.RequestNumber, header.RequestNumber);
+    EXPECT_EQ(back.ClientId, header.ClientId);
+    EXPECT_EQ(back.Code, header.Code);
+    EXPECT_EQ(back.Param, header.Param);
+}
+
+TEST_F(NetMessage, PackRefusesMissingArgumentsAndMalformedBlocks)
+{
+    _MessHeader header = NUQ_NewMessHeader(1, 1);
+    std::int32_t length = -7;
+    EXPECT_EQ(NUQ_PackNetMessage(nullptr, nullptr, &length), nullptr);
+    EXPECT_EQ(length, -7);
+    EXPECT_EQ(NUQ_PackNetMessage(&header, nullptr, nullptr), nullptr);
+
+    NetBufferList blocks;
+    auto bad = std::make_unique<_NetBufItem>();
+    bad->Length = 10; // claims bytes it does not have
+    blocks.Add(std::move(bad));
+    EXPECT_EQ(NUQ_PackNetMessage(&header, &blocks, &length), nullptr);
+    EXPECT_EQ(header.BodyLength, 0); // left as it was
+    EXPECT_EQ(length, -7);
+}
+
+TEST_F(NetMessage, ConsecutiveRequestsCarryConsecutiveNumbersFromOne)
+{
+    EXPECT_EQ(NUQ_NewMessHeader(1, 7).RequestNumber, 1);
+    EXPECT_EQ(NUQ_NewMessHeader(1, 7).RequestNumber, 2);
+}
+
+TEST_F(NetMessage, SendingWithoutASendThreadFailsWithZeroAndCountsNothing)
+{
+    EXPECT_EQ(NUQ_SendNetMessage(1, 7, nullptr), 0);
+    EXPECT_EQ(PendingQueriesCount, 0);
+    EXPECT_EQ(StatusBarRefreshes, 0);
+}
+
+TEST_F(NetMessage, PendingCountRisesPerRequestAndACancelNeverTakesItBelowZero)
+{
+    platform::ClientSocket closed; // messages are given up; nobody is told
+    OrvClientSendTh thread(nullptr, 1224, &closed);
+    thread.Resume();
+    SendThread = &thread;
+
+    const std::int32_t first = NUQ_SendNetMessage(1, 7, nullptr);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(PendingQueriesCount, 1);
+    EXPECT_EQ(StatusBarRefreshes, 1);
+
+    // The cancel and the cancelled request leave the count: 1 + 1 - 2.
+    EXPECT_EQ(NUQ_SendCancelRequest(104), 2);
+    EXPECT_EQ(PendingQueriesCount, 0);
+    EXPECT_EQ(StatusBarRefreshes, 3);
+
+    // With nothing pending the count stays at 0, not -1.
+    NUQ_SendCancelRequest(108);
+    EXPECT_EQ(PendingQueriesCount, 0);
+
+    for (int i = 0; i < 3; ++i)
+        NUQ_SendNetMessage(1, 7, nullptr);
+    NUQ_SendCancelRequest(102);
+    EXPECT_EQ(PendingQueriesCount, 2);
+    SendThread = nullptr;
+}
+
+TEST_F(NetMessage, IsOnlineOnlyWithThreadActiveSocketClientIdAndLoadingDone)
+{
+    link_test::ConnectedSocket open;
+    ASSERT_TRUE(open.Ok());
+    platform::ClientSocket closed;
+    OrvClientSendTh onOpen(nullptr, 1224, &open.Socket);
+    OrvClientSendTh onClosed(nullptr, 1224, &closed);
+
+    struct Case
+    {
+        OrvClientSendTh *thread;
+        std::int32_t clientId;
+        std::int32_t stage;
+        bool online;
+    };
+    const Case cases[] = {
+        {&onOpen, 5, 0, true},  {nullptr, 5, 0, false}, {&onClosed, 5, 0, false},
+        {&onOpen, 0, 0, false}, {&onOpen, 5, 1, false}, {&onOpen, 5, 7, false},
+    };
+    for (const Case &c : cases) {
+        SendThread = c.thread;
+        CurrentUserId = c.clientId;
+        LoadingStage = c.stage;
+        EXPECT_EQ(NUQ_IsOnline(), c.online) << "thread "
+                                            << (c.thread == &onOpen ? "open"
+                                                : c.thread          ? "closed"
+                                                                    : "none")
+                                            << ", client " << c.clientId << ", stage " << c.stage;
+    }
+    SendThread = nullptr;
+}
+
+TEST_F(NetMessage, SocketPumpReturnsAfterAThousandPassesWhileDataKeepsWaiting)
+{
+    link_test::ConnectedSocket open;
+    ASSERT_TRUE(open.Ok());
+    int reads = 0;
+    open.Socket.OnRead = [&reads](platform::ClientSocket &) { ++reads; }; // never reads
+    const char byte = 'x';
+    ASSERT_EQ(::send(open.Peer.Get(), &byte, 1, 0), 1);
+    ASSERT_TRUE(link_test::PumpUntil([&reads] { return reads > 0; }));
+
+    reads = 0;
+    EXPECT_EQ(NUQ_PumpSocketMessages(&open.Socket), 1000);
+    EXPECT_GE(reads, 1000);
+    EXPECT_LE(reads, 1001);
+    EXPECT_EQ(NUQ_PumpSocketMessages(nullptr), 0);
+    open.Socket.OnRead = nullptr;
+}

@@ -1,0 +1,168 @@
+// A live session against the test server: completion and failure routing,
+// the keep-alive, and malformed messages that must not take the client down.
+
+#include "online_fixture.h"
+
+#include "platform/client_socket.h"
+#include "tessaly/cache/global_vars.h"
+#include "tessaly/common/string_list.h"
+#include "tessaly/link/message_reader.h"
+
+#include <QTimer>
+
+namespace {
+
+_NetMess Done(std::int32_t client, std::int32_t request, std::int32_t kind)
+{
+    _NetMess m;
+    m.Header.Code = 14;
+    m.Header.ClientId = client;
+    m.Header.RequestNumber = request;
+    m.Header.Param = kind;
+    return m;
+}
+
+} // namespace
+
+TEST_F(OnlineTest, RequestDoneCountsOnlyThisClientsNumberedRequests)
+{
+    StartPeer();
+    ASSERT_TRUE(ConnectAndLoad());
+    const std::int32_t me = CurrentUserId;
+    struct Case
+    {
+        const char *name;
+        _NetMess message;
+        int pendingBefore;
+        int pendingAfter;
+    };
+    const Case cases[] = {
+        {"another client's", Done(me + 1, 5, 16), 2, 2},
+        {"request number 0", Done(me, 0, 16), 2, 2},
+        {"a log-in's", Done(me, 5, 16), 2, 1},
+        {"a delete's", Done(me, 5, 101), 1, 0},
+        {"never below 0", Done(me, 5, 16), 0, 0},
+        {"a re-synchronisation's", Done(me, 5, 18), 2, 2},
+    };
+    for (const Case &c : cases) {
+        PendingQueriesCount = c.pendingBefore;
+        window->ReadRequestDone(c.message, true);
+        EXPECT_EQ(PendingQueriesCount, c.pendingAfter) << c.name;
+    }
+    PendingQueriesCount = 0;
+    EXPECT_TRUE(NUQ_IsOnline());
+}
+
+TEST_F(OnlineTest, OrdersQueryIsMarkedLoadedOrForgottenOnFailure)
+{
+    StartPeer();
+    ASSERT_TRUE(ConnectAndLoad());
+
+    const std::int32_t n = window->SendQuery(AllActiveOrdersQuery, 7);
+    ASSERT_NE(n, 0);
+    LoadedOrderQueries->Add(AllActiveOrdersQuery, n);
+    ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
+    const int index = LoadedOrderQueries->IndexOf(AllActiveOrdersQuery);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(LoadedOrderQueries->Items[static_cast<std::size_t>(index)].Object, 0);
+    LoadedOrderQueries->Clear();
+
+    ASSERT_TRUE(peer.Command(QStringLiteral("set fail 7 No orders today")).startsWith("OK"));
+    const std::int32_t failing = window->SendQuery(AllActiveOrdersQuery, 7);
+    LoadedOrderQueries->Add(AllActiveOrdersQuery, failing);
+    ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
+    // Forgotten, so the next load sends it again; the session goes on.
+    EXPECT_EQ(LoadedOrderQueries->IndexOf(AllActiveOrdersQuery), -1);
+    EXPECT_TRUE(NUQ_IsOnline());
+    LoadedOrderQueries->Clear();
+}
+
+TEST_F(OnlineTest, FailedLoadingQueryEndsTheSession)
+{
+    StartPeer({"--fault", "fail=2 The store is locked"});
+    Build();
+    window->Connect();
+    ASSERT_TRUE(WaitFor([&] { return CountReceived(1) == 1 && LoadingStage == 7; }))
+        << "stage " << LoadingStage;
+    // The chain did not go on, and nothing is retried.
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(CountReceived(1), 1);
+    EXPECT_FALSE(NUQ_IsOnline());
+    EXPECT_FALSE(window->ClntSocket->Active());
+    // The user still learns why.
+    EXPECT_EQ(boxes.filter(QStringLiteral("Unexpected error on the server")).size(), 1);
+    EXPECT_EQ(boxes.filter(QStringLiteral("The store is locked")).size(), 1);
+}
+
+TEST_F(OnlineTest, TripsRequestIsCode18WithParam100)
+{
+    StartPeer();
+    ASSERT_TRUE(ConnectAndLoad());
+    EXPECT_NE(window->SendTripsRequest(), 0);
+    ASSERT_TRUE(WaitFor([this] { return CountReceived(18) == 1; }));
+    for (const QJsonObject &m : LogMessages()) {
+        if (m.value(QLatin1String("code")).toInt() == 18 &&
+            m.value(QLatin1String("dir")).toString() == QLatin1String("in")) {
+            EXPECT_EQ(m.value(QLatin1String("param")).toInt(), 100);
+        }
+    }
+}
+
+TEST_F(OnlineTest, KeepAliveIsSentWhileLoggedInAndNeverCounted)
+{
+    StartPeer();
+    ASSERT_TRUE(ConnectAndLoad());
+    // Armed at the connection; a tick before the log-in would switch it off
+    // until the next connection, so it is quickened only now.
+    ASSERT_TRUE(window->NopTimer->isActive());
+    window->NopTimer->setInterval(40);
+    ASSERT_TRUE(WaitFor([this] { return CountReceived(0) >= 3; }));
+    EXPECT_EQ(PendingQueriesCount, 0);
+    EXPECT_TRUE(NUQ_IsOnline());
+
+    // Not logged in: a tick sends nothing and the timer stays off.
+    window->CloseSession(0);
+    const int sent = CountReceived(0);
+    window->NopTimerTimer();
+    EXPECT_FALSE(window->NopTimer->isActive());
+    EXPECT_EQ(PendingQueriesCount, 0);
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(CountReceived(0), sent);
+}
+
+// Messages whose sizes cannot be right end the session with a clear error;
+// the program keeps running and connects again.
+class MalformedMessage : public OnlineTest, public ::testing::WithParamInterface<const char *>
+{};
+
+TEST_P(MalformedMessage, EndsTheSessionWithAnErrorAndTheClientRunsOn)
+{
+    StartPeer();
+    ASSERT_TRUE(ConnectAndLoad());
+    ASSERT_TRUE(peer.Command(QStringLiteral("malformed all ") + QLatin1String(GetParam()))
+                    .startsWith(QLatin1String("OK")));
+    ASSERT_TRUE(WaitFor([&] { return !boxes.filter(QStringLiteral("NETWORK ERROR|")).isEmpty(); }))
+        << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(NUQ_IsOnline());
+    EXPECT_FALSE(window->ClntSocket->Active());
+    EXPECT_FALSE(window->PendingMessage);
+
+    // The program goes on: a new session loads as before.
+    ASSERT_TRUE(ConnectAndLoad());
+}
+
+INSTANTIATE_TEST_SUITE_P(Online, MalformedMessage,
+                         ::testing::Values("negative_body", "block_overrun", "block_count",
+                                           "huge_body"));
+
+TEST_F(OnlineTest, CutHeaderLeavesTheSessionWaiting)
+{
+    StartPeer();
+    ASSERT_TRUE(ConnectAndLoad());
+    ASSERT_TRUE(peer.Command(QStringLiteral("malformed all short_header")).startsWith("OK"));
+    WaitFor([] { return false; }, 200);
+    // 20 bytes of a header: the client waits for the rest, nothing more.
+    EXPECT_TRUE(NUQ_IsOnline());
+    ASSERT_TRUE(window->PendingMessage);
+    EXPECT_EQ(window->PendingMessage->Received, 20);
+}

@@ -1,0 +1,15 @@
+// Test entry of the widget suites: a QApplication on the offscreen platform,
+// so widgets, timers and socket notifiers behave as in the program.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,135 @@
+// The dialog stack and modal mode around work dialogs.
+
+#include "tessaly/cache/global_vars.h"
+#include "tessaly/link/modal_forms.h"
+#include "tessaly/widgets/dialog_registry.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A dialog that hears when the dialog above it closed.
+class ListeningDialog : public QWidget, public NUQ_DialogStackListener
+{
+public:
+    explicit ListeningDialog(QWidget *owner) : QWidget(owner, Qt::Dialog) {}
+    void ChildDialogClosed() override { ++childClosed; }
+    int childClosed = 0;
+};
+
+class DialogRegistryTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        // The stack owns what is still listed; the windows here are owned by
+        // the test.
+        while (ModalForms->Count() > 0)
+            ModalForms->Remove(ModalForms->Top());
+    }
+};
+
+TEST_F(DialogRegistryTest, RegisteringAgainMovesToTheTopAndMarksTheCaptionAgain)
+{
+    QMainWindow owner;
+    QWidget first(&owner, Qt::Dialog);
+    QWidget second(&owner, Qt::Dialog);
+    first.setWindowTitle(QStringLiteral("Find"));
+    second.setWindowTitle(QStringLiteral("Create"));
+
+    NUQ_RegisterDialog(&owner, &first);
+    EXPECT_EQ(first.windowTitle(), QStringLiteral("Find [ dialog : 1 ]"));
+    EXPECT_TRUE(first.isVisible());
+    EXPECT_FALSE(owner.isEnabled());
+    EXPECT_TRUE(first.isEnabled()) << "the dialog itself stays usable";
+
+    NUQ_RegisterDialog(&owner, &second);
+    NUQ_RegisterDialog(&owner, &first);
+    EXPECT_EQ(ModalForms->Count(), 2);
+    EXPECT_EQ(ModalForms->Top(), &first);
+    EXPECT_EQ(first.windowTitle(), QStringLiteral("Find [ dialog : 1 ] [ dialog : 2 ]"));
+}
+
+TEST_F(DialogRegistryTest, UnregisteringEnablesAroundHidesAndTellsOnlyAListeningTop)
+{
+    QMainWindow owner;
+    ListeningDialog outer(&owner);
+    QWidget plain(&owner, Qt::Dialog);
+    QWidget inner(&outer, Qt::Dialog);
+
+    NUQ_RegisterDialog(&owner, &outer);
+    NUQ_RegisterDialog(&outer, &inner);
+    EXPECT_FALSE(outer.isEnabled());
+    EXPECT_FALSE(owner.isEnabled());
+
+    NUQ_UnregisterDialog(&outer, &inner);
+    EXPECT_EQ(outer.childClosed, 1);
+    EXPECT_TRUE(outer.isEnabled());
+    EXPECT_FALSE(owner.isEnabled()) << "the outer dialog still holds the main window";
+    EXPECT_FALSE(inner.isVisible());
+
+    // A form that is not listed still leaves modal mode; the new top is no
+    // listener, so nobody is told.
+    NUQ_RegisterDialog(&owner, &plain);
+    NUQ_UnregisterDialog(&owner, &inner);
+    EXPECT_EQ(outer.childClosed, 1);
+    NUQ_UnregisterDialog(&owner, &plain);
+    EXPECT_EQ(outer.childClosed, 2) << "the outer dialog is the top again";
+    NUQ_UnregisterDialog(&owner, &outer);
+    EXPECT_TRUE(owner.isEnabled());
+    EXPECT_EQ(ModalForms->Count(), 0);
+}
+
+TEST_F(DialogRegistryTest, FloatingToolWindowsAreDisabledStayOnTopWindowsAreNot)
+{
+    QMainWindow owner;
+    auto *floating = new QDockWidget(QStringLiteral("Tools"), &owner);
+    owner.addDockWidget(Qt::LeftDockWidgetArea, floating);
+    floating->setFloating(true);
+    auto *messages = new QWidget(&owner, Qt::Tool | Qt::WindowStaysOnTopHint);
+    QWidget dialog(&owner, Qt::Dialog);
+    owner.show();
+    floating->show();
+    messages->show();
+
+    NUQ_RegisterDialog(&owner, &dialog);
+    EXPECT_FALSE(floating->isEnabled());
+    EXPECT_TRUE(messages->isEnabled());
+    NUQ_UnregisterDialog(&owner, &dialog);
+    EXPECT_TRUE(floating->isEnabled());
+    EXPECT_TRUE(messages->isEnabled());
+}
+
+TEST_F(DialogRegistryTest, CloseOtherFormsKeepsTheGivenOnes)
+{
+    QWidget keep;
+    QPointer<QWidget> other = new QWidget;
+    other->setAttribute(Qt::WA_DeleteOnClose);
+    QWidget third;
+    keep.show();
+    other->show();
+    third.show();
+
+    NUQ_CloseOtherForms(&keep, nullptr);
+    EXPECT_TRUE(keep.isVisible());
+    EXPECT_FALSE(third.isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(other.isNull());
+}
+
+TEST_F(DialogRegistryTest, ADestroyedDialogLeavesTheStack)
+{
+    QMainWindow owner;
+    auto *dialog = new QWidget(&owner, Qt::Dialog);
+    NUQ_RegisterDialog(&owner, dialog);
+    ASSERT_EQ(ModalForms->Count(), 1);
+    delete dialog;
+    EXPECT_EQ(ModalForms->Count(), 0);
+}
+
+} // namespace
