@@ -2,6 +2,7 @@
 // filtering, refresh and keys; once with a stand-in grid, once with a real
 // QTableView on the offscreen platform.
 #include "support/data_bridge_fixture.h"
+#include "support/fake_grid.h"
 
 #include "tessaly/widgets/data_grid_view.h"
 
@@ -17,37 +18,6 @@
 using namespace sdm_test;
 
 namespace {
-
-// A grid without widgets: the test sets what the bridge asks.
-class FakeGrid : public ASDMGrid
-{
-public:
-    void BindTable(platform::LocalTable *table) override { Table = table; }
-    void SetGridEnabled(bool enabled) override { Enabled = enabled; }
-    void HideFixedLines() override {}
-    int ColumnCount() const override { return static_cast<int>(Columns.size()); }
-    std::string ColumnFieldName(int column) const override
-    {
-        return Columns[static_cast<std::size_t>(column)];
-    }
-    bool HasFocus() const override { return Focus; }
-    int VisibleRowCount() const override { return 4; }
-    ASDMInputState InputState() const override { return State; }
-    int LeftColumn() const override { return Left; }
-    void SetLeftColumn(int column) override { Left = column; }
-    int FirstDataColumn() const override { return 0; }
-    void RepaintAll() override {}
-    void RepaintCurrentRow() override {}
-    void SetTitleColors(int sortColumn, std::uint32_t) override { TitleSortColumn = sortColumn; }
-
-    platform::LocalTable *Table = nullptr;
-    std::vector<std::string> Columns{"area_id", "name", "grid_flag"};
-    ASDMInputState State;
-    bool Enabled = false;
-    bool Focus = false;
-    int Left = 0;
-    int TitleSortColumn = -2;
-};
 
 // Ten areas: record ids 101 to 110, area ids 1 to 10.
 class BridgeGrid : public CacheFixture

@@ -1,0 +1,137 @@
+#include "tessaly/cache/record_filling.h"
+
+#include "platform/local_query.h"
+#include "support/local_cache_fixture.h"
+#include "tessaly/cache/dictionaries.h"
+#include "tessaly/cache/local_queries.h"
+#include "tessaly/cache/record_book.h"
+#include "tessaly/common/string_list.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(OrderDuration, RoundsDownToQuartersWithinItsRange)
+{
+    const std::pair<std::int64_t, std::int32_t> cases[] = {
+        {14, 60}, {301, 60}, {15, 15}, {44, 30}, {300, 300}, {-5, 60}, {0, 60}, {299, 285}};
+    for (const auto &[minutes, duration] : cases)
+        EXPECT_EQ(NUQ_OrderDuration(minutes), duration) << minutes;
+}
+
+class RecordFilling : public LocalCacheFixture
+{
+protected:
+    void SetUp() override
+    {
+        LocalCacheFixture::SetUp();
+        Exec("insert into disp_order (JUBNETRECORDID, order_id, area_id, staff_id, timetowork, "
+             "appointment, latitude, longitude, str_no, status, xtype) values "
+             "(10, 100, 3, 4, 44, '2005-03-07 14:05', 40.5, -90.25, 'A-1', 'Ordered', 'Sales'), "
+             "(11, 101, 3, 4, 301, NULL, 0, 0, 'A-2', 'Hold', 'Delivery'), "
+             "(12, 102, 3, 4, 15, NULL, 0, 0, 'A-3', 'Scheduled', 'Sales')");
+        Exec("insert into disp_staff (JUBNETRECORDID, staff_id, cust_id, own_id, homelat, homelon, "
+             "str_no, xtype) values (20, 7, 8, 9, 1.5, 2.5, 'S-1', 'Delivery')");
+    }
+    std::unique_ptr<platform::LocalQuery> Open(const QByteArray &sql)
+    {
+        auto query = NUQ_NewLocalQuery();
+        EXPECT_TRUE(NUQ_OpenQuery(query.get(), sql));
+        return query;
+    }
+};
+
+TEST_F(RecordFilling, AnOrderFillsItsSlots)
+{
+    auto query = Open("select * from disp_order where JUBNETRECORDID=10");
+    TABookItem item;
+    NUQ_FillBookItem(query.get(), &item, "DISP_ORDER");
+    EXPECT_EQ(item.GetValue(0), 10);
+    EXPECT_EQ(item.GetValue(1), 100);
+    EXPECT_EQ(item.GetValue(3), 3);
+    EXPECT_EQ(item.GetValue(4), 4);
+    EXPECT_EQ(item.GetValue(8), 30);
+    EXPECT_GT(item.GetNumber(0), 38418.0); // 2005-03-07
+    EXPECT_DOUBLE_EQ(item.GetNumber(1), 40.5);
+    EXPECT_DOUBLE_EQ(item.GetNumber(2), -90.25);
+    EXPECT_EQ(item.GetText(0), "A-1");
+    EXPECT_EQ(item.GetText(1), "Ordered");
+    EXPECT_EQ(item.GetText(2), "Sales");
+}
+
+TEST_F(RecordFilling, PersonnelFillsOwnersAndTypeButNoArea)
+{
+    auto query = Open("select * from disp_staff");
+    TABookItem item;
+    item.SetValue(3, 77); // a slot the personnel layout does not touch
+    NUQ_FillBookItem(query.get(), &item, "disp_staff");
+    EXPECT_EQ(item.GetValue(1), 7);
+    EXPECT_EQ(item.GetValue(5), 8);
+    EXPECT_EQ(item.GetValue(6), 9);
+    EXPECT_EQ(item.GetValue(3), 77);
+    EXPECT_EQ(item.GetText(2), "Delivery");
+    EXPECT_DOUBLE_EQ(item.GetNumber(1), 1.5);
+    EXPECT_DOUBLE_EQ(item.GetNumber(2), 2.5);
+}
+
+TEST_F(RecordFilling, RefreshDropsTheDeletedAndRefillsTheRest)
+{
+    TABook book;
+    book.SetTableName("disp_order");
+    int deleted = 0;
+    book.OnAfterDelete = [&](auto &, auto *) { ++deleted; };
+    for (std::intptr_t id : {10, 11, 12}) {
+        auto *item = new TABookItem;
+        item->SetValue(0, id);
+        book.Add(item);
+    }
+    Exec("delete from disp_order where JUBNETRECORDID=11");
+    NUQ_RefreshBookItems(&book);
+    ASSERT_EQ(book.Count(), 2);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(book.Item(0)->GetText(0), "A-1");
+    EXPECT_EQ(book.Item(1)->GetText(0), "A-3");
+}
+
+TEST_F(RecordFilling, GridFlagMarksTheBooksCachedRecords)
+{
+    TABook book;
+    book.SetTableName("disp_order");
+    for (std::intptr_t id : {10, 12, 99}) {
+        auto *item = new TABookItem;
+        item->SetValue(0, id);
+        book.Add(item);
+    }
+    NUQ_SetGridFlag(&book, 1);
+    auto query = Open("select JUBNETRECORDID, grid_flag from disp_order order by JUBNETRECORDID");
+    const int expected[] = {1, 0, 1};
+    for (int flag : expected) {
+        EXPECT_EQ(query->AsInteger("grid_flag"), flag);
+        query->Next();
+    }
+}
+
+TEST(Dictionaries, StatusColoursAreFiveInOrderWhateverWasThere)
+{
+    StatusNames->Add("stale", 1);
+    NUQ_InitStatusColors();
+    ASSERT_EQ(StatusNames->Count(), 5);
+    EXPECT_EQ(StatusNames->Items.front().Text, "Ordered");
+    EXPECT_EQ(StatusNames->Items.front().Object, 0x0000E0E0);
+    EXPECT_EQ(StatusNames->Items.back().Text, "Deleted");
+    EXPECT_EQ(StatusNames->Items[2].Object, 0x006EBABA);
+}
+
+TEST(Dictionaries, OrdersQueryIsLoadedOnlyOnceItsRequestCompleted)
+{
+    LoadedOrderQueries->Clear();
+    EXPECT_FALSE(NUQ_IsOrdersQueryLoaded());
+    LoadedOrderQueries->Add(AllActiveOrdersQuery, 17);
+    EXPECT_FALSE(NUQ_IsOrdersQueryLoaded());
+    LoadedOrderQueries->Items[0].Object = 0;
+    EXPECT_TRUE(NUQ_IsOrdersQueryLoaded());
+    NUQ_ClearDictionaries();
+    EXPECT_FALSE(NUQ_IsOrdersQueryLoaded());
+}
+
+} // namespace
