@@ -2,7 +2,10 @@
 // Small helpers about forms and drawing shared by the grids, the maps and the
 // dialogs. Main thread only.
 
+#include <QColor>
+#include <QPixmap>
 #include <QRect>
+#include <QString>
 
 class QPainter;
 class QWidget;
@@ -15,3 +18,17 @@ QWidget *NUQ_GetParentForm(const QWidget *control);
 // Draws the outline of the rectangle (left, top, right, bottom, all
 // included) with the painter's pen.
 void NUQ_DrawFrame(QPainter &painter, const QRect &rect);
+
+// The first control named `name` (exact comparison) among the parent's
+// children, depth first: a child's own children are searched before its next
+// sibling. Null when none matches.
+QWidget *NUQ_FindControlByName(QWidget *parent, const QString &name);
+
+// Flashes the control's background 2 × min(times, 10) times between the
+// colour and its own, 100 ms each, repainting at once; ends with its own
+// colour. Nothing for no control, a hidden one or fewer than 1 time.
+void NUQ_FlashControl(QWidget *control, const QColor &colour, int times);
+
+// An 8 × 8 brush pattern: the background with dots at (i, i) and (7 − i, i)
+// for i = 0, 2, 4, 6. A null pixmap when it cannot be made.
+QPixmap NUQ_MakeHatchBitmap(const QColor &background, const QColor &dot);

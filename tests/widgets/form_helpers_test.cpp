@@ -42,4 +42,40 @@ TEST(FormHelpers, DrawFrameOutlinesTheRectangleInclusively)
     EXPECT_EQ(image.pixel(6, 4), qRgb(255, 255, 255));
 }
 
+TEST(FormHelpers, FindControlByNameSearchesDepthFirst)
+{
+    QWidget root;
+    auto *first = new QWidget(&root);
+    auto *deep = new QWidget(first);
+    deep->setObjectName(QStringLiteral("target"));
+    auto *second = new QWidget(&root);
+    second->setObjectName(QStringLiteral("target"));
+    EXPECT_EQ(NUQ_FindControlByName(&root, QStringLiteral("target")), deep);
+    EXPECT_EQ(NUQ_FindControlByName(&root, QStringLiteral("TARGET")), nullptr);
+    EXPECT_EQ(NUQ_FindControlByName(nullptr, QStringLiteral("target")), nullptr);
+}
+
+TEST(FormHelpers, HatchBitmapDotsTheDiagonals)
+{
+    const QImage image = NUQ_MakeHatchBitmap(Qt::white, Qt::red).toImage();
+    ASSERT_EQ(image.size(), QSize(8, 8));
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const bool dot = y % 2 == 0 && (x == y || x == 7 - y);
+            EXPECT_EQ(image.pixelColor(x, y), dot ? QColor(Qt::red) : QColor(Qt::white))
+                << x << "," << y;
+        }
+    }
+}
+
+TEST(FormHelpers, FlashEndsWithTheControlsOwnColour)
+{
+    QWidget control;
+    control.show();
+    const QColor own = control.palette().color(control.backgroundRole());
+    NUQ_FlashControl(&control, Qt::yellow, 1);
+    EXPECT_EQ(control.palette().color(control.backgroundRole()), own);
+    EXPECT_FALSE(control.autoFillBackground());
+}
+
 } // namespace

@@ -1,0 +1,13 @@
+#pragma once
+// User texts on their way into a statement for the server, which receives
+// statements as text.
+
+#include <string>
+
+// The text with every "'" replaced by "." and every double quote, carriage
+// return and line feed by a blank; the length never changes.
+std::string NUQ_SqlSafeText(const std::string &text);
+
+// The text as an SQL string literal: in single quotes, each "'" doubled, so
+// that no value can end the literal early.
+std::string NUQ_QuoteSql(const std::string &text);
