@@ -35,7 +35,7 @@ QByteArray LocalTableModel::FieldOfColumn(int column) const
 {
     // Answered from the names kept at the last reload: the cursor may be
     // closed for a moment (a grid reopening it to sort asks the sort field).
-    if (table_.isNull() || column < 0 || static_cast<size_t>(column) >= columnNames_.size()) {
+    if (column < 0 || static_cast<size_t>(column) >= columnNames_.size()) {
         return {};
     }
     return columnNames_[static_cast<size_t>(column)];
@@ -51,20 +51,23 @@ void LocalTableModel::Reload()
     columns_.clear();
     columnNames_.clear();
     rows_ = 0;
-    if (LocalTable *table = table_.data(); table && table->Active()) {
+    LocalTable *table = table_.data();
+    const bool open = table && table->Active();
+    if (!requested_.isEmpty()) {
+        // Requested columns stay whatever the table's state: a grid keeps its
+        // columns (and their layout) while its table is closed. A field the
+        // table lacks shows as empty.
+        for (const QByteArray &name : requested_) {
+            columns_.push_back(open ? table->FieldIndex(name) : -1);
+            columnNames_.push_back(name);
+        }
+    }
+    if (open) {
         if (requested_.isEmpty()) {
             for (int i = 0; i < table->FieldCount(); ++i) {
                 columns_.push_back(i);
+                columnNames_.push_back(table->Fields()[static_cast<size_t>(i)].name);
             }
-        } else {
-            for (const QByteArray &name : requested_) {
-                if (const int field = table->FieldIndex(name); field >= 0) {
-                    columns_.push_back(field);
-                }
-            }
-        }
-        for (const int field : columns_) {
-            columnNames_.push_back(table->Fields()[static_cast<size_t>(field)].name);
         }
         try {
             rows_ = table->RecordCount();
@@ -134,7 +137,7 @@ QVariant LocalTableModel::data(const QModelIndex &index, int role) const
         return {};
     }
     const int field = columns_[static_cast<size_t>(index.column())];
-    if (field >= table->FieldCount()) {
+    if (field < 0 || field >= table->FieldCount()) {
         return {}; // the fields changed and the reset has not reached the model yet
     }
     QVariant value;
@@ -160,6 +163,26 @@ QVariant LocalTableModel::data(const QModelIndex &index, int role) const
     default:
         return value;
     }
+}
+
+QVariant LocalTableModel::RowValue(int row, const QByteArray &field) const
+{
+    LocalTable *table = table_.data();
+    if (!table || !table->Active() || row < 0 || row >= rows_) {
+        return {};
+    }
+    const int position = table->FieldIndex(field);
+    if (position < 0) {
+        return {};
+    }
+    if (table->State() == LocalDataSetState::Edit && table->CurrentRow() == row) {
+        return table->Value(position);
+    }
+    const std::vector<QVariant> *values = CachedRow(row);
+    if (!values || static_cast<size_t>(position) >= values->size()) {
+        return {};
+    }
+    return (*values)[static_cast<size_t>(position)];
 }
 
 QVariant LocalTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -38,6 +38,9 @@ public:
     void SetColumns(const QList<QByteArray> &fieldNames);
     // The field shown in a column, empty for none.
     QByteArray FieldOfColumn(int column) const;
+    // The stored value (as EditRole gives it) of any field of the table in a
+    // row, shown or not; null for a row or field that is not there.
+    QVariant RowValue(int row, const QByteArray &field) const;
     // Rows read from the database since the model was made (for tests).
     qint64 RowsRead() const { return rowsRead_; }
 

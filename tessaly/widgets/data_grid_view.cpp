@@ -2,6 +2,7 @@
 
 #include "platform/local_table.h"
 #include "platform/local_table_model.h"
+#include "tessaly/widgets/grid_cell_delegate.h"
 
 #include <QBrush>
 #include <QColor>
@@ -26,8 +27,17 @@ public:
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (role == Qt::BackgroundRole && orientation == Qt::Horizontal && section == SortColumn)
-            return QBrush(QColor::fromRgb(Colour));
+        if (orientation == Qt::Horizontal) {
+            if (role == Qt::BackgroundRole && section == SortColumn)
+                return QBrush(QColor::fromRgb(Colour));
+            const bool known = section >= 0 && static_cast<size_t>(section) < Columns.size();
+            if (known && role == Qt::DisplayRole)
+                return Columns[static_cast<size_t>(section)].Title;
+            if (known && role == Qt::UserRole)
+                return Columns[static_cast<size_t>(section)].Field;
+            if (role == Qt::TextAlignmentRole)
+                return int(Qt::AlignCenter);
+        }
         return QIdentityProxyModel::headerData(section, orientation, role);
     }
 
@@ -41,6 +51,7 @@ public:
 
     int SortColumn = -1;
     std::uint32_t Colour = 0;
+    std::vector<TGridColumnDef> Columns;
 };
 
 ASDMInputState StateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
@@ -152,6 +163,8 @@ public:
     QPointer<QTableView> View;
     platform::LocalTableModel Model;
     TitleColourModel Proxy;
+    TGridCellDelegate Delegate;
+    std::vector<int> Widths; // column widths kept over a model reset
     QPointer<platform::LocalTable> Table;
     QMetaObject::Connection CursorConnection;
     Qt::MouseButtons Buttons = {};
@@ -167,6 +180,7 @@ ASDMGridView::ASDMGridView(QTableView *view, const QList<QByteArray> &columns)
     if (!view)
         return;
     view->setModel(&d->Proxy);
+    view->setItemDelegate(&d->Delegate);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -180,8 +194,20 @@ ASDMGridView::ASDMGridView(QTableView *view, const QList<QByteArray> &columns)
                      });
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, d.get(),
                      [this](const QModelIndex &current) { d->ViewRowChanged(current.row()); });
-    QObject::connect(&d->Proxy, &QAbstractItemModel::modelReset, d.get(),
-                     [this] { d->FollowCursor(); });
+    // A reset (the table opened, closed or refiltered) keeps the columns, so
+    // it keeps the widths the user gave them too.
+    QObject::connect(&d->Proxy, &QAbstractItemModel::modelAboutToBeReset, d.get(), [this] {
+        d->Widths.clear();
+        if (QTableView *v = d->View)
+            for (int i = 0; i < v->horizontalHeader()->count(); ++i)
+                d->Widths.push_back(v->columnWidth(i));
+    });
+    QObject::connect(&d->Proxy, &QAbstractItemModel::modelReset, d.get(), [this] {
+        if (QTableView *v = d->View; v && v->horizontalHeader()->count() == int(d->Widths.size()))
+            for (int i = 0; i < int(d->Widths.size()); ++i)
+                v->setColumnWidth(i, d->Widths[size_t(i)]);
+        d->FollowCursor();
+    });
 }
 
 ASDMGridView::~ASDMGridView()
@@ -190,6 +216,7 @@ ASDMGridView::~ASDMGridView()
         view->removeEventFilter(d.get());
         if (QWidget *viewport = view->viewport())
             viewport->removeEventFilter(d.get());
+        view->setItemDelegate(nullptr);
         view->setModel(nullptr);
     }
 }
@@ -197,6 +224,38 @@ ASDMGridView::~ASDMGridView()
 QTableView *ASDMGridView::View() const
 {
     return d->View;
+}
+
+void ASDMGridView::SetColumnTable(const std::vector<TGridColumnDef> &columns)
+{
+    d->Proxy.Columns = columns;
+    QList<QByteArray> fields;
+    for (const TGridColumnDef &column : columns)
+        fields.append(column.Field);
+    d->Model.SetColumns(fields);
+    QTableView *view = d->View;
+    if (!view)
+        return;
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+        const int width = columns[static_cast<size_t>(i)].Width;
+        if (width > 0)
+            view->setColumnWidth(i, width);
+    }
+}
+
+const std::vector<TGridColumnDef> &ASDMGridView::ColumnTable() const
+{
+    return d->Proxy.Columns;
+}
+
+TGridCellDelegate *ASDMGridView::CellDelegate() const
+{
+    return &d->Delegate;
+}
+
+QVariant ASDMGridView::RowValue(int row, const QByteArray &field) const
+{
+    return d->Model.RowValue(row, field);
 }
 
 platform::LocalTableModel *ASDMGridView::Model() const

@@ -9,6 +9,7 @@
 // The adapter owns its model. Main thread only.
 
 #include "tessaly/cache/data_grid.h"
+#include "tessaly/model/grid_columns.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,6 +18,7 @@
 #include <memory>
 
 class QTableView;
+class TGridCellDelegate;
 
 namespace platform {
 class LocalTableModel;
@@ -33,6 +35,15 @@ public:
     ASDMGridView &operator=(const ASDMGridView &) = delete;
 
     QTableView *View() const;
+    // The grid's columns: fields, titles (centred in the header; the header
+    // gives the field for Qt::UserRole), widths and editor rows. They stay
+    // whatever the state of the table.
+    void SetColumnTable(const std::vector<TGridColumnDef> &columns);
+    const std::vector<TGridColumnDef> &ColumnTable() const;
+    // The delegate that paints every cell through its draw handler.
+    TGridCellDelegate *CellDelegate() const;
+    // The stored value of any field of the record in a row, null outside.
+    QVariant RowValue(int row, const QByteArray &field) const;
     platform::LocalTableModel *Model() const;
 
     void BindTable(platform::LocalTable *table) override;

@@ -299,3 +299,43 @@ TEST_F(BridgeView, ClicksSelectAndTheViewFollowsTheCursor)
     areas->SetGrid(nullptr);
     EXPECT_EQ(view.model()->rowCount(), 0);
 }
+
+TEST_F(BridgeView, ColumnTableKeepsTitlesAndWidthsWhateverTheTablesState)
+{
+    QTableView view;
+    view.resize(400, 300);
+    ASDMGridView grid(&view);
+    std::vector<TGridColumnDef> columns(2);
+    columns[0].Field = "area_id";
+    columns[0].Title = QStringLiteral("Served area");
+    columns[0].Width = 77;
+    columns[1].Field = "no_such_field";
+    columns[1].Title = QStringLiteral("Gone");
+    grid.SetColumnTable(columns);
+    // Columns and titles are there before the table ever opens.
+    ASSERT_EQ(view.model()->columnCount(), 2);
+    EXPECT_EQ(view.model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("Served area"));
+    EXPECT_EQ(view.model()->headerData(1, Qt::Horizontal, Qt::UserRole).toByteArray(),
+              "no_such_field");
+    EXPECT_EQ(view.columnWidth(0), 77);
+    view.setColumnWidth(1, 55); // the user resizes a column
+
+    ASDMBridge *areas = AddBridge("disp_area");
+    areas->SetGrid(&grid);
+    Module->SetActive(true);
+    PacketBuilder packet("disp_area");
+    packet.Text(301, 0, "9").Text(301, 1, "North");
+    ASSERT_TRUE(Apply(packet));
+    Module->ProcessRefreshQueue();
+    ASSERT_EQ(view.model()->rowCount(), 1);
+    EXPECT_EQ(view.model()->columnCount(), 2);
+    EXPECT_EQ(view.columnWidth(0), 77);
+    EXPECT_EQ(view.columnWidth(1), 55);
+    EXPECT_TRUE(view.model()->data(view.model()->index(0, 1)).isNull());
+    EXPECT_EQ(grid.RowValue(0, "NAME").toByteArray(), "North");
+
+    Module->SetActive(false);
+    EXPECT_EQ(view.model()->columnCount(), 2);
+    areas->SetGrid(nullptr);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The one item delegate of the data grids: it hands every cell to the
+// owner's draw handler, which paints the whole cell. The view draws no
+// selection of its own (the grid's selection book is the selection).
+
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+class TGridCellDelegate : public QStyledItemDelegate
+{
+public:
+    using DrawCell = std::function<void(QPainter &painter, const QStyleOptionViewItem &option,
+                                        const QModelIndex &index)>;
+
+    explicit TGridCellDelegate(QObject *parent = nullptr) : QStyledItemDelegate(parent) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+
+    // Paints each cell; empty: the cell is filled with the base colour only.
+    DrawCell OnDrawCell;
+};
