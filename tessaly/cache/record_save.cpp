@@ -1,0 +1,154 @@
+#include "tessaly/cache/record_save.h"
+
+#include "platform/local_table.h"
+#include "tessaly/cache/data_bridge.h"
+#include "tessaly/cache/record_book.h"
+#include "tessaly/link/message_format.h"
+
+#include <charconv>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+void PutInt32(std::uint8_t *at, std::int32_t value)
+{
+    const auto v = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+bool SameName(const std::string &a, const char *b)
+{
+    return QString::fromStdString(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// The integer an update's text holds; false when it holds none.
+bool TextInteger(const TAUpdateItem &update, long long *value)
+{
+    const TAUpdateItem::Buffer buffer = update.GetBuffer();
+    if (buffer.Length <= 0 || !buffer.Data)
+        return false;
+    const char *first = buffer.Data;
+    const char *last = first + ::strnlen(first, static_cast<std::size_t>(buffer.Length));
+    while (first < last && *first == ' ')
+        ++first;
+    const auto [end, error] = std::from_chars(first, last, *value);
+    return error == std::errc() && end != first;
+}
+
+} // namespace
+
+QStringList NUQ_PendingFieldNames(const TABook &book)
+{
+    QStringList names;
+    for (int i = 0; i < book.Count(); ++i) {
+        const TAUpdateItems &updates = book.Item(i)->GetUpdates();
+        for (int u = 0; u < updates.Count(); ++u) {
+            const QString name = QString::fromStdString(updates.Item(u)->FieldName);
+            if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive))
+                names.append(name);
+        }
+    }
+    return names;
+}
+
+bool NUQ_IsLocalUpdate(const TAUpdateItem &update)
+{
+    if (SameName(update.FieldName, "grid_flag") || SameName(update.FieldName, "over_d_ex"))
+        return true;
+    long long area = 0;
+    return SameName(update.FieldName, "area_id") && TextInteger(update, &area) && area <= -99;
+}
+
+std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TABook &book,
+                                                   std::vector<TSavedValue> *entries)
+{
+    std::unique_ptr<_NetBufItem> header = bridge.NewJubSetHeader();
+    if (!header)
+        return nullptr;
+    auto blocks = std::make_unique<NetBufferList>();
+    blocks->Add(std::move(header));
+    platform::LocalTable *table = bridge.GetEditTable();
+    for (int i = 0; i < book.Count(); ++i) {
+        const TABookItem *item = book.Item(i);
+        const std::int64_t recordId = item->GetValue(0);
+        if (recordId == 0)
+            continue;
+        const TAUpdateItems &updates = item->GetUpdates();
+        for (int u = 0; u < updates.Count(); ++u) {
+            const TAUpdateItem &update = *updates.Item(u);
+            const int index = bridge.FieldIndex(update.FieldName);
+            const TAUpdateItem::Buffer value = update.GetBuffer();
+            if (!value.Data || value.Length <= 0 || index < 0 || NUQ_IsLocalUpdate(update))
+                continue;
+            auto block =
+                std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(value.Length) + 12);
+            PutInt32(block.get(), static_cast<std::int32_t>(recordId));
+            PutInt32(block.get() + 4, index);
+            PutInt32(block.get() + 8, value.Length);
+            std::memcpy(block.get() + 12, value.Data, static_cast<std::size_t>(value.Length));
+            blocks->Add(std::make_unique<_NetBufItem>(std::move(block), value.Length + 12));
+            if (entries) {
+                TSavedValue saved;
+                saved.RecordId = recordId;
+                saved.FieldIndex = index;
+                if (table && bridge.LocateRecord(recordId))
+                    saved.OldValue = table->Value(index + 1);
+                entries->push_back(std::move(saved));
+            }
+        }
+    }
+    return blocks;
+}
+
+bool NUQ_JoinBuffers(NetBufferList *blocks)
+{
+    if (!blocks || blocks->Count() == 0)
+        return false;
+    std::int64_t total = 0;
+    bool sound = true;
+    for (const auto &block : *blocks) {
+        sound = sound && block->Length >= 0 && (block->Length == 0 || block->Data);
+        total += block->Length;
+    }
+    if (!sound || total <= 0 || total > INT32_MAX) {
+        blocks->Clear();
+        return false;
+    }
+    auto joined = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(total));
+    std::size_t at = 0;
+    for (const auto &block : *blocks) {
+        if (block->Length > 0)
+            std::memcpy(joined.get() + at, block->Data, static_cast<std::size_t>(block->Length));
+        at += static_cast<std::size_t>(block->Length);
+    }
+    blocks->Clear();
+    blocks->Add(std::make_unique<_NetBufItem>(std::move(joined), static_cast<std::int32_t>(total)));
+    return true;
+}
+
+bool NUQ_RestoreSavedValues(ASDMBridge &bridge, const std::vector<TSavedValue> &values)
+{
+    platform::LocalTable *table = bridge.GetEditTable();
+    if (!table)
+        return false;
+    bool all = true;
+    // Written back in reverse, so a field updated twice ends at its first value.
+    for (auto it = values.rbegin(); it != values.rend(); ++it) {
+        try {
+            if (!bridge.LocateRecord(it->RecordId)) {
+                all = false;
+                continue;
+            }
+            table->Edit();
+            table->SetValue(it->FieldIndex + 1, it->OldValue);
+            table->Post();
+        } catch (const std::exception &) {
+            if (table->State() != platform::LocalDataSetState::Browse)
+                table->Cancel();
+            all = false;
+        }
+    }
+    return all;
+}

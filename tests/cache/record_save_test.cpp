@@ -1,0 +1,154 @@
+#include "tessaly/cache/record_save.h"
+
+#include "platform/local_query.h"
+#include "support/data_bridge_fixture.h"
+#include "support/local_cache_fixture.h"
+#include "tessaly/cache/local_queries.h"
+#include "tessaly/cache/record_book.h"
+#include "tessaly/cache/record_set.h"
+#include "tessaly/link/message_format.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Orders 10 and 11 as the server sent them; the bridge keeps the set's
+// descriptors for the header of outgoing sets.
+class RecordSave : public LocalCacheFixture
+{
+protected:
+    void SetUp() override
+    {
+        LocalCacheFixture::SetUp();
+        Orders = Module->BridgeByTable("disp_order", true);
+        ASSERT_NE(Orders, nullptr);
+        StatusIndex = Orders->FieldIndex("status");
+        StaffIndex = Orders->FieldIndex("staff_id");
+        ASSERT_GE(StatusIndex, 0);
+        sdm_test::PacketBuilder packet("disp_order");
+        packet.Text(10, StatusIndex, "Ordered").Text(10, StaffIndex, "4");
+        packet.Text(11, StatusIndex, "Hold").Text(11, StaffIndex, "5");
+        ASSERT_TRUE(Module->ApplyJubSet(packet.Bytes.data(),
+                                        static_cast<std::int64_t>(packet.Bytes.size())));
+        Book.SetTableName("disp_order");
+    }
+    TABookItem *AddRecord(std::intptr_t id)
+    {
+        auto *item = new TABookItem;
+        item->SetValue(0, id);
+        Book.Add(item);
+        return item;
+    }
+    QByteArray CachedStatus(int id)
+    {
+        auto query = NUQ_NewLocalQuery();
+        EXPECT_TRUE(NUQ_OpenQuery(query.get(),
+                                  "select status from disp_order where JUBNETRECORDID=?", {id}));
+        return query->AsString("status");
+    }
+
+    ASDMBridge *Orders = nullptr;
+    int StatusIndex = -1;
+    int StaffIndex = -1;
+    TABook Book;
+};
+
+// The entries of a joined packet after its header.
+struct Entry
+{
+    std::int32_t id, field;
+    std::string value;
+};
+
+std::vector<Entry> EntriesOf(const NetBufferList &blocks)
+{
+    const _NetBufItem *joined = blocks.Item(0);
+    const char *bytes = reinterpret_cast<const char *>(joined->Data);
+    const auto set = DecodeJubSet(bytes, joined->Length);
+    EXPECT_TRUE(set);
+    std::vector<Entry> entries;
+    if (!set)
+        return entries;
+    const char *at = set->Records.Data;
+    const char *end = at + set->Records.Length;
+    while (at && at + 12 <= end) {
+        const std::int32_t length = ReadInt32(at + 8);
+        entries.push_back({ReadInt32(at), ReadInt32(at + 4),
+                           std::string(at + 12, static_cast<std::size_t>(length))});
+        at += 12 + length;
+    }
+    return entries;
+}
+
+TEST_F(RecordSave, PacksRecordByRecordAndLeavesOutWhatIsNotTheServers)
+{
+    TABookItem *first = AddRecord(10);
+    first->AddUpdate("STATUS", "Scheduled");
+    first->AddUpdate("staff_id", "7");
+    first->AddUpdate("no_such_column", "x");
+    first->AddUpdate("grid_flag", "1");
+    TABookItem *second = AddRecord(11);
+    second->AddUpdate("status", "Scheduled");
+    second->AddUpdate("area_id", "-99");          // a pending served-area search
+    AddRecord(0)->AddUpdate("status", "Ordered"); // not yet known to the server
+
+    EXPECT_EQ(NUQ_PendingFieldNames(Book),
+              (QStringList{"STATUS", "staff_id", "no_such_column", "grid_flag", "area_id"}));
+    std::vector<TSavedValue> saved;
+    auto blocks = NUQ_BuildSaveBlocks(*Orders, Book, &saved);
+    ASSERT_TRUE(blocks);
+    EXPECT_EQ(blocks->Count(), 4); // header and three entries
+    ASSERT_TRUE(NUQ_JoinBuffers(blocks.get()));
+    ASSERT_EQ(blocks->Count(), 1);
+    const auto entries = EntriesOf(*blocks);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].id, 10);
+    EXPECT_EQ(entries[0].field, StatusIndex);
+    EXPECT_EQ(entries[0].value, std::string("Scheduled\0", 10));
+    EXPECT_EQ(entries[1].field, StaffIndex);
+    EXPECT_EQ(entries[2].id, 11);
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[0].OldValue.toByteArray(), "Ordered");
+    EXPECT_EQ(saved[2].OldValue.toByteArray(), "Hold");
+}
+
+TEST_F(RecordSave, AWrittenBackSaveLeavesTheCacheAsItWas)
+{
+    AddRecord(10)->AddUpdate("status", "Scheduled");
+    AddRecord(10)->AddUpdate("status", "Completed"); // the same field twice
+    std::vector<TSavedValue> saved;
+    auto blocks = NUQ_BuildSaveBlocks(*Orders, Book, &saved);
+    ASSERT_TRUE(blocks && NUQ_JoinBuffers(blocks.get()));
+    const _NetBufItem *joined = blocks->Item(0);
+    ASSERT_TRUE(Module->ApplyJubSet(reinterpret_cast<const char *>(joined->Data), joined->Length));
+    EXPECT_EQ(CachedStatus(10), "Completed");
+    EXPECT_TRUE(NUQ_RestoreSavedValues(*Orders, saved));
+    EXPECT_EQ(CachedStatus(10), "Ordered");
+}
+
+TEST_F(RecordSave, NoHeaderBeforeTheFirstSetOfTheTable)
+{
+    ASDMBridge *staff = Module->BridgeByTable("disp_staff", true);
+    TABook book;
+    book.SetTableName("disp_staff");
+    EXPECT_EQ(NUQ_BuildSaveBlocks(*staff, book, nullptr), nullptr);
+}
+
+TEST(JoinBuffers, RefusesNothingToJoin)
+{
+    EXPECT_FALSE(NUQ_JoinBuffers(nullptr));
+    NetBufferList empty;
+    EXPECT_FALSE(NUQ_JoinBuffers(&empty));
+    NetBufferList zero;
+    zero.AddData("", 0);
+    EXPECT_FALSE(NUQ_JoinBuffers(&zero));
+    EXPECT_EQ(zero.Count(), 0);
+    NetBufferList two;
+    two.AddData("ab", 2);
+    two.AddData("cde", 3);
+    ASSERT_TRUE(NUQ_JoinBuffers(&two));
+    ASSERT_EQ(two.Count(), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(two.Item(0)->Data), 5), "abcde");
+}
+
+} // namespace
