@@ -1,5 +1,7 @@
 #include "tessaly/widgets/filter_designer.h"
 
+#include "platform/window_messages.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,6 +61,10 @@ _VokObjectItem *VokToolObject::AddObject(int kind, const QRect &bounds, const QS
     item->combo = qobject_cast<QComboBox *>(inner);
     item->edit = qobject_cast<QLineEdit *>(inner);
     Objects.push_back(std::move(item));
+    // A new labelled object tells the owner (wParam 4), which fits the panel
+    // around it.
+    if (labelled && Owner)
+        platform::PostWindowMessage(Owner, Message, 4, reinterpret_cast<std::intptr_t>(outer));
     return Objects.back().get();
 }
 

@@ -10,6 +10,7 @@
 #include "tessaly/shell/main_window.h"
 
 #include "tessaly/shell/status_panels.h"
+#include "tessaly/widgets/image_lists.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -18,8 +19,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPixmap>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
@@ -33,25 +32,10 @@ namespace {
 constexpr const char *BuiltProperty = "built";
 constexpr const char *ImageProperty = "imageIndex";
 
-// A picture of the small toolbar image list: a tinted tile with the index,
-// so that every command has a recognisable icon of its own.
+// The icon of a command: its picture in the small toolbar image list.
 QIcon SmallTBImage(int index)
 {
-    if (index < 0)
-        return {};
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor::fromHsv((index * 47) % 360, 110, 215));
-    painter.setPen(QColor(80, 80, 80));
-    painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    QFont font = painter.font();
-    font.setPixelSize(8);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::number(index));
-    return QIcon(pixmap);
+    return NUQ_GetSmallImages().Icon(index);
 }
 
 // One command of the tree. `hint` empty: the hint is the caption.

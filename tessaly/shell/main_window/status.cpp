@@ -7,6 +7,7 @@
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/session_globals.h"
 #include "tessaly/shell/status_panels.h"
+#include "tessaly/widgets/image_lists.h"
 #include "tessaly/widgets/status_image.h"
 
 #include <QAction>
@@ -21,29 +22,7 @@ namespace {
 // blinking after a search.
 QPixmap CursorsListImage(int index)
 {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    switch (index) {
-    case 2: // open finder: a magnifier with a filled glass
-        painter.setBrush(QColor(120, 170, 230));
-        [[fallthrough]];
-    case 4:
-        painter.setPen(QPen(QColor(40, 40, 40), 2));
-        painter.drawEllipse(QRectF(2, 2, 8, 8));
-        painter.drawLine(QPointF(9, 9), QPointF(14, 14));
-        break;
-    default: // the connection plug
-        painter.setPen(QPen(QColor(20, 110, 40), 2));
-        painter.setBrush(QColor(60, 190, 90));
-        painter.drawRoundedRect(QRectF(3, 5, 8, 7), 2, 2);
-        painter.drawLine(QPointF(11, 8.5), QPointF(15, 8.5));
-        painter.drawLine(QPointF(5, 2), QPointF(5, 5));
-        painter.drawLine(QPointF(9, 2), QPointF(9, 5));
-        break;
-    }
-    return pixmap;
+    return NUQ_GetCursorImages().Pixmap(index);
 }
 
 } // namespace
