@@ -64,7 +64,10 @@ struct _NetMess;
 class VokToolObject;
 class StatusPanels;
 
+class ASDMBridge;
 class ASDMGridView;
+class QPainter;
+enum class TGridKind;
 class CacheDirectoryLock;
 
 namespace platform {
@@ -133,6 +136,24 @@ public:
     // command whose handler is not built yet stays disabled.
     void SetItemsEnabled(QMenu *menu, bool enabled);
     void SetCommandEnabled(QAction *action, bool enabled);
+
+    // ---- data grids and bridge handlers (main_window/data_grids.cpp) ----
+    // Gives the grids their columns and cell drawing and the bridges their
+    // handlers; called once the bridges exist.
+    void InitDataGrids();
+    // Paints one data cell of any of the five grids.
+    void OrdersGridDrawColumnCell(const ASDMGridView &grid, TGridKind kind, QPainter &painter,
+                                  const QRect &rect, int row, int column);
+    void DataModuleOnRecordUpdate(ASDMBridge &bridge);
+    void DataModuleOnCursorChange(ASDMBridge &bridge);
+    void DataModuleOnDataRefresh(ASDMBridge &bridge);
+    // Status-bar counts and the enabling of the order commands.
+    void UpdateOrderActions();
+    // The geographic page's overlay (none: without trips) and its orders.
+    void GeoPaintBoxPaint(QWidget *sender);
+    void FillDrawGeoOrdersList();
+    // The grid adapter of a data grid, null for none.
+    ASDMGridView *GridAdapterOf(const QTableView *view) const;
 
     // ---- status bar (main_window/status.cpp) ----
     void UpdateStatusBar();
@@ -321,6 +342,9 @@ private:
     void RemoveOwnCache();
     void StopSendThread();
     void RunDestructorStep(const char *name, const std::function<void()> &step);
+
+    // main_window/data_grids.cpp
+    void StoreOrderInHistory(std::int32_t orderId);
 
     // main_window/settings.cpp
     QString PasswordAccount() const;

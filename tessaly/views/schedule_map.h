@@ -4,6 +4,7 @@
 // widget with the settings and switches the main window reads and writes.
 
 #include "tessaly/cache/record_book.h"
+#include "tessaly/model/rounds_list.h"
 
 #include <QWidget>
 
@@ -47,6 +48,28 @@ public:
 
     // The selected orders; its post and delete events are the main window's.
     TABook &GetSelection() { return Selection; }
+    // Dirty flags of Refresh.
+    static constexpr int RefreshOrders = 1;
+    static constexpr int RefreshTrips = 2;
+    static constexpr int RefreshRows = 4;
+    // Marks what must be reloaded; the map reloads it when it is shown.
+    void Refresh(int flags) { DirtyFlags |= flags; }
+    int GetDirtyFlags() const { return DirtyFlags; }
+    // Makes the map's selection follow the given orders (by order id).
+    void SetSelection(const TABook *book)
+    {
+        Selection.Clear();
+        if (book)
+            Selection.AddCopies(*book);
+    }
+    // Repaints the gaps of the trip (every trip for none).
+    void InvalidateTrips(const NUQ_RoundItem *trip)
+    {
+        Q_UNUSED(trip);
+        update();
+    }
+    // The trip legs of the rows, shared with the geographic map.
+    NUQ_RoundsList Trips;
 
     std::function<void()> OnChangeParams;
     std::function<void()> OnSelectionChange;
@@ -54,6 +77,7 @@ public:
 
 private:
     TABook Selection;
+    int DirtyFlags = 0;
     int UpdateDepth = 0;
     int Days = 5;
     int TreeWidth = 150;

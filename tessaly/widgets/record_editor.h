@@ -11,6 +11,11 @@
 #include <functional>
 
 class NUQ_Access_impl;
+class TABook;
+
+namespace platform {
+class LocalDataSet;
+}
 
 // Fills the " Property editor" tool window; owned by it.
 class TKT_MultiEditor : public QWidget
@@ -33,6 +38,12 @@ public:
 
     // The rights asked before an edit; not owned.
     void SetAccess(NUQ_Access_impl *access) { Access = access; }
+    // The record book the editor shows; null for none.
+    TABook *GetBook() const { return Book; }
+    void SetBook(TABook *book) { Book = book; }
+    // Shows the dataset's current record (none: the editor empties).
+    void LoadFromDataSet(platform::LocalDataSet *dataSet) { LoadedFrom = dataSet; }
+    platform::LocalDataSet *LoadedDataSet() const { return LoadedFrom; }
     NUQ_Access_impl *GetAccess() const { return Access; }
     // Saves the grid's layout into an INI file under the section prefix.
     bool SaveSettings(const QString &fileName, const QString &prefix)
@@ -56,6 +67,8 @@ public:
 
 private:
     NUQ_Access_impl *Access = nullptr;
+    TABook *Book = nullptr;
+    platform::LocalDataSet *LoadedFrom = nullptr;
     QWidget *Grid = nullptr;
     QPlainTextEdit *Notes = nullptr;
     bool Active = false;

@@ -321,6 +321,7 @@ void TOrvCMainForm::CreateLocalTables()
         bridge->MultiSelect = def.multiSelect;
         DataModule->Bridges.Add(bridge);
     }
+    InitDataGrids();
 
     if (!failed.empty()) {
         std::string names;
