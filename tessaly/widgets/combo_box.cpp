@@ -3,6 +3,7 @@
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QChildEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -157,6 +158,42 @@ void TAComboBox::hidePopup()
     });
 }
 
+bool TAComboBox::event(QEvent *event)
+{
+    // An inner edit (made by setEditable or setLineEdit) is polished before
+    // it is shown or gets any key: its keys come through eventFilter.
+    if (event->type() == QEvent::ChildPolished) {
+        auto *child = static_cast<QChildEvent *>(event)->child();
+        if (child && child == lineEdit())
+            child->installEventFilter(this);
+    }
+    return QComboBox::event(event);
+}
+
+bool TAComboBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lineEdit()) {
+        if (event->type() == QEvent::KeyPress && EditKeyDown(static_cast<QKeyEvent *>(event)))
+            return true;
+        if (event->type() == QEvent::KeyRelease)
+            EditKeyUp(static_cast<QKeyEvent *>(event));
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+bool TAComboBox::EditKeyDown(QKeyEvent *event)
+{
+    if (!IsDropDownKey(event))
+        return false; // the edit has it, and hands on what it does not use
+    event->accept();
+    return true;
+}
+
+void TAComboBox::EditKeyUp(QKeyEvent *event)
+{
+    KeyUp(event); // the edit then handles the key itself
+}
+
 void TAComboBox::keyPressEvent(QKeyEvent *event)
 {
     if (IsDropDownKey(event)) {
@@ -168,12 +205,17 @@ void TAComboBox::keyPressEvent(QKeyEvent *event)
 
 void TAComboBox::keyReleaseEvent(QKeyEvent *event)
 {
+    KeyUp(event);
+    QComboBox::keyReleaseEvent(event);
+}
+
+void TAComboBox::KeyUp(QKeyEvent *event)
+{
     if (IsDropDownKey(event))
         internal_DropDown();
     else if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) &&
              currentIndex() != LastIndex)
         Change();
-    QComboBox::keyReleaseEvent(event);
 }
 
 void TAComboBox::mousePressEvent(QMouseEvent *event)

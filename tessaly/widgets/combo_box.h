@@ -78,6 +78,8 @@ protected:
     // Runs OnDrawItem for one list item; false when it is not set.
     bool FDrItem(QPainter *canvas, int index, const QRect &rect, QStyle::State state);
 
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -94,6 +96,13 @@ private:
     // Opens the list as a click on the combo would.
     void internal_DropDown();
     bool IsDropDownKey(const QKeyEvent *event) const;
+    // The inner edit of an editable combo takes the keys first; these hand
+    // them to the combo's own key handling. True when the key was used up.
+    bool EditKeyDown(QKeyEvent *event);
+    void EditKeyUp(QKeyEvent *event);
+    // A key let go: Alt+Up or Alt+Down opens the list, Up or Down reports a
+    // selection change not reported yet.
+    void KeyUp(QKeyEvent *event);
 
     QTimer *ChangeTimer = nullptr;
     // The focus went to this combo's own drop-down list: the exit was not

@@ -175,23 +175,28 @@ TEST(TAComboBox, ArrowKeysStepAndReportOnce)
 
 TEST(TAComboBox, AltArrowOpensTheListWithoutStepping)
 {
-    for (int key : {Qt::Key_Down, Qt::Key_Up}) {
-        QWidget window;
-        auto *box = new TAComboBox(&window);
-        for (int i = 0; i < 20; ++i)
-            box->addItem(QString::number(i));
-        box->FSetItemIndex(4);
-        window.show();
-        QKeyEvent press(QEvent::KeyPress, key, Qt::AltModifier);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::AltModifier);
-        QApplication::sendEvent(box, &press);
-        EXPECT_FALSE(box->view()->isVisible());
-        QApplication::sendEvent(box, &release);
-        EXPECT_TRUE(box->view()->isVisible());
-        EXPECT_EQ(box->FGetItemIndex(), 4);
-        EXPECT_EQ(box->maxVisibleItems(), 8);
-        box->hidePopup();
-    }
+    // The keys reach the combo itself or, in an editable one, its inner edit.
+    for (const bool editable : {false, true})
+        for (int key : {Qt::Key_Down, Qt::Key_Up}) {
+            SCOPED_TRACE(editable ? "editable" : "list");
+            QWidget window;
+            auto *box = new TAComboBox(&window);
+            box->setEditable(editable);
+            for (int i = 0; i < 20; ++i)
+                box->addItem(QString::number(i));
+            box->FSetItemIndex(4);
+            window.show();
+            QWidget *target = editable ? static_cast<QWidget *>(box->EditControl()) : box;
+            QKeyEvent press(QEvent::KeyPress, key, Qt::AltModifier);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::AltModifier);
+            QApplication::sendEvent(target, &press);
+            EXPECT_FALSE(box->view()->isVisible());
+            QApplication::sendEvent(target, &release);
+            EXPECT_TRUE(box->view()->isVisible());
+            EXPECT_EQ(box->FGetItemIndex(), 4);
+            EXPECT_EQ(box->maxVisibleItems(), 8);
+            box->hidePopup();
+        }
 }
 
 TEST(TAComboBox, SetTextOnlyTouchesAnEditableCombo)
