@@ -26,6 +26,7 @@ HELP = """commands:
   notify <client|all> <kind> [param ...]   params as words or one JSON array
   jubset <client|all> <table> <id> ...     a change notification from sender 0
   recordset <client|all> <table> <kind> <id> ...   the store's records as a record set
+  record <table> <id>                      the stored record as one JSON object
   timetable <client|all> <area> <yyyy-mm-dd> <days> <staff id|compute>
   map <client|all> <lon> <lat> <scale> <width> <height>
   malformed <client|all> <malformation>    one of: %s
@@ -34,6 +35,26 @@ HELP = """commands:
 
 class CommandError(Exception):
     pass
+
+
+def record_json(store, table, rid):
+    """One stored record as a JSON object on one line: JUBNETRECORDID, then
+    the columns in field order; NULL as null, a blob as {"hex": "..."}."""
+    if table not in schema.TABLES:
+        raise CommandError("unknown table")
+    names = schema.columns(table)
+    values = store.record(table, rid, names)
+    if values is None:
+        raise CommandError("no record %d in %s" % (rid, table))
+    row = {"JUBNETRECORDID": rid}
+    for index, name in enumerate(names):
+        value = values[index]
+        if isinstance(value, (bytes, bytearray, memoryview)):
+            value = {"hex": bytes(value).hex()}
+        row[name] = value
+    # A value that is not a finite number has no JSON form: an error, not a
+    # line another parser chokes on.
+    return json.dumps(row, ensure_ascii=False, allow_nan=False)
 
 
 class Control:
@@ -154,6 +175,10 @@ class Control:
             for c in self.targets(args[0]):
                 await s.send(c, [F.Message(F.RECORDSET, kind, [jubset.encode(table, recs)], 0, c.id)])
             return "OK"
+        if cmd == "record":
+            if len(args) != 2:
+                raise CommandError("usage: record <table> <id>")
+            return "OK " + record_json(s.store, args[0].lower(), int(args[1]))
         if cmd == "timetable":
             area, first, days = int(args[1]), freetime.parse_date(args[2]), int(args[3])
             if not 1 <= days <= 366:

@@ -1,10 +1,23 @@
 """Helpers of the tests: the server run in a background thread, and a small
-blocking protocol client."""
+blocking protocol client.
 
+Run as a program it watches a server's notifications:
+
+    python3 tests/peer/peerclient.py --watch <port> <user> <password>
+
+logs in on 127.0.0.1:<port>, prints "CLIENT <id>" once logged in, then one
+JSON line per notification (code 15) it receives, {"sender", "kind",
+"params", "request", "param"}, flushed at once, until it is killed or the
+server closes the connection (exit 0). A refused log-in or a failed
+connection prints the reason on standard error and exits with 1."""
+
+import argparse
 import asyncio
+import json
 import os
 import socket
 import struct
+import sys
 import threading
 import time
 
@@ -158,3 +171,70 @@ def records(msg):
 
 def i32(data, off):
     return struct.unpack_from("<i", data, off)[0]
+
+
+def notice_json(msg):
+    """One notification as a JSON line. Sender and kind are numbers when
+    they read as numbers; a text that is not a notification still shows."""
+    text = F.block_text(msg.blocks[0]) if msg.blocks else ""
+    lines = text.replace("\r\n", "\n").split("\n")
+
+    def number(value):
+        try:
+            return int(value)
+        except ValueError:
+            return value
+    head = lines[:2] + [None] * (2 - len(lines[:2]))
+    return json.dumps({"sender": number(head[0]) if head[0] is not None else None,
+                       "kind": number(head[1]) if head[1] is not None else None,
+                       "params": lines[2:], "request": msg.request, "param": msg.param},
+                      ensure_ascii=False)
+
+
+def watch(port, user, password, out=None):
+    """Logs in and prints every notification until the connection closes.
+    Returns the exit status."""
+    out = out or sys.stdout
+    try:
+        c = Client(port)
+        _req, reply = c.login(user, password)
+    except (OSError, EOFError, AssertionError) as e:
+        print("cannot log in: %r" % e, file=sys.stderr, flush=True)
+        return 1
+    if reply.code != F.LOGIN_REPLY:
+        print("log-in refused: %s" % notice_json(reply), file=sys.stderr, flush=True)
+        c.close()
+        return 1
+    print("CLIENT %d" % c.id, file=out, flush=True)
+    try:
+        while True:
+            try:
+                msg = c.recv(timeout=3600)
+            except socket.timeout:
+                continue
+            if msg.code == F.NOTIFY:
+                print(notice_json(msg), file=out, flush=True)
+    except (EOFError, ConnectionError):
+        return 0
+    finally:
+        c.close()
+
+
+def main(argv=None):
+    p = argparse.ArgumentParser(description="Prints the notifications a test server sends.")
+    p.add_argument("--watch", nargs=3, metavar=("PORT", "USER", "PASSWORD"), required=True,
+                   help="log in on 127.0.0.1:PORT and print each notification as a JSON line")
+    args = p.parse_args(argv)
+    port, user, password = args.watch
+    if not port.isdigit() or not 0 < int(port) < 65536:
+        p.error("PORT must be a port number")
+    try:
+        return watch(int(port), user, password)
+    except KeyboardInterrupt:
+        return 0
+    except BrokenPipeError:  # the reader went away
+        return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
