@@ -12,6 +12,8 @@
 #include "tessaly/cache/record_filling.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/common/string_list.h"
+#include "tessaly/model/back_next_list.h"
+#include "tessaly/model/back_next_values.h"
 #include "tessaly/model/grid_cell_rules.h"
 #include "tessaly/model/rounds_list.h"
 #include "tessaly/shell/status_panels.h"
@@ -270,8 +272,12 @@ void TOrvCMainForm::UpdateOrderActions()
 
 void TOrvCMainForm::StoreOrderInHistory(std::int32_t orderId)
 {
-    // The history keeps no order per page yet.
-    Q_UNUSED(orderId);
+    // Going back to this state shows the same order again.
+    _BNValues *state = History ? History->Current() : nullptr;
+    if (!state || state->ActivePage < 0 || state->ActivePage >= state->Count())
+        return;
+    if (_DBFiltersItem *item = state->Item(state->ActivePage))
+        item->OrderId = orderId;
 }
 
 void TOrvCMainForm::GeoPaintBoxPaint(QWidget *sender)
