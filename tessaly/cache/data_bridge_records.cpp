@@ -1,7 +1,9 @@
 // Data bridge: writing record sets into the cache table.
 #include "tessaly/cache/data_bridge.h"
 
+#include "platform/local_database.h"
 #include "platform/local_table.h"
+#include "platform/local_values.h"
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/cache/record_set.h"

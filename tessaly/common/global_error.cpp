@@ -1,5 +1,7 @@
 #include "tessaly/common/global_error.h"
 
+#include "platform/unique_handle.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -29,20 +31,19 @@ std::string currentDirectoryWithSlash()
 // log may hold server texts, so only the user can read it.
 void appendToFile(const std::string &path, const std::string &bytes)
 {
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    const platform::UniqueFd file(
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file)
         return;
     std::size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        const ssize_t n = ::write(file.get(), bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         written += static_cast<std::size_t>(n);
     }
-    ::close(fd);
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "tessaly/shell/main_window.h"
 
 #include "platform/client_socket.h"
-#include "platform/local_db.h"
+#include "platform/local_session.h"
 #include "platform/widgets/message_box.h"
 #include "tessaly/cache/cache_directory.h"
 #include "tessaly/cache/cache_tables.h"

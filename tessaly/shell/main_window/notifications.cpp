@@ -5,7 +5,7 @@
 
 #include "platform/client_socket.h"
 #include "platform/local_authorizer.h"
-#include "platform/local_db.h"
+#include "platform/local_session.h"
 #include "platform/widgets/message_box.h"
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
