@@ -212,8 +212,8 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set)
             EditTable->SetDeferredPost(false);
         }
         transaction.Commit();
-    } catch (const std::exception &e) {
-        AGlobalError(std::string(e.what()) + "\nASDMBridge::ApplyRecords");
+    } catch (const std::exception &) {
+        AReportCaught("ASDMBridge::ApplyRecords");
         if (EditTable) {
             try {
                 EditTable->Cancel();
@@ -297,8 +297,8 @@ void ASDMBridge::SetOverDue(const char *bytes, std::int32_t length)
                 days = static_cast<int>(std::trunc(-difference));
         }
         table->SetValue(QByteArrayLiteral("over_d_ex"), QVariant(static_cast<qint64>(days)));
-    } catch (const std::exception &e) {
-        AGlobalError(std::string(e.what()) + "\nASDMBridge::SetOverDue");
+    } catch (const std::exception &) {
+        AReportCaught("ASDMBridge::SetOverDue");
     }
 }
 

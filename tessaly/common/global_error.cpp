@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <exception>
 
 bool ASaveErrorLog = false;
 std::function<void(const std::string &)> AOnGlobalError;
@@ -88,6 +89,25 @@ void AGlobalError(const std::string &text)
         }
         if (AOnGlobalError)
             AOnGlobalError(report);
+    } catch (...) {
+    }
+}
+
+void AReportCaught(const char *where)
+{
+    try {
+        std::string text = "Unknown error";
+        try {
+            if (const std::exception_ptr failure = std::current_exception())
+                std::rethrow_exception(failure);
+        } catch (const std::exception &e) {
+            text = e.what();
+        } catch (...) {
+        }
+        text += '\n';
+        if (where)
+            text += where;
+        AGlobalError(text);
     } catch (...) {
     }
 }

@@ -62,11 +62,6 @@ constexpr int FilterToolMessage = 1124;
 
 std::atomic<int> WindowSequence{0};
 
-std::string ErrorText(const std::exception &e, const char *operation)
-{
-    return std::string(e.what()) + "\n" + operation;
-}
-
 } // namespace
 
 TOrvCMainFormKnobs &TOrvCMainForm::Knobs()
@@ -219,8 +214,8 @@ void TOrvCMainForm::MainStartProcess()
         // 3. Tables and data module; a failure here is only logged.
         try {
             CreateLocalTables();
-        } catch (const std::exception &e) {
-            AGlobalError(ErrorText(e, "TOrvCMainForm::MainStartProcess"));
+        } catch (const std::exception &) {
+            AReportCaught("TOrvCMainForm::MainStartProcess");
         }
 
         // 4. The record editor in its tool window.
@@ -251,10 +246,8 @@ void TOrvCMainForm::MainStartProcess()
         // 9, 10.
         FilterTool->SetDesignMode(false);
         RegisterFocusFrameControls();
-    } catch (const std::exception &e) {
-        AGlobalError(ErrorText(e, "TOrvCMainForm::MainStartProcess"));
-        StartFailed = true;
     } catch (...) {
+        AReportCaught("TOrvCMainForm::MainStartProcess");
         StartFailed = true;
     }
 
@@ -383,8 +376,8 @@ void TOrvCMainForm::DeleteAliasesAndDirectories()
                 alias.startsWith(QLatin1String("QelSClient_"), Qt::CaseInsensitive))
                 platform::LocalSession::DeleteAlias(alias);
         }
-    } catch (const std::exception &e) {
-        AGlobalError(ErrorText(e, "TOrvCMainForm::DeleteAliasesAndDirectories"));
+    } catch (const std::exception &) {
+        AReportCaught("TOrvCMainForm::DeleteAliasesAndDirectories");
     }
     // The aliases live in this process only: there is no engine
     // configuration to save. The cache never makes temporary query files
@@ -399,10 +392,8 @@ void TOrvCMainForm::RunDestructorStep(const char *name, const std::function<void
         if (Knobs().OnDestructorStep)
             Knobs().OnDestructorStep(name);
         step();
-    } catch (const std::exception &e) {
-        AGlobalError(ErrorText(e, "TOrvCMainForm::~TOrvCMainForm"));
     } catch (...) {
-        AGlobalError("Unknown error\nTOrvCMainForm::~TOrvCMainForm");
+        AReportCaught("TOrvCMainForm::~TOrvCMainForm");
     }
 }
 

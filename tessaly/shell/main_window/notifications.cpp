@@ -127,8 +127,9 @@ bool ApplyLocalChange(const TKT_SyncRequest &request)
         if (platform::ExecAuthorizedStatement(*db, QByteArray::fromStdString(request.Table),
                                               QByteArray::fromStdString(request.Command), &error))
             return true;
-    } catch (const std::exception &e) {
-        error = e.what();
+    } catch (const std::exception &) {
+        AReportCaught("TOrvCMainForm::ProcessSyncRequests");
+        return false;
     }
     AGlobalError(error + "\nTOrvCMainForm::ProcessSyncRequests");
     return false;
@@ -187,8 +188,8 @@ void TOrvCMainForm::ReadServerNotifications(const _NetMess &message)
                     NUQ_ShowServerNotification(this, text);
             }
         }
-    } catch (const std::exception &e) {
-        AGlobalError(std::string(e.what()) + "\nTOrvCMainForm::ReadServerNotifications");
+    } catch (const std::exception &) {
+        AReportCaught("TOrvCMainForm::ReadServerNotifications");
     }
     NUQ_ClearNetBuffers(view.get());
     if (queued && alive)
