@@ -5,8 +5,9 @@
 // the same table (with the same record-id index) on a database opened the
 // same way. Prints both times, the ratio and the peak memory at the end.
 
-#include "platform/local_db.h"
+#include "platform/local_session.h"
 #include "platform/local_table.h"
+#include "platform/unique_handle.h"
 #include "tessaly/cache/cache_tables.h"
 #include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/data_module.h"
@@ -266,15 +267,6 @@ void BM_CacheWrite(benchmark::State &state)
                                                     benchmark::Counter::kIsRate);
 }
 
-struct SqliteCloser
-{
-    void operator()(sqlite3 *db) const { sqlite3_close(db); }
-};
-struct StatementCloser
-{
-    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
-};
-
 void Exec(sqlite3 *db, const char *sql)
 {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -293,7 +285,7 @@ void BM_PreparedFloor(benchmark::State &state)
         QTemporaryDir dir;
         sqlite3 *raw = nullptr;
         sqlite3_open((dir.path() + "/floor.sqlite").toUtf8().constData(), &raw);
-        std::unique_ptr<sqlite3, SqliteCloser> db(raw);
+        platform::UniqueSqlite db(raw);
         Exec(db.get(), "PRAGMA journal_mode=OFF");
         Exec(db.get(), "PRAGMA synchronous=OFF");
         Exec(db.get(), LocalCreateTableSql(*orderTable).constData());
@@ -304,7 +296,7 @@ void BM_PreparedFloor(benchmark::State &state)
         sql += ")";
         sqlite3_stmt *prepared = nullptr;
         sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &prepared, nullptr);
-        std::unique_ptr<sqlite3_stmt, StatementCloser> insert(prepared);
+        platform::UniqueStatement insert(prepared);
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();

@@ -4,6 +4,7 @@
 // percentile of the individual requests.
 
 #include "platform/client_socket.h"
+#include "platform/unique_handle.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/send_thread.h"
 #include "tessaly/link/session_globals.h"
@@ -16,7 +17,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,14 +34,14 @@ struct Link
 {
     Link()
     {
-        Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        Listener.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(Listener, reinterpret_cast<sockaddr *>(&address), sizeof(address));
-        ::listen(Listener, 1);
+        ::bind(Listener.get(), reinterpret_cast<sockaddr *>(&address), sizeof(address));
+        ::listen(Listener.get(), 1);
         socklen_t size = sizeof(address);
-        ::getsockname(Listener, reinterpret_cast<sockaddr *>(&address), &size);
+        ::getsockname(Listener.get(), reinterpret_cast<sockaddr *>(&address), &size);
 
         bool connected = false;
         Socket.OnConnect = [&connected](platform::ClientSocket &) { connected = true; };
@@ -51,7 +51,7 @@ struct Link
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!connected && std::chrono::steady_clock::now() < deadline)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        Peer = ::accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC);
+        Peer.reset(::accept4(Listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
 
         Thread = std::make_unique<OrvClientSendTh>(nullptr, 1224, &Socket);
         Thread->Resume();
@@ -62,13 +62,11 @@ struct Link
     {
         SendThread = nullptr;
         Thread.reset();
-        ::close(Peer);
-        ::close(Listener);
     }
     Link(const Link &) = delete;
     Link &operator=(const Link &) = delete;
 
-    bool Ready() const { return Socket.Connected() && Peer >= 0; }
+    bool Ready() const { return Socket.Connected() && Peer; }
 
     // Blocks until `count` bytes arrived at the peer.
     bool Receive(std::size_t count)
@@ -76,7 +74,7 @@ struct Link
         Buffer.resize(std::max(Buffer.size(), count));
         std::size_t got = 0;
         while (got < count) {
-            const ssize_t n = ::recv(Peer, Buffer.data() + got, count - got, 0);
+            const ssize_t n = ::recv(Peer.get(), Buffer.data() + got, count - got, 0);
             if (n <= 0)
                 return false;
             got += static_cast<std::size_t>(n);
@@ -84,8 +82,8 @@ struct Link
         return true;
     }
 
-    int Listener = -1;
-    int Peer = -1;
+    platform::UniqueFd Listener;
+    platform::UniqueFd Peer;
     platform::ClientSocket Socket;
     std::unique_ptr<OrvClientSendTh> Thread;
     std::vector<char> Buffer;

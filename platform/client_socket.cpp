@@ -10,9 +10,9 @@
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -31,11 +31,12 @@ bool resolve(const std::string &address, const std::string &host, int port, sock
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = numeric ? AI_NUMERICHOST : 0;
-    addrinfo *found = nullptr;
-    if (::getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || !found)
+    addrinfo *list = nullptr;
+    const int rc = ::getaddrinfo(name.c_str(), nullptr, &hints, &list);
+    const UniqueAddrInfo found(list);
+    if (rc != 0 || !found)
         return false;
     std::memcpy(&out, found->ai_addr, sizeof(out));
-    ::freeaddrinfo(found);
     out.sin_port = htons(static_cast<std::uint16_t>(port));
     return true;
 }
@@ -66,16 +67,18 @@ bool ClientSocket::Open()
     sockaddr_in target{};
     if (!resolve(NumericAddress, HostName, PortNumber, target))
         return false;
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    UniqueFd owned(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!owned)
         return false;
+    // Stays valid while this thread uses it: only this thread closes it.
+    const int fd = owned.get();
     // Every message is written whole by one send, so delaying small writes
     // would only add latency to the requests.
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
     {
         std::lock_guard lock(HandleMutex);
-        Handle = fd;
+        Handle = std::move(owned);
     }
     ++Generation;
     SendErrorReported = false;
@@ -127,10 +130,9 @@ void ClientSocket::ReleaseHandle()
     releaseNotifier(ReadNotifier);
     std::lock_guard lock(HandleMutex);
     CurrentState = State::Inactive;
-    if (Handle >= 0) {
-        ::close(Handle);
-        Handle = -1;
-    }
+    // Closed under the lock: a SendBuf never writes to a descriptor number
+    // that has meanwhile been given to another file.
+    Handle.reset();
 }
 
 int ClientSocket::SendBuf(const void *data, int length)
@@ -139,14 +141,14 @@ int ClientSocket::SendBuf(const void *data, int length)
         return -1;
     std::lock_guard lock(HandleMutex);
     const State state = CurrentState.load();
-    if (Handle < 0 || state == State::Inactive)
+    if (!Handle || state == State::Inactive)
         return -1;
     if (state == State::Connecting)
         return 0; // not writable yet: the writer retries
     if (length == 0)
         return 0;
     const ssize_t sent =
-        ::send(Handle, data, static_cast<std::size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::send(Handle.get(), data, static_cast<std::size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent >= 0)
         return static_cast<int>(sent);
     const int error = errno;
@@ -161,10 +163,10 @@ int ClientSocket::SendBuf(const void *data, int length)
 int ClientSocket::ReceiveLength() const
 {
     std::lock_guard lock(HandleMutex);
-    if (Handle < 0 || CurrentState.load() != State::Connected)
+    if (!Handle || CurrentState.load() != State::Connected)
         return 0;
     int waiting = 0;
-    if (::ioctl(Handle, FIONREAD, &waiting) < 0)
+    if (::ioctl(Handle.get(), FIONREAD, &waiting) < 0)
         return 0;
     return waiting;
 }
@@ -174,11 +176,11 @@ int ClientSocket::ReceiveBuf(void *buffer, int count)
     if (!buffer || count < 0)
         return -1;
     std::lock_guard lock(HandleMutex);
-    if (Handle < 0 || CurrentState.load() != State::Connected)
+    if (!Handle || CurrentState.load() != State::Connected)
         return -1;
     if (count == 0)
         return 0;
-    const ssize_t got = ::recv(Handle, buffer, static_cast<std::size_t>(count), MSG_DONTWAIT);
+    const ssize_t got = ::recv(Handle.get(), buffer, static_cast<std::size_t>(count), MSG_DONTWAIT);
     if (got >= 0)
         return static_cast<int>(got);
     return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? 0 : -1;
@@ -187,7 +189,7 @@ int ClientSocket::ReceiveBuf(void *buffer, int count)
 int ClientSocket::SocketHandle() const
 {
     std::lock_guard lock(HandleMutex);
-    return Handle;
+    return Handle.get();
 }
 
 void ClientSocket::ConnectReady()
@@ -229,7 +231,7 @@ void ClientSocket::ReadReady()
     ssize_t got = 0;
     {
         std::lock_guard lock(HandleMutex);
-        got = ::recv(Handle, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+        got = ::recv(Handle.get(), &probe, 1, MSG_PEEK | MSG_DONTWAIT);
     }
     if (got > 0)
         return; // data arrived meanwhile; the next pass reads it

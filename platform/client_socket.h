@@ -4,6 +4,8 @@
 // owner's event loop (a level-triggered QSocketNotifier), and whose SendBuf
 // may be called from the send thread.
 
+#include "platform/unique_handle.h"
+
 #include <QObject>
 
 #include <atomic>
@@ -121,7 +123,7 @@ private:
     std::atomic<bool> SendErrorReported = false;
 
     mutable std::mutex HandleMutex; // guards Handle against a close during SendBuf
-    int Handle = -1;
+    UniqueFd Handle;
     // Children of this object; released with deleteLater, because a close may
     // come from a handler running inside the notifier's own activation.
     QSocketNotifier *ConnectNotifier = nullptr;

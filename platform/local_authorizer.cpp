@@ -2,24 +2,15 @@
 // holds only its table, then run on the local database.
 #include "platform/local_authorizer.h"
 
-#include "platform/local_db.h"
+#include "platform/local_database.h"
+#include "platform/local_statement.h"
+#include "platform/unique_handle.h"
 
 #include <sqlite3.h>
-
-#include <memory>
 
 namespace platform {
 
 namespace {
-
-struct SandboxCloser
-{
-    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
-};
-struct StatementFinalizer
-{
-    void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
-};
 
 // What the authorizer saw while the statement compiled.
 struct Policy
@@ -97,7 +88,7 @@ bool CheckAuthorizedStatement(LocalDatabase &db, const QByteArray &table, const 
         sqlite3 *handle = nullptr;
         const int rc = sqlite3_open_v2(":memory:", &handle,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        std::unique_ptr<sqlite3, SandboxCloser> sandbox(handle);
+        UniqueSqlite sandbox(handle);
         if (rc != SQLITE_OK)
             return Fail(error, "Cannot open the statement sandbox");
         // A double-quoted name must name something; it never falls back to a
@@ -115,7 +106,7 @@ bool CheckAuthorizedStatement(LocalDatabase &db, const QByteArray &table, const 
         const char *tail = nullptr;
         const int prepared = sqlite3_prepare_v2(sandbox.get(), sql.constData(),
                                                 static_cast<int>(sql.size()), &raw, &tail);
-        std::unique_ptr<sqlite3_stmt, StatementFinalizer> statement(raw);
+        UniqueStatement statement(raw);
         if (prepared != SQLITE_OK) {
             if (!policy.refused.empty())
                 return Fail(error, "Statement refused: " + policy.refused);

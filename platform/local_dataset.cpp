@@ -2,6 +2,8 @@
 // queries.
 #include "platform/local_dataset.h"
 
+#include "platform/local_values.h"
+
 #include <QLocale>
 
 namespace platform {

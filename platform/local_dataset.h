@@ -14,12 +14,16 @@
 //
 // Main thread only. Failures throw platform::LocalDbError.
 
-#include "platform/local_db.h"
+#include "platform/local_schema.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QVariant>
+#include <QVariantList>
 
 #include <functional>
+#include <vector>
 
 namespace platform {
 

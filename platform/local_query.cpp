@@ -1,6 +1,11 @@
 // Local SQL queries on the cache database.
 #include "platform/local_query.h"
 
+#include "platform/local_database.h"
+#include "platform/local_session.h"
+#include "platform/local_statement.h"
+#include "platform/local_values.h"
+
 namespace platform {
 
 LocalQuery::LocalQuery(QObject *parent) : LocalDataSet(parent) {}

@@ -10,7 +10,12 @@
 
 #include "platform/local_dataset.h"
 
+#include <memory>
+#include <vector>
+
 namespace platform {
+
+class LocalDatabase;
 
 class LocalQuery : public LocalDataSet
 {

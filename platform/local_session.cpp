@@ -1,5 +1,8 @@
 // The process's aliases: names of cache directories and their databases.
-#include "platform/local_db.h"
+#include "platform/local_session.h"
+
+#include "platform/local_database.h"
+#include "platform/local_schema.h"
 
 #include <QHash>
 

@@ -2,6 +2,10 @@
 // Editing lives in local_table_edit.cpp.
 #include "platform/local_table.h"
 
+#include "platform/local_database.h"
+#include "platform/local_session.h"
+#include "platform/local_values.h"
+
 #include <algorithm>
 
 namespace platform {

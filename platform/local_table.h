@@ -23,8 +23,16 @@
 // Main thread only. Failures throw platform::LocalDbError.
 
 #include "platform/local_dataset.h"
+#include "platform/local_schema.h"
+#include "platform/local_statement.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace platform {
+
+class LocalDatabase;
 
 class LocalTable : public LocalDataSet
 {

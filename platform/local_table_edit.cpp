@@ -2,6 +2,9 @@
 // held-back posts.
 #include "platform/local_table.h"
 
+#include "platform/local_database.h"
+#include "platform/local_values.h"
+
 #include <sqlite3.h>
 
 namespace platform {

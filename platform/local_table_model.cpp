@@ -2,6 +2,8 @@
 // read on demand through a small cache.
 #include "platform/local_table_model.h"
 
+#include "platform/local_schema.h"
+
 namespace platform {
 
 LocalTableModel::LocalTableModel(QObject *parent) : QAbstractTableModel(parent) {}

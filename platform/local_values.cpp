@@ -1,6 +1,6 @@
 // The desktop engine's value rules: declared types, text conversion, the
 // CHARACTER(n) cut and empty texts as NULL.
-#include "platform/local_db.h"
+#include "platform/local_values.h"
 
 #include <QLocale>
 
@@ -134,6 +134,13 @@ bool KeepsRules(const LocalFieldDef &field, const QVariant &value)
 }
 
 } // namespace
+
+QByteArray LocalQuoteName(const QByteArray &name)
+{
+    QByteArray quoted = name;
+    quoted.replace('"', "\"\"");
+    return '"' + quoted + '"';
+}
 
 QVariant LocalConvertText(const LocalFieldDef &field, const QByteArray &text)
 {

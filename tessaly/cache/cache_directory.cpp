@@ -1,6 +1,7 @@
 #include "tessaly/cache/cache_directory.h"
 
-#include "platform/local_db.h"
+#include "platform/local_database.h"
+#include "platform/unique_handle.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -14,51 +15,20 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// Closes a descriptor when it goes.
-class FdHolder
-{
-public:
-    explicit FdHolder(int fd) : fd_(fd) {}
-    ~FdHolder()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FdHolder(const FdHolder &) = delete;
-    FdHolder &operator=(const FdHolder &) = delete;
-    int get() const { return fd_; }
-    int release()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_ = -1;
-};
-
-struct DirCloser
-{
-    void operator()(DIR *dir) const { ::closedir(dir); }
-};
+using platform::UniqueFd;
 
 // Names of the entries of an open directory (its descriptor is duplicated).
 std::vector<std::string> ListEntries(int dirFd)
 {
     std::vector<std::string> names;
-    const int copy = ::dup(dirFd);
-    if (copy < 0)
+    const platform::UniqueDir dir = platform::AdoptDirectory(UniqueFd(::dup(dirFd)));
+    if (!dir)
         return names;
-    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(copy));
-    if (!dir) {
-        ::close(copy);
-        return names;
-    }
     ::rewinddir(dir.get());
     while (const dirent *entry = ::readdir(dir.get())) {
         const std::string name = entry->d_name;
@@ -92,27 +62,19 @@ int OpenSubdirectory(int parentFd, const char *name)
 }
 
 // Takes the lock of an open cache directory without waiting; the lock file is
-// made when missing. −1 when it is held elsewhere or cannot be had.
-int LockDirectory(int dirFd, bool create)
+// made when missing. None when it is held elsewhere or cannot be had.
+UniqueFd LockDirectory(int dirFd, bool create)
 {
     int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;
     if (create)
         flags |= O_CREAT;
-    FdHolder fd(::openat(dirFd, CacheDirectoryLock::LockFileName, flags, 0600));
-    if (fd.get() < 0)
-        return -1;
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
-        return -1;
-    return fd.release();
+    UniqueFd fd(::openat(dirFd, CacheDirectoryLock::LockFileName, flags, 0600));
+    if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return {};
+    return fd;
 }
 
 } // namespace
-
-CacheDirectoryLock::~CacheDirectoryLock()
-{
-    if (Fd >= 0)
-        ::close(Fd);
-}
 
 bool CacheDirectoryLock::IsCacheFile(const QString &name)
 {
@@ -129,7 +91,7 @@ bool CacheDirectoryLock::Acquire(const QString &directory, QString *error)
             *error = what + QLatin1String(": ") + QString::fromLocal8Bit(std::strerror(errno));
         return false;
     };
-    if (Fd >= 0)
+    if (Fd)
         return true;
     QString path = directory;
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
@@ -137,13 +99,13 @@ bool CacheDirectoryLock::Acquire(const QString &directory, QString *error)
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         return fail(QLatin1String("Cannot create the cache directory ") + path);
-    FdHolder dir(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (dir.get() < 0)
+    const UniqueFd dir(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir)
         return fail(QLatin1String("Cannot open the cache directory ") + path);
-    const int fd = LockDirectory(dir.get(), true);
-    if (fd < 0)
+    UniqueFd lock = LockDirectory(dir.get(), true);
+    if (!lock)
         return fail(QLatin1String("Cannot lock the cache directory ") + path);
-    Fd = fd;
+    Fd = std::move(lock);
     Path = path;
     DeleteCacheFiles(dir.get(), false);
     return true;
@@ -151,22 +113,21 @@ bool CacheDirectoryLock::Acquire(const QString &directory, QString *error)
 
 void CacheDirectoryLock::RemoveDirectory()
 {
-    if (Fd < 0)
+    if (!Fd)
         return;
     const QByteArray native = QFile::encodeName(Path);
-    FdHolder dir(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (dir.get() >= 0)
+    const UniqueFd dir(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir)
         DeleteCacheFiles(dir.get(), true);
-    ::close(Fd);
-    Fd = -1;
+    Fd.reset();
     ::rmdir(native.constData());
 }
 
 int ARemoveStaleCacheDirectories(const QString &programDir)
 {
     const QByteArray native = QFile::encodeName(programDir);
-    FdHolder parent(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (parent.get() < 0)
+    const UniqueFd parent(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent)
         return 0;
     int removed = 0;
     for (const std::string &name : ListEntries(parent.get())) {
@@ -177,13 +138,13 @@ int ARemoveStaleCacheDirectories(const QString &programDir)
         if (::fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISDIR(st.st_mode))
             continue; // links and files are not caches
-        FdHolder dir(OpenSubdirectory(parent.get(), name.c_str()));
-        if (dir.get() < 0)
+        const UniqueFd dir(OpenSubdirectory(parent.get(), name.c_str()));
+        if (!dir)
             continue;
         // A directory without a lock file is a left-over too; take its lock so
         // that no copy can start using it while it is cleared.
-        FdHolder lock(LockDirectory(dir.get(), true));
-        if (lock.get() < 0)
+        const UniqueFd lock = LockDirectory(dir.get(), true);
+        if (!lock)
             continue; // in use by a running copy
         DeleteCacheFiles(dir.get(), true);
         if (::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR) == 0)

@@ -11,6 +11,8 @@
 //
 // POSIX only; main thread.
 
+#include "platform/unique_handle.h"
+
 #include <QString>
 
 // Holds the lock of one cache directory; the lock is released when the object
@@ -22,7 +24,6 @@ public:
     static constexpr const char *LockFileName = "cache.lock";
 
     CacheDirectoryLock() = default;
-    ~CacheDirectoryLock();
     CacheDirectoryLock(const CacheDirectoryLock &) = delete;
     CacheDirectoryLock &operator=(const CacheDirectoryLock &) = delete;
 
@@ -35,7 +36,7 @@ public:
     // the directory when it is empty. Does nothing when nothing is held.
     void RemoveDirectory();
 
-    bool Held() const { return Fd >= 0; }
+    bool Held() const { return static_cast<bool>(Fd); }
     const QString &Directory() const { return Path; }
 
     // True for a file name a cache makes: the database file and its journals,
@@ -43,7 +44,7 @@ public:
     static bool IsCacheFile(const QString &name);
 
 private:
-    int Fd = -1;
+    platform::UniqueFd Fd;
     QString Path;
 };
 

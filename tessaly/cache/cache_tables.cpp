@@ -1,7 +1,9 @@
 // The cache tables' columns and their creation.
 #include "tessaly/cache/cache_tables.h"
 
-#include "platform/local_db.h"
+#include "platform/local_database.h"
+#include "platform/local_schema.h"
+#include "platform/local_session.h"
 
 namespace {
 

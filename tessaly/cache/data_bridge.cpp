@@ -46,17 +46,6 @@ ASDMBridge::~ASDMBridge()
     }
 }
 
-void ASDMBridge::ReportFailure(const char *where) const
-{
-    try {
-        throw;
-    } catch (const std::exception &e) {
-        AGlobalError(std::string(e.what()) + "\n" + where);
-    } catch (...) {
-        AGlobalError(std::string("Unknown failure\n") + where);
-    }
-}
-
 void ASDMBridge::SetTableName(const std::string &name)
 {
     if (Active)
@@ -140,7 +129,7 @@ void ASDMBridge::SetActive(bool active)
         ClearEditTable();
         FreeEditTable();
     } catch (...) {
-        ReportFailure("ASDMBridge::SetActive");
+        AReportCaught("ASDMBridge::SetActive");
     }
     Active = false;
     RecentlyUsed = false;
@@ -181,7 +170,7 @@ void ASDMBridge::ReOpenGridTable()
             !GridTable->Locate(RecordIdField, {static_cast<qlonglong>(remembered)}))
             GridTable->First();
     } catch (...) {
-        ReportFailure("ASDMBridge::ReOpenGridTable");
+        AReportCaught("ASDMBridge::ReOpenGridTable");
     }
     GridTableAfterScroll();
     AttachScrollEvents();
@@ -213,7 +202,7 @@ void ASDMBridge::SetFilter(const QByteArray &text, const QVariantList &values)
     try {
         ReOpenGridTable();
     } catch (...) {
-        ReportFailure("ASDMBridge::SetFilter");
+        AReportCaught("ASDMBridge::SetFilter");
     }
     if (OnDataRefresh)
         OnDataRefresh(*this);

@@ -132,5 +132,4 @@ private:
     void SelectRange(std::int64_t currentRecNo, bool &controlsOff);
     void ToggleCurrent(std::int64_t id, std::int64_t recNo);
     std::int64_t GridRecordId() const;
-    void ReportFailure(const char *where) const;
 };

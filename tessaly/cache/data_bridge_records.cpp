@@ -1,7 +1,9 @@
 // Data bridge: writing record sets into the cache table.
 #include "tessaly/cache/data_bridge.h"
 
+#include "platform/local_database.h"
 #include "platform/local_table.h"
+#include "platform/local_values.h"
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/cache/record_set.h"
@@ -210,8 +212,8 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set)
             EditTable->SetDeferredPost(false);
         }
         transaction.Commit();
-    } catch (const std::exception &e) {
-        AGlobalError(std::string(e.what()) + "\nASDMBridge::ApplyRecords");
+    } catch (const std::exception &) {
+        AReportCaught("ASDMBridge::ApplyRecords");
         if (EditTable) {
             try {
                 EditTable->Cancel();
@@ -295,8 +297,8 @@ void ASDMBridge::SetOverDue(const char *bytes, std::int32_t length)
                 days = static_cast<int>(std::trunc(-difference));
         }
         table->SetValue(QByteArrayLiteral("over_d_ex"), QVariant(static_cast<qint64>(days)));
-    } catch (const std::exception &e) {
-        AGlobalError(std::string(e.what()) + "\nASDMBridge::SetOverDue");
+    } catch (const std::exception &) {
+        AReportCaught("ASDMBridge::SetOverDue");
     }
 }
 

@@ -142,8 +142,8 @@ void ASDMModule::RefreshBridges()
     try {
         for (int i = 0; i < Bridges.Count(); ++i)
             Bridges[i]->Refresh();
-    } catch (const std::exception &e) {
-        AGlobalError(std::string(e.what()) + "\nASDMModule::RefreshBridges");
+    } catch (const std::exception &) {
+        AReportCaught("ASDMModule::RefreshBridges");
     }
 }
 

@@ -2,12 +2,13 @@
 
 #include "tessaly/common/number_text.h"
 
+#include "platform/unique_handle.h"
+
 #include <QCoreApplication>
 #include <QFile>
 
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <system_error>
 
 #include <dirent.h>
@@ -25,26 +26,12 @@ std::string withTrailingSlash(std::string path)
     return path;
 }
 
-struct DirCloser
-{
-    void operator()(DIR *dir) const { ::closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
-DirHandle openDirectory(const std::string &path, bool followLink)
+platform::UniqueDir openDirectory(const std::string &path, bool followLink)
 {
     int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
     if (!followLink)
         flags |= O_NOFOLLOW;
-    const int fd = ::open(path.c_str(), flags);
-    if (fd < 0)
-        return {};
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return {};
-    }
-    return DirHandle(dir);
+    return platform::AdoptDirectory(platform::UniqueFd(::open(path.c_str(), flags)));
 }
 
 // A directory entry's attributes in the listing mask (see AFileAttribute);
@@ -137,7 +124,7 @@ void AClearDir(const std::string &directory, bool removeDirectory, const std::st
         return;
     // Names and deletions go through the descriptor of the directory opened
     // without following a link, so a link swapped in meanwhile is never entered.
-    const DirHandle dir = openDirectory(path, false);
+    const platform::UniqueDir dir = openDirectory(path, false);
     if (!dir)
         return;
     std::vector<std::string> names;
@@ -161,7 +148,7 @@ bool AGetFilesList(std::vector<std::string> *list, std::uint32_t attributes,
     path = path.empty() ? AGetCurrentDir() : withTrailingSlash(path);
     if (path.empty())
         return false;
-    const DirHandle dir = openDirectory(path, true);
+    const platform::UniqueDir dir = openDirectory(path, true);
     if (!dir)
         return false;
     return listDirectory(dir.get(), *list, attributes, mask.empty() ? std::string("*") : mask);

@@ -1,5 +1,7 @@
 #include "tessaly/common/global_error.h"
 
+#include "platform/unique_handle.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <exception>
 
 bool ASaveErrorLog = false;
 std::function<void(const std::string &)> AOnGlobalError;
@@ -29,20 +32,19 @@ std::string currentDirectoryWithSlash()
 // log may hold server texts, so only the user can read it.
 void appendToFile(const std::string &path, const std::string &bytes)
 {
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    const platform::UniqueFd file(
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file)
         return;
     std::size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        const ssize_t n = ::write(file.get(), bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         written += static_cast<std::size_t>(n);
     }
-    ::close(fd);
 }
 
 } // namespace
@@ -87,6 +89,25 @@ void AGlobalError(const std::string &text)
         }
         if (AOnGlobalError)
             AOnGlobalError(report);
+    } catch (...) {
+    }
+}
+
+void AReportCaught(const char *where)
+{
+    try {
+        std::string text = "Unknown error";
+        try {
+            if (const std::exception_ptr failure = std::current_exception())
+                std::rethrow_exception(failure);
+        } catch (const std::exception &e) {
+            text = e.what();
+        } catch (...) {
+        }
+        text += '\n';
+        if (where)
+            text += where;
+        AGlobalError(text);
     } catch (...) {
     }
 }

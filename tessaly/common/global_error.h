@@ -17,6 +17,13 @@ extern std::function<void(const std::string &report)> AOnGlobalError;
 // reporting operation as "Class::Method".
 void AGlobalError(const std::string &text);
 
+// Reports the exception being handled as "<message>\n<where>": the message of
+// a std::exception, "Unknown error" for any other (or when called outside a
+// catch block). `where` is the reporting operation ("Class::Method", or a free
+// function's bare name). Call it inside the catch block; every catch block
+// that reports a failure uses it. Never throws.
+void AReportCaught(const char *where);
+
 // True when a command-line argument switches the error log on: it begins with
 // "err_on" in any case.
 bool AIsErrorLogSwitch(const char *argument);

@@ -206,10 +206,8 @@ std::int32_t NUQ_SendNetMessage(std::int32_t code, std::int32_t param, const Net
         if (!NUQ_QueueNetMessage(std::move(buffer), length))
             throw std::runtime_error("The send thread is not running");
         return header.RequestNumber;
-    } catch (const std::exception &e) {
-        AGlobalError(std::string(e.what()) + "\nNUQ_SendNetMessage");
     } catch (...) {
-        AGlobalError("Unknown failure\nNUQ_SendNetMessage");
+        AReportCaught("NUQ_SendNetMessage");
     }
     return 0;
 }

@@ -93,10 +93,8 @@ void NUQ_SetModalMode(QWidget *owner, QWidget *dialog, bool modal)
         } else {
             dialog->hide();
         }
-    } catch (const std::exception &e) {
-        AGlobalError(std::string(e.what()) + "\nNUQ_SetModalMode");
     } catch (...) {
-        AGlobalError("Unknown error\nNUQ_SetModalMode");
+        AReportCaught("NUQ_SetModalMode");
     }
     PumpFocusAndPaint();
 }

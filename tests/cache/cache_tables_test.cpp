@@ -4,7 +4,8 @@
 
 #include <QTemporaryDir>
 
-#include "platform/local_db.h"
+#include "platform/local_database.h"
+#include "platform/local_schema.h"
 #include "platform/local_table.h"
 #include "tessaly/cache/cache_tables.h"
 

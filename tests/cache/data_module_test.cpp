@@ -2,6 +2,7 @@
 // blobs, and record sets written into a real cache and read back.
 #include "support/data_bridge_fixture.h"
 
+#include "platform/local_session.h"
 #include "tessaly/cache/cache_tables.h"
 #include "tessaly/common/global_error.h"
 

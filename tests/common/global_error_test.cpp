@@ -6,6 +6,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,6 +109,59 @@ TEST_F(GlobalErrorTest, LogIsNotWrittenThroughASymbolicLink)
     ASSERT_TRUE(QFile::link(target, dir.filePath(name)));
     AGlobalError("x");
     EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST_F(GlobalErrorTest, ReportCaughtGivesTheMessageAndTheOperation)
+{
+    // Each report without its time stamp "hh.nn.ss".
+    std::vector<std::string> texts;
+    AOnGlobalError = [&](const std::string &report) { texts.push_back(report.substr(8)); };
+    const struct
+    {
+        std::function<void()> fail;
+        const char *where;
+        const char *text;
+    } cases[] = {
+        {[] { throw std::runtime_error("boom"); }, "ASDMBridge::SetFilter",
+         "boom\nASDMBridge::SetFilter"},
+        {[] { throw std::out_of_range(""); }, "TOrvCMainForm::Connect", "\nTOrvCMainForm::Connect"},
+        {[] { throw 42; }, "NUQ_SetModalMode", "Unknown error\nNUQ_SetModalMode"},
+        {[] { throw std::string("not an exception"); }, "NUQ_SendNetMessage",
+         "Unknown error\nNUQ_SendNetMessage"},
+    };
+    for (const auto &c : cases) {
+        try {
+            c.fail();
+        } catch (...) {
+            AReportCaught(c.where);
+        }
+    }
+    // Outside a catch block there is nothing to name.
+    AReportCaught("X::Y");
+    ASSERT_EQ(texts.size(), std::size(cases) + 1);
+    const auto report = [](const std::string &text) {
+        return " Application has error :\n" + text + "\n\n";
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(texts[i], report(cases[i].text));
+    EXPECT_EQ(texts.back(), report("Unknown error\nX::Y"));
+}
+
+TEST_F(GlobalErrorTest, ReportCaughtLeavesTheExceptionBeingHandled)
+{
+    AOnGlobalError = [](const std::string &) { throw std::runtime_error("hook"); };
+    std::string rethrown;
+    try {
+        try {
+            throw std::runtime_error("first");
+        } catch (...) {
+            AReportCaught("A::B"); // a throwing hook does not escape either
+            throw;
+        }
+    } catch (const std::exception &e) {
+        rethrown = e.what();
+    }
+    EXPECT_EQ(rethrown, "first");
 }
 
 TEST(ErrorLogSwitch, FirstArgumentBeginningWithErrOnInAnyCase)

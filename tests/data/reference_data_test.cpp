@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QString>
 
+#include "platform/unique_handle.h"
+
 #include <sqlite3.h>
 
 #include <cmath>
@@ -67,16 +69,8 @@ bool geoToScreen(const BaseView &v, double lon, double lat, bool clip, std::int3
     return true;
 }
 
-struct DbCloser
-{
-    void operator()(sqlite3 *db) const { sqlite3_close(db); }
-};
-struct StmtFinalizer
-{
-    void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
-};
-using Db = std::unique_ptr<sqlite3, DbCloser>;
-using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+using Db = platform::UniqueSqlite;
+using Stmt = platform::UniqueStatement;
 
 using Row = std::vector<std::string>; // NULL reads as "<null>"
 const std::string kNull = "<null>";

@@ -256,7 +256,7 @@ TEST_F(NetMessage, SocketPumpReturnsAfterAThousandPassesWhileDataKeepsWaiting)
     int reads = 0;
     open.Socket.OnRead = [&reads](platform::ClientSocket &) { ++reads; }; // never reads
     const char byte = 'x';
-    ASSERT_EQ(::send(open.Peer.Get(), &byte, 1, 0), 1);
+    ASSERT_EQ(::send(open.Peer.get(), &byte, 1, 0), 1);
     ASSERT_TRUE(link_test::PumpUntil([&reads] { return reads > 0; }));
 
     reads = 0;

@@ -90,10 +90,10 @@ TEST(OrvClientSendTh, LargeMessageArrivesWholeAndInOrderBehindASmallBufferAndASl
     std::thread reader([&] {
         std::uint8_t chunk[1500];
         while (received.size() < 100300) {
-            pollfd ready{link.Peer.Get(), POLLIN, 0};
+            pollfd ready{link.Peer.get(), POLLIN, 0};
             if (::poll(&ready, 1, 5000) <= 0)
                 break;
-            const ssize_t got = ::recv(link.Peer.Get(), chunk, sizeof(chunk), 0);
+            const ssize_t got = ::recv(link.Peer.get(), chunk, sizeof(chunk), 0);
             if (got <= 0)
                 break;
             received.insert(received.end(), chunk, chunk + got);
@@ -223,7 +223,7 @@ TEST(OrvClientSendTh, SendNetMessageDeliversTheDocumentedBytesToThePeer)
 
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 2);
-    const auto bytes = link_test::ReadExactly(link.Peer.Get(), 40 + 32);
+    const auto bytes = link_test::ReadExactly(link.Peer.get(), 40 + 32);
     ASSERT_EQ(bytes.size(), 72u);
     const std::uint8_t abc[] = {'1', 'Q', 'R', '4', '0', 0, 0, 0, 8,   0,   0,   0, 1, 0,
                                 0,   0,   1,   0,   0,   0, 5, 0, 0,   0,   1,   0, 0, 0,

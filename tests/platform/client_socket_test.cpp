@@ -56,12 +56,12 @@ TEST(ClientSocket, ConnectsReadsOnTheEventLoopAndReportsThePeersClose)
     EXPECT_TRUE(socket.Connected());
 
     link_test::Fd peer = listener.Accept();
-    ASSERT_GE(peer.Get(), 0);
-    ASSERT_EQ(::send(peer.Get(), "hello", 5, 0), 5);
+    ASSERT_GE(peer.get(), 0);
+    ASSERT_EQ(::send(peer.get(), "hello", 5, 0), 5);
     ASSERT_TRUE(link_test::PumpUntil([&] { return log.Received == "hello"; }));
     EXPECT_EQ(log.Events.back(), "read 5");
 
-    peer.Reset();
+    peer.reset();
     ASSERT_TRUE(link_test::PumpUntil([&] { return log.Events.back() == "disconnect"; }));
     EXPECT_FALSE(socket.Active());
     link_test::PumpUntil([] { return false; }, 30);
@@ -121,8 +121,8 @@ TEST(ClientSocket, CloseReportsTheDisconnectAtOnceWhileDeactivateReportsNothing)
         EventLog log(link.Socket);
         // Data and the peer's close are already waiting when the socket closes:
         // none of it may surface afterwards.
-        ::send(link.Peer.Get(), "late", 4, 0);
-        link.Peer.Reset();
+        ::send(link.Peer.get(), "late", 4, 0);
+        link.Peer.reset();
         if (deactivate)
             link.Socket.Deactivate();
         else
@@ -153,7 +153,7 @@ TEST(ClientSocket, SendBufReportsAFullBufferAsZeroAndABrokenConnectionOnce)
     EXPECT_EQ(result, 0); // the peer does not read: the buffers filled up
 
     // The peer goes away with unread data: the connection is reset.
-    link.Peer.Reset();
+    link.Peer.reset();
     result = 0;
     for (int i = 0; i < 1000 && result >= 0; ++i)
         result = link.Socket.SendBuf(chunk.data(), 16);

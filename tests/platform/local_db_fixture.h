@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 
+#include "platform/local_database.h"
 #include "platform/local_table.h"
 
 using NameList = std::vector<QByteArray>;

@@ -6,8 +6,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "platform/local_database.h"
 #include "platform/local_query.h"
+#include "platform/local_schema.h"
+#include "platform/local_session.h"
 #include "platform/local_table.h"
+#include "platform/unique_handle.h"
 
 #include <sqlite3.h>
 
@@ -22,7 +26,7 @@ void WriteStateFile(const QString &programDir)
     const QByteArray file = QFile::encodeName(programDir + QStringLiteral("/KTTables/US_State.db"));
     sqlite3 *raw = nullptr;
     ASSERT_EQ(sqlite3_open(file.constData(), &raw), SQLITE_OK);
-    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
+    platform::UniqueSqlite db(raw);
     ASSERT_EQ(sqlite3_exec(db.get(),
                            "CREATE TABLE US_State (state_id INTEGER, name CHARACTER(30), state "
                            "CHARACTER(2), country CHARACTER(3), lon NUMERIC, lat NUMERIC, scale "

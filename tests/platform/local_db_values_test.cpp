@@ -3,6 +3,8 @@
 #include "tests/platform/local_db_fixture.h"
 
 #include "platform/local_query.h"
+#include "platform/local_schema.h"
+#include "platform/local_values.h"
 
 using platform::LocalConvertText;
 using platform::LocalDbError;

@@ -2,6 +2,7 @@
 // refresh and transactions.
 #include "tests/platform/local_db_fixture.h"
 
+#include "platform/local_database.h"
 #include "platform/local_query.h"
 
 using platform::LocalDataSetState;

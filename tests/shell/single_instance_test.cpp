@@ -1,5 +1,6 @@
 // Program start: one running copy per user, the colour-depth check and the
 // splash window.
+#include "platform/unique_handle.h"
 #include "tessaly/shell/single_instance.h"
 #include "tessaly/shell/splash_form.h"
 
@@ -18,7 +19,6 @@
 
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -45,15 +45,14 @@ bool waitFor(Predicate done)
 // Leaves a socket file behind as a crashed copy would: bound, never served.
 void leaveStaleSocket(const QString &path)
 {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
+    const platform::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM, 0));
+    ASSERT_TRUE(fd);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const QByteArray bytes = QFile::encodeName(path);
     ASSERT_LT(static_cast<std::size_t>(bytes.size()), sizeof address.sun_path);
     std::memcpy(address.sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    ::close(fd);
+    ASSERT_EQ(::bind(fd.get(), reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     ASSERT_TRUE(QFile::exists(path));
 }
 

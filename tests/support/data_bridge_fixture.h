@@ -3,7 +3,8 @@
 // directory, a small disp_order and disp_area table, a data module on it, and
 // a builder of record-set packets.
 
-#include "platform/local_db.h"
+#include "platform/local_database.h"
+#include "platform/local_session.h"
 #include "platform/local_table.h"
 #include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/data_module.h"

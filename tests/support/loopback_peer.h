@@ -4,6 +4,7 @@
 // waiting on the event loop with a deadline.
 
 #include "platform/client_socket.h"
+#include "platform/unique_handle.h"
 
 #include <QCoreApplication>
 
@@ -11,7 +12,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -21,36 +21,8 @@
 
 namespace link_test {
 
-// Owns a file descriptor.
-class Fd
-{
-public:
-    explicit Fd(int fd = -1) : Value(fd) {}
-    Fd(Fd &&other) noexcept : Value(other.Value) { other.Value = -1; }
-    Fd &operator=(Fd &&other) noexcept
-    {
-        if (this != &other) {
-            Reset();
-            Value = other.Value;
-            other.Value = -1;
-        }
-        return *this;
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    ~Fd() { Reset(); }
-
-    int Get() const { return Value; }
-    void Reset()
-    {
-        if (Value >= 0)
-            ::close(Value);
-        Value = -1;
-    }
-
-private:
-    int Value = -1;
-};
+// An owned descriptor of the test's end of a connection.
+using Fd = platform::UniqueFd;
 
 // Runs the event loop until `done` holds or `timeoutMs` passed.
 inline bool PumpUntil(const std::function<bool()> &done, int timeoutMs = 5000)
@@ -73,16 +45,16 @@ public:
         : Listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
     {
         if (receiveBuffer > 0)
-            ::setsockopt(Listener.Get(), SOL_SOCKET, SO_RCVBUF, &receiveBuffer,
+            ::setsockopt(Listener.get(), SOL_SOCKET, SO_RCVBUF, &receiveBuffer,
                          sizeof(receiveBuffer));
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = 0;
-        ::bind(Listener.Get(), reinterpret_cast<sockaddr *>(&address), sizeof(address));
-        ::listen(Listener.Get(), 4);
+        ::bind(Listener.get(), reinterpret_cast<sockaddr *>(&address), sizeof(address));
+        ::listen(Listener.get(), 4);
         socklen_t size = sizeof(address);
-        ::getsockname(Listener.Get(), reinterpret_cast<sockaddr *>(&address), &size);
+        ::getsockname(Listener.get(), reinterpret_cast<sockaddr *>(&address), &size);
         PortNumber = ntohs(address.sin_port);
     }
 
@@ -91,13 +63,13 @@ public:
     // Waits up to `timeoutMs` for a connection; -1 when none came.
     Fd Accept(int timeoutMs = 5000)
     {
-        pollfd ready{Listener.Get(), POLLIN, 0};
+        pollfd ready{Listener.get(), POLLIN, 0};
         if (::poll(&ready, 1, timeoutMs) <= 0)
             return Fd();
-        return Fd(::accept4(Listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+        return Fd(::accept4(Listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
     }
 
-    void Close() { Listener.Reset(); }
+    void Close() { Listener.reset(); }
 
 private:
     Fd Listener;
@@ -138,7 +110,7 @@ struct ConnectedSocket
         Socket.OnConnect = nullptr;
     }
 
-    bool Ok() const { return Socket.Connected() && Peer.Get() >= 0; }
+    bool Ok() const { return Socket.Connected() && Peer.get() >= 0; }
 
     LoopbackListener Listener;
     platform::ClientSocket Socket;

@@ -58,10 +58,8 @@ void TOrvCMainForm::CloseSession(int mode)
     const QPointer<TOrvCMainForm> alive(this);
     try {
         RunCloseSession(mode);
-    } catch (const std::exception &e) {
-        AGlobalError(std::string(e.what()) + "\nTOrvCMainForm::CloseSession");
     } catch (...) {
-        AGlobalError("Unknown error\nTOrvCMainForm::CloseSession");
+        AReportCaught("TOrvCMainForm::CloseSession");
     }
     if (!alive)
         return;

@@ -131,8 +131,8 @@ void TOrvCMainForm::Connect()
         opened = ClntSocket->Open();
         if (BusyIndicator)
             BusyIndicator->SetActive(true);
-    } catch (const std::exception &e) {
-        AGlobalError(std::string(e.what()) + "\nTOrvCMainForm::Connect");
+    } catch (const std::exception &) {
+        AReportCaught("TOrvCMainForm::Connect");
         opened = false;
     }
     // An address that cannot be resolved counts as a failed attempt.
@@ -160,8 +160,8 @@ bool TOrvCMainForm::ReadLoginReply(const _NetMess &message)
         view = NUQ_SplitNetBuffers(message);
         if (view->Count() == 1 && view->Item(0)->Length > 0 && view->Item(0)->Data)
             loaded = AccessRights->LoadFromBuffer(view->Item(0)->Data, view->Item(0)->Length) == 0;
-    } catch (const std::exception &e) {
-        AGlobalError(std::string(e.what()) + "\nTOrvCMainForm::ReadLoginReply");
+    } catch (const std::exception &) {
+        AReportCaught("TOrvCMainForm::ReadLoginReply");
         loaded = false;
     }
     NUQ_ClearNetBuffers(view.get());

@@ -10,7 +10,7 @@
 #include "tessaly/shell/main_window.h"
 
 #include "platform/client_socket.h"
-#include "platform/local_db.h"
+#include "platform/local_session.h"
 #include "platform/widgets/message_box.h"
 #include "tessaly/cache/cache_directory.h"
 #include "tessaly/cache/cache_tables.h"
@@ -61,11 +61,6 @@ constexpr int SendThreadMessage = 1224;
 constexpr int FilterToolMessage = 1124;
 
 std::atomic<int> WindowSequence{0};
-
-std::string ErrorText(const std::exception &e, const char *operation)
-{
-    return std::string(e.what()) + "\n" + operation;
-}
 
 } // namespace
 
@@ -219,8 +214,8 @@ void TOrvCMainForm::MainStartProcess()
         // 3. Tables and data module; a failure here is only logged.
         try {
             CreateLocalTables();
-        } catch (const std::exception &e) {
-            AGlobalError(ErrorText(e, "TOrvCMainForm::MainStartProcess"));
+        } catch (const std::exception &) {
+            AReportCaught("TOrvCMainForm::MainStartProcess");
         }
 
         // 4. The record editor in its tool window.
@@ -251,10 +246,8 @@ void TOrvCMainForm::MainStartProcess()
         // 9, 10.
         FilterTool->SetDesignMode(false);
         RegisterFocusFrameControls();
-    } catch (const std::exception &e) {
-        AGlobalError(ErrorText(e, "TOrvCMainForm::MainStartProcess"));
-        StartFailed = true;
     } catch (...) {
+        AReportCaught("TOrvCMainForm::MainStartProcess");
         StartFailed = true;
     }
 
@@ -384,8 +377,8 @@ void TOrvCMainForm::DeleteAliasesAndDirectories()
                 alias.startsWith(QLatin1String("QelSClient_"), Qt::CaseInsensitive))
                 platform::LocalSession::DeleteAlias(alias);
         }
-    } catch (const std::exception &e) {
-        AGlobalError(ErrorText(e, "TOrvCMainForm::DeleteAliasesAndDirectories"));
+    } catch (const std::exception &) {
+        AReportCaught("TOrvCMainForm::DeleteAliasesAndDirectories");
     }
     // The aliases live in this process only: there is no engine
     // configuration to save. The cache never makes temporary query files
@@ -400,10 +393,8 @@ void TOrvCMainForm::RunDestructorStep(const char *name, const std::function<void
         if (Knobs().OnDestructorStep)
             Knobs().OnDestructorStep(name);
         step();
-    } catch (const std::exception &e) {
-        AGlobalError(ErrorText(e, "TOrvCMainForm::~TOrvCMainForm"));
     } catch (...) {
-        AGlobalError("Unknown error\nTOrvCMainForm::~TOrvCMainForm");
+        AReportCaught("TOrvCMainForm::~TOrvCMainForm");
     }
 }
 

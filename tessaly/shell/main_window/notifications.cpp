@@ -5,7 +5,7 @@
 
 #include "platform/client_socket.h"
 #include "platform/local_authorizer.h"
-#include "platform/local_db.h"
+#include "platform/local_session.h"
 #include "platform/widgets/message_box.h"
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
@@ -127,8 +127,9 @@ bool ApplyLocalChange(const TKT_SyncRequest &request)
         if (platform::ExecAuthorizedStatement(*db, QByteArray::fromStdString(request.Table),
                                               QByteArray::fromStdString(request.Command), &error))
             return true;
-    } catch (const std::exception &e) {
-        error = e.what();
+    } catch (const std::exception &) {
+        AReportCaught("TOrvCMainForm::ProcessSyncRequests");
+        return false;
     }
     AGlobalError(error + "\nTOrvCMainForm::ProcessSyncRequests");
     return false;
@@ -187,8 +188,8 @@ void TOrvCMainForm::ReadServerNotifications(const _NetMess &message)
                     NUQ_ShowServerNotification(this, text);
             }
         }
-    } catch (const std::exception &e) {
-        AGlobalError(std::string(e.what()) + "\nTOrvCMainForm::ReadServerNotifications");
+    } catch (const std::exception &) {
+        AReportCaught("TOrvCMainForm::ReadServerNotifications");
     }
     NUQ_ClearNetBuffers(view.get());
     if (queued && alive)

@@ -140,10 +140,8 @@ void TOrvCMainForm::ProcessNetMessage(std::unique_ptr<_NetMess> message)
                 // map takes them, are dropped.
                 break;
             }
-        } catch (const std::exception &e) {
-            AGlobalError(std::string(e.what()) + "\nTOrvCMainForm::ProcessNetMessage");
         } catch (...) {
-            AGlobalError("Unknown error\nTOrvCMainForm::ProcessNetMessage");
+            AReportCaught("TOrvCMainForm::ProcessNetMessage");
         }
         if (current.Header.ClientId == CurrentUserId)
             status = true;

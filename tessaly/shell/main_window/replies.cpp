@@ -89,7 +89,7 @@ void TOrvCMainForm::ReadMessToTimeTable(const _NetMess &message)
             const _NetBufItem &block = view.Block(0);
             NUQ_LoadTimeTable(receiver->TimeTableTarget(), block.Data, block.Length);
         }
-    } catch (const std::exception &e) {
-        AGlobalError(std::string(e.what()) + "\nTOrvCMainForm::ReadMessToTimeTable");
+    } catch (const std::exception &) {
+        AReportCaught("TOrvCMainForm::ReadMessToTimeTable");
     }
 }

@@ -169,11 +169,9 @@ void TOrvCMainForm::SaveSetup(bool withLogin)
         ini.WriteBool(OptSection, QStringLiteral("Filters_Mode"), IdenticalFilters);
         ini.WriteInteger(OptSection, QStringLiteral("TimeTableMode_Mask"), TimeTableModeMask);
         ini.UpdateFile();
-    } catch (const std::exception &e) {
-        // The previous file stays as it was; the failure goes to the log only.
-        LogFailure(e.what(), "TOrvCMainForm::SaveSetup");
     } catch (...) {
-        LogFailure("Unknown error", "TOrvCMainForm::SaveSetup");
+        // The previous file stays as it was; the failure goes to the log only.
+        AReportCaught("TOrvCMainForm::SaveSetup");
     }
 }
 
@@ -217,10 +215,8 @@ void TOrvCMainForm::SaveMainInterface()
         }
         if (!NUQ_SaveGridsLayout(this, file, IfaceSection))
             throw std::runtime_error("The grid layouts could not be saved");
-    } catch (const std::exception &e) {
-        LogFailure(e.what(), "TOrvCMainForm::SaveMainInterface");
     } catch (...) {
-        LogFailure("Unknown error", "TOrvCMainForm::SaveMainInterface");
+        AReportCaught("TOrvCMainForm::SaveMainInterface");
     }
 }
 
@@ -274,10 +270,8 @@ void TOrvCMainForm::LoadMainInterface()
 
         if (!NUQ_LoadGridsLayout(this, file, IfaceSection))
             throw std::runtime_error("The grid layouts could not be loaded");
-    } catch (const std::exception &e) {
-        LogFailure(e.what(), "TOrvCMainForm::LoadMainInterface");
     } catch (...) {
-        LogFailure("Unknown error", "TOrvCMainForm::LoadMainInterface");
+        AReportCaught("TOrvCMainForm::LoadMainInterface");
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QTableView>
 
+#include "platform/local_database.h"
 #include "platform/local_table_model.h"
 
 using platform::LocalTableModel;

@@ -4,7 +4,7 @@
 
 #include "main_window_fixture.h"
 
-#include "platform/local_db.h"
+#include "platform/local_session.h"
 #include "tessaly/cache/cache_directory.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/link/send_thread.h"

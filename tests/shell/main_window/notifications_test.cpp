@@ -6,8 +6,10 @@
 #include "online_fixture.h"
 
 #include "platform/local_authorizer.h"
-#include "platform/local_db.h"
+#include "platform/local_database.h"
 #include "platform/local_query.h"
+#include "platform/local_schema.h"
+#include "platform/local_statement.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/link/resync_list.h"
 #include "tessaly/link/server_notification.h"

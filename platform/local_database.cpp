@@ -1,8 +1,9 @@
 // The cache database of one alias on SQLite: opening, Local SQL with shipped
 // table paths, schemas and indexes, transactions.
-#include "platform/local_db.h"
+#include "platform/local_database.h"
 
 #include "platform/local_table.h"
+#include "platform/local_values.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,28 +43,6 @@ bool IsShippedPath(const QByteArray &name)
 }
 
 } // namespace
-
-QByteArray LocalQuoteName(const QByteArray &name)
-{
-    QByteArray quoted = name;
-    quoted.replace('"', "\"\"");
-    return '"' + quoted + '"';
-}
-
-int LocalTableSchema::FieldIndex(const QByteArray &fieldName) const
-{
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].name.compare(fieldName, Qt::CaseInsensitive) == 0) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
-void LocalDatabase::Closer::operator()(sqlite3 *db) const
-{
-    sqlite3_close_v2(db);
-}
 
 LocalDatabase::LocalDatabase(const QString &directory) : directory_(QDir(directory).absolutePath())
 {

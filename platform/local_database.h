@@ -1,0 +1,150 @@
+#pragma once
+// The local database engine: the cache database of one alias directory and
+// the shipped reference tables beside it, on SQLite.
+//
+// A LocalDatabase is one SQLite file (`FileName`) in the alias directory,
+// opened with syncing off and the journal in memory (no journal file, yet
+// rollback works): the cache is rebuilt every run, so speed counts and a
+// crash loses nothing of value. Tables are made by plain "CREATE TABLE"
+// texts whose column types keep their desktop meaning (local_schema.h).
+// Writes through a table cursor (LocalTable) keep those rules: texts are cut
+// to n bytes, and an empty text or blob is stored as NULL.
+//
+// A double-quoted table name holding a path ("..\KTTables\US_State") names a
+// shipped table: the table `US_State` inside the SQLite file
+// "<alias dir>/../KTTables/US_State.db" (file and table names ignore case).
+// Such files are attached read-only on demand, so statements that name them
+// run unchanged; the first use must come outside a transaction.
+//
+// Values always travel as bound parameters (QVariant: null, integers, double,
+// QByteArray or QString as text). Table and column names are checked against
+// the schema before they are put into SQL.
+//
+// Threads: one database is used from one thread (the main thread); nothing
+// here is locked. Failures throw LocalDbError with SQLite's message.
+
+#include "platform/local_schema.h"
+#include "platform/local_statement.h"
+#include "platform/unique_handle.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+
+namespace platform {
+
+class LocalTable;
+
+// The cache database of one alias. Owned by LocalSession (or by a test);
+// cursors and queries hold it through a shared pointer.
+class LocalDatabase
+{
+public:
+    // The file the database keeps in its directory.
+    static constexpr const char *FileName = "local_cache.sqlite";
+
+    // Opens or creates "<directory>/local_cache.sqlite". Throws LocalDbError.
+    explicit LocalDatabase(const QString &directory);
+    ~LocalDatabase();
+    LocalDatabase(const LocalDatabase &) = delete;
+    LocalDatabase &operator=(const LocalDatabase &) = delete;
+
+    const QString &Directory() const { return directory_; }
+
+    // Runs one statement that returns no rows (CREATE TABLE, DELETE, …) with
+    // its values bound to "?" placeholders. More than one statement, an
+    // ATTACH/DETACH or a PRAGMA in the text is refused. Throws LocalDbError.
+    void ExecSql(const QByteArray &sql, const QVariantList &params = {});
+    // Rows changed by the last ExecSql.
+    int Changes() const;
+
+    // Names of the tables of the database (not the shipped ones), sorted.
+    QStringList GetTableNames() const;
+    // True for a cache table or a shipped path name that resolves to a table.
+    bool TableExists(const QByteArray &name);
+    // The schema of a cache table or shipped path name; cached until the
+    // table's schema changes. Throws LocalDbError for an unknown table.
+    std::shared_ptr<const LocalTableSchema> Schema(const QByteArray &table);
+
+    // Indexes of a table, the primary key (empty name) first when there is one.
+    std::vector<LocalIndexDef> Indexes(const QByteArray &table);
+    // Index names only, the primary key left out.
+    QStringList IndexNames(const QByteArray &table);
+    // Creates an index on the ';'-separated fields of a table. Throws for an
+    // unknown table or field, an existing name or a unique index the rows break.
+    void AddIndex(const QByteArray &table, const QByteArray &indexName, const QByteArray &fields,
+                  LocalIndexOptions options);
+
+    // Transactions nest: the outermost Commit writes, Rollback undoes back to
+    // the matching BeginTransaction. Held-back posts are written first (so a
+    // rollback takes them too). Open cursors keep their rows until Refresh.
+    // A shipped table must be named once before a transaction begins: files
+    // cannot be attached inside one.
+    void BeginTransaction();
+    void Commit();
+    void Rollback();
+    int TransactionDepth() const { return static_cast<int>(savepoints_); }
+
+    // --- for the cursors and queries of this layer ---
+
+    // A prepared statement kept for the life of the database (or until the
+    // schema changes). The reference stays valid until then.
+    LocalStatement &CachedStatement(const QByteArray &sql);
+    // Prepares Local SQL after rewriting shipped table names, refusing more
+    // than one statement and, when readOnly, anything that writes.
+    LocalStatement Prepare(const QByteArray &sql, bool readOnly);
+    // Writes the posts that a cursor holds back (LocalTable::SetDeferredPost)
+    // before any other statement runs. Cheap when there are none.
+    void FlushPendingPosts();
+    void SetPendingPoster(LocalTable *table);
+    void ForgetPendingPoster(const LocalTable *table);
+    // Throws LocalDbError with the connection's last message.
+    [[noreturn]] void ThrowLastError(const char *what) const;
+    sqlite3 *Handle() const { return db_.get(); }
+
+private:
+    struct Shipped
+    {
+        QByteArray schema; // attached schema name
+        QByteArray table;  // the table's name inside the file
+    };
+    QByteArray RewriteShippedNames(const QByteArray &sql);
+    void ClearSchemaCaches();
+
+    QString directory_;
+    UniqueSqlite db_;
+    std::map<QByteArray, std::unique_ptr<LocalStatement>> statements_;
+    std::map<QByteArray, std::shared_ptr<const LocalTableSchema>> schemas_;
+    std::map<QString, Shipped> attached_; // shipped file path → attached table
+    LocalTable *pendingPoster_ = nullptr; // not owned
+    unsigned savepoints_ = 0;
+    int authorizerMode_ = 0;
+    // SQLite's authorizer: refuses what the current mode does not allow.
+    static int Authorize(void *self, int action, const char *, const char *, const char *,
+                         const char *);
+    Shipped AttachShipped(const QByteArray &path);
+};
+
+// Begins a transaction and rolls it back unless Commit was called.
+class LocalTransaction
+{
+public:
+    explicit LocalTransaction(LocalDatabase &db);
+    ~LocalTransaction();
+    LocalTransaction(const LocalTransaction &) = delete;
+    LocalTransaction &operator=(const LocalTransaction &) = delete;
+    void Commit();
+
+private:
+    LocalDatabase &db_;
+    bool done_ = false;
+};
+
+} // namespace platform
