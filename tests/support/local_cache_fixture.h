@@ -3,7 +3,8 @@
 // directory, the cache tables, a data module with a bridge per table, and
 // the globals that the cache helpers read (CacheAliasName, DataModule).
 
-#include "platform/local_db.h"
+#include "platform/local_database.h"
+#include "platform/local_session.h"
 #include "support/fake_grid.h"
 #include "tessaly/cache/cache_tables.h"
 #include "tessaly/cache/data_bridge.h"

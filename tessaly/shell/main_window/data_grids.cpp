@@ -166,10 +166,8 @@ void TOrvCMainForm::DataModuleOnCursorChange(ASDMBridge &bridge)
                     static_cast<std::int32_t>(bridge.Selection.Last()->GetValue(1)));
         }
         UpdateOrderActions();
-    } catch (const std::exception &e) {
-        AGlobalError(std::string(e.what()) + "\nTOrvCMainForm::DataModuleOnCursorChange");
     } catch (...) {
-        AGlobalError("Unknown error\nTOrvCMainForm::DataModuleOnCursorChange");
+        AReportCaught("TOrvCMainForm::DataModuleOnCursorChange");
     }
 }
 
