@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"NegativeRootName", {"--fault", "malformed_login=access_negative"}, "dispatch"},
         RefusedCase{
             "MillionsOfChildren", {"--fault", "malformed_login=access_children"}, "dispatch"}),
-    [](const ::testing::TestParamInfo<RefusedCase> &info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<RefusedCase> &refused) { return refused.param.name; });
 
 TEST_F(OnlineTest, RightsThatGrantNothingSkipEveryStage)
 {
@@ -173,10 +173,10 @@ TEST_P(StreamSplit, LoadsTheSameWay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Online, StreamSplit, ::testing::Values("split=7", "split=1", "join=on"),
-                         [](const ::testing::TestParamInfo<const char *> &info) {
-                             return std::string(info.index == 0   ? "SmallWrites"
-                                                : info.index == 1 ? "ByteByByte"
-                                                                  : "JoinedWrites");
+                         [](const ::testing::TestParamInfo<const char *> &split) {
+                             return std::string(split.index == 0   ? "SmallWrites"
+                                                : split.index == 1 ? "ByteByByte"
+                                                                   : "JoinedWrites");
                          });
 
 TEST_F(OnlineTest, ServerClosingALiveSessionIsReported)
