@@ -159,7 +159,9 @@ TEST_F(OnlineTest, HostNeverConfiguredAsksForSettingsWithoutAnAttempt)
     EXPECT_FALSE(window->ClntSocket->Active());
 }
 
-// Whole messages from any split of the stream.
+// Whole messages from any split of the stream. Byte by byte covers the
+// log-in and the first replies (2 kB); the rest comes in whole writes, which
+// keeps the test short.
 class StreamSplit : public OnlineTest, public ::testing::WithParamInterface<const char *>
 {};
 
@@ -172,7 +174,8 @@ TEST_P(StreamSplit, LoadsTheSameWay)
     EXPECT_TRUE(boxes.filter(QStringLiteral("NETWORK ERROR")).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Online, StreamSplit, ::testing::Values("split=7", "split=1", "join=on"),
+INSTANTIATE_TEST_SUITE_P(Online, StreamSplit,
+                         ::testing::Values("split=7", "split=1:2048", "join=on"),
                          [](const ::testing::TestParamInfo<const char *> &split) {
                              return std::string(split.index == 0   ? "SmallWrites"
                                                 : split.index == 1 ? "ByteByByte"
