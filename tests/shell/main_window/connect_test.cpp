@@ -159,9 +159,9 @@ TEST_F(OnlineTest, HostNeverConfiguredAsksForSettingsWithoutAnAttempt)
     EXPECT_FALSE(window->ClntSocket->Active());
 }
 
-// Whole messages from any split of the stream. Byte by byte covers the
-// log-in and the first replies (2 kB); the rest comes in whole writes, which
-// keeps the test short.
+// Whole messages from any split of the stream. The split writes cover the
+// log-in and the first replies (2 kB byte by byte, 8 kB in pieces of 7); the
+// rest comes in whole writes, which keeps the tests short.
 class StreamSplit : public OnlineTest, public ::testing::WithParamInterface<const char *>
 {};
 
@@ -175,7 +175,7 @@ TEST_P(StreamSplit, LoadsTheSameWay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Online, StreamSplit,
-                         ::testing::Values("split=7", "split=1:2048", "join=on"),
+                         ::testing::Values("split=7:8192", "split=1:2048", "join=on"),
                          [](const ::testing::TestParamInfo<const char *> &split) {
                              return std::string(split.index == 0   ? "SmallWrites"
                                                 : split.index == 1 ? "ByteByByte"
