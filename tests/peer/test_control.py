@@ -36,7 +36,8 @@ def raw_until_closed(sock, timeout=5):
 
 class FaultTest(ServerCase):
     def test_split_and_joined_writes_keep_the_stream(self):
-        for switch in ("split 3", "join on"):
+        # A budget ends the split inside the area record set.
+        for switch in ("split 3:1024", "join on"):
             with self.subTest(switch=switch):
                 self.srv.command("set " + switch)
                 c = self.client()
