@@ -1,6 +1,7 @@
 // Time from connecting to online (log-in and the dictionaries), and from
 // sending the orders query to its last order in the cache, against the test
-// server with N demo orders; with the process's peak memory.
+// server with N demo orders; with the client's own CPU time for each and the
+// process's peak memory.
 //
 //   bench_connect_load [--benchmark_filter=...]
 //
@@ -24,6 +25,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -31,6 +33,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -76,16 +79,29 @@ struct Server
     int port = 0;
 };
 
+// Sleeps in the event loop until an event comes, so that the wait costs no
+// CPU time; the timer only wakes the loop to check the deadline.
 bool WaitFor(const std::function<bool()> &done, int waitMs)
 {
+    QTimer wake;
+    wake.start(100);
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
         if (timer.elapsed() > waitMs)
             return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+// CPU time of this process, every thread of it: the client alone, as the
+// test server is another process.
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 int CachedOrders()
@@ -113,6 +129,8 @@ void BM_ConnectAndLoadOrders(benchmark::State &state)
     }
     double connectSum = 0;
     double ordersSum = 0;
+    double connectCpuSum = 0;
+    double ordersCpuSum = 0;
     int runs = 0;
     for (auto _ : state) {
         QTemporaryDir dir;
@@ -141,12 +159,14 @@ void BM_ConnectAndLoadOrders(benchmark::State &state)
         window->AutoLoading = false;
 
         const auto start = std::chrono::steady_clock::now();
+        const double startCpu = ProcessCpuSeconds();
         window->Connect();
         if (!WaitFor([] { return NUQ_IsOnline(); }, 60000)) {
             state.SkipWithError("not online");
             break;
         }
         const auto online = std::chrono::steady_clock::now();
+        const double onlineCpu = ProcessCpuSeconds();
 
         const std::int32_t n = window->SendQuery(AllActiveOrdersQuery, 7);
         LoadedOrderQueries->Add(AllActiveOrdersQuery, n);
@@ -159,6 +179,7 @@ void BM_ConnectAndLoadOrders(benchmark::State &state)
             break;
         }
         const auto done = std::chrono::steady_clock::now();
+        const double doneCpu = ProcessCpuSeconds();
         const int cached = CachedOrders();
         LoadedOrderQueries->Clear();
 
@@ -167,10 +188,14 @@ void BM_ConnectAndLoadOrders(benchmark::State &state)
         state.SetIterationTime((done - start) / std::chrono::duration<double>(1.0));
         connectSum += connectTook.count();
         ordersSum += ordersTook.count();
+        connectCpuSum += onlineCpu - startCpu;
+        ordersCpuSum += doneCpu - onlineCpu;
         ++runs;
-        std::printf("connect_load orders=%ld: connect->online %.3f s, orders query->last order "
-                    "%.3f s, %d orders cached, peak %.1f MiB\n",
-                    orders, connectTook.count(), ordersTook.count(), cached, PeakMiB());
+        std::printf("connect_load orders=%ld: connect->online %.3f s (client CPU %.3f s), orders "
+                    "query->last order %.3f s (client CPU %.3f s), %d orders cached, peak %.1f "
+                    "MiB\n",
+                    orders, connectTook.count(), onlineCpu - startCpu, ordersTook.count(),
+                    doneCpu - onlineCpu, cached, PeakMiB());
         std::fflush(stdout);
         window.reset();
         knobs = TOrvCMainFormKnobs{};
@@ -178,6 +203,8 @@ void BM_ConnectAndLoadOrders(benchmark::State &state)
     if (runs > 0) {
         state.counters["connect_s"] = connectSum / runs;
         state.counters["orders_s"] = ordersSum / runs;
+        state.counters["connect_cpu_s"] = connectCpuSum / runs;
+        state.counters["orders_cpu_s"] = ordersCpuSum / runs;
         state.counters["peak_MiB"] = PeakMiB();
     }
 }

@@ -320,8 +320,8 @@ std::shared_ptr<const LocalTableSchema> LocalDatabase::Schema(const QByteArray &
         }
     }
     std::sort(keys.begin(), keys.end());
-    for (const auto &key : keys) {
-        schema->primaryKey.push_back(key.second);
+    for (const auto &entry : keys) {
+        schema->primaryKey.push_back(entry.second);
     }
     schemas_.emplace(key, schema);
     return schema;

@@ -10,7 +10,9 @@ SWITCHES = ("refuse_logins", "no_hello", "close_after", "split", "join", "withho
 
 
 class Faults:
-    """Current fault switches. `withhold` holds request kinds whose
+    """Current fault switches. `split` is the piece size of split writes and
+    `split_budget` how many bytes of a connection go out split (0: all of
+    them). `withhold` holds request kinds whose
     request-done is not sent; `fail` maps a request kind to the failure text
     sent instead of an answer."""
 
@@ -26,6 +28,7 @@ class Faults:
             self.close_after = 0
         if name in ("all", "split"):
             self.split = 0
+            self.split_budget = 0
         if name in ("all", "join"):
             self.join = False
         if name in ("all", "withhold"):
@@ -41,11 +44,18 @@ class Faults:
 
     def set(self, name, value=""):
         """Sets a switch from text: booleans take nothing or on/off, numbers a
-        decimal, withhold a kind, fail a kind and the text."""
+        decimal, split a piece size with an optional byte budget ("1:2048"),
+        withhold a kind, fail a kind and the text."""
         value = value.strip()
         if name in ("refuse_logins", "no_hello", "join"):
             setattr(self, name, value.lower() not in ("0", "off", "false", "no"))
-        elif name in ("close_after", "split", "delay_ms"):
+        elif name == "split":
+            step, _, budget = value.partition(":")
+            step, budget = int(step), int(budget) if budget else 0
+            if step < 0 or budget < 0:
+                raise ValueError("split must not be negative")
+            self.split, self.split_budget = step, budget
+        elif name in ("close_after", "delay_ms"):
             n = int(value)
             if n < 0:
                 raise ValueError("%s must not be negative" % name)
@@ -68,7 +78,8 @@ class Faults:
 
     def describe(self):
         return {"refuse_logins": self.refuse_logins, "no_hello": self.no_hello,
-                "close_after": self.close_after, "split": self.split, "join": self.join,
+                "close_after": self.close_after, "split": self.split,
+                "split_budget": self.split_budget, "join": self.join,
                 "withhold": sorted(self.withhold), "fail": {str(k): v for k, v in self.fail.items()},
                 "delay_ms": self.delay_ms, "malformed_login": self.malformed_login}
 

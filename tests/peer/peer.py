@@ -269,14 +269,18 @@ class Server:
                 await self.close(client)
                 return
         step = self.faults.split
+        # Split only while the connection's byte budget lasts; the rest of
+        # the data goes out in one write.
+        split_bytes = len(data) if step else 0
+        if step and self.faults.split_budget:
+            split_bytes = min(split_bytes, max(self.faults.split_budget - client.written, 0))
         try:
-            if step:
-                for i in range(0, len(data), step):
-                    client.writer.write(data[i:i + step])
-                    await client.writer.drain()
-                    await asyncio.sleep(0.002)
-            else:
-                client.writer.write(data)
+            for i in range(0, split_bytes, step or 1):
+                client.writer.write(data[i:min(i + step, split_bytes)])
+                await client.writer.drain()
+                await asyncio.sleep(0.002)
+            if split_bytes < len(data):
+                client.writer.write(data[split_bytes:])
                 await client.writer.drain()
         except (ConnectionError, RuntimeError):
             await self.close(client)

@@ -36,7 +36,8 @@ def raw_until_closed(sock, timeout=5):
 
 class FaultTest(ServerCase):
     def test_split_and_joined_writes_keep_the_stream(self):
-        for switch in ("split 3", "join on"):
+        # A budget ends the split inside the area record set.
+        for switch in ("split 3:1024", "join on"):
             with self.subTest(switch=switch):
                 self.srv.command("set " + switch)
                 c = self.client()
@@ -62,6 +63,30 @@ class FaultTest(ServerCase):
             got += reader.feed(chunk)
         self.assertEqual([m.code for m in got], [F.HELLO, F.LOGIN_REPLY])
         self.assertGreater(reads, 2)
+
+    def test_split_budget_splits_only_the_first_bytes(self):
+        self.srv.command("set split 1:64")
+        self.assertEqual(json.loads(self.srv.command("faults")[3:])["split_budget"], 64)
+        sock = socket.create_connection(("127.0.0.1", self.srv.port))
+        self.addCleanup(sock.close)
+        sock.settimeout(5)
+        sock.sendall(F.pack_message(F.LOGIN, 1, [F.text_block("dispatcher"), F.text_block("dispatch"),
+                                                 F.text_block("")], 1, 0))
+        reader = F.FrameReader()
+        got, sizes = [], []
+        while len(got) < 2:  # the hello and the log-in reply, about 140 bytes
+            chunk = sock.recv(65536)
+            self.assertTrue(chunk)
+            sizes.append(len(chunk))
+            got += reader.feed(chunk)
+        self.assertEqual([m.code for m in got], [F.HELLO, F.LOGIN_REPLY])
+        total = sum(sizes)
+        self.assertGreater(total, 100)
+        # The first 64 bytes come one at a time, the rest of the reply at once.
+        self.assertGreater(len(sizes), 16)
+        self.assertGreaterEqual(sizes[-1], total - 64)
+        self.srv.command("clear split")
+        self.assertEqual(json.loads(self.srv.command("faults")[3:])["split_budget"], 0)
 
     def test_close_after_bytes(self):
         self.srv.command("set close_after 40")
@@ -166,7 +191,8 @@ class InjectionTest(ServerCase):
         self.assertEqual(self.srv.command("map %d -97.3 32.0 7000 64 48" % a.id), "OK")
         m = a.recv()
         self.assertEqual(gif.decode(m.blocks[0][30:])[:2], (64, 48))
-        for bad in ("nosuch", "set nosuch 1", "set split -1", "notify 99 7 a", "recordset all disp_zz 2 1",
+        for bad in ("nosuch", "set nosuch 1", "set split -1", "set split 1:-5",
+                    "set split 1:x", "notify 99 7 a", "recordset all disp_zz 2 1",
                     "malformed all nosuch", "timetable all 1 2030-13-01 2 4", "map all 0 0 0 10 10"):
             with self.subTest(bad=bad):
                 self.assertTrue(self.srv.command(bad).startswith("ERR"), bad)

@@ -330,24 +330,24 @@ bool TOrvCMainForm::LoadFiltersFile(bool defaultFile)
     const qint64 size = file.size();
     if (size <= 0 || size > MaxFilterFileSize)
         return false;
-    const QByteArray data = file.readAll();
+    const QByteArray bytes = file.readAll();
     file.close();
-    if (data.size() != size)
+    if (bytes.size() != size)
         return false;
 
     try {
         FilterTool->Clear();
-        const qint64 end = data.size();
+        const qint64 end = bytes.size();
         qint64 pos = 0;
         const auto readInt = [&](qint64 at) {
-            return qFromLittleEndian<std::int32_t>(data.constData() + at);
+            return qFromLittleEndian<std::int32_t>(bytes.constData() + at);
         };
         // A text runs to its zero byte (or to the end of the data); an empty
         // text is a lone zero byte. False when no byte is left for it.
         const auto readText = [&](QString *text) {
             if (pos >= end)
                 return false;
-            const char *start = data.constData() + pos;
+            const char *start = bytes.constData() + pos;
             const void *zero = std::memchr(start, 0, static_cast<size_t>(end - pos));
             const qint64 length = zero ? static_cast<const char *>(zero) - start : end - pos;
             *text = QString::fromUtf8(start, static_cast<qsizetype>(length));

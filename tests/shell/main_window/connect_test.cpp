@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"NegativeRootName", {"--fault", "malformed_login=access_negative"}, "dispatch"},
         RefusedCase{
             "MillionsOfChildren", {"--fault", "malformed_login=access_children"}, "dispatch"}),
-    [](const ::testing::TestParamInfo<RefusedCase> &info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<RefusedCase> &refused) { return refused.param.name; });
 
 TEST_F(OnlineTest, RightsThatGrantNothingSkipEveryStage)
 {
@@ -159,7 +159,9 @@ TEST_F(OnlineTest, HostNeverConfiguredAsksForSettingsWithoutAnAttempt)
     EXPECT_FALSE(window->ClntSocket->Active());
 }
 
-// Whole messages from any split of the stream.
+// Whole messages from any split of the stream. The split writes cover the
+// log-in and the first replies (2 kB byte by byte, 8 kB in pieces of 7); the
+// rest comes in whole writes, which keeps the tests short.
 class StreamSplit : public OnlineTest, public ::testing::WithParamInterface<const char *>
 {};
 
@@ -172,11 +174,12 @@ TEST_P(StreamSplit, LoadsTheSameWay)
     EXPECT_TRUE(boxes.filter(QStringLiteral("NETWORK ERROR")).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Online, StreamSplit, ::testing::Values("split=7", "split=1", "join=on"),
-                         [](const ::testing::TestParamInfo<const char *> &info) {
-                             return std::string(info.index == 0   ? "SmallWrites"
-                                                : info.index == 1 ? "ByteByByte"
-                                                                  : "JoinedWrites");
+INSTANTIATE_TEST_SUITE_P(Online, StreamSplit,
+                         ::testing::Values("split=7:8192", "split=1:2048", "join=on"),
+                         [](const ::testing::TestParamInfo<const char *> &split) {
+                             return std::string(split.index == 0   ? "SmallWrites"
+                                                : split.index == 1 ? "ByteByByte"
+                                                                   : "JoinedWrites");
                          });
 
 TEST_F(OnlineTest, ServerClosingALiveSessionIsReported)

@@ -1,0 +1,164 @@
+// The grid model over a table cursor under Qt's model tester: every change of
+// the cursor (append, edit, delete, refresh, sort, filter, close) must reach
+// the model as signals that keep its rows, columns and data consistent.
+#include "tests/platform/local_db_fixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QLoggingCategory>
+
+#include "platform/local_table_model.h"
+
+using platform::LocalIndexOptions;
+using platform::LocalTableModel;
+
+namespace {
+
+// The tester reports in its own logging category; the fixture collects
+// those reports so that a fault fails the test where it happened.
+QStringList *testerFailures = nullptr;
+QtMessageHandler previousHandler = nullptr;
+
+void CollectTesterMessages(QtMsgType type, const QMessageLogContext &context,
+                           const QString &message)
+{
+    if (testerFailures && context.category &&
+        std::string_view(context.category) == "qt.modeltest") {
+        testerFailures->append(message);
+        return;
+    }
+    previousHandler(type, context, message);
+}
+
+} // namespace
+
+class LocalTableModelTesterTest : public LocalDbTest
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbTest::SetUp();
+        testerFailures = &failures;
+        previousHandler = qInstallMessageHandler(CollectTesterMessages);
+        table = OpenTable();
+        for (qint64 id = 1; id <= 5; ++id) {
+            Add(*table, id, "n" + QByteArray::number(6 - id), static_cast<double>(id));
+        }
+        table->Refresh();
+        model = std::make_unique<LocalTableModel>(table.get());
+        tester = std::make_unique<QAbstractItemModelTester>(
+            model.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    }
+
+    void TearDown() override
+    {
+        tester.reset();
+        model.reset();
+        qInstallMessageHandler(previousHandler);
+        testerFailures = nullptr;
+        EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+    }
+
+    QString NameAt(int row) const { return model->data(model->index(row, NameColumn)).toString(); }
+
+    static constexpr int NameColumn = 2;
+    static constexpr int ScoreColumn = 3;
+    QStringList failures;
+    std::unique_ptr<platform::LocalTable> table;
+    std::unique_ptr<LocalTableModel> model;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+TEST_F(LocalTableModelTesterTest, AppendEditAndDeleteKeepTheModelConsistent)
+{
+    ASSERT_EQ(model->rowCount(), 5);
+    Add(*table, 6, "n0");
+    EXPECT_EQ(model->rowCount(), 6);
+
+    // An edit shows its buffer, a post repaints the row, a cancel restores it.
+    table->First();
+    table->Edit();
+    table->SetAsString("name", "edited");
+    EXPECT_EQ(NameAt(0), QStringLiteral("edited"));
+    table->Post();
+    EXPECT_EQ(NameAt(0), QStringLiteral("edited"));
+    table->Edit();
+    table->SetAsString("name", "dropped");
+    table->Cancel();
+    EXPECT_EQ(NameAt(0), QStringLiteral("edited"));
+
+    table->Delete();
+    EXPECT_EQ(model->rowCount(), 5);
+    EXPECT_EQ(NameAt(0), QStringLiteral("n4"));
+    table->Last();
+    table->Delete();
+    EXPECT_EQ(model->rowCount(), 4);
+
+    // A deferred post reaches the model as well.
+    table->SetDeferredPost(true);
+    Add(*table, 7, "late");
+    table->Flush();
+    EXPECT_EQ(model->rowCount(), 5);
+
+    table->EmptyTable();
+    EXPECT_EQ(model->rowCount(), 0);
+    Add(*table, 8, "again");
+    EXPECT_EQ(model->rowCount(), 1);
+}
+
+TEST_F(LocalTableModelTesterTest, RefreshSortFilterAndCloseKeepTheModelConsistent)
+{
+    // Rows written by another cursor come with the refresh.
+    auto writer = OpenTable();
+    Add(*writer, 9, "Aaron");
+    EXPECT_EQ(model->rowCount(), 5);
+    table->Refresh();
+    EXPECT_EQ(model->rowCount(), 6);
+
+    // Sorting by a case-insensitive index, descending, and back to the key.
+    table->AddIndex("nameIndex", "name", LocalIndexOptions{false, true, false});
+    table->AddIndex("nameDesc", "name", LocalIndexOptions{false, true, true});
+    table->SetIndexName("nameIndex");
+    EXPECT_EQ(NameAt(0), QStringLiteral("Aaron"));
+    table->SetIndexName("nameDesc");
+    EXPECT_EQ(NameAt(0), QStringLiteral("n5"));
+    // A post that moves the record in the order, then one that does not:
+    // the grid shows both.
+    table->SetIndexName("nameIndex");
+    table->First();
+    table->Edit();
+    table->SetAsString("name", "Zora");
+    table->Post();
+    const int last = model->rowCount() - 1;
+    EXPECT_EQ(NameAt(last), QStringLiteral("Zora"));
+    table->Edit();
+    table->SetValue("score", 42);
+    table->Post();
+    EXPECT_EQ(model->data(model->index(last, ScoreColumn)).toDouble(), 42.0);
+    table->SetIndexName("");
+    EXPECT_EQ(NameAt(0), QStringLiteral("n5"));
+
+    // Filtering narrows and widens the rows; an edit under a filter that
+    // drops the record still leaves a consistent model.
+    table->SetFilter("score >= ?", {3});
+    table->SetFiltered(true);
+    EXPECT_EQ(model->rowCount(), 4);
+    table->First();
+    table->Edit();
+    table->SetValue("score", 1);
+    table->Post();
+    table->Refresh();
+    EXPECT_EQ(model->rowCount(), 3);
+    table->SetFiltered(false);
+    EXPECT_EQ(model->rowCount(), 6);
+
+    // The shown columns change with a reset; closing empties the model.
+    model->SetColumns({"name", "score", "no_such_field"});
+    EXPECT_EQ(model->columnCount(), 2);
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("name"));
+    table->Close();
+    EXPECT_EQ(model->rowCount(), 0);
+    table->Open();
+    EXPECT_EQ(model->rowCount(), 6);
+    table.reset();
+    EXPECT_EQ(model->rowCount(), 0);
+}
