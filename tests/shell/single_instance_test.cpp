@@ -1,6 +1,7 @@
 // Program start: one running copy per user and desktop, the colour-depth check and the
 // splash window.
 #include "platform/widgets/message_box.h"
+#include "support/wait_for.h"
 #include "tessaly/shell/single_instance.h"
 #include "tessaly/shell/splash_form.h"
 
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -34,13 +36,9 @@ QString uniqueName()
 }
 
 // Serves the event loop until `done` holds or five seconds pass.
-template <class Predicate>
-bool waitFor(Predicate done)
+bool waitFor(const std::function<bool()> &done)
 {
-    const QDeadlineTimer deadline(5000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return test_support::WaitFor(done, 5000);
 }
 
 // Leaves a socket file behind as a crashed copy would: bound, never served.

@@ -4,6 +4,7 @@
 // waiting on the event loop with a deadline.
 
 #include "platform/client_socket.h"
+#include "support/wait_for.h"
 
 #include <QCoreApplication>
 
@@ -13,7 +14,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,13 +55,7 @@ private:
 // Runs the event loop until `done` holds or `timeoutMs` passed.
 inline bool PumpUntil(const std::function<bool()> &done, int timeoutMs = 5000)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    return test_support::WaitFor(done, timeoutMs);
 }
 
 // A listening socket on 127.0.0.1 and an ephemeral port. `receiveBuffer`
