@@ -338,7 +338,7 @@ private:
     void LoadFiltersOrWarn();
     void LeaveFilterDesignMode();
     void FinishStart();
-    // the destructor's
+    // the destructor's helpers
     void RemoveOwnCache();
     void StopSendThread();
     void RunDestructorStep(const char *name, const std::function<void()> &step);
