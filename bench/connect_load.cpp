@@ -9,23 +9,15 @@
 // fresh main window in a temporary program directory for every iteration.
 
 #include "platform/local_query.h"
-#include "platform/widgets/message_box.h"
-#include "tessaly/cache/data_bridge.h"
-#include "tessaly/cache/data_bridges.h"
-#include "tessaly/cache/data_module.h"
+#include "support/peer_server.h"
+#include "support/wait_for.h"
+#include "support/window_harness.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/common/string_list.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/session_globals.h"
-#include "tessaly/shell/main_window.h"
-#include "tessaly/shell/password_store.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -34,66 +26,10 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <functional>
-#include <memory>
-#include <optional>
 
 namespace {
 
-class NoPasswordStore : public PasswordStore
-{
-public:
-    bool Write(const QString &, const QString &) override { return true; }
-    std::optional<QString> Read(const QString &) override { return std::nullopt; }
-    bool Remove(const QString &) override { return true; }
-};
-
-// The test server with N orders, for the life of one benchmark case.
-struct Server
-{
-    explicit Server(long orders)
-    {
-        process.start(QStringLiteral("python3"),
-                      {QStringLiteral(TESSALY_PEER_SCRIPT), QStringLiteral("--seed"),
-                       QStringLiteral("1"), QStringLiteral("--port"), QStringLiteral("0"),
-                       QStringLiteral("--orders"), QString::number(orders)});
-        QElapsedTimer timer;
-        timer.start();
-        while (!process.canReadLine() && timer.elapsed() < 300000 &&
-               process.state() != QProcess::NotRunning)
-            process.waitForReadyRead(100);
-        const QString line = QString::fromUtf8(process.readLine()).trimmed();
-        if (line.startsWith(QLatin1String("PORT ")))
-            port = line.mid(5).toInt();
-    }
-    ~Server()
-    {
-        process.write("quit\n");
-        process.closeWriteChannel();
-        if (!process.waitForFinished(5000)) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-    QProcess process;
-    int port = 0;
-};
-
-// Sleeps in the event loop until an event comes, so that the wait costs no
-// CPU time; the timer only wakes the loop to check the deadline.
-bool WaitFor(const std::function<bool()> &done, int waitMs)
-{
-    QTimer wake;
-    wake.start(100);
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > waitMs)
-            return done();
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
+using test_support::WaitFor;
 
 // CPU time of this process, every thread of it: the client alone, as the
 // test server is another process.
@@ -122,8 +58,8 @@ double PeakMiB()
 void BM_ConnectAndLoadOrders(benchmark::State &state)
 {
     const long orders = static_cast<long>(state.range(0));
-    Server server(orders);
-    if (server.port <= 0) {
+    test_support::PeerServer server;
+    if (!server.Start({}, {QStringLiteral("--orders"), QString::number(orders)}, 300000)) {
         state.SkipWithError("the test server did not start");
         return;
     }
@@ -133,34 +69,18 @@ void BM_ConnectAndLoadOrders(benchmark::State &state)
     double ordersCpuSum = 0;
     int runs = 0;
     for (auto _ : state) {
-        QTemporaryDir dir;
-        auto &knobs = TOrvCMainForm::Knobs();
-        knobs = TOrvCMainFormKnobs{};
-        knobs.ProgramDir = dir.path();
-        knobs.ShowSplash = false;
-        knobs.StartPauseMs = 0;
-        auto window = std::make_unique<TOrvCMainForm>();
-        window->SetSessionState(0, false);
-        // The cache tables' bridges, which the window's grids will bring.
-        if (DataModule->DatabaseName.isEmpty())
-            DataModule->DatabaseName = QString::fromStdString(CacheAliasName);
-        for (const char *table :
-             {"disp_order", "disp_staff", "disp_area", "disp_serv", "disp_time"}) {
-            if (DataModule->BridgeByTable(table, true))
-                continue;
-            auto *bridge = new ASDMBridge(DataModule);
-            bridge->SetTableName(table);
-            DataModule->Bridges.Add(bridge);
-        }
-        window->ServerHost = "127.0.0.1";
-        window->ServerPort = server.port;
-        window->LoginName = "dispatcher";
-        window->LoginPassword = "dispatch";
-        window->AutoLoading = false;
+        test_support::WindowHarness harness;
+        TOrvCMainForm &window = harness.Build();
+        window.SetSessionState(0, false);
+        window.ServerHost = "127.0.0.1";
+        window.ServerPort = server.port;
+        window.LoginName = "dispatcher";
+        window.LoginPassword = "dispatch";
+        window.AutoLoading = false;
 
         const auto start = std::chrono::steady_clock::now();
         const double startCpu = ProcessCpuSeconds();
-        window->Connect();
+        window.Connect();
         if (!WaitFor([] { return NUQ_IsOnline(); }, 60000)) {
             state.SkipWithError("not online");
             break;
@@ -168,7 +88,7 @@ void BM_ConnectAndLoadOrders(benchmark::State &state)
         const auto online = std::chrono::steady_clock::now();
         const double onlineCpu = ProcessCpuSeconds();
 
-        const std::int32_t n = window->SendQuery(AllActiveOrdersQuery, 7);
+        const std::int32_t n = window.SendQuery(AllActiveOrdersQuery, 7);
         LoadedOrderQueries->Add(AllActiveOrdersQuery, n);
         const auto loaded = [] {
             const int i = LoadedOrderQueries->IndexOf(AllActiveOrdersQuery);
@@ -197,8 +117,6 @@ void BM_ConnectAndLoadOrders(benchmark::State &state)
                     orders, connectTook.count(), onlineCpu - startCpu, ordersTook.count(),
                     doneCpu - onlineCpu, cached, PeakMiB());
         std::fflush(stdout);
-        window.reset();
-        knobs = TOrvCMainFormKnobs{};
     }
     if (runs > 0) {
         state.counters["connect_s"] = connectSum / runs;
@@ -225,11 +143,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    PasswordStore::SetInstance(std::make_unique<NoPasswordStore>());
-    platform::ScopedMessageBoxHook hook(
-        [](const QString &, const QString &, unsigned) { return platform::IDOK; });
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PasswordStore::SetInstance(nullptr);
     return 0;
 }

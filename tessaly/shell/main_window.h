@@ -74,9 +74,9 @@ namespace platform {
 class ClientSocket;
 } // namespace platform
 
-// Settings that tests change before building a window; the program keeps the
-// defaults. Read by the constructor and the destructor.
-struct TOrvCMainFormKnobs
+// What the window is built with; the program keeps the defaults, tests pass
+// their own. Read by the constructor and the destructor.
+struct TOrvCMainFormOptions
 {
     QString ProgramDir;            // empty: the program's own directory
     int SendThreadWaitMs = 120000; // the destructor's wait for the send thread
@@ -97,10 +97,8 @@ class TOrvCMainForm : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit TOrvCMainForm(QWidget *parent = nullptr);
+    explicit TOrvCMainForm(const TOrvCMainFormOptions &options = {}, QWidget *parent = nullptr);
     ~TOrvCMainForm() override;
-
-    static TOrvCMainFormKnobs &Knobs();
 
     // ---- construction and shut-down (main_window/construction.cpp) ----
     void MainStartProcess();
@@ -109,12 +107,14 @@ public:
     void RegisterFocusFrameControls();
     void GlobalErrorHook(const std::string &report);
     void PropertyEditorChange();
-    // The program directory with a trailing "/" (see TOrvCMainFormKnobs).
+    // The program directory with a trailing "/" (see TOrvCMainFormOptions).
     QString AppDir() const;
     // Starts a connection attempt (main_window/connect.cpp).
     void Connect();
     // The About command: the splash as a box the user closes.
     void mmAboutClick();
+    // The End command: closes the session after asking (main_window/close.cpp).
+    void mmEndClick();
 
     // ---- settings files (main_window/settings.cpp) ----
     void LoadSetup();
@@ -241,7 +241,7 @@ public:
     void ReadGeoFailure(const _MessHeader &header, const NUQ_AdminNotify_impl &notify);
     // The message being received; null between messages.
     std::unique_ptr<_NetMess> PendingMessage;
-    // The keep-alive timer (interval from the knobs, off at start).
+    // The keep-alive timer (interval from the options, off at start).
     QTimer *NopTimer = nullptr;
 
     // A command of the menu tree by its name (null when there is none).
@@ -337,8 +337,29 @@ private:
     QDockWidget *MakeToolWindow(const char *name, const QString &caption);
     void BuildToolWindowCommands();
 
-    // main_window/construction.cpp
+    // main_window/construction.cpp: the constructor's steps, in order
+    void CreateOwnWidgets();
+    void CreateBusyIndicator();
+    void InstallFailureHooks();
+    void SetErrorLogSwitch();
+    void ShowStartSplash();
+    void SetDefaults();
+    void StartSendThread();
+    void PrepareGeoBox();
+    void CreateGeoMaps();
+    void CreateToolsAndBooks();
+    void CreateScheduleMap();
+    void CreatePrintMaster();
+    void LimitPageArea();
+    // MainStartProcess's steps, in order
     void CreateCacheDirectory();
+    void CreateCacheTables();
+    void CreatePropertyEditor();
+    void DockToolsBar();
+    void LoadFiltersOrWarn();
+    void LeaveFilterDesignMode();
+    void FinishStart();
+    // the destructor's helpers
     void RemoveOwnCache();
     void StopSendThread();
     void RunDestructorStep(const char *name, const std::function<void()> &step);
@@ -354,6 +375,7 @@ private:
     void CloseOtherForms();
     void ResetGridMarks();
 
+    const TOrvCMainFormOptions Options;
     std::unique_ptr<CacheDirectoryLock> CacheLock;
     QString CacheId;              // decimal run number in the cache's names
     int SplitterHandleWidth = -1; // the splitter's own handle width, once known

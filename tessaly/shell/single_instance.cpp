@@ -1,13 +1,15 @@
 #include "tessaly/shell/single_instance.h"
 
+#include "platform/widgets/message_box.h"
 #include "tessaly/common/global_error.h"
+#include "tessaly/widgets/guarded_message_box.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QWidget>
@@ -46,12 +48,36 @@ bool peerIsThisUser(QLocalSocket *socket)
 
 } // namespace
 
-QString SingleInstanceServerName()
+QString CurrentDesktopName()
+{
+    // The display the program shows on: a Wayland display, else an X display.
+    // An X display's screen number (":0.1") names the same desktop.
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (!wayland.isEmpty())
+        return wayland;
+    QString display = qEnvironmentVariable("DISPLAY");
+    const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
+    const qsizetype dot = display.indexOf(QLatin1Char('.'), colon + 1);
+    if (colon >= 0 && dot > colon)
+        display.truncate(dot);
+    return display;
+}
+
+QString SingleInstanceServerName(const QString &desktop)
 {
     // The main window's class and the application's title name the program,
-    // as the desktop knew it; the user id keeps users apart where the runtime
-    // directory is shared.
-    return QStringLiteral("TOrvCMainForm.Qel_Scheduler_Client.%1").arg(::getuid());
+    // as the desktop knew it; the desktop keeps copies on different displays
+    // apart (one running copy per desktop), the user id keeps users apart
+    // where the runtime directory is shared. The desktop's name comes from
+    // the environment: only letters and digits of it reach the file name, and
+    // a long one is shortened to its hash so the socket path stays short.
+    QString safe;
+    for (const QChar c : desktop)
+        safe += (c.isLetterOrNumber() && c.unicode() < 128) ? c : QLatin1Char('_');
+    if (safe.size() > MaxDesktopNameLength)
+        safe = QString::fromLatin1(
+            QCryptographicHash::hash(desktop.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+    return QStringLiteral("TOrvCMainForm.Qel_Scheduler_Client.%1.%2").arg(safe).arg(::getuid());
 }
 
 SingleInstance::SingleInstance(const QString &name, QObject *parent)
@@ -139,14 +165,18 @@ bool IsColourDepthSupported(int bitsPerPixel)
     return bitsPerPixel > 8;
 }
 
+bool CheckColourDepth(int bitsPerPixel)
+{
+    if (IsColourDepthSupported(bitsPerPixel))
+        return true;
+    // Shown before anything connects: the guard has nothing to check.
+    NUQ_MessageBox(nullptr, QString::fromLatin1(ColourDepthMessage), QStringLiteral("Error"),
+                   platform::MB_OK);
+    return false;
+}
+
 bool CheckScreenColourDepth()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen || IsColourDepthSupported(screen->depth()))
-        return true;
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"),
-                    QString::fromLatin1(ColourDepthMessage), QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-    return false;
+    return !screen || CheckColourDepth(screen->depth());
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Checks the program's entry makes before it creates anything: one running
-// copy per user, and a screen of more than 256 colours.
+// copy per user and desktop, and a screen of more than 256 colours.
 //
 // The running copy listens on a local socket in the user's runtime directory.
 // A second start connects to it, asks it to restore and raise its main window,
@@ -17,8 +17,14 @@
 class QLocalServer;
 class QWidget;
 
-// The socket name of this program for the current user.
-QString SingleInstanceServerName();
+// The desktop this process shows on (its display's name; empty without one).
+QString CurrentDesktopName();
+
+// Longest desktop name kept as it is in the socket name.
+inline constexpr int MaxDesktopNameLength = 32;
+
+// The socket name of this program for the current user on a desktop.
+QString SingleInstanceServerName(const QString &desktop = CurrentDesktopName());
 
 // One claim on the program's socket, held for the life of the process.
 class SingleInstance : public QObject
@@ -64,6 +70,9 @@ bool IsColourDepthSupported(int bitsPerPixel);
 // The refusal shown for a screen of 256 colours or fewer.
 extern const char *const ColourDepthMessage;
 
-// Checks the primary screen; when it is refused, shows ColourDepthMessage in
+// True for a depth the program runs on; otherwise shows ColourDepthMessage in
 // a plain message box and returns false.
+bool CheckColourDepth(int bitsPerPixel);
+
+// CheckColourDepth for the primary screen.
 bool CheckScreenColourDepth();

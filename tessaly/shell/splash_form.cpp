@@ -1,5 +1,7 @@
 #include "tessaly/shell/splash_form.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -7,6 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
+#include <QWindow>
 
 TOrvC30StartForm::TOrvC30StartForm(QWidget *Owner)
     : QDialog(Owner, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -38,11 +41,23 @@ TOrvC30StartForm *TOrvC30StartForm::ShowStartSplash(QWidget *owner, int pauseMs)
 {
     auto *splash = new TOrvC30StartForm(owner);
     splash->show();
-    splash->update();
+    // A window paints only once the window system has put it on screen, and
+    // that news arrives as an event: let it in (no user input) before
+    // painting, or the pause below would pass over an empty frame.
+    const QDeadlineTimer deadline(ExposeWaitMs);
+    while (!splash->IsOnScreen() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     splash->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (pauseMs > 0)
         QThread::msleep(static_cast<unsigned long>(pauseMs));
     return splash;
+}
+
+bool TOrvC30StartForm::IsOnScreen() const
+{
+    const QWindow *window = windowHandle();
+    return window && window->isExposed();
 }
 
 void TOrvC30StartForm::ShowAbout(QWidget *owner)

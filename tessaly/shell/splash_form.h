@@ -28,6 +28,14 @@ public:
     // or a click on the picture.
     static void ShowAbout(QWidget *owner);
 
+    // How long ShowStartSplash waits for the window system to put the window
+    // on screen before it paints anyway.
+    static constexpr int ExposeWaitMs = 500;
+
+    // True once the window system shows the window, so that painting reaches
+    // the screen.
+    bool IsOnScreen() const;
+
     // The picture the splash shows; its size is the window's client size.
     static QPixmap SplashPicture();
 

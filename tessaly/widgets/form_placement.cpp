@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QDockWidget>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
@@ -81,6 +82,57 @@ bool forEachGrid(QWidget &parent, const std::function<bool(QTableView *)> &actio
     return ok;
 }
 
+// The stored rectangle is the window's outer one, frame included, but a
+// window that has not been shown yet has no frame: the window manager adds it
+// on the first showing, and a window sized to the whole stored rectangle
+// would grow by its frame at every start. Until the frame is known this
+// watcher keeps the outer size asked for, and once it is (the first move,
+// resize or showing after the window manager framed the window) it takes the
+// frame off the inner size. It gives up when the user has resized the window
+// meanwhile, and goes after it acted.
+const QString PendingFrameSizeName = QStringLiteral("PendingFrameSize");
+
+class PendingFrameSize : public QObject
+{
+public:
+    PendingFrameSize(QWidget *form, QSize outer)
+        : QObject(form), Form(form), Outer(outer), Inner(form->size())
+    {
+        setObjectName(PendingFrameSizeName);
+        form->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == Form && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                                event->type() == QEvent::Show))
+            Apply();
+        return false;
+    }
+
+private:
+    void Apply()
+    {
+        // A maximised window keeps the size for when it is restored.
+        if (Form->windowState() & notNormal)
+            return;
+        if (Form->size() != Inner) {
+            deleteLater(); // changed by the user or the program: theirs
+            return;
+        }
+        const QSize frame = Form->frameGeometry().size() - Form->size();
+        if (frame.width() <= 0 && frame.height() <= 0)
+            return; // not framed yet
+        Form->removeEventFilter(this);
+        Form->resize(Outer - frame);
+        deleteLater();
+    }
+
+    QWidget *Form;
+    QSize Outer;
+    QSize Inner;
+};
+
 } // namespace
 
 QString GridColumnFieldName(const QTableView &grid, int logicalColumn)
@@ -143,8 +195,11 @@ bool NUQ_LoadFormPlacement(QWidget *form, const QString &fileName, const QString
         const int width = right > left ? static_cast<int>(right - left) : frame.width();
         const int height = bottom > top ? static_cast<int>(bottom - top) : frame.height();
         // resize() sets the inner size; the stored rectangle includes the frame.
-        form->resize(width - (frame.width() - form->width()),
-                     height - (frame.height() - form->height()));
+        delete form->findChild<QObject *>(PendingFrameSizeName, Qt::FindDirectChildrenOnly);
+        const QSize margins = frame.size() - form->size();
+        form->resize(width - margins.width(), height - margins.height());
+        if (margins.width() <= 0 && margins.height() <= 0 && !form->isVisible())
+            new PendingFrameSize(form, QSize(width, height));
 
         // Onto the screen.
         const qint64 x = std::max<qint64>(

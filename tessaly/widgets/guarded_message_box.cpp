@@ -34,7 +34,7 @@ int NUQ_CheckCanProceed(int value, int mode)
                        QStringLiteral("Window can not be started.\n\nThe maximal allowed dialogs "
                                       "count is opened.\nProbably, you've done the same action "
                                       "several times.\n\nPlease close some dialogs."),
-                       QStringLiteral("WARNING"), 48);
+                       QStringLiteral("WARNING"), platform::MB_ICONWARNING);
         return 0;
     }
     return value;

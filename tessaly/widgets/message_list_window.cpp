@@ -1,13 +1,14 @@
 #include "tessaly/widgets/message_list_window.h"
 
+#include "platform/widgets/message_box.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/link/message_format.h"
+#include "tessaly/widgets/guarded_message_box.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
@@ -166,11 +167,14 @@ void TErrOrvCForm::btSaveClick()
     const QString path = dlSave->selectedFiles().constFirst();
     QString error;
     if (!SaveLines(path, &error)) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"),
-                        QStringLiteral("The list could not be saved to %1:\n%2").arg(path, error),
-                        QMessageBox::Ok, this);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
+        try {
+            NUQ_MessageBox(
+                this, QStringLiteral("The list could not be saved to %1:\n%2").arg(path, error),
+                QStringLiteral("Error"), platform::MB_ICONWARNING);
+        } catch (const NUQ_ConnectionClosed &) {
+            // Nothing follows the box: a session that ended meanwhile stops
+            // nothing here.
+        }
     }
 }
 

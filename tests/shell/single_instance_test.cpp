@@ -1,6 +1,8 @@
-// Program start: one running copy per user, the colour-depth check and the
+// Program start: one running copy per user and desktop, the colour-depth check and the
 // splash window.
 #include "platform/unique_handle.h"
+#include "platform/widgets/message_box.h"
+#include "support/wait_for.h"
 #include "tessaly/shell/single_instance.h"
 #include "tessaly/shell/splash_form.h"
 
@@ -21,6 +23,7 @@
 #include <sys/un.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -33,13 +36,9 @@ QString uniqueName()
 }
 
 // Serves the event loop until `done` holds or five seconds pass.
-template <class Predicate>
-bool waitFor(Predicate done)
+bool waitFor(const std::function<bool()> &done)
 {
-    const QDeadlineTimer deadline(5000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return test_support::WaitFor(done, 5000);
 }
 
 // Leaves a socket file behind as a crashed copy would: bound, never served.
@@ -143,6 +142,41 @@ TEST(SingleInstanceTest, NameSaysProgramAndUser)
     EXPECT_TRUE(SingleInstance(name).ServerPath().endsWith(QLatin1Char('/') + name));
 }
 
+TEST(SingleInstanceTest, OneCopyPerDesktop)
+{
+    // Another display of the same user is another desktop; a second screen
+    // of the same X display is not.
+    EXPECT_NE(SingleInstanceServerName(QStringLiteral(":0")),
+              SingleInstanceServerName(QStringLiteral(":1")));
+    const QByteArray saved = qgetenv("DISPLAY");
+    const QByteArray savedWayland = qgetenv("WAYLAND_DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+    qputenv("DISPLAY", ":5.1");
+    EXPECT_EQ(CurrentDesktopName(), QStringLiteral(":5"));
+    qputenv("DISPLAY", saved);
+    if (!savedWayland.isEmpty())
+        qputenv("WAYLAND_DISPLAY", savedWayland);
+
+    // A desktop's name never reaches the file system as a path.
+    for (const QString &desktop : {QStringLiteral("../../etc/x"), QStringLiteral("/run/wl-0"),
+                                   QString(200, QLatin1Char('w'))}) {
+        const QString name = SingleInstanceServerName(desktop);
+        EXPECT_FALSE(name.contains(QLatin1Char('/'))) << name.toStdString();
+        EXPECT_FALSE(name.contains(QLatin1String(".."))) << name.toStdString();
+        EXPECT_LT(name.size(), 80) << name.toStdString();
+    }
+
+    // A copy on another desktop starts as a first copy.
+    const QString suffix = uniqueName();
+    SingleInstance first(SingleInstanceServerName(QStringLiteral(":0")) + suffix);
+    SingleInstance other(SingleInstanceServerName(QStringLiteral(":1")) + suffix);
+    SingleInstance same(SingleInstanceServerName(QStringLiteral(":0")) + suffix);
+    EXPECT_EQ(first.Claim(), SingleInstance::Result::FirstCopy);
+    EXPECT_EQ(other.Claim(), SingleInstance::Result::FirstCopy);
+    EXPECT_TRUE(other.IsListening());
+    EXPECT_EQ(same.Claim(), SingleInstance::Result::AlreadyRunning);
+}
+
 TEST(ColourDepthTest, ScreensOf256ColoursOrFewerAreRefused)
 {
     for (int depth : {1, 4, 8})
@@ -154,6 +188,19 @@ TEST(ColourDepthTest, ScreensOf256ColoursOrFewerAreRefused)
                  "necessary\n not less 64K(16 bpp) colours!\n\n Please update your system "
                  "features...");
     EXPECT_TRUE(CheckScreenColourDepth()); // the offscreen screen has colours enough
+
+    // The refusal is a plain box, answered like any other.
+    QStringList boxes;
+    platform::ScopedMessageBoxHook hook(
+        [&](const QString &text, const QString &caption, unsigned flags) {
+            boxes << caption + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(flags);
+            return platform::IDOK;
+        });
+    EXPECT_TRUE(CheckColourDepth(16));
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_FALSE(CheckColourDepth(8));
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Error|") + QLatin1String(ColourDepthMessage) +
+                                 QStringLiteral("|0")});
 }
 
 // Sends a key press to the splash as the keyboard would.
@@ -199,6 +246,27 @@ TEST(SplashFormTest, KeysAndClicksCloseOnlyWhenClosingIsAllowed)
             delete splash.data();
         }
     }
+}
+
+TEST(SplashFormTest, StartSplashIsPaintedBeforeItReturns)
+{
+    // Counts the paints of the splash's picture, wherever they come from.
+    struct PaintCounter : QObject
+    {
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("Image1"))
+                ++paints;
+            return false;
+        }
+        int paints = 0;
+    } counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    QWidget owner;
+    TOrvC30StartForm *splash = TOrvC30StartForm::ShowStartSplash(&owner, 0);
+    QCoreApplication::instance()->removeEventFilter(&counter);
+    EXPECT_TRUE(splash->IsOnScreen());
+    EXPECT_GT(counter.paints, 0) << "the picture was drawn before the pause";
 }
 
 TEST(SplashFormTest, WindowIsThePictureBorderlessAndOnTop)

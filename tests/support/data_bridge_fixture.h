@@ -6,12 +6,12 @@
 #include "platform/local_database.h"
 #include "platform/local_session.h"
 #include "platform/local_table.h"
+#include "support/wait_for.h"
 #include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/record_set.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -76,18 +76,7 @@ struct PacketBuilder
     std::string Bytes;
 };
 
-// Runs the event loop until `done` or the deadline.
-inline bool WaitFor(const std::function<bool()> &done, int ms = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using test_support::WaitFor;
 
 class CacheFixture : public ::testing::Test
 {

@@ -5,6 +5,7 @@
 
 #include "platform/client_socket.h"
 #include "platform/unique_handle.h"
+#include "support/wait_for.h"
 
 #include <QCoreApplication>
 
@@ -13,7 +14,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,13 +27,7 @@ using Fd = platform::UniqueFd;
 // Runs the event loop until `done` holds or `timeoutMs` passed.
 inline bool PumpUntil(const std::function<bool()> &done, int timeoutMs = 5000)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    return test_support::WaitFor(done, timeoutMs);
 }
 
 // A listening socket on 127.0.0.1 and an ephemeral port. `receiveBuffer`

@@ -1,5 +1,6 @@
 // The "Please wait..." window: construction, layout around the message, and
 // the tick and cancel closures in both running modes.
+#include "support/wait_for.h"
 #include "tessaly/widgets/progress_window.h"
 
 #include <gtest/gtest.h>
@@ -10,17 +11,15 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
 
-template <class Predicate>
-bool waitFor(Predicate done)
+// Serves the event loop until `done` holds or five seconds pass.
+bool waitFor(const std::function<bool()> &done)
 {
-    const QDeadlineTimer deadline(5000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return test_support::WaitFor(done, 5000);
 }
 
 void flushDeletes()

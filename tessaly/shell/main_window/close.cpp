@@ -12,6 +12,7 @@
 #include "tessaly/link/message_reader.h"
 #include "tessaly/link/send_thread.h"
 #include "tessaly/link/session_globals.h"
+#include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/progress_window.h"
 
 #include <QTimer>
@@ -77,6 +78,11 @@ void TOrvCMainForm::CloseSession(int mode)
     CloseSession(DeferredCloseMode);
 }
 
+void TOrvCMainForm::mmEndClick()
+{
+    CloseSession(1);
+}
+
 void TOrvCMainForm::RunCloseSession(int mode)
 {
     const QPointer<TOrvCMainForm> alive(this);
@@ -86,8 +92,8 @@ void TOrvCMainForm::RunCloseSession(int mode)
                                  QStringLiteral(" ?");
         // No connection guard on this box: the answer must hold even when the
         // connection drops while the question is open.
-        const int answer =
-            platform::ShowMessageBox(nullptr, question, QStringLiteral("Connection"), 36);
+        const int answer = platform::ShowMessageBox(nullptr, question, QStringLiteral("Connection"),
+                                                    platform::MB_YESNO | platform::MB_ICONQUESTION);
         if (!alive || answer != platform::IDYES)
             return;
         const int next = mode == 1 ? 0 : -1;
@@ -124,18 +130,18 @@ void TOrvCMainForm::RunCloseSession(int mode)
     }
     if (counter == 0) {
         if (mode == 4 && CurrentUserId != 0) {
-            platform::ShowMessageBox(nullptr, QStringLiteral("Connection is interrupted by server"),
-                                     QStringLiteral("ERROR"), 48);
+            NUQ_MessageBox(nullptr, QStringLiteral("Connection is interrupted by server"),
+                           QStringLiteral("ERROR"), platform::MB_ICONWARNING);
             if (!alive)
                 return;
             SetSessionState(0, false);
         } else if (mode == 4) {
             SetSessionState(0, false);
             // The setup dialog opens here once it is built.
-            platform::ShowMessageBox(nullptr,
-                                     QStringLiteral("Connection failed.\nPlease edit connection "
-                                                    "settings\nor try to connect later."),
-                                     QStringLiteral("Session message"), 48);
+            NUQ_MessageBox(nullptr,
+                           QStringLiteral("Connection failed.\nPlease edit connection "
+                                          "settings\nor try to connect later."),
+                           QStringLiteral("Session message"), platform::MB_ICONWARNING);
             if (!alive)
                 return;
         } else {

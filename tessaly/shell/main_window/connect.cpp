@@ -17,6 +17,7 @@
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/message_reader.h"
 #include "tessaly/link/session_globals.h"
+#include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/status_image.h"
 
 #include <QDate>
@@ -102,10 +103,10 @@ void TOrvCMainForm::Connect()
         return;
     }
     if (ServerHost.empty() || ServerHost == "is_not_entered") {
-        platform::ShowMessageBox(
+        NUQ_MessageBox(
             nullptr,
             QStringLiteral("Server address is not entered.\nPlease edit connection settings."),
-            QStringLiteral("Connecting."), 48);
+            QStringLiteral("Connecting."), platform::MB_ICONWARNING);
         return;
     }
 

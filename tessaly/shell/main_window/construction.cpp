@@ -31,6 +31,7 @@
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/data_grid_view.h"
 #include "tessaly/widgets/filter_designer.h"
+#include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/popup_menu.h"
 #include "tessaly/widgets/record_editor.h"
 #include "tessaly/widgets/status_image.h"
@@ -64,24 +65,39 @@ std::atomic<int> WindowSequence{0};
 
 } // namespace
 
-TOrvCMainFormKnobs &TOrvCMainForm::Knobs()
-{
-    static TOrvCMainFormKnobs knobs;
-    return knobs;
-}
-
 QString TOrvCMainForm::AppDir() const
 {
     QString dir =
-        Knobs().ProgramDir.isEmpty() ? QString::fromStdString(AGetAppDir()) : Knobs().ProgramDir;
+        Options.ProgramDir.isEmpty() ? QString::fromStdString(AGetAppDir()) : Options.ProgramDir;
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     return dir;
 }
 
-TOrvCMainForm::TOrvCMainForm(QWidget *parent) : QMainWindow(parent)
+TOrvCMainForm::TOrvCMainForm(const TOrvCMainFormOptions &options, QWidget *parent)
+    : QMainWindow(parent), Options(options)
 {
-    // 1. The window's own widgets; the string members start empty.
+    // Each step finishes before the next begins.
+    CreateOwnWidgets();
+    CreateBusyIndicator();
+    InstallFailureHooks();
+    SetErrorLogSwitch();
+    ShowStartSplash();
+    SetDefaults();
+    DeleteAliasesAndDirectories();
+    StartSendThread();
+    PrepareGeoBox();
+    CreateGeoMaps();
+    CreateToolsAndBooks();
+    CreateScheduleMap();
+    CreatePrintMaster();
+    LimitPageArea();
+    MainStartProcess();
+}
+
+void TOrvCMainForm::CreateOwnWidgets()
+{
+    // The string members start empty.
     MainFormInstance = this;
     ClntSocket = new platform::ClientSocket(this);
     ClntSocket->setObjectName(QStringLiteral("ClntSocket"));
@@ -92,34 +108,47 @@ TOrvCMainForm::TOrvCMainForm(QWidget *parent) : QMainWindow(parent)
                                  int code) { ClntSocketError(static_cast<int>(e), code); };
     NopTimer = new QTimer(this);
     NopTimer->setObjectName(QStringLiteral("NopTimer"));
-    NopTimer->setInterval(Knobs().KeepAliveMs);
+    NopTimer->setInterval(Options.KeepAliveMs);
     connect(NopTimer, &QTimer::timeout, this, &TOrvCMainForm::NopTimerTimer);
     connect(qApp, &QApplication::focusChanged, this, [this] { FocusChanged(); });
     BuildLayout();
+}
 
-    // 4. The busy bar over panel 2 of the status bar.
+void TOrvCMainForm::CreateBusyIndicator()
+{
+    // The busy bar over panel 2 of the status bar.
     FieldsMenuGrid = nullptr;
-    {
-        StatBar->ApplyPanelWidths(width());
-        const StatusImageBounds b = StatBar->BusyIndicatorBounds();
-        BusyIndicator =
-            std::make_unique<TAutoStatusImage>(StatBar, b.left, b.top, b.right, b.bottom);
-    }
+    StatBar->ApplyPanelWidths(width());
+    const StatusImageBounds b = StatBar->BusyIndicatorBounds();
+    BusyIndicator = std::make_unique<TAutoStatusImage>(StatBar, b.left, b.top, b.right, b.bottom);
+}
 
-    // 6. The failure hook and the status refresh of the link layer.
+void TOrvCMainForm::InstallFailureHooks()
+{
+    // The failure hook and the status refresh of the link layer. What escapes
+    // an event handler is reported by the application object
+    // (TOrvCApplication).
     AOnGlobalError = [this](const std::string &report) { GlobalErrorHook(report); };
     RefreshStatusBar = [this] { UpdateStatusBar(); };
+}
 
-    // 7. The error log: a first argument beginning with "err_on" in any case.
+void TOrvCMainForm::SetErrorLogSwitch()
+{
+    // A first argument beginning with "err_on" in any case.
     const QStringList arguments = QCoreApplication::arguments();
     ASaveErrorLog =
         arguments.size() > 1 && AIsErrorLogSwitch(arguments.at(1).toLocal8Bit().constData());
+}
 
-    // 8. The splash, while the rest is built.
-    if (Knobs().ShowSplash)
+void TOrvCMainForm::ShowStartSplash()
+{
+    // Shown while the rest is built; it goes at the first showing.
+    if (Options.ShowSplash)
         Splash = TOrvC30StartForm::ShowStartSplash(this);
+}
 
-    // 9. Defaults.
+void TOrvCMainForm::SetDefaults()
+{
     TripsRefreshSuspended = false;
     IdenticalFilters = false;
     AutoConnect = true;
@@ -133,134 +162,170 @@ TOrvCMainForm::TOrvCMainForm(QWidget *parent) : QMainWindow(parent)
     FirstShowPending = true;
     StartFailed = false;
     OrdMapSplitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: #C0C9E0; }"));
+}
 
-    // 10. Caches earlier runs left behind.
-    DeleteAliasesAndDirectories();
-
-    // 11. The send thread, started at once.
-    SendThread = Knobs().MakeSendThread ? Knobs().MakeSendThread(*this)
+void TOrvCMainForm::StartSendThread()
+{
+    SendThread = Options.MakeSendThread ? Options.MakeSendThread(*this)
                                         : new OrvClientSendTh(this, SendThreadMessage, ClntSocket);
-    {
-        a_critic::ACriticalLocker locker(SendThread->Lock);
-        SendThread->Resume();
-    }
+    a_critic::ACriticalLocker locker(SendThread->Lock);
+    SendThread->Resume();
+}
 
-    // 12, 13. An empty map picture; the map box's events pass the window first.
+void TOrvCMainForm::PrepareGeoBox()
+{
+    // An empty map picture; the map box's events pass the window first.
     GeoImage->clear();
     GeoBox->viewport()->installEventFilter(this);
+}
 
-    // 14. The geographic map views.
+void TOrvCMainForm::CreateGeoMaps()
+{
     GeoMaps = std::make_unique<OrvCGeoMapsList>(AppDir() + QStringLiteral("KTMaps/"),
                                                 QStringLiteral("USAMap.gif"), 36.195, -97.3, 33000,
                                                 5, 7000, 1269, 903);
-    // 15 to 18.
+}
+
+void TOrvCMainForm::CreateToolsAndBooks()
+{
     FilterTool = std::make_unique<VokToolObject>(this, FilterToolMessage);
     GeoOrdersBook = std::make_unique<TABook>();
     TripsBook = std::make_unique<TABook>();
     History = std::make_unique<BackNextList>(OrdMapPages->count());
     GeoObjectsMenu = std::make_unique<APopupMenu>(GeoPaintBox, 8);
+}
 
-    // 19. The schedule map fills its page.
+void TOrvCMainForm::CreateScheduleMap()
+{
+    // The schedule map fills its page.
     ScheduleMap = new TKT_ScheduleMap(MapPage);
     ScheduleMap->setFont(MapPage->font());
     MapPage->layout()->addWidget(ScheduleMap);
     ScheduleMap->GetSelection().SetTableName("disp_order");
+}
 
-    // 20. The print master.
-    {
-        auto *master = new TCustomPrintMaster(this);
-        master->HeaderFont = font();
-        if (master->HeaderFont.pointSizeF() > 0)
-            master->HeaderFont.setPointSizeF(master->HeaderFont.pointSizeF() + 4);
-        master->GrTitleFont = font();
-        master->GrTitleFont.setBold(true);
-        master->GrTitleFont.setItalic(false);
-        master->GrTitleFont.setUnderline(false);
-        master->GrTitleFont.setStrikeOut(false);
-        master->PreviewZoom = 100;
-        master->MasterCaption = windowTitle();
-        master->MasterIcon = windowIcon();
-        PrintMaster = master;
-    }
+void TOrvCMainForm::CreatePrintMaster()
+{
+    auto *master = new TCustomPrintMaster(this);
+    master->HeaderFont = font();
+    if (master->HeaderFont.pointSizeF() > 0)
+        master->HeaderFont.setPointSizeF(master->HeaderFont.pointSizeF() + 4);
+    master->GrTitleFont = font();
+    master->GrTitleFont.setBold(true);
+    master->GrTitleFont.setItalic(false);
+    master->GrTitleFont.setUnderline(false);
+    master->GrTitleFont.setStrikeOut(false);
+    master->PreviewZoom = 100;
+    master->MasterCaption = windowTitle();
+    master->MasterIcon = windowIcon();
+    PrintMaster = master;
+}
 
-    // 21. The page area shrinks to its tab row at least; remembered heights.
+void TOrvCMainForm::LimitPageArea()
+{
+    // The page area shrinks to its tab row at least; remembered heights.
     OrdMapPages->setMinimumHeight(OrdMapPages->tabBar()->sizeHint().height());
     OrderPage->setProperty("pageHeight", 0);
     MapPage->setProperty("pageHeight", 250);
     GeoMapPage->setProperty("pageHeight", 250);
-
-    // 22.
-    MainStartProcess();
 }
 
 void TOrvCMainForm::MainStartProcess()
 {
     try {
-        // 1, 2. The per-run cache directory (locked) and its alias.
-        CacheId = QString::number(static_cast<qint64>(QCoreApplication::applicationPid()) * 100 +
-                                  WindowSequence.fetch_add(1) % 100);
-        const QString directory = AppDir() + QStringLiteral("SCTEMP_") + CacheId;
-        CacheLock = std::make_unique<CacheDirectoryLock>();
-        QString error;
-        if (!CacheLock->Acquire(directory, &error))
-            throw std::runtime_error(error.toStdString());
-        CacheDirectory = (directory + QLatin1Char('/')).toStdString();
-        CacheAliasName = "QelSClient_" + CacheId.toStdString();
-        const QString alias = QString::fromStdString(CacheAliasName);
-        if (platform::LocalSession::IsAlias(alias))
-            platform::LocalSession::DeleteAlias(alias);
-        platform::LocalSession::AddAlias(alias, directory);
-
-        // 3. Tables and data module; a failure here is only logged.
-        try {
-            CreateLocalTables();
-        } catch (const std::exception &) {
-            AReportCaught("TOrvCMainForm::MainStartProcess");
-        }
-
-        // 4. The record editor in its tool window.
-        PropertyEditor = new TKT_MultiEditor(TBEditor->widget());
-        TBEditor->widget()->layout()->addWidget(PropertyEditor);
-        PropertyEditor->OnChange = [this] { PropertyEditorChange(); };
-        PropertyEditor->SetAccess(AccessRights);
-
-        // 5.
-        addToolBar(Qt::TopToolBarArea, TBTools);
-        move(0, 0);
-
-        // 6 to 8.
+        CreateCacheDirectory();
+        CreateCacheTables();
+        CreatePropertyEditor();
+        DockToolsBar();
         LoadMainInterface();
-        if (!LoadFiltersFile(false) && !LoadFiltersFile(true)) {
-            // Centred on the desktop (a maximised window stays as it is).
-            const QScreen *screen = QGuiApplication::primaryScreen();
-            if (screen && !windowState().testFlag(Qt::WindowMaximized))
-                move(screen->availableGeometry().center() - rect().center());
-            platform::ShowMessageBox(
-                nullptr,
-                QStringLiteral("Default database filters are not found.\nFilters panel is "
-                               "empty...\n\n.Please use 'Used filters' menu for create it."),
-                QStringLiteral("Warning"), 48);
-        }
+        LoadFiltersOrWarn();
         LoadSetup();
-
-        // 9, 10.
-        FilterTool->SetDesignMode(false);
+        LeaveFilterDesignMode();
         RegisterFocusFrameControls();
     } catch (...) {
         AReportCaught("TOrvCMainForm::MainStartProcess");
         StartFailed = true;
     }
+    FinishStart();
+}
 
+void TOrvCMainForm::CreateCacheDirectory()
+{
+    // The per-run cache directory (locked) and its alias.
+    CacheId = QString::number(static_cast<qint64>(QCoreApplication::applicationPid()) * 100 +
+                              WindowSequence.fetch_add(1) % 100);
+    const QString directory = AppDir() + QStringLiteral("SCTEMP_") + CacheId;
+    CacheLock = std::make_unique<CacheDirectoryLock>();
+    QString error;
+    if (!CacheLock->Acquire(directory, &error))
+        throw std::runtime_error(error.toStdString());
+    CacheDirectory = (directory + QLatin1Char('/')).toStdString();
+    CacheAliasName = "QelSClient_" + CacheId.toStdString();
+    const QString alias = QString::fromStdString(CacheAliasName);
+    if (platform::LocalSession::IsAlias(alias))
+        platform::LocalSession::DeleteAlias(alias);
+    platform::LocalSession::AddAlias(alias, directory);
+}
+
+void TOrvCMainForm::CreateCacheTables()
+{
+    // Tables and data module; a failure here is only logged.
+    try {
+        CreateLocalTables();
+    } catch (const std::exception &) {
+        AReportCaught("TOrvCMainForm::MainStartProcess");
+    }
+}
+
+void TOrvCMainForm::CreatePropertyEditor()
+{
+    // The record editor in its tool window.
+    PropertyEditor = new TKT_MultiEditor(TBEditor->widget());
+    TBEditor->widget()->layout()->addWidget(PropertyEditor);
+    PropertyEditor->OnChange = [this] { PropertyEditorChange(); };
+    PropertyEditor->SetAccess(AccessRights);
+}
+
+void TOrvCMainForm::DockToolsBar()
+{
+    addToolBar(Qt::TopToolBarArea, TBTools);
+    move(0, 0);
+}
+
+void TOrvCMainForm::LoadFiltersOrWarn()
+{
+    // The current filter file, else the default one, else a warning.
+    if (LoadFiltersFile(false) || LoadFiltersFile(true))
+        return;
+    // Centred on the desktop (a maximised window stays as it is).
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen && !windowState().testFlag(Qt::WindowMaximized))
+        move(screen->availableGeometry().center() - rect().center());
+    NUQ_MessageBox(nullptr,
+                   QStringLiteral("Default database filters are not found.\nFilters panel is "
+                                  "empty...\n\n.Please use 'Used filters' menu for create it."),
+                   QStringLiteral("Warning"), platform::MB_ICONWARNING);
+}
+
+void TOrvCMainForm::LeaveFilterDesignMode()
+{
+    FilterTool->SetDesignMode(false);
+}
+
+void TOrvCMainForm::FinishStart()
+{
+    // A failed start tells the user and closes the window once the event
+    // loop runs; a good one pauses briefly.
     if (StartFailed) {
-        platform::ShowMessageBox(
+        NUQ_MessageBox(
             nullptr,
             QStringLiteral("Error while start of \"Qel Scheduler client\".\nPlease restart "
                            "application \n\nIf you will see this message again,\nplease reinstall "
                            "application or call to the technical support."),
-            QStringLiteral("Starting error.."), 48);
+            QStringLiteral("Starting error.."), platform::MB_ICONWARNING);
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    } else if (Knobs().StartPauseMs > 0) {
-        QThread::msleep(static_cast<unsigned long>(Knobs().StartPauseMs));
+    } else if (Options.StartPauseMs > 0) {
+        QThread::msleep(static_cast<unsigned long>(Options.StartPauseMs));
     }
 }
 
@@ -390,8 +455,8 @@ void TOrvCMainForm::DeleteAliasesAndDirectories()
 void TOrvCMainForm::RunDestructorStep(const char *name, const std::function<void()> &step)
 {
     try {
-        if (Knobs().OnDestructorStep)
-            Knobs().OnDestructorStep(name);
+        if (Options.OnDestructorStep)
+            Options.OnDestructorStep(name);
         step();
     } catch (...) {
         AReportCaught("TOrvCMainForm::~TOrvCMainForm");
@@ -403,7 +468,7 @@ void TOrvCMainForm::StopSendThread()
     if (!SendThread)
         return;
     if (!SendThread->Terminate())
-        SendThread->WaitFor(Knobs().SendThreadWaitMs);
+        SendThread->WaitFor(Options.SendThreadWaitMs);
     OrvClientSendTh *thread = SendThread;
     SendThread = nullptr;
     delete thread;

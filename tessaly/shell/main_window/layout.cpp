@@ -27,6 +27,10 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <cstring>
+#include <map>
+#include <string>
+
 namespace {
 
 constexpr const char *BuiltProperty = "built";
@@ -107,6 +111,249 @@ QWidget *MakeGridPage(QTabWidget *pages, const char *name, const QString &captio
     pages->addTab(page, icon, caption);
     return page;
 }
+
+enum class EntryKind {
+    Item,          // a command
+    Submenu,       // a submenu; later entries name it as their parent
+    LinkedSubmenu, // a submenu showing the commands of `linked`
+    Linked,        // the commands of `linked`, straight into the parent
+    Separator,
+};
+
+enum EntryFlag : unsigned {
+    Checkable = 0x1,
+    Checked = 0x2,
+    Hidden = 0x4,
+    NoToolTip = 0x8, // the hint shows in the status bar only
+};
+
+// One entry of the menu tree. `parent` names the menu it goes in
+// ("TBMainMenu": the menu bar); an empty hint is the caption; `group` names
+// the exclusive group of a checkable command.
+struct MenuEntry
+{
+    EntryKind kind;
+    const char *parent;
+    const char *name = "";
+    const char *caption = "";
+    const char *hint = "";
+    int image = -1;
+    unsigned flags = 0;
+    const char *group = nullptr;
+    const char *linked = nullptr;
+};
+
+using K = EntryKind;
+
+// The menu tree in the order it is built: the menu bar, then the popups.
+const MenuEntry MenuTable[] = {
+    // Session
+    {K::Submenu, "TBMainMenu", "mmSession", "Session"},
+    {K::Item, "mmSession", "mmBegin", "Connect", "Connect to server", 4},
+    {K::Item, "mmSession", "mmStop", "Stop", "", 3},
+    {K::Item, "mmSession", "mmEnd", "End", "End session", 2},
+    {K::Separator, "mmSession"},
+    {K::Item, "mmSession", "mmGet", "Load", "Load orders", 5},
+    {K::Separator, "mmSession"},
+    {K::Item, "mmSession", "mmClose", "Exit", "Exit program", 17},
+
+    // View
+    {K::Submenu, "TBMainMenu", "mmView", "View", "View properties"},
+    {K::Submenu, "mmView", "mmNavigation", "Navigation", "View navigation"},
+    {K::Item, "mmNavigation", "mmBack", "Back", "Go back", 0},
+    {K::Item, "mmNavigation", "mmNext", "Next", "Go forward", 1},
+    {K::Item, "mmNavigation", "mmTrips", "Trips", "Use trips on the schedule", 6, Checkable},
+    {K::Separator, "mmNavigation"},
+    {K::Item, "mmNavigation", "mmSetup", "Setup", "Setup program", 15},
+    {K::Submenu, "mmView", "mmActivepage", "Active page", "Set active page"},
+    {K::Item, "mmActivepage", "mmActivepageEmpty", "Empty"},
+
+    {K::Submenu, "mmView", "mmGeography", "Geography", "Geography tools", 34},
+    {K::Item, "mmGeography", "mmMoveleft", "Move to left", "Move map to left", 20},
+    {K::Item, "mmGeography", "mmMovetoright", "Move to right", "Move map to right", 21},
+    {K::Item, "mmGeography", "mmMovetotop", "Move to top", "Move map to top", 22},
+    {K::Item, "mmGeography", "mmMovetobottom", "Move to bottom", "Move map to bottom", 23},
+    {K::Item, "mmGeography", "mmZoomIn", "Zoom In", "", 24, Checkable | Checked, "GeoToolGroup12"},
+    {K::Item, "mmGeography", "mmZoomOut", "Zoom Out", "", 25, Checkable, "GeoToolGroup12"},
+    {K::Item, "mmGeography", "mmSelectframe", "Select region", "", 26, Checkable, "GeoToolGroup12"},
+    {K::Item, "mmGeography", "mmHand", "Hand tool", "", 27, Checkable, "GeoToolGroup12"},
+    {K::Item, "mmGeography", "mmSetmapcenter", "Set map center", "", 28, Checkable,
+     "GeoToolGroup12"},
+    {K::Item, "mmGeography", "mmSelectmapobject", "Select map object", "", 29, Checkable,
+     "GeoToolGroup12"},
+    {K::Item, "mmGeography", "mmShoworders", "Show orders", "", 30, Checkable},
+    {K::Item, "mmGeography", "mmZoomorders", "Zoom by selected orders", "", 31},
+    {K::Separator, "mmGeography"},
+    {K::Item, "mmGeography", "mmShowMaptripdsc", "Show trip description", "", 49},
+    {K::Separator, "mmGeography"},
+    {K::Item, "mmGeography", "mmCleartripinfo", "Clear trip information", "", 50},
+    {K::Item, "mmGeography", "mmClearlabel", "Clear labels", "", 51},
+
+    {K::Submenu, "mmView", "mmSchedule", "Schedule", "Schedule...", 33},
+    {K::Submenu, "mmSchedule", "mmDaytrip", "Day trip information"},
+    {K::Item, "mmDaytrip", "mmTripMap", "Geographical map", "Trip on the geographical map", 54},
+    {K::Item, "mmDaytrip", "mmTripDesc", "Description", "Trip description", 53},
+    {K::Item, "mmDaytrip", "mmTripMapDesc", "Map and description", "Trip map and description", 49},
+    {K::Submenu, "mmSchedule", "mmOnetrip", "Selected trip information"},
+    {K::Item, "mmOnetrip", "mmOneTripMap", "Geographical map", "Trip on the geographical map", 54},
+    {K::Item, "mmOnetrip", "mmOneTripDesc", "Description", "Trip description", 53},
+    {K::Item, "mmOnetrip", "mmOneTripMapDesc", "Map and description", "Trip map and description",
+     49},
+    {K::Submenu, "mmSchedule", "mmScheduleView", "View mode", "Schedule view mode"},
+    {K::Item, "mmScheduleView", "mmFullschedule", "Full schedule", "", 33, Checkable | Checked,
+     "ScheduleViewGroup"},
+    {K::Item, "mmScheduleView", "mmAreaschedule", "Area schedule", "", 40, Checkable,
+     "ScheduleViewGroup"},
+    {K::Item, "mmScheduleView", "mmPersonnelschedule", "Personnel schedule", "", 35, Checkable,
+     "ScheduleViewGroup"},
+    {K::Separator, "mmSchedule"},
+    {K::Item, "mmSchedule", "mmCleartripinfo2", "Clear trip information", "", 50},
+
+    {K::Separator, "mmView"},
+    {K::Submenu, "mmView", "mmToolbars", "Tool windows", "Toolbars"},
+    {K::Item, "mmToolbars", "mmViewEditor", "Property editor", "Editor window"},
+    {K::Item, "mmToolbars", "mmViewSession", "Session", "Session toolbar"},
+    {K::Item, "mmToolbars", "mmViewNav", "Navigation", "Navigation toolbar"},
+    {K::Item, "mmToolbars", "mmViewActions", "Actions", "Actions toolbar"},
+    {K::Item, "mmToolbars", "mmViewTools", "Tools", "Tools toolbar"},
+    {K::Item, "mmToolbars", "mmViewFilters", "Database filters"},
+    {K::Submenu, "mmView", "mmToolbarsmode", "Toolbars mode"},
+    {K::Item, "mmToolbarsmode", "mmImageandtext", "Image and text", "Image and text on the button",
+     -1, Checkable},
+    {K::Item, "mmToolbarsmode", "mmTextonly", "Text only", "Text only on the button", -1,
+     Checkable},
+    {K::Item, "mmToolbarsmode", "mmImageonly", "Image only", "Image only on the button", -1,
+     Checkable},
+    {K::Submenu, "mmView", "mmPagesMode", "Pages mode"},
+    {K::Item, "mmPagesMode", "mmImageandtext2", "Image and text", "Image and text on the page", -1,
+     Checkable},
+    {K::Item, "mmPagesMode", "mmTextonly2", "Text only", "Text only on the page", -1, Checkable},
+    {K::Item, "mmPagesMode", "mmImageonly2", "Image only", "Image only on the page", -1, Checkable},
+    {K::Separator, "mmView"},
+    {K::Submenu, "mmView", "mmUsedfilters", "Used filters"},
+    {K::Item, "mmUsedfilters", "filtvendor", "Vendor", "Filter by vendor", -1, Checkable | Hidden},
+    {K::Item, "mmUsedfilters", "filtstatus", "Status", "Filter by order status", -1, Checkable},
+    {K::Item, "mmUsedfilters", "filtcountry", "Country", "Filter by country", -1, Checkable},
+    {K::Item, "mmUsedfilters", "filtstate", "State", "Filter by state", -1, Checkable},
+    {K::Item, "mmUsedfilters", "filtarea", "Area", "Filter by served area", -1, Checkable},
+    {K::Item, "mmUsedfilters", "filtphname", "Personnel", "Filter by personnel", -1, Checkable},
+    {K::Item, "mmUsedfilters", "filttype", "Type", "Filter by order type", -1, Checkable},
+    {K::Item, "mmUsedfilters", "filtoverdate", "Overdue", "Filter by overdue", -1, Checkable},
+    {K::Separator, "mmUsedfilters"},
+    {K::Item, "mmUsedfilters", "filt_constructor", "Filter constructor", "", -1, Checkable},
+    {K::Separator, "mmUsedfilters"},
+    {K::Item, "mmUsedfilters", "mmLoaddefault", "Load default", "Load default filters"},
+    {K::Item, "mmUsedfilters", "mmSavecurerent", "Save current", "Save current filters"},
+    {K::Separator, "mmView"},
+    {K::Submenu, "mmView", "mmOrderfields", "Order fields", "", 32},
+    {K::Item, "mmOrderfields", "mmOrderfieldsEmpty", "Empty"},
+    {K::Submenu, "mmView", "mmCustomerFields", "Customer fields", "", 36, Hidden},
+    {K::Item, "mmCustomerFields", "mmCustomerFieldsEmpty", "Empty"},
+    {K::Submenu, "mmView", "mmPersonnelfields", "Personnel fields", "", 35},
+    {K::Item, "mmPersonnelfields", "mmPersonnelfieldsEmpty", "Empty"},
+
+    // Actions
+    {K::Submenu, "TBMainMenu", "mmActions", "Actions"},
+    {K::Submenu, "mmActions", "mmNew", "New", "Create new...", 16},
+    {K::Item, "mmNew", "mmCreateorder", "Create order", "", 32},
+    {K::Item, "mmNew", "mmCreatecustomer", "Create customer", "", 36},
+    {K::Item, "mmNew", "mmCreateitem", "Create item", "Create line item", 18},
+    {K::Separator, "mmActions"},
+    {K::Item, "mmActions", "mmItems", "Items", "Order items", 18},
+    {K::Item, "mmActions", "mmTimemap", "Time map", "", 7},
+    {K::Item, "mmActions", "mmShowmap", "Map label", "Put label on the map", 19},
+    {K::Separator, "mmActions"},
+    {K::Submenu, "mmActions", "mmOptimize", "Optimize", "Optimize...", 8},
+    {K::Item, "mmOptimize", "mmOptSelected", "Selected orders", "Optimize selected orders", 47},
+    {K::Item, "mmOptimize", "mmOptVisible", "Visible orders", "Optimize visible orders", 48},
+    {K::Item, "mmActions", "mmArea", "Area", "Check served area", 9},
+    {K::Item, "mmActions", "mmDelete", "Delete", "Delete selected items", 10},
+
+    // Tools
+    {K::Submenu, "TBMainMenu", "mmTools", "Tools"},
+    {K::Submenu, "mmTools", "mmSearch", "Search", "Search tools", 11},
+    {K::Item, "mmSearch", "mmFindaddress", "Find address", "", 43},
+    {K::Item, "mmSearch", "mmFindorder", "Find order", "", 45},
+    {K::Item, "mmSearch", "mFindcustomer", "Find customer", "", 44},
+    {K::Item, "mmSearch", "mmFindpersonnel", "Find personnel", "", 46},
+    {K::Item, "mmSearch", "mmFindItem", "Find item", "", 52, NoToolTip},
+    {K::Separator, "mmTools"},
+    {K::Submenu, "mmTools", "mmPrint", "Print", "Print tools", 12},
+    {K::Item, "mmPrint", "mmPrintorders", "Orders ", "", 32},
+    {K::Item, "mmPrint", "mmPrintpersonnel", "Personnel", "", 35},
+    {K::Item, "mmPrint", "mmPrintgeomap", "Geographical map", "", 34},
+    {K::Submenu, "mmTools", "mmReports", "Reports", "Report tools", 13},
+    {K::Item, "mmReports", "mmGenreport", "Generate report", "", 42},
+    {K::Item, "mmReports", "mmTmplmaster", "Templates master", "", 41},
+
+    // Additional
+    {K::Submenu, "TBMainMenu", "mmAdditional", "Additional", "Additional actions"},
+    {K::Item, "mmAdditional", "mmCopyastext2", "Copy selection as text",
+     "Copy test data to clipboard"},
+    {K::Separator, "mmAdditional"},
+    {K::Item, "mmAdditional", "mmCleareditlabels2", "Clear edit history"},
+    {K::Separator, "mmAdditional"},
+    {K::Item, "mmAdditional", "mmClearCache", "Reload trip times"},
+    {K::Separator, "mmAdditional"},
+    {K::Item, "mmAdditional", "mmSetup2", "Setup", "Setup program"},
+
+    // Help
+    {K::Submenu, "TBMainMenu", "mmHelp", "Help"},
+    {K::Item, "mmHelp", "mmUsertutorial", "Qel Scheduler Tutorial"},
+    {K::Separator, "mmHelp"},
+    {K::Item, "mmHelp", "mmQelSite", "Tolvane Web Site"},
+    {K::Separator, "mmHelp"},
+    {K::Item, "mmHelp", "mmAbout", "About", "About the program"},
+
+    // The Selection popup; its own "Selection" entry is kept hidden.
+    {K::Submenu, "pmSelection", "mmSelection", "Selection", "Selection...", -1, Hidden},
+    {K::LinkedSubmenu, "pmSelection", "mmActions2", "Actions", "Selection actions", -1, 0, nullptr,
+     "mmActions"},
+    {K::LinkedSubmenu, "pmSelection", "mmGeography2", "Geography", "", 34, 0, nullptr,
+     "mmGeography"},
+    {K::LinkedSubmenu, "pmSelection", "mmSchedule2", "Schedule", "Schedule map", 33, 0, nullptr,
+     "mmSchedule"},
+    {K::Separator, "pmSelection"},
+    {K::LinkedSubmenu, "pmSelection", "mmSearch2", "Search", "Search tools", 11, 0, nullptr,
+     "mmSearch"},
+    {K::Separator, "pmSelection"},
+    {K::Submenu, "pmSelection", "mmActivepage2", "Active page", "Set active page"},
+    {K::Item, "mmActivepage2", "mmActivepage2Empty", "Empty"},
+    {K::Separator, "pmSelection"},
+    {K::Item, "pmSelection", "mmCopyastext", "Copy selection as text ", "Copy test data"},
+    {K::Separator, "pmSelection"},
+    {K::Item, "pmSelection", "mmCleareditlabels", "Clear edit history"},
+
+    // The toolbars' popup.
+    {K::LinkedSubmenu, "pmToolbars", "mmToolbars2", "Tool windows", "", -1, 0, nullptr,
+     "mmToolbars"},
+    {K::LinkedSubmenu, "pmToolbars", "mmToolbarsmode2", "Toolbars mode", "", -1, 0, nullptr,
+     "mmToolbarsmode"},
+    {K::LinkedSubmenu, "pmToolbars", "mmUsedfilters2", "Used filters", "", -1, 0, nullptr,
+     "mmUsedfilters"},
+
+    // The schedule map's popup: the Schedule menu's commands.
+    {K::Linked, "pmScheduleMode", "", "", "", -1, 0, nullptr, "mmSchedule"},
+
+    // The grid columns' popup, filled by the column lists.
+    {K::Item, "pmGridFields", "pmGridFieldsEmpty", "Empty"},
+};
+
+// A toolbar showing the commands of one menu.
+struct ToolbarEntry
+{
+    const char *name;
+    const char *caption;
+    const char *menu;
+    QToolBar *TOrvCMainForm::*member;
+};
+
+const ToolbarEntry ToolbarTable[] = {
+    {"TBSession", "Session", "mmSession", &TOrvCMainForm::TBSession},
+    {"TBActions", "Selection actions", "mmActions", &TOrvCMainForm::TBActions},
+    {"TBNavigation", "Navigation", "mmNavigation", &TOrvCMainForm::TBNavigation},
+    {"TBTools", "Additional", "mmTools", &TOrvCMainForm::TBTools},
+};
 
 } // namespace
 
@@ -206,21 +453,17 @@ QDockWidget *TOrvCMainForm::MakeToolWindow(const char *name, const QString &capt
 
 void TOrvCMainForm::BuildDocks()
 {
-    const auto makeBar = [this](const char *name, const QString &caption, QMenu *linked) {
-        auto *bar = new QToolBar(caption, this);
-        bar->setObjectName(QLatin1String(name));
+    for (const ToolbarEntry &entry : ToolbarTable) {
+        auto *bar = new QToolBar(QLatin1String(entry.caption), this);
+        bar->setObjectName(QLatin1String(entry.name));
         bar->setIconSize(QSize(16, 16));
         bar->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(bar, &QWidget::customContextMenuRequested, this,
                 [this, bar](const QPoint &at) { pmToolbars->popup(bar->mapToGlobal(at)); });
-        bar->addActions(linked->actions());
+        bar->addActions(Submenu(entry.menu)->actions());
         addToolBar(Qt::TopToolBarArea, bar);
-        return bar;
-    };
-    TBSession = makeBar("TBSession", QStringLiteral("Session"), Submenu("mmSession"));
-    TBActions = makeBar("TBActions", QStringLiteral("Selection actions"), Submenu("mmActions"));
-    TBNavigation = makeBar("TBNavigation", QStringLiteral("Navigation"), Submenu("mmNavigation"));
-    TBTools = makeBar("TBTools", QStringLiteral("Additional"), Submenu("mmTools"));
+        this->*entry.member = bar;
+    }
     TBGeoTools->addActions(Submenu("mmGeography")->actions());
 
     TBFilters = MakeToolWindow("TBFilters", QStringLiteral("Database filters"));
@@ -252,268 +495,65 @@ void TOrvCMainForm::BuildMenus()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("TBMainMenu"));
-
-    // Session
-    QMenu *session = AddSubmenu(bar, "mmSession", QStringLiteral("Session"));
-    AddItem(session, "mmBegin", QStringLiteral("Connect"), QStringLiteral("Connect to server"), 4);
-    AddItem(session, "mmStop", QStringLiteral("Stop"), {}, 3);
-    AddItem(session, "mmEnd", QStringLiteral("End"), QStringLiteral("End session"), 2);
-    session->addSeparator();
-    AddItem(session, "mmGet", QStringLiteral("Load"), QStringLiteral("Load orders"), 5);
-    session->addSeparator();
-    AddItem(session, "mmClose", QStringLiteral("Exit"), QStringLiteral("Exit program"), 17);
-
-    // View
-    QMenu *view =
-        AddSubmenu(bar, "mmView", QStringLiteral("View"), QStringLiteral("View properties"));
-    QMenu *nav = AddSubmenu(view, "mmNavigation", QStringLiteral("Navigation"),
-                            QStringLiteral("View navigation"));
-    AddItem(nav, "mmBack", QStringLiteral("Back"), QStringLiteral("Go back"), 0);
-    AddItem(nav, "mmNext", QStringLiteral("Next"), QStringLiteral("Go forward"), 1);
-    AddItem(nav, "mmTrips", QStringLiteral("Trips"), QStringLiteral("Use trips on the schedule"), 6)
-        ->setCheckable(true);
-    nav->addSeparator();
-    AddItem(nav, "mmSetup", QStringLiteral("Setup"), QStringLiteral("Setup program"), 15);
-    QMenu *activePage = AddSubmenu(view, "mmActivepage", QStringLiteral("Active page"),
-                                   QStringLiteral("Set active page"));
-    AddItem(activePage, "mmActivepageEmpty", QStringLiteral("Empty"));
-
-    QMenu *geo = AddSubmenu(view, "mmGeography", QStringLiteral("Geography"),
-                            QStringLiteral("Geography tools"), 34);
-    const struct
-    {
-        const char *name;
-        const char *caption;
-        const char *hint;
-        int image;
-    } moves[] = {{"mmMoveleft", "Move to left", "Move map to left", 20},
-                 {"mmMovetoright", "Move to right", "Move map to right", 21},
-                 {"mmMovetotop", "Move to top", "Move map to top", 22},
-                 {"mmMovetobottom", "Move to bottom", "Move map to bottom", 23}};
-    for (const auto &m : moves)
-        AddItem(geo, m.name, QLatin1String(m.caption), QLatin1String(m.hint), m.image);
-    auto *tools = new QActionGroup(geo);
-    tools->setObjectName(QStringLiteral("GeoToolGroup12"));
-    const struct
-    {
-        const char *name;
-        const char *caption;
-    } geoTools[] = {{"mmZoomIn", "Zoom In"},
-                    {"mmZoomOut", "Zoom Out"},
-                    {"mmSelectframe", "Select region"},
-                    {"mmHand", "Hand tool"},
-                    {"mmSetmapcenter", "Set map center"},
-                    {"mmSelectmapobject", "Select map object"}};
-    int image = 24;
-    for (const auto &t : geoTools) {
-        QAction *a = AddItem(geo, t.name, QLatin1String(t.caption), {}, image++);
-        a->setCheckable(true);
-        tools->addAction(a);
-    }
-    Command("mmZoomIn")->setChecked(true);
-    AddItem(geo, "mmShoworders", QStringLiteral("Show orders"), {}, 30)->setCheckable(true);
-    AddItem(geo, "mmZoomorders", QStringLiteral("Zoom by selected orders"), {}, 31);
-    geo->addSeparator();
-    AddItem(geo, "mmShowMaptripdsc", QStringLiteral("Show trip description"), {}, 49);
-    geo->addSeparator();
-    AddItem(geo, "mmCleartripinfo", QStringLiteral("Clear trip information"), {}, 50);
-    AddItem(geo, "mmClearlabel", QStringLiteral("Clear labels"), {}, 51);
-
-    QMenu *schedule = AddSubmenu(view, "mmSchedule", QStringLiteral("Schedule"),
-                                 QStringLiteral("Schedule..."), 33);
-    const auto tripItems = [](QMenu *menu, const char *map, const char *desc, const char *both) {
-        AddItem(menu, map, QStringLiteral("Geographical map"),
-                QStringLiteral("Trip on the geographical map"), 54);
-        AddItem(menu, desc, QStringLiteral("Description"), QStringLiteral("Trip description"), 53);
-        AddItem(menu, both, QStringLiteral("Map and description"),
-                QStringLiteral("Trip map and description"), 49);
-    };
-    tripItems(AddSubmenu(schedule, "mmDaytrip", QStringLiteral("Day trip information")),
-              "mmTripMap", "mmTripDesc", "mmTripMapDesc");
-    tripItems(AddSubmenu(schedule, "mmOnetrip", QStringLiteral("Selected trip information")),
-              "mmOneTripMap", "mmOneTripDesc", "mmOneTripMapDesc");
-    QMenu *scheduleView = AddSubmenu(schedule, "mmScheduleView", QStringLiteral("View mode"),
-                                     QStringLiteral("Schedule view mode"));
-    auto *viewModes = new QActionGroup(scheduleView);
-    for (const auto &[name, caption, img] :
-         {std::tuple{"mmFullschedule", "Full schedule", 33},
-          std::tuple{"mmAreaschedule", "Area schedule", 40},
-          std::tuple{"mmPersonnelschedule", "Personnel schedule", 35}}) {
-        QAction *a = AddItem(scheduleView, name, QLatin1String(caption), {}, img);
-        a->setCheckable(true);
-        viewModes->addAction(a);
-    }
-    Command("mmFullschedule")->setChecked(true);
-    schedule->addSeparator();
-    AddItem(schedule, "mmCleartripinfo2", QStringLiteral("Clear trip information"), {}, 50);
-
-    view->addSeparator();
-    QMenu *toolWindows =
-        AddSubmenu(view, "mmToolbars", QStringLiteral("Tool windows"), QStringLiteral("Toolbars"));
-    for (const auto &[name, caption, hint] :
-         {std::tuple{"mmViewEditor", "Property editor", "Editor window"},
-          std::tuple{"mmViewSession", "Session", "Session toolbar"},
-          std::tuple{"mmViewNav", "Navigation", "Navigation toolbar"},
-          std::tuple{"mmViewActions", "Actions", "Actions toolbar"},
-          std::tuple{"mmViewTools", "Tools", "Tools toolbar"},
-          std::tuple{"mmViewFilters", "Database filters", ""}})
-        AddItem(toolWindows, name, QLatin1String(caption), QLatin1String(hint));
-    QMenu *toolbarsMode = AddSubmenu(view, "mmToolbarsmode", QStringLiteral("Toolbars mode"));
-    AddItem(toolbarsMode, "mmImageandtext", QStringLiteral("Image and text"),
-            QStringLiteral("Image and text on the button"));
-    AddItem(toolbarsMode, "mmTextonly", QStringLiteral("Text only"),
-            QStringLiteral("Text only on the button"));
-    AddItem(toolbarsMode, "mmImageonly", QStringLiteral("Image only"),
-            QStringLiteral("Image only on the button"));
-    QMenu *pagesMode = AddSubmenu(view, "mmPagesMode", QStringLiteral("Pages mode"));
-    AddItem(pagesMode, "mmImageandtext2", QStringLiteral("Image and text"),
-            QStringLiteral("Image and text on the page"));
-    AddItem(pagesMode, "mmTextonly2", QStringLiteral("Text only"),
-            QStringLiteral("Text only on the page"));
-    AddItem(pagesMode, "mmImageonly2", QStringLiteral("Image only"),
-            QStringLiteral("Image only on the page"));
-    view->addSeparator();
-    QMenu *usedFilters = AddSubmenu(view, "mmUsedfilters", QStringLiteral("Used filters"));
-    for (const auto &[name, caption, hint] :
-         {std::tuple{"filtvendor", "Vendor", "Filter by vendor"},
-          std::tuple{"filtstatus", "Status", "Filter by order status"},
-          std::tuple{"filtcountry", "Country", "Filter by country"},
-          std::tuple{"filtstate", "State", "Filter by state"},
-          std::tuple{"filtarea", "Area", "Filter by served area"},
-          std::tuple{"filtphname", "Personnel", "Filter by personnel"},
-          std::tuple{"filttype", "Type", "Filter by order type"},
-          std::tuple{"filtoverdate", "Overdue", "Filter by overdue"}})
-        AddItem(usedFilters, name, QLatin1String(caption), QLatin1String(hint))->setCheckable(true);
-    Command("filtvendor")->setVisible(false);
-    usedFilters->addSeparator();
-    AddItem(usedFilters, "filt_constructor", QStringLiteral("Filter constructor"))
-        ->setCheckable(true);
-    usedFilters->addSeparator();
-    AddItem(usedFilters, "mmLoaddefault", QStringLiteral("Load default"),
-            QStringLiteral("Load default filters"));
-    AddItem(usedFilters, "mmSavecurerent", QStringLiteral("Save current"),
-            QStringLiteral("Save current filters"));
-    view->addSeparator();
-    for (const auto &[name, caption, img] :
-         {std::tuple{"mmOrderfields", "Order fields", 32},
-          std::tuple{"mmCustomerFields", "Customer fields", 36},
-          std::tuple{"mmPersonnelfields", "Personnel fields", 35}}) {
-        QMenu *fields = AddSubmenu(view, name, QLatin1String(caption), {}, img);
-        AddItem(fields, (std::string(name) + "Empty").c_str(), QStringLiteral("Empty"));
-    }
-    Command("mmCustomerFields")->setVisible(false);
-
-    // Actions
-    QMenu *actions = AddSubmenu(bar, "mmActions", QStringLiteral("Actions"));
-    QMenu *create =
-        AddSubmenu(actions, "mmNew", QStringLiteral("New"), QStringLiteral("Create new..."), 16);
-    AddItem(create, "mmCreateorder", QStringLiteral("Create order"), {}, 32);
-    AddItem(create, "mmCreatecustomer", QStringLiteral("Create customer"), {}, 36);
-    AddItem(create, "mmCreateitem", QStringLiteral("Create item"),
-            QStringLiteral("Create line item"), 18);
-    actions->addSeparator();
-    AddItem(actions, "mmItems", QStringLiteral("Items"), QStringLiteral("Order items"), 18);
-    AddItem(actions, "mmTimemap", QStringLiteral("Time map"), {}, 7);
-    AddItem(actions, "mmShowmap", QStringLiteral("Map label"),
-            QStringLiteral("Put label on the map"), 19);
-    actions->addSeparator();
-    QMenu *optimize = AddSubmenu(actions, "mmOptimize", QStringLiteral("Optimize"),
-                                 QStringLiteral("Optimize..."), 8);
-    AddItem(optimize, "mmOptSelected", QStringLiteral("Selected orders"),
-            QStringLiteral("Optimize selected orders"), 47);
-    AddItem(optimize, "mmOptVisible", QStringLiteral("Visible orders"),
-            QStringLiteral("Optimize visible orders"), 48);
-    AddItem(actions, "mmArea", QStringLiteral("Area"), QStringLiteral("Check served area"), 9);
-    AddItem(actions, "mmDelete", QStringLiteral("Delete"), QStringLiteral("Delete selected items"),
-            10);
-
-    // Tools
-    QMenu *toolsMenu = AddSubmenu(bar, "mmTools", QStringLiteral("Tools"));
-    QMenu *search = AddSubmenu(toolsMenu, "mmSearch", QStringLiteral("Search"),
-                               QStringLiteral("Search tools"), 11);
-    AddItem(search, "mmFindaddress", QStringLiteral("Find address"), {}, 43);
-    AddItem(search, "mmFindorder", QStringLiteral("Find order"), {}, 45);
-    AddItem(search, "mFindcustomer", QStringLiteral("Find customer"), {}, 44);
-    AddItem(search, "mmFindpersonnel", QStringLiteral("Find personnel"), {}, 46);
-    AddItem(search, "mmFindItem", QStringLiteral("Find item"), {}, 52)->setToolTip({});
-    toolsMenu->addSeparator();
-    QMenu *print = AddSubmenu(toolsMenu, "mmPrint", QStringLiteral("Print"),
-                              QStringLiteral("Print tools"), 12);
-    AddItem(print, "mmPrintorders", QStringLiteral("Orders "), {}, 32);
-    AddItem(print, "mmPrintpersonnel", QStringLiteral("Personnel"), {}, 35);
-    AddItem(print, "mmPrintgeomap", QStringLiteral("Geographical map"), {}, 34);
-    QMenu *reports = AddSubmenu(toolsMenu, "mmReports", QStringLiteral("Reports"),
-                                QStringLiteral("Report tools"), 13);
-    AddItem(reports, "mmGenreport", QStringLiteral("Generate report"), {}, 42);
-    AddItem(reports, "mmTmplmaster", QStringLiteral("Templates master"), {}, 41);
-
-    // Additional
-    QMenu *additional = AddSubmenu(bar, "mmAdditional", QStringLiteral("Additional"),
-                                   QStringLiteral("Additional actions"));
-    AddItem(additional, "mmCopyastext2", QStringLiteral("Copy selection as text"),
-            QStringLiteral("Copy test data to clipboard"));
-    additional->addSeparator();
-    AddItem(additional, "mmCleareditlabels2", QStringLiteral("Clear edit history"));
-    additional->addSeparator();
-    AddItem(additional, "mmClearCache", QStringLiteral("Reload trip times"));
-    additional->addSeparator();
-    AddItem(additional, "mmSetup2", QStringLiteral("Setup"), QStringLiteral("Setup program"));
-
-    // Help
-    QMenu *help = AddSubmenu(bar, "mmHelp", QStringLiteral("Help"));
-    AddItem(help, "mmUsertutorial", QStringLiteral("Qel Scheduler Tutorial"));
-    help->addSeparator();
-    AddItem(help, "mmQelSite", QStringLiteral("Tolvane Web Site"));
-    help->addSeparator();
-    AddItem(help, "mmAbout", QStringLiteral("About"), QStringLiteral("About the program"));
-
-    // Selection: not in the menu bar; the content of the popup pmSelection.
+    // The popups the table fills; they are not in the menu bar.
     pmSelection = new QMenu(this);
     pmSelection->setObjectName(QStringLiteral("pmSelection"));
-    QMenu *selection = AddSubmenu(pmSelection, "mmSelection", QStringLiteral("Selection"),
-                                  QStringLiteral("Selection..."));
-    selection->menuAction()->setVisible(false);
-    const auto link = [](QMenu *into, QMenu *linked, const char *name, const QString &caption,
-                         const QString &hint, int img) {
-        QMenu *copy = AddSubmenu(into, name, caption, hint, img);
-        copy->addActions(linked->actions());
-        return copy;
-    };
-    link(pmSelection, actions, "mmActions2", QStringLiteral("Actions"),
-         QStringLiteral("Selection actions"), -1);
-    link(pmSelection, geo, "mmGeography2", QStringLiteral("Geography"), {}, 34);
-    link(pmSelection, schedule, "mmSchedule2", QStringLiteral("Schedule"),
-         QStringLiteral("Schedule map"), 33);
-    pmSelection->addSeparator();
-    link(pmSelection, search, "mmSearch2", QStringLiteral("Search"), QStringLiteral("Search tools"),
-         11);
-    pmSelection->addSeparator();
-    QMenu *activePage2 = AddSubmenu(pmSelection, "mmActivepage2", QStringLiteral("Active page"),
-                                    QStringLiteral("Set active page"));
-    AddItem(activePage2, "mmActivepage2Empty", QStringLiteral("Empty"));
-    pmSelection->addSeparator();
-    AddItem(pmSelection, "mmCopyastext", QStringLiteral("Copy selection as text "),
-            QStringLiteral("Copy test data"));
-    pmSelection->addSeparator();
-    AddItem(pmSelection, "mmCleareditlabels", QStringLiteral("Clear edit history"));
-
     pmToolbars = new QMenu(this);
     pmToolbars->setObjectName(QStringLiteral("pmToolbars"));
-    link(pmToolbars, toolWindows, "mmToolbars2", QStringLiteral("Tool windows"), {}, -1);
-    link(pmToolbars, toolbarsMode, "mmToolbarsmode2", QStringLiteral("Toolbars mode"), {}, -1);
-    link(pmToolbars, usedFilters, "mmUsedfilters2", QStringLiteral("Used filters"), {}, -1);
-
     pmScheduleMode = new QMenu(this);
     pmScheduleMode->setObjectName(QStringLiteral("pmScheduleMode"));
-    pmScheduleMode->addActions(schedule->actions());
-
     pmGridFields = new QMenu(this);
     pmGridFields->setObjectName(QStringLiteral("pmGridFields"));
-    AddItem(pmGridFields, "pmGridFieldsEmpty", QStringLiteral("Empty"));
+
+    std::map<std::string, QActionGroup *> groups;
+    for (const MenuEntry &entry : MenuTable) {
+        QWidget *parent = std::strcmp(entry.parent, "TBMainMenu") == 0 ? static_cast<QWidget *>(bar)
+                                                                       : Submenu(entry.parent);
+        auto *menu = qobject_cast<QMenu *>(parent);
+        const QString caption = QLatin1String(entry.caption);
+        const QString hint = QLatin1String(entry.hint);
+        QAction *action = nullptr;
+        switch (entry.kind) {
+        case EntryKind::Item:
+            action = AddItem(menu, entry.name, caption, hint, entry.image);
+            break;
+        case EntryKind::Submenu:
+            action = AddSubmenu(parent, entry.name, caption, hint, entry.image)->menuAction();
+            break;
+        case EntryKind::LinkedSubmenu:
+            AddSubmenu(parent, entry.name, caption, hint, entry.image)
+                ->addActions(Submenu(entry.linked)->actions());
+            break;
+        case EntryKind::Linked:
+            menu->addActions(Submenu(entry.linked)->actions());
+            break;
+        case EntryKind::Separator:
+            menu->addSeparator();
+            break;
+        }
+        if (!action)
+            continue;
+        if (entry.flags & Checkable)
+            action->setCheckable(true);
+        if (entry.flags & Checked)
+            action->setChecked(true);
+        if (entry.flags & Hidden)
+            action->setVisible(false);
+        if (entry.flags & NoToolTip)
+            action->setToolTip({});
+        if (entry.group) {
+            QActionGroup *&group = groups[entry.group];
+            if (!group) {
+                group = new QActionGroup(menu);
+                group->setObjectName(QLatin1String(entry.group));
+            }
+            group->addAction(action);
+        }
+    }
 
     // The View menu offers Geography and Schedule only on their pages, and
     // the Selection popup likewise.
-    connect(view, &QMenu::aboutToShow, this, [this] {
+    connect(Submenu("mmView"), &QMenu::aboutToShow, this, [this] {
         const QWidget *page = OrdMapPages->currentWidget();
         Submenu("mmGeography")->menuAction()->setVisible(page == GeoMapPage);
         Submenu("mmSchedule")->menuAction()->setVisible(page == MapPage);
@@ -527,6 +567,8 @@ void TOrvCMainForm::BuildMenus()
     // The commands built so far.
     MarkBuilt(Command("mmBegin"));
     connect(Command("mmBegin"), &QAction::triggered, this, [this] { Connect(); });
+    MarkBuilt(Command("mmEnd"));
+    connect(Command("mmEnd"), &QAction::triggered, this, [this] { mmEndClick(); });
     MarkBuilt(Command("mmClose"));
     connect(Command("mmClose"), &QAction::triggered, this, &QWidget::close);
     MarkBuilt(Command("mmAbout"));
@@ -535,14 +577,13 @@ void TOrvCMainForm::BuildMenus()
         {"mmImageandtext2", 0}, {"mmImageonly2", 1}, {"mmTextonly2", 2}};
     for (const auto &[name, mode] : pageModes) {
         QAction *a = Command(name);
-        a->setCheckable(true);
         MarkBuilt(a);
         connect(a, &QAction::triggered, this, [this, mode = mode] {
             PagesViewMode = static_cast<std::uint8_t>(mode);
             ApplyPagesViewMode();
         });
     }
-    connect(pagesMode, &QMenu::aboutToShow, this, [this] {
+    connect(Submenu("mmPagesMode"), &QMenu::aboutToShow, this, [this] {
         Command("mmImageandtext2")->setChecked(PagesViewMode != 1 && PagesViewMode != 2);
         Command("mmImageonly2")->setChecked(PagesViewMode == 1);
         Command("mmTextonly2")->setChecked(PagesViewMode == 2);
@@ -551,14 +592,13 @@ void TOrvCMainForm::BuildMenus()
         {"mmImageandtext", 0}, {"mmImageonly", 1}, {"mmTextonly", 2}};
     for (const auto &[name, mode] : toolModes) {
         QAction *a = Command(name);
-        a->setCheckable(true);
         MarkBuilt(a);
         connect(a, &QAction::triggered, this, [this, mode = mode] {
             ToolsViewMode = mode;
             ApplyToolbarMode();
         });
     }
-    connect(toolbarsMode, &QMenu::aboutToShow, this, [this] {
+    connect(Submenu("mmToolbarsmode"), &QMenu::aboutToShow, this, [this] {
         Command("mmImageandtext")->setChecked(ToolsViewMode != 1 && ToolsViewMode != 2);
         Command("mmImageonly")->setChecked(ToolsViewMode == 1);
         Command("mmTextonly")->setChecked(ToolsViewMode == 2);

@@ -15,6 +15,7 @@
 #include "tessaly/link/session_globals.h"
 #include "tessaly/shell/status_panels.h"
 #include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/record_editor.h"
 
 #include <QApplication>
@@ -104,7 +105,7 @@ void TOrvCMainForm::ClntSocketConnect()
 {
     ClntSocket->SetTag(0);
     PendingMessage.reset();
-    NopTimer->setInterval(Knobs().KeepAliveMs);
+    NopTimer->setInterval(Options.KeepAliveMs);
     NopTimer->start();
     SetStatusText(4, QStringLiteral(">> Authorization..."));
 }
@@ -142,7 +143,7 @@ void TOrvCMainForm::ClntSocketError(int errorEvent, int &errorCode)
     const QPointer<TOrvCMainForm> alive(this);
     CloseSession(mode);
     if (alive && !text.isEmpty())
-        platform::ShowMessageBox(nullptr, text, QStringLiteral("Error"), 16);
+        NUQ_MessageBox(nullptr, text, QStringLiteral("Error"), platform::MB_ICONERROR);
 }
 
 void TOrvCMainForm::NopTimerTimer()

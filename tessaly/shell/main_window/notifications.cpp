@@ -18,6 +18,7 @@
 #include "tessaly/link/server_notification.h"
 #include "tessaly/model/geo_maps_list.h"
 #include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/main_window_services.h"
 #include "tessaly/widgets/message_list_window.h"
 
@@ -177,10 +178,10 @@ void TOrvCMainForm::ReadServerNotifications(const _NetMess &message)
                         header.ClientId == CurrentUserId && LoadingStage != 0;
                     ReadRequestDone(message, false);
                     if (duringLoading) {
-                        platform::ShowMessageBox(
-                            nullptr,
-                            QStringLiteral("Unexpected error on the server\r\n\r\n") + text,
-                            QStringLiteral("Error"), 16);
+                        NUQ_MessageBox(nullptr,
+                                       QStringLiteral("Unexpected error on the server\r\n\r\n") +
+                                           text,
+                                       QStringLiteral("Error"), platform::MB_ICONERROR);
                         break;
                     }
                 }

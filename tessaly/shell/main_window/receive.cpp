@@ -12,6 +12,7 @@
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/message_reader.h"
 #include "tessaly/link/session_globals.h"
+#include "tessaly/widgets/guarded_message_box.h"
 
 #include <QPointer>
 
@@ -72,8 +73,8 @@ void TOrvCMainForm::ClntSocketRead()
             AGlobalError(error + "\nTOrvCMainForm::ClntSocketRead");
             CloseSession(0);
             if (alive)
-                platform::ShowMessageBox(nullptr, QString::fromStdString(error),
-                                         QStringLiteral("NETWORK ERROR"), 16);
+                NUQ_MessageBox(nullptr, QString::fromStdString(error),
+                               QStringLiteral("NETWORK ERROR"), platform::MB_ICONERROR);
             return;
         }
         std::unique_ptr<_NetMess> message = std::move(PendingMessage);

@@ -1,11 +1,11 @@
 // Closing a session against the test server: asking, waiting for pending
 // requests in the progress window, and closes that arrive meanwhile.
 
-#include "cache_bridges.h"
 #include "online_fixture.h"
 
 #include "tessaly/widgets/progress_window.h"
 
+#include <QAction>
 #include <QPushButton>
 
 namespace {
@@ -16,7 +16,6 @@ protected:
     bool Online()
     {
         Build();
-        AddCacheBridges();
         window->show();
         return ConnectAndLoad();
     }
@@ -65,6 +64,24 @@ TEST_F(CloseSessionTest, EndSessionAnsweredNoChangesNothing)
               "Connection|Do you want to close connection ?|36");
     EXPECT_TRUE(NUQ_IsOnline());
     EXPECT_FALSE(window->CloseSessionRunning);
+}
+
+TEST_F(CloseSessionTest, EndCommandWhileOnlineAsksAndClosesOnYes)
+{
+    StartPeer();
+    for (const int reply : {platform::IDNO, platform::IDYES}) {
+        SCOPED_TRACE(reply);
+        ASSERT_TRUE(NUQ_IsOnline() || Online());
+        QAction *end = window->Command("mmEnd");
+        ASSERT_TRUE(end->isEnabled());
+        boxes.clear();
+        AnswerQuestion(reply);
+        end->trigger();
+        EXPECT_EQ(BoxesWith("Connection"),
+                  QStringList{QStringLiteral("Connection|Do you want to close connection ?|36")});
+        EXPECT_EQ(NUQ_IsOnline(), reply == platform::IDNO);
+    }
+    EXPECT_FALSE(window->Command("mmEnd")->isEnabled()) << "nothing left to end";
 }
 
 TEST_F(CloseSessionTest, YesWaitsForPendingRequestsThenCloses)

@@ -92,16 +92,15 @@ TEST_F(MainWindowTest, CacheLivesInALockedDirectoryAndGoesWithTheWindow)
 TEST_F(MainWindowTest, DestructorRunsEveryStepInOrderAndWaitsBoundedForTheSendThread)
 {
     StubbornSendThread::Release = false;
-    auto &knobs = TOrvCMainForm::Knobs();
-    knobs.SendThreadWaitMs = 100;
-    knobs.MakeSendThread = [](TOrvCMainForm &w) -> OrvClientSendTh * {
+    options.SendThreadWaitMs = 100;
+    options.MakeSendThread = [](TOrvCMainForm &w) -> OrvClientSendTh * {
         return new StubbornSendThread(&w, w.ClntSocket);
     };
     QStringList steps;
     QElapsedTimer clock;
     qint64 sendThreadStart = -1;
     qint64 sendThreadEnd = -1;
-    knobs.OnDestructorStep = [&](const char *step) {
+    options.OnDestructorStep = [&](const char *step) {
         const QString name = QLatin1String(step);
         steps << name;
         if (name == QLatin1String("StopSendThread"))
@@ -197,7 +196,7 @@ TEST_F(MainWindowTest, StartRemovesLeftOverCachesAndAliases)
 
 TEST_F(MainWindowTest, FailedStartWarnsClosesAndSavesNothing)
 {
-    TOrvCMainForm::Knobs().ProgramDir = dir.filePath(QStringLiteral("missing/program"));
+    options.ProgramDir = dir.filePath(QStringLiteral("missing/program"));
     TOrvCMainForm &w = Build();
     EXPECT_TRUE(w.StartFailed);
     ASSERT_EQ(boxes.size(), 1);
@@ -213,7 +212,7 @@ TEST_F(MainWindowTest, FailedStartWarnsClosesAndSavesNothing)
 
 TEST_F(MainWindowTest, SplashShowsWhileBuildingAndGoesAtTheFirstShowing)
 {
-    TOrvCMainForm::Knobs().ShowSplash = true;
+    options.ShowSplash = true;
     TOrvCMainForm &w = Build();
     ASSERT_TRUE(w.Splash);
     EXPECT_TRUE(w.Splash->isVisible());

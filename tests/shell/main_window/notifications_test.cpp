@@ -2,7 +2,6 @@
 // notification text, the queue's duplicates, the authorizer that guards the
 // server's statements, and the whole path against the test server.
 
-#include "cache_bridges.h"
 #include "online_fixture.h"
 
 #include "platform/local_authorizer.h"
@@ -175,7 +174,6 @@ protected:
     bool ConnectWithCache()
     {
         Build();
-        AddCacheBridges();
         return ConnectAndLoad();
     }
 
@@ -252,7 +250,6 @@ TEST_F(NotificationsTest, ChangeDuringLoadingIsQueuedAndQueriedOnceOnline)
 {
     StartPeer({QStringLiteral("--fault"), QStringLiteral("delay_ms=300")});
     Build();
-    AddCacheBridges();
     window->Connect();
     ASSERT_TRUE(WaitFor([] { return CurrentUserId != 0 && LoadingStage != 0; }));
     ASSERT_TRUE(peer.Command(QStringLiteral("jubset all disp_order 7")).startsWith("OK"));

@@ -141,14 +141,14 @@ protected:
 TEST_F(RepliesTest, SearchRecordSetsGoWhollyToTheSearchModule)
 {
     TOrvCMainForm &w = Build();
-    RecordingFindModule recorder;
+    RecordingFindModule module;
     TKT_FindModule *saved = FindModule;
-    FindModule = &recorder;
+    FindModule = &module;
     const auto message = MakeMessage(2, 15, {QByteArray("first"), QByteArray("second")});
     w.ReadRecordSets(*message);
     FindModule = saved;
-    ASSERT_EQ(recorder.packets.size(), 2u);
-    EXPECT_EQ(recorder.packets[1], QByteArray("second"));
+    ASSERT_EQ(module.packets.size(), 2u);
+    EXPECT_EQ(module.packets[1], QByteArray("second"));
     // The view is released: the message's body is untouched.
     EXPECT_EQ(message->Body.size(), 4u + 5u + 4u + 6u);
 }

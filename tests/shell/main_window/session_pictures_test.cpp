@@ -100,7 +100,7 @@ TEST_F(MainWindowTest, OpenSessionPictureShowsPagesByRights)
     TOrvCMainForm &w = Build();
     w.SetSessionState(0, false);
     w.SetSessionState(1, true);
-    EXPECT_TRUE(w.Command("mmEnd")->isEnabled() || !w.Command("mmEnd")->property("built").toBool());
+    EXPECT_TRUE(w.Command("mmEnd")->isEnabled()) << "a session can be ended";
     EXPECT_FALSE(w.Command("mmBegin")->isEnabled()) << "connecting disables Connect";
     EXPECT_EQ(w.OrdersGrid->cursor().shape(), Qt::BusyCursor);
 

@@ -2,6 +2,7 @@
 // bad numbers, the password kept out of the file, atomic private writes.
 
 #include "main_window_fixture.h"
+#include "support/wait_for.h"
 
 #include "platform/ini_file.h"
 #include "tessaly/views/schedule_map.h"
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QTabWidget>
 #include <QToolBar>
@@ -33,8 +35,6 @@ QString ReadIni(const QString &file, const QString &section, const QString &key)
 {
     return platform::IniFile(file).ReadString(section, key, QStringLiteral("<missing>"));
 }
-
-} // namespace
 
 TEST_F(MainWindowTest, NoSetupFileGivesTheDefaults)
 {
@@ -215,3 +215,46 @@ TEST_F(MainWindowTest, InterfaceSurvivesARestart)
     EXPECT_TRUE(again.TBSession->isHidden());
     EXPECT_EQ(again.TBSession->toolButtonStyle(), Qt::ToolButtonTextOnly);
 }
+
+// Needs a window manager that frames windows, which the offscreen platform
+// does not do before the first showing; run it under one, e.g. with
+// QT_QPA_PLATFORM=xcb under xvfb-run with openbox started first, filtering
+// on WindowRestoredBeforeItsFirstShowing.
+TEST_F(MainWindowTest, WindowRestoredBeforeItsFirstShowingKeepsItsOuterSize)
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "no window manager frames the window";
+    {
+        platform::IniFile ini(Path(QStringLiteral("nuq_iface6.dat")));
+        ini.WriteInteger(QStringLiteral("MAINFRM_IFACE_"), QStringLiteral("Form_State"), 0);
+        ini.WriteInteger(QStringLiteral("MAINFRM_IFACE_"), QStringLiteral("Form_Left"), 100);
+        ini.WriteInteger(QStringLiteral("MAINFRM_IFACE_"), QStringLiteral("Form_Top"), 100);
+        ini.WriteInteger(QStringLiteral("MAINFRM_IFACE_"), QStringLiteral("Form_Right"), 900);
+        ini.WriteInteger(QStringLiteral("MAINFRM_IFACE_"), QStringLiteral("Form_Bottom"), 700);
+        ini.UpdateFile();
+    }
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        TOrvCMainForm &w = start == 0 ? Build() : Restart();
+        w.show();
+        // Framed, and the frame taken off the inner size.
+        ASSERT_TRUE(test_support::WaitFor(
+            [&w] {
+                return w.frameGeometry().size() != w.size() &&
+                       w.frameGeometry().size() == QSize(800, 600);
+            },
+            3000))
+            << w.frameGeometry().width() << "x" << w.frameGeometry().height();
+    }
+    window.reset();
+    const platform::IniFile ini(Path(QStringLiteral("nuq_iface6.dat")));
+    const QString section = QStringLiteral("MAINFRM_IFACE_");
+    EXPECT_EQ(ini.ReadInteger(section, QStringLiteral("Form_Right"), 0) -
+                  ini.ReadInteger(section, QStringLiteral("Form_Left"), 0),
+              800);
+    EXPECT_EQ(ini.ReadInteger(section, QStringLiteral("Form_Bottom"), 0) -
+                  ini.ReadInteger(section, QStringLiteral("Form_Top"), 0),
+              600);
+}
+
+} // namespace
