@@ -151,12 +151,15 @@ TEST_F(LocalTableModelTesterTest, RefreshSortFilterAndCloseKeepTheModelConsisten
     table->SetFiltered(false);
     EXPECT_EQ(model->rowCount(), 6);
 
-    // The shown columns change with a reset; closing empties the model.
+    // The shown columns change with a reset and stay whatever the table's
+    // state (a field the table lacks shows empty); closing empties the rows.
     model->SetColumns({"name", "score", "no_such_field"});
-    EXPECT_EQ(model->columnCount(), 2);
+    EXPECT_EQ(model->columnCount(), 3);
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("name"));
+    EXPECT_TRUE(model->data(model->index(0, 2)).isNull());
     table->Close();
     EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_EQ(model->columnCount(), 3);
     table->Open();
     EXPECT_EQ(model->rowCount(), 6);
     table.reset();
