@@ -1,27 +1,101 @@
 #include "tessaly/model/rounds_list.h"
 
-#include <QtGlobal>
+#include "tessaly/common/global_error.h"
 
-// Least behaviour for the main window's trips list: legs keep their routes
-// and points; the route is not decoded yet.
+#include <QtEndian>
+
+#include <bit>
+#include <cmath>
+#include <exception>
+
+// The route blob, written by the server, little-endian:
+//   0  int32 H, the header bytes after this field (the first segment starts
+//           at 4 + H)
+//   4  int32 travel time, minutes
+//   8  int32 distance, route units
+//  12  int32 N, the number of segments (present when the blob holds 16 bytes)
+// and each segment at its start s:
+//   s + 0   int32 S, the segment bytes after this field
+//   s + 4   8 bytes not read
+//   s + 12  int32 T, text length
+//   s + 16  int32 P, number of points
+//   s + 20  T bytes of text, then P times {double longitude, double latitude}
+// A segment is valid when T >= 0, P >= 0 and S = 16 + T + 16 * P; the next one
+// starts at s + 4 + S either way.
+//
+// Every value in it comes from the server, so every offset and length is
+// worked out in 64 bits and checked against the blob's real length before a
+// byte is read.
+
+namespace {
+
+constexpr std::int64_t TimeOffset = 4;
+constexpr std::int64_t DistanceOffset = 8;
+constexpr std::int64_t SegmentCountOffset = 12;
+constexpr std::int32_t ShortestRoute = 12;
+// S, 8 unread bytes, T and P: the fixed part of a segment, its size field
+// included.
+constexpr std::int64_t SegmentFixedBytes = 20;
+constexpr std::int64_t PointBytes = 16;
+
+const char *const NoDescription = "Description is not available or time is zero";
+// The decoded route's text when no segment is valid; unlike the text of a
+// reset buffer it ends with a full stop and a line break.
+const char *const NoSegmentDescription = "Description is not available or time is zero.\r\n";
+
+// Below this magnitude a longitude or latitude means "no position".
+constexpr double NoPositionBelow = 0.1;
+
+// A blob of `length` bytes holds `count` bytes at `offset`.
+bool Holds(std::int64_t length, std::int64_t offset, std::int64_t count)
+{
+    return offset >= 0 && count >= 0 && offset <= length && count <= length - offset;
+}
+
+// The caller has checked that the four bytes lie inside.
+std::int32_t Int32At(const char *blob, std::int64_t offset)
+{
+    return qFromLittleEndian<qint32>(blob + offset);
+}
+
+double DoubleAt(const char *blob, std::int64_t offset)
+{
+    return std::bit_cast<double>(qFromLittleEndian<quint64>(blob + offset));
+}
+
+// Positions that cannot be drawn (near 0, or not a finite number) are kept as
+// "no position".
+double Coordinate(double value)
+{
+    return std::isfinite(value) && std::fabs(value) >= NoPositionBelow ? value : 0.0;
+}
+
+void ReportFailure(const std::exception &e, const char *operation)
+{
+    AGlobalError(std::string(e.what()) + "\n" + operation);
+}
+
+} // namespace
 
 void NUQ_MapPointsBuffer::Reset()
 {
     Time = -1;
     Distance = -1;
-    Description = "Description is not available or time is zero";
+    Description = NoDescription;
     PointCount = 0;
     Points.clear();
+    Points.shrink_to_fit();
 }
 
 bool NUQ_RoundItem::SetData(std::unique_ptr<char[]> &bytes, std::int32_t length, bool freeOld)
 {
-    // The leg owns its route, so the old one goes whatever `freeOld` says.
+    // The leg owns its route outright, so the old one goes whatever `freeOld`
+    // says: keeping it would leave nobody to free it.
     Q_UNUSED(freeOld);
     Route.reset();
     RouteLength = 0;
     bool taken = false;
-    if (!bytes || length >= 12) {
+    if (!bytes || length >= ShortestRoute) {
         Route = std::move(bytes);
         RouteLength = Route ? length : 0;
         taken = true;
@@ -32,17 +106,64 @@ bool NUQ_RoundItem::SetData(std::unique_ptr<char[]> &bytes, std::int32_t length,
 
 std::int32_t NUQ_RoundItem::RouteTime() const
 {
-    return -1;
+    return Route && Holds(RouteLength, TimeOffset, 4) ? Int32At(Route.get(), TimeOffset) : -1;
 }
 
 std::int32_t NUQ_RoundItem::RouteDistance() const
 {
-    return -1;
+    return Route && Holds(RouteLength, DistanceOffset, 4) ? Int32At(Route.get(), DistanceOffset)
+                                                          : -1;
 }
 
 void NUQ_RoundItem::DecodeRoute()
 {
     Points.Reset();
+    // SetData keeps no shorter route; the check also covers a route set by
+    // hand.
+    if (!Route || RouteLength < ShortestRoute)
+        return;
+    const char *blob = Route.get();
+    const std::int64_t length = RouteLength;
+    Points.Time = Int32At(blob, TimeOffset);
+    Points.Distance = Int32At(blob, DistanceOffset);
+
+    std::string description;
+    std::vector<NUQ_MapPointsBuffer::Point> points;
+    if (Holds(length, SegmentCountOffset, 4)) {
+        const std::int64_t count = Int32At(blob, SegmentCountOffset);
+        std::int64_t start = 4 + static_cast<std::int64_t>(Int32At(blob, 0));
+        for (std::int64_t k = 1; k <= count; ++k) {
+            if (!Holds(length, start, 4))
+                break;
+            const std::int64_t size = Int32At(blob, start);
+            if (!Holds(length, start + 4, size))
+                break;
+            // A segment too short for T and P cannot be valid; it is stepped
+            // over like any other invalid one.
+            if (size >= SegmentFixedBytes - 4) {
+                const std::int64_t textLength = Int32At(blob, start + 12);
+                const std::int64_t pointCount = Int32At(blob, start + 16);
+                if (textLength >= 0 && pointCount >= 0 &&
+                    size == SegmentFixedBytes - 4 + textLength + PointBytes * pointCount) {
+                    description += std::to_string(k) + ". ";
+                    description.append(blob + start + SegmentFixedBytes,
+                                       static_cast<std::size_t>(textLength));
+                    description += "\r\n";
+                    const std::int64_t first = start + SegmentFixedBytes + textLength;
+                    for (std::int64_t p = 0; p < pointCount; ++p) {
+                        const std::int64_t at = first + PointBytes * p;
+                        points.push_back(
+                            {Coordinate(DoubleAt(blob, at)), Coordinate(DoubleAt(blob, at + 8))});
+                    }
+                }
+            }
+            start += 4 + size;
+        }
+    }
+    Points.Description = description.empty() ? std::string(NoSegmentDescription) : description;
+    // At most one point per 16 bytes of a blob whose length is an int32.
+    Points.PointCount = static_cast<std::int32_t>(points.size());
+    Points.Points = std::move(points);
 }
 
 NUQ_RoundItem *NUQ_RoundsList::GetItem(int index) const
@@ -79,17 +200,53 @@ void NUQ_RoundsList::Clear()
     Items.Clear();
 }
 
-void NUQ_RoundsList::PackRounds() {}
+namespace {
+
+bool SamePoints(const NUQ_RoundItem &a, const NUQ_RoundItem &b)
+{
+    return a.FromLongitude == b.FromLongitude && a.FromLatitude == b.FromLatitude &&
+           a.ToLongitude == b.ToLongitude && a.ToLatitude == b.ToLatitude;
+}
+
+} // namespace
+
+void NUQ_RoundsList::PackRounds()
+{
+    // A leg that has a twin anywhere in the list is deleted and the scan
+    // starts again from the first leg. Deleting makes no new twins, so the
+    // legs before the deleted one still have none and the scan can go on at
+    // the same index: the same legs go, in the same order, and of every group
+    // of twins the last one stays.
+    try {
+        int i = 0;
+        while (i < Items.Count()) {
+            const NUQ_RoundItem &leg = *Items.Item(i);
+            bool twin = false;
+            for (int j = 0; j < Items.Count() && !twin; ++j)
+                twin = j != i && SamePoints(leg, *Items.Item(j));
+            if (twin)
+                Items.Delete(i);
+            else
+                ++i;
+        }
+    } catch (const std::exception &e) {
+        ReportFailure(e, "NUQ_RoundsList::PackRounds");
+    }
+}
 
 NUQ_RoundItem *NUQ_RoundsList::FindRoundItemByPoint(const double *from, const double *to) const
 {
     if (!from || !to)
         return nullptr;
-    for (int i = 0; i < Items.Count(); ++i) {
-        NUQ_RoundItem *leg = Items.Item(i);
-        if (leg->FromLongitude == from[0] && leg->FromLatitude == from[1] &&
-            leg->ToLongitude == to[0] && leg->ToLatitude == to[1])
-            return leg;
+    try {
+        for (int i = 0; i < Items.Count(); ++i) {
+            NUQ_RoundItem *leg = Items.Item(i);
+            if (leg->FromLongitude == from[0] && leg->FromLatitude == from[1] &&
+                leg->ToLongitude == to[0] && leg->ToLatitude == to[1])
+                return leg;
+        }
+    } catch (const std::exception &e) {
+        ReportFailure(e, "NUQ_RoundsList::FindRoundItemByPoint");
     }
     return nullptr;
 }

@@ -41,11 +41,13 @@ public:
     NUQ_RoundItem(const NUQ_RoundItem &) = delete;
     NUQ_RoundItem &operator=(const NUQ_RoundItem &) = delete;
 
-    // Replaces the route (the old one is dropped when `freeOld`). Bytes that
+    // Replaces the route; `length` is the number of bytes in `bytes`. The old
+    // route is dropped whatever `freeOld` says, as the leg owns it. Bytes that
     // are none or at least 12 long become the route, owned by the leg, and
     // the result is true; shorter bytes are refused (the leg is left without
     // a route and the caller keeps them). The decoded route is rebuilt
-    // either way.
+    // either way: every length and offset in the blob is checked against
+    // `length`, and a segment that does not lie wholly inside ends it.
     bool SetData(std::unique_ptr<char[]> &bytes, std::int32_t length, bool freeOld);
 
     std::int32_t GetTime() const { return Points.Time; }
