@@ -68,6 +68,7 @@ class ASDMBridge;
 class ASDMGridView;
 class QPainter;
 enum class TGridKind;
+struct TOrdersQuery;
 class CacheDirectoryLock;
 
 namespace platform {
@@ -136,6 +137,14 @@ public:
     // command whose handler is not built yet stays disabled.
     void SetItemsEnabled(QMenu *menu, bool enabled);
     void SetCommandEnabled(QAction *action, bool enabled);
+
+    // ---- filters and the orders query (main_window/orders_query.cpp) ----
+    // Mode 0 the orders grid's local filter, 1 the server's query, 2 a select
+    // on the cached orders, all from the current history state's filters.
+    TOrdersQuery BuildOrdersQuery(int mode) const;
+    // Filters the orders grid and asks the server for the orders unless they
+    // are cached or on their way; `sender` is the Load command when it asks.
+    void LoadOrders(QObject *sender);
 
     // ---- data grids and bridge handlers (main_window/data_grids.cpp) ----
     // Gives the grids their columns and cell drawing and the bridges their

@@ -569,6 +569,8 @@ void TOrvCMainForm::BuildMenus()
     connect(Command("mmBegin"), &QAction::triggered, this, [this] { Connect(); });
     MarkBuilt(Command("mmEnd"));
     connect(Command("mmEnd"), &QAction::triggered, this, [this] { mmEndClick(); });
+    MarkBuilt(Command("mmGet"));
+    connect(Command("mmGet"), &QAction::triggered, this, [this] { LoadOrders(Command("mmGet")); });
     MarkBuilt(Command("mmClose"));
     connect(Command("mmClose"), &QAction::triggered, this, &QWidget::close);
     MarkBuilt(Command("mmAbout"));

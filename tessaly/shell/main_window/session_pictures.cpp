@@ -231,13 +231,13 @@ void TOrvCMainForm::SessionStarted()
     if (PropertyEditor)
         PropertyEditor->setFocus();
 
-    // Loading the orders (with the Load command as sender when automatic
-    // loading is on) comes with the orders query.
-
     if (History)
         History->Reset();
     SetCommandEnabled(Command("mmBack"), false);
     SetCommandEnabled(Command("mmNext"), false);
+    // The orders of the default filters (the Load command as sender when
+    // automatic loading is on).
+    LoadOrders(AutoLoading ? Command("mmGet") : nullptr);
 }
 
 void TOrvCMainForm::UpdateFilterControls(int kind, bool busy)

@@ -8,16 +8,21 @@
 #include "tessaly/link/access_rights.h"
 #include "tessaly/link/message_reader.h"
 
+#include <QAction>
+#include <QTableView>
 #include <QTcpServer>
 
 namespace {
 
 // Rows of a cache table, read straight from the cache's SQLite file.
-int CacheRows(const char *table)
+int CacheRows(const char *table, const char *where = nullptr)
 {
     platform::LocalQuery query;
     query.SetDatabaseName(QString::fromStdString(CacheAliasName));
-    query.Open(QByteArray("select count(*) from ") + table);
+    QByteArray sql = QByteArray("select count(*) from ") + table;
+    if (where)
+        sql += QByteArray(" where ") + where;
+    query.Open(sql);
     return query.Value(0).toInt();
 }
 
@@ -238,4 +243,32 @@ TEST_F(OnlineTest, PasswordFromTheEnvironmentWhenNoneIsKept)
     QFile setup(dir.filePath(QStringLiteral("nuq_setup6.dat")));
     ASSERT_TRUE(setup.open(QIODevice::ReadOnly));
     EXPECT_FALSE(setup.readAll().contains("dispatch\r"));
+}
+
+TEST_F(OnlineTest, SessionStartLoadsTheActiveOrdersOnceIntoTheGrid)
+{
+    StartPeer();
+    Build().AutoLoading = true;
+    ASSERT_TRUE(ConnectAndLoad()) << boxes.join(QLatin1Char('\n')).toStdString();
+    const auto loaded = [] {
+        const int i = LoadedOrderQueries->IndexOf(AllActiveOrdersQuery);
+        return i >= 0 && LoadedOrderQueries->Items[static_cast<std::size_t>(i)].Object == 0;
+    };
+    ASSERT_TRUE(WaitFor(loaded, 20000));
+    const QStringList queries = QueriesReceived();
+    ASSERT_EQ(queries.size(), 5) << queries.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(queries.at(4).toStdString(), AllActiveOrdersQuery);
+    EXPECT_FALSE(window->Command("mmGet")->isEnabled());
+
+    // The grid shows the cached orders that are not deleted.
+    ASSERT_TRUE(WaitFor([this] { return window->OrdersGrid->model()->rowCount() > 0; }, 10000));
+    EXPECT_EQ(window->OrdersGrid->model()->rowCount(),
+              CacheRows("disp_order", "order_id<>0 and (block_user='0' or block_user is null) "
+                                      "and status<>'Deleted'"));
+    EXPECT_EQ(window->OrdersGrid->model()->headerData(1, Qt::Horizontal).toString(),
+              QStringLiteral("Status"));
+
+    // Asking again sends nothing: the orders are cached.
+    window->LoadOrders(window->Command("mmGet"));
+    EXPECT_EQ(QueriesReceived().size(), 5);
 }
