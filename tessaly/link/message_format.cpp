@@ -191,7 +191,16 @@ bool NUQ_QueueNetMessage(std::unique_ptr<std::uint8_t[]> buffer, std::int32_t le
         return false;
     SendThread->Push(std::make_unique<_NetBufItem>(std::move(buffer), length));
     ++PendingQueriesCount;
-    refreshStatusBar();
+    // The message is queued and counted from here on: a status bar that
+    // cannot be refreshed is reported, never taken for an unsent message
+    // (which a caller might send again).
+    try {
+        refreshStatusBar();
+    } catch (const std::exception &e) {
+        AGlobalError(std::string(e.what()) + "\nNUQ_QueueNetMessage");
+    } catch (...) {
+        AGlobalError("Unknown failure\nNUQ_QueueNetMessage");
+    }
     return true;
 }
 
