@@ -43,7 +43,7 @@ TEST(AdminNotify, ReadsLinesSenderKindAndParameters)
         SCOPED_TRACE(c.name);
         NUQ_AdminNotify_impl notify;
         EXPECT_EQ(notify.LoadFromBuffer(reinterpret_cast<const std::uint8_t *>(c.bytes.data()),
-                                        c.bytes.size()),
+                                        c.bytes.size()) == S_OK,
                   c.ok);
         EXPECT_EQ(notify.GetSender(), c.sender);
         EXPECT_EQ(notify.GetKind(), c.kind);
