@@ -24,6 +24,8 @@
 
 #include "platform/local_dataset.h"
 
+#include <unordered_set>
+
 namespace platform {
 
 class LocalTable : public LocalDataSet
@@ -79,6 +81,11 @@ public:
     bool FindKey(const QVariantList &keyValues);
     bool Locate(const QByteArray &fields, const QVariantList &values,
                 LocalLocateOptions options = {}) override;
+    // Which of `values` an integer field holds in the table (any record,
+    // whatever the filter), asked with one statement for all of them. The
+    // cursor does not move.
+    std::unordered_set<qint64> PresentValues(const QByteArray &field,
+                                             const std::vector<qint64> &values);
 
     // Editing (see above). Edit on an empty cursor appends.
     void Edit();

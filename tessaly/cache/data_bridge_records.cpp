@@ -11,10 +11,14 @@
 
 #include <QElapsedTimer>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -79,6 +83,28 @@ int DatePart(QByteArrayView text, qsizetype from, qsizetype length)
     return ok ? value : 0;
 }
 
+// One entry of a set's entry area.
+struct Entry
+{
+    std::int32_t recordId = 0;
+    std::int32_t fieldIndex = 0;
+    std::int32_t valueLength = 0;
+    std::int64_t next = 0; // where the next entry starts
+};
+
+// The entry at `at` of an area of `length` bytes; false when it is malformed
+// (cut off, a negative length or a value past the end).
+bool ReadEntry(const char *area, std::int64_t length, std::int64_t at, Entry &entry)
+{
+    if (at + EntryHeaderBytes > length)
+        return false;
+    entry.recordId = ReadInt32(area + at);
+    entry.fieldIndex = ReadInt32(area + at + 4);
+    entry.valueLength = ReadInt32(area + at + 8);
+    entry.next = at + EntryHeaderBytes + entry.valueLength;
+    return entry.valueLength >= 0 && entry.next <= length;
+}
+
 bool IsBlob(platform::LocalFieldType type)
 {
     return type == platform::LocalFieldType::Blob || type == platform::LocalFieldType::Memo;
@@ -103,100 +129,69 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set)
             : std::string();
     JubDescriptorCount = set.DescriptorCount;
 
-    // One transaction for the whole set: the cache is disposable, and one
-    // commit is far cheaper than one per record. Entries written before a
-    // stop are committed all the same.
-    //
-    // Consecutive entries of one record share one edit of it: the record is
-    // posted when an entry of another record follows, before every message
-    // pause and at the end. A stop posts the entries of the record taken
-    // before the failing one; the failing entry itself is never half there.
+    const char *area = set.Records.Data;
+    const std::int64_t length = set.Records.Length;
+    // The records of the set that the table already holds, asked once for the
+    // whole set and asked again whenever something else changed the database
+    // in the meantime (an event during a pause, a handler), so that each
+    // record is looked up in the table itself, never in a cursor's old row.
+    std::vector<qint64> ids;
+    for (std::int64_t at = 0; at < length;) {
+        Entry entry;
+        if (!ReadEntry(area, length, at, entry))
+            break;
+        if (entry.recordId != 0 && (ids.empty() || ids.back() != entry.recordId))
+            ids.push_back(entry.recordId);
+        at = entry.next;
+    }
     const std::shared_ptr<platform::LocalDatabase> database = table->Database();
+
+    // One transaction for the whole set: the cache is disposable, and one
+    // commit is far cheaper than one per record.
+    //
+    // The entries of one record that follow each other are one edit of it,
+    // posted at once when its last entry is written. A record whose writing
+    // fails is left out whole (its edit is cancelled) and the failure is
+    // reported; the records before it stay, and the walk stops there. A
+    // malformed entry stops the walk too, after the entries before it.
     bool result = true;
-    bool editing = false;
-    std::int64_t editingId = 0;
-    int entriesInRecord = 0;
-    // An event handler may have moved the edit table (which posts the edit).
-    const auto stillEditing = [&] {
-        return EditTable && (EditTable->State() == platform::LocalDataSetState::Edit ||
-                             EditTable->State() == platform::LocalDataSetState::Insert);
-    };
-    const auto postRecord = [&] {
-        if (!editing)
-            return;
-        editing = false;
-        if (stillEditing())
-            EditTable->Post();
-    };
     try {
         platform::LocalTransaction transaction(*database);
-        const char *area = set.Records.Data;
-        const std::int64_t length = set.Records.Length;
-        std::int64_t i = 0;
-        int entries = 0;
-        int pauses = 0;
-        QElapsedTimer sincePause;
-        sincePause.start();
-        while (i < length) {
-            if (i + EntryHeaderBytes > length) {
-                result = false;
-                break;
-            }
-            const std::int32_t recordId = ReadInt32(area + i);
-            const std::int32_t fieldIndex = ReadInt32(area + i + 4);
-            const std::int64_t valueLength = ReadInt32(area + i + 8);
-            if (valueLength < 0 || i + EntryHeaderBytes + valueLength > length) {
-                result = false;
-                break;
-            }
-            if (!editing) {
-                table = GetEditTable(); // the idle timer or a session close may have freed it
-                if (!table) {
-                    result = false;
-                    break;
-                }
-                if (!table->DeferredPost())
-                    table->SetDeferredPost(true);
-            }
-            if (recordId != 0) {
-                try {
-                    if (!editing || recordId != editingId || !stillEditing()) {
-                        postRecord();
-                        if (LocateRecord(recordId)) {
-                            table->Edit();
-                        } else {
-                            table->Append();
-                            static const QByteArray idField(RecordIdField);
-                            table->SetValue(idField, QVariant(static_cast<qint64>(recordId)));
-                        }
-                        editing = true;
-                        editingId = recordId;
-                        entriesInRecord = 0;
-                    }
-                    SetFieldValue(fieldIndex + 1, area + i + EntryHeaderBytes,
-                                  static_cast<std::int32_t>(valueLength));
-                    ++entriesInRecord;
-                } catch (...) {
-                    // Keep the record's earlier entries; drop a record that
-                    // this failing entry would have begun.
-                    if (editing && entriesInRecord > 0) {
-                        postRecord();
-                    } else {
-                        editing = false;
-                        try {
-                            table->Cancel();
-                        } catch (...) {
-                        }
-                    }
-                    result = false;
-                    break;
-                }
-            }
-            i += EntryHeaderBytes + valueLength;
-            if (++entries % EntriesPerPause == 0 &&
-                (!Module || sincePause.elapsed() >= Module->PauseGapMs)) {
+        try {
+            result = WriteEntries(area, length, ids);
+        } catch (const std::exception &e) {
+            // What was written before the failure stays.
+            AGlobalError(std::string(e.what()) + "\nASDMBridge::ApplyRecords");
+            result = false;
+        }
+        transaction.Commit();
+    } catch (const std::exception &e) {
+        AGlobalError(std::string(e.what()) + "\nASDMBridge::ApplyRecords");
+        result = false;
+    }
+    if (Module)
+        Module->QueueRefresh(TableName);
+    return result;
+}
+
+bool ASDMBridge::WriteEntries(const char *area, std::int64_t length, const std::vector<qint64> &ids)
+{
+    platform::LocalTable *table = EditTable.get();
+    sqlite3 *handle = table->Database()->Handle();
+    std::unordered_set<qint64> present;
+    std::int64_t knownChanges = -1;
+    static const QByteArray idField(RecordIdField);
+    std::int64_t i = 0;
+    int entriesSincePause = 0;
+    int pauses = 0;
+    QElapsedTimer sincePause;
+    sincePause.start();
+    while (i < length) {
+        // Pending events run between records, never inside one.
+        if (entriesSincePause >= EntriesPerPause) {
+            entriesSincePause = 0;
+            if (!Module || sincePause.elapsed() >= Module->PauseGapMs) {
                 sincePause.restart();
-                postRecord();
                 RecentlyUsed = true;
                 if (Module && Module->PumpMessages)
                     Module->PumpMessages();
@@ -204,26 +199,96 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set)
                     Module->QueueRefresh(TableName);
             }
         }
-        postRecord();
-        if (EditTable) {
-            EditTable->Flush();
-            EditTable->SetDeferredPost(false);
+        // The run of entries of one record.
+        Entry first;
+        if (!ReadEntry(area, length, i, first))
+            return false;
+        std::int64_t end = first.next;
+        int count = 1;
+        bool malformed = false;
+        for (Entry entry; end < length; end = entry.next, ++count) {
+            if (!ReadEntry(area, length, end, entry)) {
+                malformed = true;
+                break;
+            }
+            if (entry.recordId != first.recordId)
+                break;
         }
-        transaction.Commit();
+        if (first.recordId != 0) {
+            table = GetEditTable(); // the idle timer or a session close may have freed it
+            if (!table)
+                return false;
+            if (table->DeferredPost())
+                table->SetDeferredPost(false);
+            if (sqlite3_total_changes64(handle) != knownChanges) {
+                present = table->PresentValues(idField, ids);
+                knownChanges = sqlite3_total_changes64(handle);
+            }
+            const std::int64_t before = knownChanges;
+            if (!WriteRecord(first.recordId, area, i, end, present.count(first.recordId) != 0))
+                return false;
+            present.insert(first.recordId); // a later run of it edits it
+
+            // One row changed is the record's own write; anything more was
+            // someone else (a handler), and the table is asked again.
+            const std::int64_t after = sqlite3_total_changes64(handle);
+            knownChanges = after - before == 1 ? after : -1;
+        }
+        entriesSincePause += count;
+        i = end;
+        if (malformed)
+            return false;
+    }
+    return true;
+}
+
+bool ASDMBridge::WriteRecord(std::int32_t recordId, const char *area, std::int64_t from,
+                             std::int64_t to, bool present)
+{
+    platform::LocalTable *table = EditTable.get();
+    static const QByteArray idField(RecordIdField);
+    const auto editing = [&] {
+        return EditTable && (EditTable->State() == platform::LocalDataSetState::Edit ||
+                             EditTable->State() == platform::LocalDataSetState::Insert);
+    };
+    try {
+        if (present && table->FindKey({static_cast<qlonglong>(recordId)})) {
+            table->Edit();
+        } else {
+            table->Append();
+            table->SetValue(idField, QVariant(static_cast<qint64>(recordId)));
+        }
+        for (std::int64_t at = from; at < to;) {
+            const std::int32_t fieldIndex = ReadInt32(area + at + 4);
+            const std::int32_t valueLength = ReadInt32(area + at + 8);
+            // An event handler may have moved the edit table, which posted
+            // the record: take it up again.
+            if (!editing()) {
+                table = GetEditTable();
+                if (!table)
+                    throw platform::LocalDbError("Edit table of '" + TableName + "' was closed");
+                if (!LocateRecord(recordId))
+                    throw platform::LocalDbError("Record " + std::to_string(recordId) +
+                                                 " left table " + TableName);
+                table->Edit();
+            }
+            SetFieldValue(fieldIndex + 1, area + at + EntryHeaderBytes, valueLength);
+            at += EntryHeaderBytes + valueLength;
+        }
+        if (editing())
+            EditTable->Post();
+        return true;
     } catch (const std::exception &e) {
-        AGlobalError(std::string(e.what()) + "\nASDMBridge::ApplyRecords");
         if (EditTable) {
             try {
                 EditTable->Cancel();
-                EditTable->SetDeferredPost(false);
-            } catch (...) {
+            } catch (const std::exception &) {
+                // The edit is given up either way.
             }
         }
-        result = false;
+        AGlobalError(std::string(e.what()) + "\nASDMBridge::ApplyRecords");
+        return false;
     }
-    if (Module)
-        Module->QueueRefresh(TableName);
-    return result;
 }
 
 void ASDMBridge::SetFieldValue(int column, const char *bytes, std::int32_t length)

@@ -104,11 +104,6 @@ TEST_F(BridgeRecords, MalformedEntriesStopTheWalkAndKeepEarlierOnes)
         {"negative length", [](PacketBuilder &p) { p.Header(9, Status, -1).Raw(0, 0, "pad"); }},
         {"length past the end", [](PacketBuilder &p) { p.Header(9, Status, 50).Raw(0, 0, "x"); }},
         {"entry header cut off", [](PacketBuilder &p) { p.Bytes += std::string(7, '\0'); }},
-        {"field index past the columns", [](PacketBuilder &p) { p.Text(9, 10, "x"); }},
-        {"field index far past the columns", [](PacketBuilder &p) { p.Text(9, 100000, "x"); }},
-        {"text that is no number", [](PacketBuilder &p) { p.Text(9, TimeToWork, "ninety"); }},
-        {"first entry of a new record fails",
-         [](PacketBuilder &p) { p.Text(10, TimeToWork, "ninety"); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,6 +119,94 @@ TEST_F(BridgeRecords, MalformedEntriesStopTheWalkAndKeepEarlierOnes)
         EXPECT_TRUE(ValueOf("disp_order", 9, "timetowork").isNull());
         EXPECT_EQ(RecordCount("disp_order"), 1);
     }
+}
+
+// A record whose writing is refused is left out whole, wherever it stands in
+// the set; the records before it stay, the walk stops, and the failure is
+// reported.
+TEST_F(BridgeRecords, ARefusedRecordIsLeftOutWholeAndReported)
+{
+    // The table itself refuses some writes, as a constraint would.
+    Database->ExecSql("CREATE TRIGGER refuse_insert BEFORE INSERT ON disp_order WHEN "
+                      "NEW.str_id = 'refused' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    Database->ExecSql("CREATE TRIGGER refuse_update BEFORE UPDATE ON disp_order WHEN "
+                      "NEW.str_id = 'refused' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    std::vector<std::string> errors;
+    AOnGlobalError = [&](const std::string &report) { errors.push_back(report); };
+    struct Case
+    {
+        const char *what;
+        std::function<void(PacketBuilder &)> refused; // entries of record 9 after its first
+    };
+    const Case cases[] = {
+        {"text that is no number", [](PacketBuilder &p) { p.Text(9, TimeToWork, "ninety"); }},
+        {"field index past the columns", [](PacketBuilder &p) { p.Text(9, 10, "x"); }},
+        {"field index far past the columns", [](PacketBuilder &p) { p.Text(9, 100000, "x"); }},
+        {"the table refuses the write", [](PacketBuilder &p) { p.Text(9, StrId, "refused"); }},
+    };
+    for (const Case &c : cases) {
+        for (const bool last : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (last ? ", last record" : ", middle record"));
+            Orders->ClearEditTable();
+            errors.clear();
+            PacketBuilder before("disp_order");
+            before.Text(9, StrId, "kept").Text(11, StrId, "kept");
+            ASSERT_TRUE(Apply(before));
+
+            PacketBuilder packet("disp_order");
+            packet.Text(8, StrId, "eight").Text(9, Status, "Hold");
+            c.refused(packet);
+            packet.Text(9, OrdNotes, "after the fault");
+            if (!last)
+                packet.Text(10, StrId, "ten").Text(11, StrId, "eleven");
+            EXPECT_FALSE(Apply(packet));
+            EXPECT_EQ(ValueOf("disp_order", 8, "str_id").toByteArray(), "eight");
+            // Record 9 is as it was: none of its values of this set.
+            EXPECT_EQ(ValueOf("disp_order", 9, "str_id").toByteArray(), "kept");
+            EXPECT_TRUE(ValueOf("disp_order", 9, "status").isNull());
+            EXPECT_TRUE(ValueOf("disp_order", 9, "ord_notes").isNull());
+            // The walk stops at the refused record.
+            EXPECT_EQ(ValueOf("disp_order", 10, "str_id").toString(), "<missing>");
+            EXPECT_EQ(ValueOf("disp_order", 11, "str_id").toByteArray(), "kept");
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find("ASDMBridge::ApplyRecords"), std::string::npos);
+        }
+    }
+    // A new record refused by its first entry is not there at all.
+    Orders->ClearEditTable();
+    PacketBuilder packet("disp_order");
+    packet.Text(8, StrId, "eight").Text(10, TimeToWork, "ninety").Text(10, StrId, "ten");
+    EXPECT_FALSE(Apply(packet));
+    EXPECT_EQ(RecordCount("disp_order"), 1);
+    AOnGlobalError = nullptr;
+}
+
+// Another client deletes a record and creates it again under the same id:
+// the delete runs as a statement while the edit table still shows the row.
+TEST_F(BridgeRecords, ARecordDeletedBehindTheCursorIsAppendedAgain)
+{
+    std::vector<std::string> errors;
+    AOnGlobalError = [&](const std::string &report) { errors.push_back(report); };
+    PacketBuilder first("disp_order");
+    first.Text(4, StrId, "four").Text(5, StrId, "first").Text(5, Status, "Hold");
+    ASSERT_TRUE(Apply(first));
+    ASSERT_TRUE(Orders->LocateRecord(5));
+    Database->ExecSql("delete from disp_order where JUBNETRECORDID='5'");
+    EXPECT_EQ(Orders->GetEditTable()->Value("str_id").toByteArray(), "first") << "a stale row";
+    EXPECT_FALSE(Orders->LocateRecord(5));
+
+    ASSERT_TRUE(Orders->LocateRecord(4));
+    Database->ExecSql("delete from disp_order where JUBNETRECORDID='4'");
+    PacketBuilder again("disp_order");
+    again.Text(4, StrId, "four again").Text(5, StrId, "second").Text(6, StrId, "six");
+    EXPECT_TRUE(Apply(again));
+    EXPECT_EQ(ValueOf("disp_order", 4, "str_id").toByteArray(), "four again");
+    EXPECT_EQ(ValueOf("disp_order", 5, "str_id").toByteArray(), "second");
+    EXPECT_TRUE(ValueOf("disp_order", 5, "status").isNull()) << "a new record, not the old one";
+    EXPECT_EQ(ValueOf("disp_order", 6, "str_id").toByteArray(), "six");
+    EXPECT_EQ(RecordCount("disp_order"), 3);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    AOnGlobalError = nullptr;
 }
 
 TEST_F(BridgeRecords, RefusedSetsChangeNothing)
