@@ -96,6 +96,7 @@ void LocalTable::Open()
         places += (i == 1 ? "?" : ", ?") + QByteArray::number(static_cast<qsizetype>(i));
     }
     insertSql_ = "INSERT INTO " + schema_->sqlName + " (" + columns + ") VALUES (" + places + ")";
+    insert_ = nullptr;
     try {
         BuildOrder();
     } catch (...) {

@@ -31,7 +31,8 @@ class ASDMModule;
 
 namespace platform {
 class LocalTable;
-}
+struct LocalRawValue;
+} // namespace platform
 
 class ASDMBridge
 {
@@ -137,13 +138,29 @@ private:
     void ToggleCurrent(std::int64_t id, std::int64_t recNo);
     std::int64_t GridRecordId() const;
     void ReportFailure(const char *where) const;
-    // Writes the entries of a set's entry area record by record (see
-    // ApplyRecords); `ids` are the set's record ids. False when it stopped early.
-    bool WriteEntries(const char *area, std::int64_t length, const std::vector<qint64> &ids);
+    // Entries [from, to) of a set's entry area that follow each other and
+    // belong to one record.
+    struct RecordRun
+    {
+        std::int32_t recordId = 0;
+        std::int64_t from = 0;
+        std::int64_t to = 0;
+        int entries = 0;
+    };
+    // Writes the runs of a set's entry area in order (see ApplyRecords);
+    // `ids` are the record ids of the runs. False when it stopped early.
+    bool WriteEntries(const char *area, const std::vector<RecordRun> &runs,
+                      const std::vector<qint64> &ids);
+    // Writes the entries [from, to) of a set's entry area, all of one record
+    // the table does not hold, as a new record in one statement. Throws
+    // platform::LocalDbError as SetFieldValue does.
+    void AppendRecord(std::int32_t recordId, const char *area, std::int64_t from, std::int64_t to);
     // Writes the entries [from, to) of a set's entry area, all of one record,
     // as one edit: of the record the table holds when `present`, otherwise of
     // a new one. False, with the edit cancelled and the failure reported,
     // when a value or the write fails.
     bool WriteRecord(std::int32_t recordId, const char *area, std::int64_t from, std::int64_t to,
                      bool present);
+    // The values of the record AppendRecord writes, kept for the next one.
+    std::vector<platform::LocalRawValue> AppendValues;
 };

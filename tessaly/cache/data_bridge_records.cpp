@@ -83,6 +83,14 @@ int DatePart(QByteArrayView text, qsizetype from, qsizetype length)
     return ok ? value : 0;
 }
 
+// A little-endian int32 of an entry, read in place (it runs for every entry).
+inline std::int32_t EntryInt(const char *at)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(at);
+    return static_cast<std::int32_t>(std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) |
+                                     (std::uint32_t{b[2]} << 16) | (std::uint32_t{b[3]} << 24));
+}
+
 // One entry of a set's entry area.
 struct Entry
 {
@@ -98,9 +106,9 @@ bool ReadEntry(const char *area, std::int64_t length, std::int64_t at, Entry &en
 {
     if (at + EntryHeaderBytes > length)
         return false;
-    entry.recordId = ReadInt32(area + at);
-    entry.fieldIndex = ReadInt32(area + at + 4);
-    entry.valueLength = ReadInt32(area + at + 8);
+    entry.recordId = EntryInt(area + at);
+    entry.fieldIndex = EntryInt(area + at + 4);
+    entry.valueLength = EntryInt(area + at + 8);
     entry.next = at + EntryHeaderBytes + entry.valueLength;
     return entry.valueLength >= 0 && entry.next <= length;
 }
@@ -135,13 +143,25 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set)
     // whole set and asked again whenever something else changed the database
     // in the meantime (an event during a pause, a handler), so that each
     // record is looked up in the table itself, never in a cursor's old row.
+    // One pass over the entries finds the runs of entries of one record and
+    // where a malformed entry ends the set.
+    std::vector<RecordRun> runs;
     std::vector<qint64> ids;
+    bool wellFormed = true;
     for (std::int64_t at = 0; at < length;) {
         Entry entry;
-        if (!ReadEntry(area, length, at, entry))
+        if (!ReadEntry(area, length, at, entry)) {
+            wellFormed = false;
             break;
-        if (entry.recordId != 0 && (ids.empty() || ids.back() != entry.recordId))
-            ids.push_back(entry.recordId);
+        }
+        if (runs.empty() || runs.back().recordId != entry.recordId) {
+            runs.push_back({entry.recordId, at, entry.next, 1});
+            if (entry.recordId != 0)
+                ids.push_back(entry.recordId);
+        } else {
+            runs.back().to = entry.next;
+            ++runs.back().entries;
+        }
         at = entry.next;
     }
     const std::shared_ptr<platform::LocalDatabase> database = table->Database();
@@ -158,7 +178,7 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set)
     try {
         platform::LocalTransaction transaction(*database);
         try {
-            result = WriteEntries(area, length, ids);
+            result = WriteEntries(area, runs, ids) && wellFormed;
         } catch (const std::exception &e) {
             // What was written before the failure stays.
             AGlobalError(std::string(e.what()) + "\nASDMBridge::ApplyRecords");
@@ -174,19 +194,24 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set)
     return result;
 }
 
-bool ASDMBridge::WriteEntries(const char *area, std::int64_t length, const std::vector<qint64> &ids)
+bool ASDMBridge::WriteEntries(const char *area, const std::vector<RecordRun> &runs,
+                              const std::vector<qint64> &ids)
 {
     platform::LocalTable *table = EditTable.get();
     sqlite3 *handle = table->Database()->Handle();
     std::unordered_set<qint64> present;
     std::int64_t knownChanges = -1;
+    // Whether a record comes back in a later run of the set (the server sends
+    // a record's entries together, so as a rule it does not).
+    std::vector<qint64> sorted(ids);
+    std::sort(sorted.begin(), sorted.end());
+    const bool repeated = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
     static const QByteArray idField(RecordIdField);
-    std::int64_t i = 0;
     int entriesSincePause = 0;
     int pauses = 0;
     QElapsedTimer sincePause;
     sincePause.start();
-    while (i < length) {
+    for (const RecordRun &run : runs) {
         // Pending events run between records, never inside one.
         if (entriesSincePause >= EntriesPerPause) {
             entriesSincePause = 0;
@@ -199,45 +224,27 @@ bool ASDMBridge::WriteEntries(const char *area, std::int64_t length, const std::
                     Module->QueueRefresh(TableName);
             }
         }
-        // The run of entries of one record.
-        Entry first;
-        if (!ReadEntry(area, length, i, first))
+        entriesSincePause += run.entries;
+        if (run.recordId == 0)
+            continue;
+        table = GetEditTable(); // the idle timer or a session close may have freed it
+        if (!table)
             return false;
-        std::int64_t end = first.next;
-        int count = 1;
-        bool malformed = false;
-        for (Entry entry; end < length; end = entry.next, ++count) {
-            if (!ReadEntry(area, length, end, entry)) {
-                malformed = true;
-                break;
-            }
-            if (entry.recordId != first.recordId)
-                break;
+        if (table->DeferredPost())
+            table->SetDeferredPost(false);
+        if (sqlite3_total_changes64(handle) != knownChanges) {
+            present = table->PresentValues(idField, ids);
+            knownChanges = sqlite3_total_changes64(handle);
         }
-        if (first.recordId != 0) {
-            table = GetEditTable(); // the idle timer or a session close may have freed it
-            if (!table)
-                return false;
-            if (table->DeferredPost())
-                table->SetDeferredPost(false);
-            if (sqlite3_total_changes64(handle) != knownChanges) {
-                present = table->PresentValues(idField, ids);
-                knownChanges = sqlite3_total_changes64(handle);
-            }
-            const std::int64_t before = knownChanges;
-            if (!WriteRecord(first.recordId, area, i, end, present.count(first.recordId) != 0))
-                return false;
-            present.insert(first.recordId); // a later run of it edits it
-
-            // One row changed is the record's own write; anything more was
-            // someone else (a handler), and the table is asked again.
-            const std::int64_t after = sqlite3_total_changes64(handle);
-            knownChanges = after - before == 1 ? after : -1;
-        }
-        entriesSincePause += count;
-        i = end;
-        if (malformed)
+        const std::int64_t before = knownChanges;
+        if (!WriteRecord(run.recordId, area, run.from, run.to, present.count(run.recordId) != 0))
             return false;
+        if (repeated)
+            present.insert(run.recordId); // a later run of it edits it
+        // One row changed is the record's own write; anything more was
+        // someone else (a handler), and the table is asked again.
+        const std::int64_t after = sqlite3_total_changes64(handle);
+        knownChanges = after - before == 1 ? after : -1;
     }
     return true;
 }
@@ -252,6 +259,12 @@ bool ASDMBridge::WriteRecord(std::int32_t recordId, const char *area, std::int64
                              EditTable->State() == platform::LocalDataSetState::Insert);
     };
     try {
+        // A new record that no handler watches goes straight into the table,
+        // without the edit buffer.
+        if (!present && !OnRecordUpdate) {
+            AppendRecord(recordId, area, from, to);
+            return true;
+        }
         if (present && table->FindKey({static_cast<qlonglong>(recordId)})) {
             table->Edit();
         } else {
@@ -259,8 +272,8 @@ bool ASDMBridge::WriteRecord(std::int32_t recordId, const char *area, std::int64
             table->SetValue(idField, QVariant(static_cast<qint64>(recordId)));
         }
         for (std::int64_t at = from; at < to;) {
-            const std::int32_t fieldIndex = ReadInt32(area + at + 4);
-            const std::int32_t valueLength = ReadInt32(area + at + 8);
+            const std::int32_t fieldIndex = EntryInt(area + at + 4);
+            const std::int32_t valueLength = EntryInt(area + at + 8);
             // An event handler may have moved the edit table, which posted
             // the record: take it up again.
             if (!editing()) {
@@ -291,6 +304,86 @@ bool ASDMBridge::WriteRecord(std::int32_t recordId, const char *area, std::int64
     }
 }
 
+namespace {
+
+// A received value as its column stores it. Throws platform::LocalDbError
+// for a text that does not convert.
+QVariant ReceivedValue(const platform::LocalFieldDef &field, const char *bytes, std::int32_t length)
+{
+    const auto bytesOf = [&](qsizetype size) { return QByteArray(bytes, size); };
+    if (length < 0)
+        length = 0;
+    if (IsBlob(field.type))
+        return platform::LocalConvertValue(field, QVariant(bytesOf(length)));
+    if (length == 0)
+        return QVariant();
+    const qsizetype size = TextSize(bytes, length);
+    // The table cuts a text to the column's size; an empty one is Null.
+    if (field.type == platform::LocalFieldType::String)
+        return platform::LocalConvertValue(field, QVariant(bytesOf(size)));
+    // An empty text (the client sends one when a field is cleared) makes a
+    // number column Null as it does a text column.
+    if (IsBlank(bytes, size))
+        return QVariant();
+    if (const qsizetype separator =
+            field.type == platform::LocalFieldType::Float ? DecimalSeparator(bytes, size) : -1;
+        separator >= 0 && bytes[separator] != '.') {
+        QByteArray text(bytes, size);
+        text[separator] = '.';
+        return platform::LocalConvertText(field, text);
+    }
+    // A number converts straight from the packet's bytes, with no copy.
+    return platform::LocalConvertText(field, QByteArray::fromRawData(bytes, size));
+}
+
+// The same as ReceivedValue, borrowing the packet's bytes without a copy.
+platform::LocalRawValue ReceivedRawValue(const platform::LocalFieldDef &field, const char *bytes,
+                                         std::int32_t length)
+{
+    if (length <= 0)
+        return {};
+    if (IsBlob(field.type))
+        return platform::LocalConvertRaw(field, bytes, length);
+    const qsizetype size = TextSize(bytes, length);
+    if (field.type == platform::LocalFieldType::String)
+        return platform::LocalConvertRaw(field, bytes, size);
+    if (IsBlank(bytes, size))
+        return {};
+    if (const qsizetype separator =
+            field.type == platform::LocalFieldType::Float ? DecimalSeparator(bytes, size) : -1;
+        separator >= 0 && bytes[separator] != '.') {
+        // A number keeps nothing of the text it was read from.
+        QByteArray text(bytes, size);
+        text[separator] = '.';
+        return platform::LocalConvertRaw(field, text.constData(), size);
+    }
+    return platform::LocalConvertRaw(field, bytes, size);
+}
+
+bool IsAppointment(const platform::LocalFieldDef &field)
+{
+    return field.name.size() == 11 && field.name.compare("appointment", Qt::CaseInsensitive) == 0;
+}
+
+// Whole days by which an appointment text lies before the working date, 0
+// when not before or when the text is 10 bytes or shorter. Throws for a date
+// that does not exist.
+qint64 OverDueDays(const char *bytes, std::int32_t length)
+{
+    if (length <= 10)
+        return 0;
+    const QByteArrayView text(bytes, TextSize(bytes, length));
+    const QDate date(DatePart(text, 0, 4), DatePart(text, 5, 2), DatePart(text, 8, 2));
+    if (!date.isValid())
+        throw std::runtime_error("'" +
+                                 std::string(text.data(), static_cast<std::size_t>(text.size())) +
+                                 "' is not a valid date");
+    const double difference = ADateToDouble(date) - WorkingDate;
+    return difference < 0 ? static_cast<qint64>(std::trunc(-difference)) : 0;
+}
+
+} // namespace
+
 void ASDMBridge::SetFieldValue(int column, const char *bytes, std::int32_t length)
 {
     if (column < 0)
@@ -304,41 +397,53 @@ void ASDMBridge::SetFieldValue(int column, const char *bytes, std::int32_t lengt
         throw platform::LocalDbError("Field index " + std::to_string(column - 1) +
                                      " is outside table '" + TableName + "'");
     const platform::LocalFieldDef &field = table->Fields()[static_cast<std::size_t>(column)];
-    if (length < 0)
-        length = 0;
-
-    if (IsBlob(field.type)) {
-        table->SetValue(column, QVariant(QByteArray(bytes, length > 0 ? length : 0)));
-    } else if (length == 0) {
-        table->SetValue(column, QVariant());
-    } else {
-        const qsizetype size = TextSize(bytes, length);
-        if (field.type == platform::LocalFieldType::String) {
-            // The table cuts the text to the column's size; an empty one is Null.
-            table->SetValue(column, QVariant(QByteArray(bytes, size)));
-        } else if (IsBlank(bytes, size)) {
-            // An empty text (the client sends one when a field is cleared)
-            // makes a number column Null as it does a text column.
-            table->SetValue(column, QVariant());
-        } else if (const qsizetype separator = field.type == platform::LocalFieldType::Float
-                                                   ? DecimalSeparator(bytes, size)
-                                                   : -1;
-                   separator >= 0 && bytes[separator] != '.') {
-            QByteArray text(bytes, size);
-            text[separator] = '.';
-            table->SetValue(column, platform::LocalConvertText(field, text));
-        } else {
-            // A number converts straight from the packet's bytes, with no copy.
-            table->SetValue(
-                column, platform::LocalConvertText(field, QByteArray::fromRawData(bytes, size)));
-        }
-    }
-
-    if (field.name.size() == 11 && field.name.compare("appointment", Qt::CaseInsensitive) == 0 &&
-        TableName == "disp_order")
+    table->SetValue(column, ReceivedValue(field, bytes, length));
+    if (IsAppointment(field) && TableName == "disp_order")
         SetOverDue(bytes, length);
     if (OnRecordUpdate)
         OnRecordUpdate(*this);
+}
+
+void ASDMBridge::AppendRecord(std::int32_t recordId, const char *area, std::int64_t from,
+                              std::int64_t to)
+{
+    platform::LocalTable *table = EditTable.get();
+    const std::vector<platform::LocalFieldDef> &fields = table->Fields();
+    const int count = table->FieldCount();
+    // Texts borrow the packet's bytes: the record is written before this
+    // returns. The vector is kept only for its room.
+    std::vector<platform::LocalRawValue> &values = AppendValues;
+    values.assign(static_cast<std::size_t>(count), platform::LocalRawValue());
+    values[0].kind = platform::LocalRawValue::Kind::Integer;
+    values[0].integer = recordId;
+    const bool orders = TableName == "disp_order";
+    for (std::int64_t at = from; at < to;) {
+        const int column = EntryInt(area + at + 4) + 1;
+        const std::int32_t length = EntryInt(area + at + 8);
+        const char *bytes = area + at + EntryHeaderBytes;
+        at += EntryHeaderBytes + length;
+        if (column < 0)
+            continue;
+        if (column >= count)
+            throw platform::LocalDbError("Field index " + std::to_string(column - 1) +
+                                         " is outside table '" + TableName + "'");
+        const platform::LocalFieldDef &field = fields[static_cast<std::size_t>(column)];
+        values[static_cast<std::size_t>(column)] = ReceivedRawValue(field, bytes, length);
+        if (orders && IsAppointment(field)) {
+            static const QByteArray overDueField("over_d_ex");
+            try {
+                const int overDue = table->FieldIndex(overDueField);
+                if (overDue < 0)
+                    throw platform::LocalDbError("Field 'over_d_ex' not found");
+                platform::LocalRawValue &days = values[static_cast<std::size_t>(overDue)];
+                days.kind = platform::LocalRawValue::Kind::Integer;
+                days.integer = OverDueDays(bytes, length);
+            } catch (const std::exception &e) {
+                AGlobalError(std::string(e.what()) + "\nASDMBridge::SetOverDue");
+            }
+        }
+    }
+    table->InsertRecord(values);
 }
 
 void ASDMBridge::SetOverDue(const char *bytes, std::int32_t length)
@@ -347,19 +452,7 @@ void ASDMBridge::SetOverDue(const char *bytes, std::int32_t length)
     if (!table)
         return;
     try {
-        int days = 0;
-        if (length > 10) {
-            const QByteArrayView text(bytes, TextSize(bytes, length));
-            const QDate date(DatePart(text, 0, 4), DatePart(text, 5, 2), DatePart(text, 8, 2));
-            if (!date.isValid())
-                throw std::runtime_error(
-                    "'" + std::string(text.data(), static_cast<std::size_t>(text.size())) +
-                    "' is not a valid date");
-            const double difference = ADateToDouble(date) - WorkingDate;
-            if (difference < 0)
-                days = static_cast<int>(std::trunc(-difference));
-        }
-        table->SetValue(QByteArrayLiteral("over_d_ex"), QVariant(static_cast<qint64>(days)));
+        table->SetValue(QByteArrayLiteral("over_d_ex"), QVariant(OverDueDays(bytes, length)));
     } catch (const std::exception &e) {
         AGlobalError(std::string(e.what()) + "\nASDMBridge::SetOverDue");
     }

@@ -38,39 +38,52 @@ std::string HeaderBytes(const ASDMBridge &bridge)
 
 } // namespace
 
+// New records that no handler watches go straight into the table; watched
+// ones through the edit buffer: both ways store the same values.
 TEST_F(BridgeRecords, WritesValuesByColumnType)
 {
-    PacketBuilder packet("disp_order");
-    packet.Text(5, OrderId, "5")
-        .Text(5, StrId, "A-1")
-        .Text(5, TimeToWork, "90")
-        .Text(5, Longitude, "-97,25") // any separator
-        .Text(8, Longitude, "12.5")
-        .Raw(5, OrdItems, std::string("\x01\x00\x02", 3))
-        .Raw(5, OrdNotes, "call first")         // memo: raw bytes
-        .Text(0, StrId, "skipped")              // record id 0: skipped
-        .Text(6, -1, "6")                       // field -1 writes the record id itself
-        .Text(7, Status, "Hold")                // a new id: appended with just that field
-        .Text(5, Status, std::string(80, 's')); // cut to CHARACTER(64)
-    // Numbers never depend on the user's locale.
-    const QLocale userLocale;
-    QLocale::setDefault(QLocale(QLocale::German));
-    const bool applied = Apply(packet);
-    QLocale::setDefault(userLocale);
-    ASSERT_TRUE(applied);
+    for (const bool watched : {false, true}) {
+        SCOPED_TRACE(watched ? "through the edit buffer" : "straight into the table");
+        Orders->ClearEditTable();
+        int updates = 0;
+        Orders->OnRecordUpdate = [&](ASDMBridge &) { ++updates; };
+        if (!watched)
+            Orders->OnRecordUpdate = nullptr;
+        PacketBuilder packet("disp_order");
+        packet.Text(5, OrderId, "5")
+            .Text(5, StrId, "A-1")
+            .Text(5, TimeToWork, "90")
+            .Text(5, Longitude, "-97,25") // any separator
+            .Text(8, Longitude, "12.5")
+            .Raw(5, OrdItems, std::string("\x01\x00\x02", 3))
+            .Raw(5, OrdNotes, "call first")         // memo: raw bytes
+            .Text(0, StrId, "skipped")              // record id 0: skipped
+            .Text(6, -1, "6")                       // field -1 writes the record id itself
+            .Text(7, Status, "Hold")                // a new id: appended with just that field
+            .Text(5, Status, std::string(80, 's')); // cut to CHARACTER(64)
+        // Numbers never depend on the user's locale.
+        const QLocale userLocale;
+        QLocale::setDefault(QLocale(QLocale::German));
+        const bool applied = Apply(packet);
+        QLocale::setDefault(userLocale);
+        ASSERT_TRUE(applied);
 
-    EXPECT_EQ(ValueOf("disp_order", 5, "str_id").toByteArray(), "A-1");
-    EXPECT_EQ(ValueOf("disp_order", 5, "timetowork").toLongLong(), 90);
-    EXPECT_DOUBLE_EQ(ValueOf("disp_order", 5, "longitude").toDouble(), -97.25);
-    EXPECT_EQ(ValueOf("disp_order", 5, "ord_items").toByteArray(), QByteArray("\x01\x00\x02", 3));
-    EXPECT_EQ(ValueOf("disp_order", 5, "ord_notes").toByteArray(), "call first");
-    EXPECT_EQ(ValueOf("disp_order", 5, "status").toByteArray().size(), 64);
-    EXPECT_EQ(ValueOf("disp_order", 7, "status").toByteArray(), "Hold");
-    EXPECT_TRUE(ValueOf("disp_order", 7, "str_id").isNull());
-    EXPECT_EQ(ValueOf("disp_order", 6, "JUBNETRECORDID").toLongLong(), 6);
-    EXPECT_DOUBLE_EQ(ValueOf("disp_order", 8, "longitude").toDouble(), 12.5);
-    EXPECT_EQ(RecordCount("disp_order"), 4);
-    EXPECT_EQ(Orders->JubDescriptorCount, 1);
+        EXPECT_EQ(ValueOf("disp_order", 5, "str_id").toByteArray(), "A-1");
+        EXPECT_EQ(ValueOf("disp_order", 5, "timetowork").toLongLong(), 90);
+        EXPECT_DOUBLE_EQ(ValueOf("disp_order", 5, "longitude").toDouble(), -97.25);
+        EXPECT_EQ(ValueOf("disp_order", 5, "ord_items").toByteArray(),
+                  QByteArray("\x01\x00\x02", 3));
+        EXPECT_EQ(ValueOf("disp_order", 5, "ord_notes").toByteArray(), "call first");
+        EXPECT_EQ(ValueOf("disp_order", 5, "status").toByteArray().size(), 64);
+        EXPECT_EQ(ValueOf("disp_order", 7, "status").toByteArray(), "Hold");
+        EXPECT_TRUE(ValueOf("disp_order", 7, "str_id").isNull());
+        EXPECT_EQ(ValueOf("disp_order", 6, "JUBNETRECORDID").toLongLong(), 6);
+        EXPECT_DOUBLE_EQ(ValueOf("disp_order", 8, "longitude").toDouble(), 12.5);
+        EXPECT_EQ(RecordCount("disp_order"), 4);
+        EXPECT_EQ(Orders->JubDescriptorCount, 1);
+        EXPECT_EQ(updates, watched ? 10 : 0);
+    }
+    Orders->OnRecordUpdate = nullptr;
 }
 
 TEST_F(BridgeRecords, EmptyValuesMakeNullOrEmpty)
@@ -172,12 +185,20 @@ TEST_F(BridgeRecords, ARefusedRecordIsLeftOutWholeAndReported)
             EXPECT_NE(errors[0].find("ASDMBridge::ApplyRecords"), std::string::npos);
         }
     }
-    // A new record refused by its first entry is not there at all.
-    Orders->ClearEditTable();
-    PacketBuilder packet("disp_order");
-    packet.Text(8, StrId, "eight").Text(10, TimeToWork, "ninety").Text(10, StrId, "ten");
-    EXPECT_FALSE(Apply(packet));
-    EXPECT_EQ(RecordCount("disp_order"), 1);
+    // A new record refused by a value or by the table is not there at all.
+    for (const char *refused : {"ninety", "refused"}) {
+        SCOPED_TRACE(refused);
+        Orders->ClearEditTable();
+        PacketBuilder packet("disp_order");
+        packet.Text(8, StrId, "eight");
+        if (refused == std::string("ninety"))
+            packet.Text(10, TimeToWork, refused).Text(10, Status, "Hold");
+        else
+            packet.Text(10, Status, "Hold").Text(10, StrId, refused);
+        EXPECT_FALSE(Apply(packet));
+        EXPECT_EQ(RecordCount("disp_order"), 1);
+        EXPECT_EQ(ValueOf("disp_order", 10, "status").toString(), "<missing>");
+    }
     AOnGlobalError = nullptr;
 }
 
