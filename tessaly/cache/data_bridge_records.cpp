@@ -139,10 +139,6 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set)
 
     const char *area = set.Records.Data;
     const std::int64_t length = set.Records.Length;
-    // The records of the set that the table already holds, asked once for the
-    // whole set and asked again whenever something else changed the database
-    // in the meantime (an event during a pause, a handler), so that each
-    // record is looked up in the table itself, never in a cursor's old row.
     // One pass over the entries finds the runs of entries of one record and
     // where a malformed entry ends the set.
     std::vector<RecordRun> runs;
@@ -199,6 +195,10 @@ bool ASDMBridge::WriteEntries(const char *area, const std::vector<RecordRun> &ru
 {
     platform::LocalTable *table = EditTable.get();
     sqlite3 *handle = table->Database()->Handle();
+    // The records of the set that the table already holds, asked once for the
+    // whole set and asked again whenever something else changed the database
+    // in the meantime (an event during a pause, a handler), so that each
+    // record is looked up in the table itself, never in a cursor's old row.
     std::unordered_set<qint64> present;
     std::int64_t knownChanges = -1;
     // Whether a record comes back in a later run of the set (the server sends

@@ -230,6 +230,8 @@ TEST_F(NetMessage, AQueuedMessageKeepsItsNumberWhenTheStatusBarFails)
     EXPECT_EQ(PendingQueriesCount, 1);
     EXPECT_EQ(NUQ_SendNetMessage(1, 7, nullptr), 2);
     EXPECT_EQ(PendingQueriesCount, 2);
+    EXPECT_EQ(NUQ_SendCancelRequest(104), 3);
+    EXPECT_EQ(PendingQueriesCount, 1);
     SendThread = nullptr;
 }
 
