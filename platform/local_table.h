@@ -40,10 +40,11 @@ struct LocalRawValue
     qsizetype size = 0;
 };
 
-// Converts a text to a field's type by the rules of LocalConvertText; texts
-// and blobs keep pointing into `bytes` (a text cut to its size is only
-// shorter). Throws LocalDbError when the text is no number.
-LocalRawValue LocalConvertRaw(const LocalFieldDef &field, const char *bytes, qsizetype size);
+// Converts a text to a field's type by the rules of LocalConvertText into
+// `value`; texts and blobs keep pointing into `bytes` (a text cut to its
+// size is only shorter). Throws LocalDbError when the text is no number.
+void LocalConvertRaw(const LocalFieldDef &field, const char *bytes, qsizetype size,
+                     LocalRawValue &value);
 
 class LocalTable : public LocalDataSet
 {

@@ -163,11 +163,12 @@ QVariant LocalConvertText(const LocalFieldDef &field, const QByteArray &text)
     return QVariant();
 }
 
-LocalRawValue LocalConvertRaw(const LocalFieldDef &field, const char *bytes, qsizetype size)
+void LocalConvertRaw(const LocalFieldDef &field, const char *bytes, qsizetype size,
+                     LocalRawValue &value)
 {
-    LocalRawValue value;
     if (size <= 0) {
-        return value;
+        value.kind = LocalRawValue::Kind::Null;
+        return;
     }
     switch (field.type) {
     case LocalFieldType::Integer:
@@ -190,7 +191,6 @@ LocalRawValue LocalConvertRaw(const LocalFieldDef &field, const char *bytes, qsi
         value.size = size;
         break;
     }
-    return value;
 }
 
 QVariant LocalConvertValue(const LocalFieldDef &field, QVariant &&value)

@@ -147,10 +147,9 @@ private:
         std::int64_t to = 0;
         int entries = 0;
     };
-    // Writes the runs of a set's entry area in order (see ApplyRecords);
-    // `ids` are the record ids of the runs. False when it stopped early.
-    bool WriteEntries(const char *area, const std::vector<RecordRun> &runs,
-                      const std::vector<qint64> &ids);
+    // Writes the entries of a set's entry area of `length` bytes, run by run
+    // (see ApplyRecords). False when it stopped early.
+    bool WriteEntries(const char *area, std::int64_t length);
     // Writes the entries [from, to) of a set's entry area, all of one record
     // the table does not hold, as a new record in one statement. Throws
     // platform::LocalDbError as SetFieldValue does.

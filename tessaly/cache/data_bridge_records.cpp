@@ -30,6 +30,10 @@ namespace {
 constexpr int EntriesPerPause = 51;
 constexpr int PausesPerRefresh = 101;
 constexpr std::int64_t EntryHeaderBytes = 12;
+// Records whose presence in the table is asked with one look-up: enough to
+// make the look-up's cost small per record, few enough that their entries
+// are still in the processor's cache when they are written.
+constexpr std::size_t RunsPerLookUp = 256;
 
 // The length of a value's text: the bytes before the first zero.
 qsizetype TextSize(const char *bytes, std::int32_t length)
@@ -137,29 +141,6 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set)
             : std::string();
     JubDescriptorCount = set.DescriptorCount;
 
-    const char *area = set.Records.Data;
-    const std::int64_t length = set.Records.Length;
-    // One pass over the entries finds the runs of entries of one record and
-    // where a malformed entry ends the set.
-    std::vector<RecordRun> runs;
-    std::vector<qint64> ids;
-    bool wellFormed = true;
-    for (std::int64_t at = 0; at < length;) {
-        Entry entry;
-        if (!ReadEntry(area, length, at, entry)) {
-            wellFormed = false;
-            break;
-        }
-        if (runs.empty() || runs.back().recordId != entry.recordId) {
-            runs.push_back({entry.recordId, at, entry.next, 1});
-            if (entry.recordId != 0)
-                ids.push_back(entry.recordId);
-        } else {
-            runs.back().to = entry.next;
-            ++runs.back().entries;
-        }
-        at = entry.next;
-    }
     const std::shared_ptr<platform::LocalDatabase> database = table->Database();
 
     // One transaction for the whole set: the cache is disposable, and one
@@ -174,7 +155,7 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set)
     try {
         platform::LocalTransaction transaction(*database);
         try {
-            result = WriteEntries(area, runs, ids) && wellFormed;
+            result = WriteEntries(set.Records.Data, set.Records.Length);
         } catch (const std::exception &e) {
             // What was written before the failure stays.
             AGlobalError(std::string(e.what()) + "\nASDMBridge::ApplyRecords");
@@ -190,61 +171,92 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set)
     return result;
 }
 
-bool ASDMBridge::WriteEntries(const char *area, const std::vector<RecordRun> &runs,
-                              const std::vector<qint64> &ids)
+bool ASDMBridge::WriteEntries(const char *area, std::int64_t length)
 {
     platform::LocalTable *table = EditTable.get();
     sqlite3 *handle = table->Database()->Handle();
-    // The records of the set that the table already holds, asked once for the
-    // whole set and asked again whenever something else changed the database
-    // in the meantime (an event during a pause, a handler), so that each
-    // record is looked up in the table itself, never in a cursor's old row.
-    std::unordered_set<qint64> present;
-    std::int64_t knownChanges = -1;
-    // Whether a record comes back in a later run of the set (the server sends
-    // a record's entries together, so as a rule it does not).
-    std::vector<qint64> sorted(ids);
-    std::sort(sorted.begin(), sorted.end());
-    const bool repeated = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
     static const QByteArray idField(RecordIdField);
     int entriesSincePause = 0;
     int pauses = 0;
     QElapsedTimer sincePause;
     sincePause.start();
-    for (const RecordRun &run : runs) {
-        // Pending events run between records, never inside one.
-        if (entriesSincePause >= EntriesPerPause) {
-            entriesSincePause = 0;
-            if (!Module || sincePause.elapsed() >= Module->PauseGapMs) {
-                sincePause.restart();
-                RecentlyUsed = true;
-                if (Module && Module->PumpMessages)
-                    Module->PumpMessages();
-                if (++pauses % PausesPerRefresh == 0 && Module)
-                    Module->QueueRefresh(TableName);
+    std::vector<RecordRun> runs;
+    std::vector<qint64> ids;
+    std::vector<qint64> sorted;
+    std::int64_t i = 0;
+    while (i < length) {
+        // The next runs of entries of one record each, up to a malformed
+        // entry, which ends the set after them.
+        runs.clear();
+        ids.clear();
+        bool malformed = false;
+        while (i < length) {
+            Entry entry;
+            if (!ReadEntry(area, length, i, entry)) {
+                malformed = true;
+                break;
             }
+            if (runs.empty() || runs.back().recordId != entry.recordId) {
+                if (runs.size() == RunsPerLookUp)
+                    break;
+                runs.push_back({entry.recordId, i, entry.next, 1});
+                if (entry.recordId != 0)
+                    ids.push_back(entry.recordId);
+            } else {
+                runs.back().to = entry.next;
+                ++runs.back().entries;
+            }
+            i = entry.next;
         }
-        entriesSincePause += run.entries;
-        if (run.recordId == 0)
-            continue;
-        table = GetEditTable(); // the idle timer or a session close may have freed it
-        if (!table)
-            return false;
-        if (table->DeferredPost())
-            table->SetDeferredPost(false);
-        if (sqlite3_total_changes64(handle) != knownChanges) {
-            present = table->PresentValues(idField, ids);
-            knownChanges = sqlite3_total_changes64(handle);
+        // Which of their records the table already holds: asked once for
+        // them all, and again whenever something else changed the database
+        // meanwhile (an event during a pause, a handler), so that each record
+        // is looked up in the table itself, never in a cursor's old row.
+        std::unordered_set<qint64> present;
+        std::int64_t knownChanges = -1;
+        // Whether a record comes back in a later run (the server sends a
+        // record's entries together, so as a rule it does not).
+        sorted = ids;
+        std::sort(sorted.begin(), sorted.end());
+        const bool repeated = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+        for (const RecordRun &run : runs) {
+            // Pending events run between records, never inside one.
+            if (entriesSincePause >= EntriesPerPause) {
+                entriesSincePause = 0;
+                if (!Module || sincePause.elapsed() >= Module->PauseGapMs) {
+                    sincePause.restart();
+                    RecentlyUsed = true;
+                    if (Module && Module->PumpMessages)
+                        Module->PumpMessages();
+                    if (++pauses % PausesPerRefresh == 0 && Module)
+                        Module->QueueRefresh(TableName);
+                }
+            }
+            entriesSincePause += run.entries;
+            if (run.recordId == 0)
+                continue;
+            table = GetEditTable(); // the idle timer or a session close may have freed it
+            if (!table)
+                return false;
+            if (table->DeferredPost())
+                table->SetDeferredPost(false);
+            if (sqlite3_total_changes64(handle) != knownChanges) {
+                present = table->PresentValues(idField, ids);
+                knownChanges = sqlite3_total_changes64(handle);
+            }
+            const std::int64_t before = knownChanges;
+            if (!WriteRecord(run.recordId, area, run.from, run.to,
+                             present.count(run.recordId) != 0))
+                return false;
+            if (repeated)
+                present.insert(run.recordId); // a later run of it edits it
+            // One row changed is the record's own write; anything more was
+            // someone else (a handler), and the table is asked again.
+            const std::int64_t after = sqlite3_total_changes64(handle);
+            knownChanges = after - before == 1 ? after : -1;
         }
-        const std::int64_t before = knownChanges;
-        if (!WriteRecord(run.recordId, area, run.from, run.to, present.count(run.recordId) != 0))
+        if (malformed)
             return false;
-        if (repeated)
-            present.insert(run.recordId); // a later run of it edits it
-        // One row changed is the record's own write; anything more was
-        // someone else (a handler), and the table is asked again.
-        const std::int64_t after = sqlite3_total_changes64(handle);
-        knownChanges = after - before == 1 ? after : -1;
     }
     return true;
 }
@@ -336,28 +348,35 @@ QVariant ReceivedValue(const platform::LocalFieldDef &field, const char *bytes, 
     return platform::LocalConvertText(field, QByteArray::fromRawData(bytes, size));
 }
 
-// The same as ReceivedValue, borrowing the packet's bytes without a copy.
-platform::LocalRawValue ReceivedRawValue(const platform::LocalFieldDef &field, const char *bytes,
-                                         std::int32_t length)
+// The same as ReceivedValue into `value`, borrowing the packet's bytes
+// without a copy.
+void ReceivedRawValue(const platform::LocalFieldDef &field, const char *bytes, std::int32_t length,
+                      platform::LocalRawValue &value)
 {
+    value.kind = platform::LocalRawValue::Kind::Null;
     if (length <= 0)
-        return {};
-    if (IsBlob(field.type))
-        return platform::LocalConvertRaw(field, bytes, length);
+        return;
+    if (IsBlob(field.type)) {
+        platform::LocalConvertRaw(field, bytes, length, value);
+        return;
+    }
     const qsizetype size = TextSize(bytes, length);
-    if (field.type == platform::LocalFieldType::String)
-        return platform::LocalConvertRaw(field, bytes, size);
+    if (field.type == platform::LocalFieldType::String) {
+        platform::LocalConvertRaw(field, bytes, size, value);
+        return;
+    }
     if (IsBlank(bytes, size))
-        return {};
+        return;
     if (const qsizetype separator =
             field.type == platform::LocalFieldType::Float ? DecimalSeparator(bytes, size) : -1;
         separator >= 0 && bytes[separator] != '.') {
         // A number keeps nothing of the text it was read from.
         QByteArray text(bytes, size);
         text[separator] = '.';
-        return platform::LocalConvertRaw(field, text.constData(), size);
+        platform::LocalConvertRaw(field, text.constData(), size, value);
+        return;
     }
-    return platform::LocalConvertRaw(field, bytes, size);
+    platform::LocalConvertRaw(field, bytes, size, value);
 }
 
 bool IsAppointment(const platform::LocalFieldDef &field)
@@ -428,7 +447,7 @@ void ASDMBridge::AppendRecord(std::int32_t recordId, const char *area, std::int6
             throw platform::LocalDbError("Field index " + std::to_string(column - 1) +
                                          " is outside table '" + TableName + "'");
         const platform::LocalFieldDef &field = fields[static_cast<std::size_t>(column)];
-        values[static_cast<std::size_t>(column)] = ReceivedRawValue(field, bytes, length);
+        ReceivedRawValue(field, bytes, length, values[static_cast<std::size_t>(column)]);
         if (orders && IsAppointment(field)) {
             static const QByteArray overDueField("over_d_ex");
             try {
