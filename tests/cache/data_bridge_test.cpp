@@ -230,6 +230,37 @@ TEST_F(BridgeRecords, ARecordDeletedBehindTheCursorIsAppendedAgain)
     AOnGlobalError = nullptr;
 }
 
+// Records are looked up a few hundred at a time; what changes the table
+// between (an event during a pause) is seen before the next record is written.
+TEST_F(BridgeRecords, PresenceFollowsChangesDuringTheSet)
+{
+    PacketBuilder before("disp_order");
+    before.Text(100, StrId, "old").Text(280, StrId, "old");
+    ASSERT_TRUE(Apply(before));
+    Module->PauseGapMs = 0;
+    int pauses = 0;
+    Module->PumpMessages = [&] {
+        if (++pauses != 1)
+            return;
+        Database->ExecSql("delete from disp_order where JUBNETRECORDID='100'");
+        Database->ExecSql("insert into disp_order (JUBNETRECORDID, order_id, str_id, status) "
+                          "values (200, 2000, 'other', 'Kept')");
+    };
+    PacketBuilder packet("disp_order");
+    for (int record = 1; record <= 300; ++record)
+        packet.Text(record, StrId, "S" + std::to_string(record)).Text(record, TimeToWork, "15");
+    packet.Text(5, Status, "Back"); // record 5 again, after 295 others
+    EXPECT_TRUE(Apply(packet));
+    EXPECT_GE(pauses, 1);
+    EXPECT_EQ(RecordCount("disp_order"), 300);
+    EXPECT_EQ(ValueOf("disp_order", 100, "str_id").toByteArray(), "S100");
+    EXPECT_EQ(ValueOf("disp_order", 200, "str_id").toByteArray(), "S200");
+    EXPECT_EQ(ValueOf("disp_order", 200, "status").toByteArray(), "Kept") << "edited, not new";
+    EXPECT_EQ(ValueOf("disp_order", 280, "str_id").toByteArray(), "S280");
+    EXPECT_EQ(ValueOf("disp_order", 5, "str_id").toByteArray(), "S5");
+    EXPECT_EQ(ValueOf("disp_order", 5, "status").toByteArray(), "Back");
+}
+
 TEST_F(BridgeRecords, RefusedSetsChangeNothing)
 {
     PacketBuilder first("disp_order", 2);
