@@ -135,7 +135,8 @@ bool ExecAuthorizedStatement(LocalDatabase &db, const QByteArray &table, const Q
     if (!CheckAuthorizedStatement(db, table, sql, error))
         return false;
     try {
-        db.ExecSql(sql);
+        // The very text that was checked, as it was checked.
+        db.ExecSqlAsWritten(sql);
         if (changes)
             *changes = db.Changes();
         return true;

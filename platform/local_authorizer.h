@@ -8,7 +8,9 @@
 // plain functions, and nothing else (no other table, no INSERT, no schema
 // change, no ATTACH, PRAGMA or transaction), and the text must be exactly one
 // statement without parameters. Only a statement that passes runs, once, on
-// the real database, where the layer's own statement rules apply as well.
+// the real database, as the very text that was checked (no shipped-name
+// rewrite, so it can reach no file), where the layer's own statement rules
+// apply as well.
 // Main thread only.
 
 #include <QByteArray>

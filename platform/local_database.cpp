@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <optional>
+
 #include <sqlite3.h>
 
 namespace platform {
@@ -36,6 +38,9 @@ bool IsPlainName(const QByteArray &name)
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,127}$"));
     return pattern.match(QString::fromLatin1(name)).hasMatch();
 }
+
+// The folder of the shipped tables, beside the cache directories.
+constexpr const char *ShippedFolder = "KTTables";
 
 bool IsShippedPath(const QByteArray &name)
 {
@@ -151,75 +156,112 @@ void LocalDatabase::ExecSql(const QByteArray &sql, const QVariantList &params)
     }
 }
 
+void LocalDatabase::ExecSqlAsWritten(const QByteArray &sql)
+{
+    FlushPendingPosts();
+    // A double-quoted word that names nothing is an error here, not a text:
+    // the statement reads only what its names name.
+    int quotedStrings = 1;
+    sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DML, -1, &quotedStrings);
+    sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    authorizerMode_ = AuthorizeExec;
+    std::optional<LocalStatement> statement;
+    try {
+        statement.emplace(db_.get(), sql);
+    } catch (...) {
+        authorizerMode_ = AuthorizeAll;
+        sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DML, quotedStrings, nullptr);
+        throw;
+    }
+    authorizerMode_ = AuthorizeAll;
+    sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DQS_DML, quotedStrings, nullptr);
+    const bool changesSchema = !sqlite3_stmt_readonly(statement->Handle());
+    while (statement->Step()) {
+    }
+    if (changesSchema) {
+        ClearSchemaCaches();
+    }
+}
+
 void LocalDatabase::ClearSchemaCaches()
 {
     schemas_.clear();
 }
 
 // Double-quoted names holding a path name shipped tables; they become the
-// attached file's table. Quotes inside '…' literals are left alone.
+// attached file's table. The scan follows SQLite's own tokens: quotes inside
+// '…' literals, `…` and […] names and -- or /* */ comments are left alone, so
+// what is rewritten is exactly what SQLite reads as a double-quoted name.
 QByteArray LocalDatabase::RewriteShippedNames(const QByteArray &sql)
 {
     QByteArray out;
     out.reserve(sql.size());
+    const qsizetype size = sql.size();
+    // The position of the `close` that ends a run starting at `from` (a
+    // doubled `close` stays inside the run when `doubled`); −1 when the text
+    // ends first.
+    const auto closing = [&](qsizetype from, char close, bool doubled) -> qsizetype {
+        for (qsizetype at = from; at < size; ++at) {
+            if (sql[at] == close) {
+                if (doubled && at + 1 < size && sql[at + 1] == close) {
+                    ++at;
+                    continue;
+                }
+                return at;
+            }
+        }
+        return -1;
+    };
+    const auto after = [&](qsizetype close) { return close < 0 ? size : close + 1; };
     qsizetype i = 0;
-    while (i < sql.size()) {
+    while (i < size) {
         const char c = sql[i];
+        const char next = i + 1 < size ? sql[i + 1] : '\0';
+        qsizetype end = i + 1;
         if (c == '\'') {
-            qsizetype end = i + 1;
-            while (end < sql.size()) {
-                if (sql[end] == '\'' && (end + 1 >= sql.size() || sql[end + 1] != '\'')) {
-                    break;
-                }
-                end += sql[end] == '\'' ? 2 : 1;
-            }
-            out += sql.mid(i, end + 1 - i);
-            i = end + 1;
+            end = after(closing(i + 1, '\'', true));
+        } else if (c == '`') {
+            end = after(closing(i + 1, '`', true));
+        } else if (c == '[') {
+            end = after(closing(i + 1, ']', false));
+        } else if (c == '-' && next == '-') {
+            end = after(closing(i + 2, '\n', false));
+        } else if (c == '/' && next == '*') {
+            const qsizetype close = sql.indexOf("*/", i + 2);
+            end = close < 0 ? size : close + 2;
         } else if (c == '"') {
-            qsizetype end = i + 1;
-            QByteArray name;
-            while (end < sql.size()) {
-                if (sql[end] == '"') {
-                    if (end + 1 < sql.size() && sql[end + 1] == '"') {
-                        name += '"';
-                        end += 2;
-                        continue;
-                    }
-                    break;
-                }
-                name += sql[end++];
-            }
+            const qsizetype close = closing(i + 1, '"', true);
+            end = after(close);
+            // An unclosed name is left to SQLite, which refuses it.
+            const QByteArray name =
+                close < 0 ? QByteArray() : sql.mid(i + 1, close - i - 1).replace("\"\"", "\"");
             if (IsShippedPath(name)) {
                 const Shipped shipped = AttachShipped(name);
                 out += QuoteName(shipped.schema) + '.' + QuoteName(shipped.table);
-            } else {
-                out += sql.mid(i, end + 1 - i);
+                i = end;
+                continue;
             }
-            i = end + 1;
-        } else {
-            out += c;
-            ++i;
         }
+        out.append(sql.constData() + i, end - i);
+        i = end;
     }
     return out;
 }
 
+// Only the shipped folder beside the cache directory is reachable:
+// "..\KTTables\<name>" (either separator, the folder in any case) with a plain
+// table name. Any other path — more "..", an absolute one, another folder —
+// is refused, so no text can reach a file elsewhere.
 LocalDatabase::Shipped LocalDatabase::AttachShipped(const QByteArray &path)
 {
     const QList<QByteArray> parts = QByteArray(path).replace('\\', '/').split('/');
-    static const QRegularExpression component(QStringLiteral("^(\\.\\.|[A-Za-z0-9_ .-]+)$"));
-    QStringList folders;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QString part = QString::fromUtf8(parts[i]);
-        const bool last = i + 1 == parts.size();
-        if (last ? !IsPlainName(parts[i])
-                 : (part == QStringLiteral(".") || !component.match(part).hasMatch())) {
-            throw LocalDbError("Invalid table path: " + path.toStdString());
-        }
-        folders << part;
+    if (parts.size() != 3 || parts[0] != ".." ||
+        parts[1].compare(ShippedFolder, Qt::CaseInsensitive) != 0 || !IsPlainName(parts[2])) {
+        throw LocalDbError("Invalid table path: " + path.toStdString());
     }
-    QString file = QDir::cleanPath(
-        QDir(directory_).filePath(folders.join(QLatin1Char('/')) + QStringLiteral(".db")));
+    const QDir folder(
+        QDir::cleanPath(directory_ + QStringLiteral("/../") + QString::fromLatin1(ShippedFolder)));
+    QString file = folder.filePath(QString::fromLatin1(parts[2]) + QStringLiteral(".db"));
     if (!QFileInfo(file).isFile()) {
         // Names of the desktop system ignore case: take the file that matches so.
         const QFileInfo wanted(file);

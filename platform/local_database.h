@@ -14,7 +14,9 @@
 // shipped table: the table `US_State` inside the SQLite file
 // "<alias dir>/../KTTables/US_State.db" (file and table names ignore case).
 // Such files are attached read-only on demand, so statements that name them
-// run unchanged; the first use must come outside a transaction.
+// run unchanged; the first use must come outside a transaction. Only that
+// form reaches a file: any other path is refused, and names in comments,
+// literals or other quotes are left alone.
 //
 // Values always travel as bound parameters (QVariant: null, integers, double,
 // QByteArray or QString as text). Table and column names are checked against
@@ -62,6 +64,12 @@ public:
     // its values bound to "?" placeholders. More than one statement, an
     // ATTACH/DETACH or a PRAGMA in the text is refused. Throws LocalDbError.
     void ExecSql(const QByteArray &sql, const QVariantList &params = {});
+    // Runs one statement exactly as written, for a text from outside that
+    // was checked before (local_authorizer.h): no shipped-name rewrite (so
+    // nothing is attached), a double-quoted word must name a table or column,
+    // and ATTACH, DETACH, PRAGMA and more than one statement are refused as
+    // by ExecSql. Throws LocalDbError.
+    void ExecSqlAsWritten(const QByteArray &sql);
     // Rows changed by the last ExecSql.
     int Changes() const;
 

@@ -100,6 +100,7 @@ void LocalTable::Open()
         places += (i == 1 ? "?" : ", ?") + QByteArray::number(static_cast<qsizetype>(i));
     }
     insertSql_ = "INSERT INTO " + schema_->sqlName + " (" + columns + ") VALUES (" + places + ")";
+    insert_ = nullptr;
     try {
         BuildOrder();
     } catch (...) {
@@ -514,6 +515,41 @@ bool LocalTable::FindKey(const QVariantList &keyValues)
     }
     FireAfterScroll();
     return true;
+}
+
+std::unordered_set<qint64> LocalTable::PresentValues(const QByteArray &field,
+                                                     const std::vector<qint64> &values)
+{
+    RequireOpen();
+    db_->FlushPendingPosts();
+    std::unordered_set<qint64> present;
+    if (values.empty()) {
+        return present;
+    }
+    // The values travel as one bound JSON array: the statement stays the same
+    // whatever their number, and the index on the field answers each of them.
+    QByteArray list;
+    list.reserve(static_cast<qsizetype>(values.size()) * 8 + 2);
+    list += '[';
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) {
+            list += ',';
+        }
+        list += QByteArray::number(values[i]);
+    }
+    list += ']';
+    const QByteArray column = LocalQuoteName(fields_[static_cast<size_t>(FieldByName(field))].name);
+    LocalStatement &statement =
+        db_->CachedStatement("SELECT " + column + " FROM " + schema_->sqlName + " WHERE " + column +
+                             " IN (SELECT value FROM json_each(?1))");
+    statement.Reset();
+    statement.BindValue(1, list);
+    present.reserve(values.size());
+    while (statement.Step()) {
+        present.insert(statement.ColumnInt(0));
+    }
+    statement.Reset();
+    return present;
 }
 
 bool LocalTable::Locate(const QByteArray &fields, const QVariantList &values,

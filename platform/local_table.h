@@ -30,9 +30,29 @@
 #include <utility>
 #include <vector>
 
+#include <unordered_set>
+
 namespace platform {
 
 class LocalDatabase;
+
+// A field's value as it is written, borrowing its bytes: what LocalConvertText
+// makes, without a copy.
+struct LocalRawValue
+{
+    enum class Kind : unsigned char { Null, Integer, Float, Bytes };
+    Kind kind = Kind::Null;
+    qint64 integer = 0;
+    double number = 0;
+    const char *bytes = nullptr;
+    qsizetype size = 0;
+};
+
+// Converts a text to a field's type by the rules of LocalConvertText into
+// `value`; texts and blobs keep pointing into `bytes` (a text cut to its
+// size is only shorter). Throws LocalDbError when the text is no number.
+void LocalConvertRaw(const LocalFieldDef &field, const char *bytes, qsizetype size,
+                     LocalRawValue &value);
 
 class LocalTable : public LocalDataSet
 {
@@ -87,6 +107,11 @@ public:
     bool FindKey(const QVariantList &keyValues);
     bool Locate(const QByteArray &fields, const QVariantList &values,
                 LocalLocateOptions options = {}) override;
+    // Which of `values` an integer field holds in the table (any record,
+    // whatever the filter), asked with one statement for all of them. The
+    // cursor does not move.
+    std::unordered_set<qint64> PresentValues(const QByteArray &field,
+                                             const std::vector<qint64> &values);
 
     // Editing (see above). Edit on an empty cursor appends.
     void Edit();
@@ -105,6 +130,11 @@ public:
     void SetValue(const QByteArray &name, const QVariant &value);
     void SetAsString(const QByteArray &name, const QByteArray &text);
     void SetNull(const QByteArray &name) { SetValue(name, QVariant()); }
+    // Writes a new record straight from `values` (one per field, as
+    // LocalConvertRaw makes them; their bytes need live only through the
+    // call), without the edit buffer. The cursor stays where it is and finds
+    // the record after its next move. Throws LocalDbError.
+    void InsertRecord(const std::vector<LocalRawValue> &values);
     // Called after every successful Post; empty to detach.
     ScrollEvent AfterPost;
 
@@ -191,6 +221,7 @@ private:
     std::vector<bool> pendingChanged_;
     QByteArray selectByRowId_;
     QByteArray insertSql_;
+    LocalStatement *insert_ = nullptr; // the database's statement of insertSql_
     // Key look-ups built so far; emptied whenever indexes_ is read again.
     std::vector<KeyLookup> keyLookups_;
 };

@@ -189,6 +189,64 @@ void LocalTable::Post()
     }
 }
 
+void LocalTable::InsertRecord(const std::vector<LocalRawValue> &values)
+{
+    RequireOpen();
+    if (schema_->readOnly) {
+        throw LocalDbError("Cannot modify a read-only dataset");
+    }
+    if (values.size() != fields_.size()) {
+        throw LocalDbError("A record of table " + tableName_.toStdString() + " takes " +
+                           std::to_string(fields_.size()) + " values");
+    }
+    CheckBrowseMode();
+    db_->FlushPendingPosts();
+    if (!insert_) {
+        insert_ = &db_->CachedStatement(insertSql_);
+    }
+    sqlite3_stmt *handle = insert_->Handle();
+    insert_->Reset();
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        const LocalRawValue &value = values[i];
+        const int position = static_cast<int>(i) + 1;
+        int rc = SQLITE_OK;
+        switch (value.kind) {
+        case LocalRawValue::Kind::Null:
+            rc = sqlite3_bind_null(handle, position);
+            break;
+        case LocalRawValue::Kind::Integer:
+            rc = sqlite3_bind_int64(handle, position, value.integer);
+            break;
+        case LocalRawValue::Kind::Float:
+            rc = sqlite3_bind_double(handle, position, value.number);
+            break;
+        case LocalRawValue::Kind::Bytes:
+            // The table's rule: an empty text or blob is stored as NULL.
+            if (value.size <= 0) {
+                rc = sqlite3_bind_null(handle, position);
+            } else if (fields_[i].type == LocalFieldType::Blob) {
+                rc = sqlite3_bind_blob(handle, position, value.bytes, static_cast<int>(value.size),
+                                       SQLITE_STATIC);
+            } else {
+                rc = sqlite3_bind_text(handle, position, value.bytes, static_cast<int>(value.size),
+                                       SQLITE_STATIC);
+            }
+            break;
+        }
+        if (rc != SQLITE_OK) {
+            insert_->Reset();
+            throw LocalDbError(sqlite3_errstr(rc));
+        }
+    }
+    // Every field is bound again before each step, so the borrowed bytes
+    // left bound after it are never read.
+    insert_->Step();
+    insert_->Reset();
+    orderStale_ = true;
+    rowKnown_ = false;
+    NotifyRowsReset();
+}
+
 void LocalTable::Cancel()
 {
     if (state_ == LocalDataSetState::Insert) {
@@ -281,7 +339,11 @@ qint64 LocalTable::WriteRecord(qint64 rowId, const std::vector<bool> &mask,
                                const std::vector<QVariant> &values)
 {
     if (rowId == 0) {
-        LocalStatement &insert = db_->CachedStatement(insertSql_);
+        // Kept at hand: a set of new records runs it once per record.
+        if (!insert_) {
+            insert_ = &db_->CachedStatement(insertSql_);
+        }
+        LocalStatement &insert = *insert_;
         insert.Reset();
         for (size_t i = 0; i < fields_.size(); ++i) {
             BindField(insert, static_cast<int>(i) + 1, static_cast<int>(i), values[i]);

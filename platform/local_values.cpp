@@ -1,6 +1,8 @@
 // The desktop engine's value rules: declared types, text conversion, the
 // CHARACTER(n) cut and empty texts as NULL.
 #include "platform/local_values.h"
+#include "platform/local_schema.h"
+#include "platform/local_table.h"
 
 #include <QLocale>
 
@@ -59,18 +61,26 @@ double ParseFloat(const QByteArray &text, const QByteArray &field)
     return value;
 }
 
-// At most `size` bytes, never ending inside a UTF-8 sequence.
-QByteArray CutText(const QByteArray &text, int size)
+// How many of a text's bytes a field of at most `size` bytes keeps: never a
+// cut inside a UTF-8 sequence.
+qsizetype CutSize(const char *text, qsizetype length, int size)
 {
-    if (size <= 0 || text.size() <= size) {
-        return text;
+    if (size <= 0 || length <= size) {
+        return length;
     }
     qsizetype cut = size;
     // Step back over continuation bytes so that the lead byte goes too.
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
         --cut;
     }
-    return text.left(cut);
+    return cut;
+}
+
+// At most `size` bytes, never ending inside a UTF-8 sequence.
+QByteArray CutText(const QByteArray &text, int size)
+{
+    const qsizetype cut = CutSize(text.constData(), text.size(), size);
+    return cut == text.size() ? text : text.left(cut);
 }
 
 QByteArray NumberText(const QVariant &value)
@@ -159,6 +169,36 @@ QVariant LocalConvertText(const LocalFieldDef &field, const QByteArray &text)
         return QVariant(text);
     }
     return QVariant();
+}
+
+void LocalConvertRaw(const LocalFieldDef &field, const char *bytes, qsizetype size,
+                     LocalRawValue &value)
+{
+    if (size <= 0) {
+        value.kind = LocalRawValue::Kind::Null;
+        return;
+    }
+    switch (field.type) {
+    case LocalFieldType::Integer:
+        value.kind = LocalRawValue::Kind::Integer;
+        value.integer = ParseInteger(QByteArray::fromRawData(bytes, size), field.name);
+        break;
+    case LocalFieldType::Float:
+        value.kind = LocalRawValue::Kind::Float;
+        value.number = ParseFloat(QByteArray::fromRawData(bytes, size), field.name);
+        break;
+    case LocalFieldType::String:
+        value.kind = LocalRawValue::Kind::Bytes;
+        value.bytes = bytes;
+        value.size = CutSize(bytes, size, field.size);
+        break;
+    case LocalFieldType::Memo:
+    case LocalFieldType::Blob:
+        value.kind = LocalRawValue::Kind::Bytes;
+        value.bytes = bytes;
+        value.size = size;
+        break;
+    }
 }
 
 QVariant LocalConvertValue(const LocalFieldDef &field, QVariant &&value)

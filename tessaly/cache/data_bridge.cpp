@@ -302,10 +302,8 @@ bool ASDMBridge::LocateRecord(std::int64_t recordId)
     platform::LocalTable *table = GetEditTable();
     if (!table)
         return false;
-    static const QByteArray idField(RecordIdField); // made once: this runs per record
-    const QVariant current = table->Value(idField);
-    if (!current.isNull() && current.toLongLong() == recordId)
-        return true;
+    // Always the table's own answer: a record the cursor still shows may have
+    // been deleted by a statement since.
     return table->FindKey({static_cast<qlonglong>(recordId)});
 }
 

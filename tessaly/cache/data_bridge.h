@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct IntJUBSetStruct;
 struct _NetBufItem;
@@ -30,7 +31,8 @@ class ASDMModule;
 
 namespace platform {
 class LocalTable;
-}
+struct LocalRawValue;
+} // namespace platform
 
 class ASDMBridge
 {
@@ -67,14 +69,17 @@ public:
     void FreeEditTable();
     // Deletes every record of the cache table (opens it when needed).
     void ClearEditTable();
-    // Makes the record with that id the edit table's current record.
+    // Makes the record with that id the edit table's current record, looked
+    // up in the table itself (the cursor's row may be gone).
     bool LocateRecord(std::int64_t recordId);
 
     // Record sets (see record_set.h).
     // The field index of a column for an outgoing entry: its position after
     // JUBNETRECORDID, names compared without regard to case; −1 for none.
     int FieldIndex(const std::string &columnName);
-    // Writes the entries of a decoded set into the edit table.
+    // Writes the entries of a decoded set into the edit table. A record whose
+    // writing fails is left out whole and reported through AGlobalError; the
+    // records before it stay and the result is false.
     bool ApplyRecords(const IntJUBSetStruct &set);
     // Writes one value into the edit table's current record (in edit mode).
     // Throws platform::LocalDbError for a column outside the table or a text
@@ -132,4 +137,28 @@ private:
     void SelectRange(std::int64_t currentRecNo, bool &controlsOff);
     void ToggleCurrent(std::int64_t id, std::int64_t recNo);
     std::int64_t GridRecordId() const;
+    // Entries [from, to) of a set's entry area that follow each other and
+    // belong to one record.
+    struct RecordRun
+    {
+        std::int32_t recordId = 0;
+        std::int64_t from = 0;
+        std::int64_t to = 0;
+        int entries = 0;
+    };
+    // Writes the entries of a set's entry area of `length` bytes, run by run
+    // (see ApplyRecords). False when it stopped early.
+    bool WriteEntries(const char *area, std::int64_t length);
+    // Writes the entries [from, to) of a set's entry area, all of one record
+    // the table does not hold, as a new record in one statement. Throws
+    // platform::LocalDbError as SetFieldValue does.
+    void AppendRecord(std::int32_t recordId, const char *area, std::int64_t from, std::int64_t to);
+    // Writes the entries [from, to) of a set's entry area, all of one record,
+    // as one edit: of the record the table holds when `present`, otherwise of
+    // a new one. False, with the edit cancelled and the failure reported,
+    // when a value or the write fails.
+    bool WriteRecord(std::int32_t recordId, const char *area, std::int64_t from, std::int64_t to,
+                     bool present);
+    // The values of the record AppendRecord writes, kept for the next one.
+    std::vector<platform::LocalRawValue> AppendValues;
 };

@@ -13,10 +13,14 @@
 
 #include <QElapsedTimer>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -28,6 +32,10 @@ namespace {
 constexpr int EntriesPerPause = 51;
 constexpr int PausesPerRefresh = 101;
 constexpr std::int64_t EntryHeaderBytes = 12;
+// Records whose presence in the table is asked with one look-up: enough to
+// make the look-up's cost small per record, few enough that their entries
+// are still in the processor's cache when they are written.
+constexpr std::size_t RunsPerLookUp = 256;
 
 // The length of a value's text: the bytes before the first zero.
 qsizetype TextSize(const char *bytes, std::int32_t length)
@@ -81,6 +89,36 @@ int DatePart(QByteArrayView text, qsizetype from, qsizetype length)
     return ok ? value : 0;
 }
 
+// A little-endian int32 of an entry, read in place (it runs for every entry).
+inline std::int32_t EntryInt(const char *at)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(at);
+    return static_cast<std::int32_t>(std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) |
+                                     (std::uint32_t{b[2]} << 16) | (std::uint32_t{b[3]} << 24));
+}
+
+// One entry of a set's entry area.
+struct Entry
+{
+    std::int32_t recordId = 0;
+    std::int32_t fieldIndex = 0;
+    std::int32_t valueLength = 0;
+    std::int64_t next = 0; // where the next entry starts
+};
+
+// The entry at `at` of an area of `length` bytes; false when it is malformed
+// (cut off, a negative length or a value past the end).
+bool ReadEntry(const char *area, std::int64_t length, std::int64_t at, Entry &entry)
+{
+    if (at + EntryHeaderBytes > length)
+        return false;
+    entry.recordId = EntryInt(area + at);
+    entry.fieldIndex = EntryInt(area + at + 4);
+    entry.valueLength = EntryInt(area + at + 8);
+    entry.next = at + EntryHeaderBytes + entry.valueLength;
+    return entry.valueLength >= 0 && entry.next <= length;
+}
+
 bool IsBlob(platform::LocalFieldType type)
 {
     return type == platform::LocalFieldType::Blob || type == platform::LocalFieldType::Memo;
@@ -105,128 +143,267 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set)
             : std::string();
     JubDescriptorCount = set.DescriptorCount;
 
-    // One transaction for the whole set: the cache is disposable, and one
-    // commit is far cheaper than one per record. Entries written before a
-    // stop are committed all the same.
-    //
-    // Consecutive entries of one record share one edit of it: the record is
-    // posted when an entry of another record follows, before every message
-    // pause and at the end. A stop posts the entries of the record taken
-    // before the failing one; the failing entry itself is never half there.
     const std::shared_ptr<platform::LocalDatabase> database = table->Database();
+
+    // One transaction for the whole set: the cache is disposable, and one
+    // commit is far cheaper than one per record.
+    //
+    // The entries of one record that follow each other are one edit of it,
+    // posted at once when its last entry is written. A record whose writing
+    // fails is left out whole (its edit is cancelled) and the failure is
+    // reported; the records before it stay, and the walk stops there. A
+    // malformed entry stops the walk too, after the entries before it.
     bool result = true;
-    bool editing = false;
-    std::int64_t editingId = 0;
-    int entriesInRecord = 0;
-    // An event handler may have moved the edit table (which posts the edit).
-    const auto stillEditing = [&] {
-        return EditTable && (EditTable->State() == platform::LocalDataSetState::Edit ||
-                             EditTable->State() == platform::LocalDataSetState::Insert);
-    };
-    const auto postRecord = [&] {
-        if (!editing)
-            return;
-        editing = false;
-        if (stillEditing())
-            EditTable->Post();
-    };
     try {
         platform::LocalTransaction transaction(*database);
-        const char *area = set.Records.Data;
-        const std::int64_t length = set.Records.Length;
-        std::int64_t i = 0;
-        int entries = 0;
-        int pauses = 0;
-        QElapsedTimer sincePause;
-        sincePause.start();
-        while (i < length) {
-            if (i + EntryHeaderBytes > length) {
-                result = false;
-                break;
-            }
-            const std::int32_t recordId = ReadInt32(area + i);
-            const std::int32_t fieldIndex = ReadInt32(area + i + 4);
-            const std::int64_t valueLength = ReadInt32(area + i + 8);
-            if (valueLength < 0 || i + EntryHeaderBytes + valueLength > length) {
-                result = false;
-                break;
-            }
-            if (!editing) {
-                table = GetEditTable(); // the idle timer or a session close may have freed it
-                if (!table) {
-                    result = false;
-                    break;
-                }
-                if (!table->DeferredPost())
-                    table->SetDeferredPost(true);
-            }
-            if (recordId != 0) {
-                try {
-                    if (!editing || recordId != editingId || !stillEditing()) {
-                        postRecord();
-                        if (LocateRecord(recordId)) {
-                            table->Edit();
-                        } else {
-                            table->Append();
-                            static const QByteArray idField(RecordIdField);
-                            table->SetValue(idField, QVariant(static_cast<qint64>(recordId)));
-                        }
-                        editing = true;
-                        editingId = recordId;
-                        entriesInRecord = 0;
-                    }
-                    SetFieldValue(fieldIndex + 1, area + i + EntryHeaderBytes,
-                                  static_cast<std::int32_t>(valueLength));
-                    ++entriesInRecord;
-                } catch (...) {
-                    // Keep the record's earlier entries; drop a record that
-                    // this failing entry would have begun.
-                    if (editing && entriesInRecord > 0) {
-                        postRecord();
-                    } else {
-                        editing = false;
-                        try {
-                            table->Cancel();
-                        } catch (...) {
-                        }
-                    }
-                    result = false;
-                    break;
-                }
-            }
-            i += EntryHeaderBytes + valueLength;
-            if (++entries % EntriesPerPause == 0 &&
-                (!Module || sincePause.elapsed() >= Module->PauseGapMs)) {
-                sincePause.restart();
-                postRecord();
-                RecentlyUsed = true;
-                if (Module && Module->PumpMessages)
-                    Module->PumpMessages();
-                if (++pauses % PausesPerRefresh == 0 && Module)
-                    Module->QueueRefresh(TableName);
-            }
-        }
-        postRecord();
-        if (EditTable) {
-            EditTable->Flush();
-            EditTable->SetDeferredPost(false);
+        try {
+            result = WriteEntries(set.Records.Data, set.Records.Length);
+        } catch (const std::exception &) {
+            // What was written before the failure stays.
+            AReportCaught("ASDMBridge::ApplyRecords");
+            result = false;
         }
         transaction.Commit();
     } catch (const std::exception &) {
         AReportCaught("ASDMBridge::ApplyRecords");
-        if (EditTable) {
-            try {
-                EditTable->Cancel();
-                EditTable->SetDeferredPost(false);
-            } catch (...) {
-            }
-        }
         result = false;
     }
     if (Module)
         Module->QueueRefresh(TableName);
     return result;
 }
+
+bool ASDMBridge::WriteEntries(const char *area, std::int64_t length)
+{
+    platform::LocalTable *table = EditTable.get();
+    sqlite3 *handle = table->Database()->Handle();
+    static const QByteArray idField(RecordIdField);
+    int entriesSincePause = 0;
+    int pauses = 0;
+    QElapsedTimer sincePause;
+    sincePause.start();
+    std::vector<RecordRun> runs;
+    std::vector<qint64> ids;
+    std::vector<qint64> sorted;
+    std::int64_t i = 0;
+    while (i < length) {
+        // The next runs of entries of one record each, up to a malformed
+        // entry, which ends the set after them.
+        runs.clear();
+        ids.clear();
+        bool malformed = false;
+        while (i < length) {
+            Entry entry;
+            if (!ReadEntry(area, length, i, entry)) {
+                malformed = true;
+                break;
+            }
+            if (runs.empty() || runs.back().recordId != entry.recordId) {
+                if (runs.size() == RunsPerLookUp)
+                    break;
+                runs.push_back({entry.recordId, i, entry.next, 1});
+                if (entry.recordId != 0)
+                    ids.push_back(entry.recordId);
+            } else {
+                runs.back().to = entry.next;
+                ++runs.back().entries;
+            }
+            i = entry.next;
+        }
+        // Which of their records the table already holds: asked once for
+        // them all, and again whenever something else changed the database
+        // meanwhile (an event during a pause, a handler), so that each record
+        // is looked up in the table itself, never in a cursor's old row.
+        std::unordered_set<qint64> present;
+        std::int64_t knownChanges = -1;
+        // Whether a record comes back in a later run (the server sends a
+        // record's entries together, so as a rule it does not).
+        sorted = ids;
+        std::sort(sorted.begin(), sorted.end());
+        const bool repeated = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+        for (const RecordRun &run : runs) {
+            // Pending events run between records, never inside one.
+            if (entriesSincePause >= EntriesPerPause) {
+                entriesSincePause = 0;
+                if (!Module || sincePause.elapsed() >= Module->PauseGapMs) {
+                    sincePause.restart();
+                    RecentlyUsed = true;
+                    if (Module && Module->PumpMessages)
+                        Module->PumpMessages();
+                    if (++pauses % PausesPerRefresh == 0 && Module)
+                        Module->QueueRefresh(TableName);
+                }
+            }
+            entriesSincePause += run.entries;
+            if (run.recordId == 0)
+                continue;
+            table = GetEditTable(); // the idle timer or a session close may have freed it
+            if (!table)
+                return false;
+            if (table->DeferredPost())
+                table->SetDeferredPost(false);
+            if (sqlite3_total_changes64(handle) != knownChanges) {
+                present = table->PresentValues(idField, ids);
+                knownChanges = sqlite3_total_changes64(handle);
+            }
+            const std::int64_t before = knownChanges;
+            if (!WriteRecord(run.recordId, area, run.from, run.to,
+                             present.count(run.recordId) != 0))
+                return false;
+            if (repeated)
+                present.insert(run.recordId); // a later run of it edits it
+            // One row changed is the record's own write; anything more was
+            // someone else (a handler), and the table is asked again.
+            const std::int64_t after = sqlite3_total_changes64(handle);
+            knownChanges = after - before == 1 ? after : -1;
+        }
+        if (malformed)
+            return false;
+    }
+    return true;
+}
+
+bool ASDMBridge::WriteRecord(std::int32_t recordId, const char *area, std::int64_t from,
+                             std::int64_t to, bool present)
+{
+    platform::LocalTable *table = EditTable.get();
+    static const QByteArray idField(RecordIdField);
+    const auto editing = [&] {
+        return EditTable && (EditTable->State() == platform::LocalDataSetState::Edit ||
+                             EditTable->State() == platform::LocalDataSetState::Insert);
+    };
+    try {
+        // A new record that no handler watches goes straight into the table,
+        // without the edit buffer.
+        if (!present && !OnRecordUpdate) {
+            AppendRecord(recordId, area, from, to);
+            return true;
+        }
+        if (present && table->FindKey({static_cast<qlonglong>(recordId)})) {
+            table->Edit();
+        } else {
+            table->Append();
+            table->SetValue(idField, QVariant(static_cast<qint64>(recordId)));
+        }
+        for (std::int64_t at = from; at < to;) {
+            const std::int32_t fieldIndex = EntryInt(area + at + 4);
+            const std::int32_t valueLength = EntryInt(area + at + 8);
+            // An event handler may have moved the edit table, which posted
+            // the record: take it up again.
+            if (!editing()) {
+                table = GetEditTable();
+                if (!table)
+                    throw platform::LocalDbError("Edit table of '" + TableName + "' was closed");
+                if (!LocateRecord(recordId))
+                    throw platform::LocalDbError("Record " + std::to_string(recordId) +
+                                                 " left table " + TableName);
+                table->Edit();
+            }
+            SetFieldValue(fieldIndex + 1, area + at + EntryHeaderBytes, valueLength);
+            at += EntryHeaderBytes + valueLength;
+        }
+        if (editing())
+            EditTable->Post();
+        return true;
+    } catch (const std::exception &) {
+        AReportCaught("ASDMBridge::ApplyRecords");
+        if (EditTable) {
+            try {
+                EditTable->Cancel();
+            } catch (const std::exception &) {
+                // The edit is given up either way.
+            }
+        }
+        return false;
+    }
+}
+
+namespace {
+
+// A received value as its column stores it. Throws platform::LocalDbError
+// for a text that does not convert.
+QVariant ReceivedValue(const platform::LocalFieldDef &field, const char *bytes, std::int32_t length)
+{
+    const auto bytesOf = [&](qsizetype size) { return QByteArray(bytes, size); };
+    if (length < 0)
+        length = 0;
+    if (IsBlob(field.type))
+        return platform::LocalConvertValue(field, QVariant(bytesOf(length)));
+    if (length == 0)
+        return QVariant();
+    const qsizetype size = TextSize(bytes, length);
+    // The table cuts a text to the column's size; an empty one is Null.
+    if (field.type == platform::LocalFieldType::String)
+        return platform::LocalConvertValue(field, QVariant(bytesOf(size)));
+    // An empty text (the client sends one when a field is cleared) makes a
+    // number column Null as it does a text column.
+    if (IsBlank(bytes, size))
+        return QVariant();
+    if (const qsizetype separator =
+            field.type == platform::LocalFieldType::Float ? DecimalSeparator(bytes, size) : -1;
+        separator >= 0 && bytes[separator] != '.') {
+        QByteArray text(bytes, size);
+        text[separator] = '.';
+        return platform::LocalConvertText(field, text);
+    }
+    // A number converts straight from the packet's bytes, with no copy.
+    return platform::LocalConvertText(field, QByteArray::fromRawData(bytes, size));
+}
+
+// The same as ReceivedValue into `value`, borrowing the packet's bytes
+// without a copy.
+void ReceivedRawValue(const platform::LocalFieldDef &field, const char *bytes, std::int32_t length,
+                      platform::LocalRawValue &value)
+{
+    value.kind = platform::LocalRawValue::Kind::Null;
+    if (length <= 0)
+        return;
+    if (IsBlob(field.type)) {
+        platform::LocalConvertRaw(field, bytes, length, value);
+        return;
+    }
+    const qsizetype size = TextSize(bytes, length);
+    if (field.type == platform::LocalFieldType::String) {
+        platform::LocalConvertRaw(field, bytes, size, value);
+        return;
+    }
+    if (IsBlank(bytes, size))
+        return;
+    if (const qsizetype separator =
+            field.type == platform::LocalFieldType::Float ? DecimalSeparator(bytes, size) : -1;
+        separator >= 0 && bytes[separator] != '.') {
+        // A number keeps nothing of the text it was read from.
+        QByteArray text(bytes, size);
+        text[separator] = '.';
+        platform::LocalConvertRaw(field, text.constData(), size, value);
+        return;
+    }
+    platform::LocalConvertRaw(field, bytes, size, value);
+}
+
+bool IsAppointment(const platform::LocalFieldDef &field)
+{
+    return field.name.size() == 11 && field.name.compare("appointment", Qt::CaseInsensitive) == 0;
+}
+
+// Whole days by which an appointment text lies before the working date, 0
+// when not before or when the text is 10 bytes or shorter. Throws for a date
+// that does not exist.
+qint64 OverDueDays(const char *bytes, std::int32_t length)
+{
+    if (length <= 10)
+        return 0;
+    const QByteArrayView text(bytes, TextSize(bytes, length));
+    const QDate date(DatePart(text, 0, 4), DatePart(text, 5, 2), DatePart(text, 8, 2));
+    if (!date.isValid())
+        throw std::runtime_error("'" +
+                                 std::string(text.data(), static_cast<std::size_t>(text.size())) +
+                                 "' is not a valid date");
+    const double difference = ADateToDouble(date) - WorkingDate;
+    return difference < 0 ? static_cast<qint64>(std::trunc(-difference)) : 0;
+}
+
+} // namespace
 
 void ASDMBridge::SetFieldValue(int column, const char *bytes, std::int32_t length)
 {
@@ -241,41 +418,53 @@ void ASDMBridge::SetFieldValue(int column, const char *bytes, std::int32_t lengt
         throw platform::LocalDbError("Field index " + std::to_string(column - 1) +
                                      " is outside table '" + TableName + "'");
     const platform::LocalFieldDef &field = table->Fields()[static_cast<std::size_t>(column)];
-    if (length < 0)
-        length = 0;
-
-    if (IsBlob(field.type)) {
-        table->SetValue(column, QVariant(QByteArray(bytes, length > 0 ? length : 0)));
-    } else if (length == 0) {
-        table->SetValue(column, QVariant());
-    } else {
-        const qsizetype size = TextSize(bytes, length);
-        if (field.type == platform::LocalFieldType::String) {
-            // The table cuts the text to the column's size; an empty one is Null.
-            table->SetValue(column, QVariant(QByteArray(bytes, size)));
-        } else if (IsBlank(bytes, size)) {
-            // An empty text (the client sends one when a field is cleared)
-            // makes a number column Null as it does a text column.
-            table->SetValue(column, QVariant());
-        } else if (const qsizetype separator = field.type == platform::LocalFieldType::Float
-                                                   ? DecimalSeparator(bytes, size)
-                                                   : -1;
-                   separator >= 0 && bytes[separator] != '.') {
-            QByteArray text(bytes, size);
-            text[separator] = '.';
-            table->SetValue(column, platform::LocalConvertText(field, text));
-        } else {
-            // A number converts straight from the packet's bytes, with no copy.
-            table->SetValue(
-                column, platform::LocalConvertText(field, QByteArray::fromRawData(bytes, size)));
-        }
-    }
-
-    if (field.name.size() == 11 && field.name.compare("appointment", Qt::CaseInsensitive) == 0 &&
-        TableName == "disp_order")
+    table->SetValue(column, ReceivedValue(field, bytes, length));
+    if (IsAppointment(field) && TableName == "disp_order")
         SetOverDue(bytes, length);
     if (OnRecordUpdate)
         OnRecordUpdate(*this);
+}
+
+void ASDMBridge::AppendRecord(std::int32_t recordId, const char *area, std::int64_t from,
+                              std::int64_t to)
+{
+    platform::LocalTable *table = EditTable.get();
+    const std::vector<platform::LocalFieldDef> &fields = table->Fields();
+    const int count = table->FieldCount();
+    // Texts borrow the packet's bytes: the record is written before this
+    // returns. The vector is kept only for its room.
+    std::vector<platform::LocalRawValue> &values = AppendValues;
+    values.assign(static_cast<std::size_t>(count), platform::LocalRawValue());
+    values[0].kind = platform::LocalRawValue::Kind::Integer;
+    values[0].integer = recordId;
+    const bool orders = TableName == "disp_order";
+    for (std::int64_t at = from; at < to;) {
+        const int column = EntryInt(area + at + 4) + 1;
+        const std::int32_t length = EntryInt(area + at + 8);
+        const char *bytes = area + at + EntryHeaderBytes;
+        at += EntryHeaderBytes + length;
+        if (column < 0)
+            continue;
+        if (column >= count)
+            throw platform::LocalDbError("Field index " + std::to_string(column - 1) +
+                                         " is outside table '" + TableName + "'");
+        const platform::LocalFieldDef &field = fields[static_cast<std::size_t>(column)];
+        ReceivedRawValue(field, bytes, length, values[static_cast<std::size_t>(column)]);
+        if (orders && IsAppointment(field)) {
+            static const QByteArray overDueField("over_d_ex");
+            try {
+                const int overDue = table->FieldIndex(overDueField);
+                if (overDue < 0)
+                    throw platform::LocalDbError("Field 'over_d_ex' not found");
+                platform::LocalRawValue &days = values[static_cast<std::size_t>(overDue)];
+                days.kind = platform::LocalRawValue::Kind::Integer;
+                days.integer = OverDueDays(bytes, length);
+            } catch (const std::exception &) {
+                AReportCaught("ASDMBridge::SetOverDue");
+            }
+        }
+    }
+    table->InsertRecord(values);
 }
 
 void ASDMBridge::SetOverDue(const char *bytes, std::int32_t length)
@@ -284,19 +473,7 @@ void ASDMBridge::SetOverDue(const char *bytes, std::int32_t length)
     if (!table)
         return;
     try {
-        int days = 0;
-        if (length > 10) {
-            const QByteArrayView text(bytes, TextSize(bytes, length));
-            const QDate date(DatePart(text, 0, 4), DatePart(text, 5, 2), DatePart(text, 8, 2));
-            if (!date.isValid())
-                throw std::runtime_error(
-                    "'" + std::string(text.data(), static_cast<std::size_t>(text.size())) +
-                    "' is not a valid date");
-            const double difference = ADateToDouble(date) - WorkingDate;
-            if (difference < 0)
-                days = static_cast<int>(std::trunc(-difference));
-        }
-        table->SetValue(QByteArrayLiteral("over_d_ex"), QVariant(static_cast<qint64>(days)));
+        table->SetValue(QByteArrayLiteral("over_d_ex"), QVariant(OverDueDays(bytes, length)));
     } catch (const std::exception &) {
         AReportCaught("ASDMBridge::SetOverDue");
     }

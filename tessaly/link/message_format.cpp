@@ -35,10 +35,16 @@ std::int32_t getInt32(const std::uint8_t *in)
     return static_cast<std::int32_t>(bits);
 }
 
-void refreshStatusBar()
+// A status bar that cannot be refreshed is reported, and what was queued or
+// counted stays so: a sent message must never look unsent to its caller.
+void refreshStatusBar(const char *caller)
 {
-    if (RefreshStatusBar)
-        RefreshStatusBar();
+    try {
+        if (RefreshStatusBar)
+            RefreshStatusBar();
+    } catch (...) {
+        AReportCaught(caller);
+    }
 }
 
 } // namespace
@@ -191,7 +197,7 @@ bool NUQ_QueueNetMessage(std::unique_ptr<std::uint8_t[]> buffer, std::int32_t le
         return false;
     SendThread->Push(std::make_unique<_NetBufItem>(std::move(buffer), length));
     ++PendingQueriesCount;
-    refreshStatusBar();
+    refreshStatusBar("NUQ_QueueNetMessage");
     return true;
 }
 
@@ -216,7 +222,7 @@ std::int32_t NUQ_SendCancelRequest(std::int32_t kind)
 {
     const std::int32_t number = NUQ_SendNetMessage(8, kind, nullptr);
     PendingQueriesCount = std::max(PendingQueriesCount - CancelLeavesPending, 0);
-    refreshStatusBar();
+    refreshStatusBar("NUQ_SendCancelRequest");
     return number;
 }
 

@@ -70,11 +70,6 @@ double Coordinate(double value)
     return std::isfinite(value) && std::fabs(value) >= NoPositionBelow ? value : 0.0;
 }
 
-void ReportFailure(const std::exception &e, const char *operation)
-{
-    AGlobalError(std::string(e.what()) + "\n" + operation);
-}
-
 } // namespace
 
 void NUQ_MapPointsBuffer::Reset()
@@ -229,8 +224,8 @@ void NUQ_RoundsList::PackRounds()
             else
                 ++i;
         }
-    } catch (const std::exception &e) {
-        ReportFailure(e, "NUQ_RoundsList::PackRounds");
+    } catch (const std::exception &) {
+        AReportCaught("NUQ_RoundsList::PackRounds");
     }
 }
 
@@ -245,8 +240,8 @@ NUQ_RoundItem *NUQ_RoundsList::FindRoundItemByPoint(const double *from, const do
                 leg->ToLongitude == to[0] && leg->ToLatitude == to[1])
                 return leg;
         }
-    } catch (const std::exception &e) {
-        ReportFailure(e, "NUQ_RoundsList::FindRoundItemByPoint");
+    } catch (const std::exception &) {
+        AReportCaught("NUQ_RoundsList::FindRoundItemByPoint");
     }
     return nullptr;
 }

@@ -38,39 +38,52 @@ std::string HeaderBytes(const ASDMBridge &bridge)
 
 } // namespace
 
+// New records that no handler watches go straight into the table; watched
+// ones through the edit buffer: both ways store the same values.
 TEST_F(BridgeRecords, WritesValuesByColumnType)
 {
-    PacketBuilder packet("disp_order");
-    packet.Text(5, OrderId, "5")
-        .Text(5, StrId, "A-1")
-        .Text(5, TimeToWork, "90")
-        .Text(5, Longitude, "-97,25") // any separator
-        .Text(8, Longitude, "12.5")
-        .Raw(5, OrdItems, std::string("\x01\x00\x02", 3))
-        .Raw(5, OrdNotes, "call first")         // memo: raw bytes
-        .Text(0, StrId, "skipped")              // record id 0: skipped
-        .Text(6, -1, "6")                       // field -1 writes the record id itself
-        .Text(7, Status, "Hold")                // a new id: appended with just that field
-        .Text(5, Status, std::string(80, 's')); // cut to CHARACTER(64)
-    // Numbers never depend on the user's locale.
-    const QLocale userLocale;
-    QLocale::setDefault(QLocale(QLocale::German));
-    const bool applied = Apply(packet);
-    QLocale::setDefault(userLocale);
-    ASSERT_TRUE(applied);
+    for (const bool watched : {false, true}) {
+        SCOPED_TRACE(watched ? "through the edit buffer" : "straight into the table");
+        Orders->ClearEditTable();
+        int updates = 0;
+        Orders->OnRecordUpdate = [&](ASDMBridge &) { ++updates; };
+        if (!watched)
+            Orders->OnRecordUpdate = nullptr;
+        PacketBuilder packet("disp_order");
+        packet.Text(5, OrderId, "5")
+            .Text(5, StrId, "A-1")
+            .Text(5, TimeToWork, "90")
+            .Text(5, Longitude, "-97,25") // any separator
+            .Text(8, Longitude, "12.5")
+            .Raw(5, OrdItems, std::string("\x01\x00\x02", 3))
+            .Raw(5, OrdNotes, "call first")         // memo: raw bytes
+            .Text(0, StrId, "skipped")              // record id 0: skipped
+            .Text(6, -1, "6")                       // field -1 writes the record id itself
+            .Text(7, Status, "Hold")                // a new id: appended with just that field
+            .Text(5, Status, std::string(80, 's')); // cut to CHARACTER(64)
+        // Numbers never depend on the user's locale.
+        const QLocale userLocale;
+        QLocale::setDefault(QLocale(QLocale::German));
+        const bool applied = Apply(packet);
+        QLocale::setDefault(userLocale);
+        ASSERT_TRUE(applied);
 
-    EXPECT_EQ(ValueOf("disp_order", 5, "str_id").toByteArray(), "A-1");
-    EXPECT_EQ(ValueOf("disp_order", 5, "timetowork").toLongLong(), 90);
-    EXPECT_DOUBLE_EQ(ValueOf("disp_order", 5, "longitude").toDouble(), -97.25);
-    EXPECT_EQ(ValueOf("disp_order", 5, "ord_items").toByteArray(), QByteArray("\x01\x00\x02", 3));
-    EXPECT_EQ(ValueOf("disp_order", 5, "ord_notes").toByteArray(), "call first");
-    EXPECT_EQ(ValueOf("disp_order", 5, "status").toByteArray().size(), 64);
-    EXPECT_EQ(ValueOf("disp_order", 7, "status").toByteArray(), "Hold");
-    EXPECT_TRUE(ValueOf("disp_order", 7, "str_id").isNull());
-    EXPECT_EQ(ValueOf("disp_order", 6, "JUBNETRECORDID").toLongLong(), 6);
-    EXPECT_DOUBLE_EQ(ValueOf("disp_order", 8, "longitude").toDouble(), 12.5);
-    EXPECT_EQ(RecordCount("disp_order"), 4);
-    EXPECT_EQ(Orders->JubDescriptorCount, 1);
+        EXPECT_EQ(ValueOf("disp_order", 5, "str_id").toByteArray(), "A-1");
+        EXPECT_EQ(ValueOf("disp_order", 5, "timetowork").toLongLong(), 90);
+        EXPECT_DOUBLE_EQ(ValueOf("disp_order", 5, "longitude").toDouble(), -97.25);
+        EXPECT_EQ(ValueOf("disp_order", 5, "ord_items").toByteArray(),
+                  QByteArray("\x01\x00\x02", 3));
+        EXPECT_EQ(ValueOf("disp_order", 5, "ord_notes").toByteArray(), "call first");
+        EXPECT_EQ(ValueOf("disp_order", 5, "status").toByteArray().size(), 64);
+        EXPECT_EQ(ValueOf("disp_order", 7, "status").toByteArray(), "Hold");
+        EXPECT_TRUE(ValueOf("disp_order", 7, "str_id").isNull());
+        EXPECT_EQ(ValueOf("disp_order", 6, "JUBNETRECORDID").toLongLong(), 6);
+        EXPECT_DOUBLE_EQ(ValueOf("disp_order", 8, "longitude").toDouble(), 12.5);
+        EXPECT_EQ(RecordCount("disp_order"), 4);
+        EXPECT_EQ(Orders->JubDescriptorCount, 1);
+        EXPECT_EQ(updates, watched ? 10 : 0);
+    }
+    Orders->OnRecordUpdate = nullptr;
 }
 
 TEST_F(BridgeRecords, EmptyValuesMakeNullOrEmpty)
@@ -104,11 +117,6 @@ TEST_F(BridgeRecords, MalformedEntriesStopTheWalkAndKeepEarlierOnes)
         {"negative length", [](PacketBuilder &p) { p.Header(9, Status, -1).Raw(0, 0, "pad"); }},
         {"length past the end", [](PacketBuilder &p) { p.Header(9, Status, 50).Raw(0, 0, "x"); }},
         {"entry header cut off", [](PacketBuilder &p) { p.Bytes += std::string(7, '\0'); }},
-        {"field index past the columns", [](PacketBuilder &p) { p.Text(9, 10, "x"); }},
-        {"field index far past the columns", [](PacketBuilder &p) { p.Text(9, 100000, "x"); }},
-        {"text that is no number", [](PacketBuilder &p) { p.Text(9, TimeToWork, "ninety"); }},
-        {"first entry of a new record fails",
-         [](PacketBuilder &p) { p.Text(10, TimeToWork, "ninety"); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,6 +132,133 @@ TEST_F(BridgeRecords, MalformedEntriesStopTheWalkAndKeepEarlierOnes)
         EXPECT_TRUE(ValueOf("disp_order", 9, "timetowork").isNull());
         EXPECT_EQ(RecordCount("disp_order"), 1);
     }
+}
+
+// A record whose writing is refused is left out whole, wherever it stands in
+// the set; the records before it stay, the walk stops, and the failure is
+// reported.
+TEST_F(BridgeRecords, ARefusedRecordIsLeftOutWholeAndReported)
+{
+    // The table itself refuses some writes, as a constraint would.
+    Database->ExecSql("CREATE TRIGGER refuse_insert BEFORE INSERT ON disp_order WHEN "
+                      "NEW.str_id = 'refused' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    Database->ExecSql("CREATE TRIGGER refuse_update BEFORE UPDATE ON disp_order WHEN "
+                      "NEW.str_id = 'refused' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    std::vector<std::string> errors;
+    AOnGlobalError = [&](const std::string &report) { errors.push_back(report); };
+    struct Case
+    {
+        const char *what;
+        std::function<void(PacketBuilder &)> refused; // entries of record 9 after its first
+    };
+    const Case cases[] = {
+        {"text that is no number", [](PacketBuilder &p) { p.Text(9, TimeToWork, "ninety"); }},
+        {"field index past the columns", [](PacketBuilder &p) { p.Text(9, 10, "x"); }},
+        {"field index far past the columns", [](PacketBuilder &p) { p.Text(9, 100000, "x"); }},
+        {"the table refuses the write", [](PacketBuilder &p) { p.Text(9, StrId, "refused"); }},
+    };
+    for (const Case &c : cases) {
+        for (const bool last : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (last ? ", last record" : ", middle record"));
+            Orders->ClearEditTable();
+            errors.clear();
+            PacketBuilder before("disp_order");
+            before.Text(9, StrId, "kept").Text(11, StrId, "kept");
+            ASSERT_TRUE(Apply(before));
+
+            PacketBuilder packet("disp_order");
+            packet.Text(8, StrId, "eight").Text(9, Status, "Hold");
+            c.refused(packet);
+            packet.Text(9, OrdNotes, "after the fault");
+            if (!last)
+                packet.Text(10, StrId, "ten").Text(11, StrId, "eleven");
+            EXPECT_FALSE(Apply(packet));
+            EXPECT_EQ(ValueOf("disp_order", 8, "str_id").toByteArray(), "eight");
+            // Record 9 is as it was: none of its values of this set.
+            EXPECT_EQ(ValueOf("disp_order", 9, "str_id").toByteArray(), "kept");
+            EXPECT_TRUE(ValueOf("disp_order", 9, "status").isNull());
+            EXPECT_TRUE(ValueOf("disp_order", 9, "ord_notes").isNull());
+            // The walk stops at the refused record.
+            EXPECT_EQ(ValueOf("disp_order", 10, "str_id").toString(), "<missing>");
+            EXPECT_EQ(ValueOf("disp_order", 11, "str_id").toByteArray(), "kept");
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find("ASDMBridge::ApplyRecords"), std::string::npos);
+        }
+    }
+    // A new record refused by a value or by the table is not there at all.
+    for (const char *refused : {"ninety", "refused"}) {
+        SCOPED_TRACE(refused);
+        Orders->ClearEditTable();
+        PacketBuilder packet("disp_order");
+        packet.Text(8, StrId, "eight");
+        if (refused == std::string("ninety"))
+            packet.Text(10, TimeToWork, refused).Text(10, Status, "Hold");
+        else
+            packet.Text(10, Status, "Hold").Text(10, StrId, refused);
+        EXPECT_FALSE(Apply(packet));
+        EXPECT_EQ(RecordCount("disp_order"), 1);
+        EXPECT_EQ(ValueOf("disp_order", 10, "status").toString(), "<missing>");
+    }
+    AOnGlobalError = nullptr;
+}
+
+// Another client deletes a record and creates it again under the same id:
+// the delete runs as a statement while the edit table still shows the row.
+TEST_F(BridgeRecords, ARecordDeletedBehindTheCursorIsAppendedAgain)
+{
+    std::vector<std::string> errors;
+    AOnGlobalError = [&](const std::string &report) { errors.push_back(report); };
+    PacketBuilder first("disp_order");
+    first.Text(4, StrId, "four").Text(5, StrId, "first").Text(5, Status, "Hold");
+    ASSERT_TRUE(Apply(first));
+    ASSERT_TRUE(Orders->LocateRecord(5));
+    Database->ExecSql("delete from disp_order where JUBNETRECORDID='5'");
+    EXPECT_EQ(Orders->GetEditTable()->Value("str_id").toByteArray(), "first") << "a stale row";
+    EXPECT_FALSE(Orders->LocateRecord(5));
+
+    ASSERT_TRUE(Orders->LocateRecord(4));
+    Database->ExecSql("delete from disp_order where JUBNETRECORDID='4'");
+    PacketBuilder again("disp_order");
+    again.Text(4, StrId, "four again").Text(5, StrId, "second").Text(6, StrId, "six");
+    EXPECT_TRUE(Apply(again));
+    EXPECT_EQ(ValueOf("disp_order", 4, "str_id").toByteArray(), "four again");
+    EXPECT_EQ(ValueOf("disp_order", 5, "str_id").toByteArray(), "second");
+    EXPECT_TRUE(ValueOf("disp_order", 5, "status").isNull()) << "a new record, not the old one";
+    EXPECT_EQ(ValueOf("disp_order", 6, "str_id").toByteArray(), "six");
+    EXPECT_EQ(RecordCount("disp_order"), 3);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    AOnGlobalError = nullptr;
+}
+
+// Records are looked up a few hundred at a time; what changes the table
+// between (an event during a pause) is seen before the next record is written.
+TEST_F(BridgeRecords, PresenceFollowsChangesDuringTheSet)
+{
+    PacketBuilder before("disp_order");
+    before.Text(100, StrId, "old").Text(280, StrId, "old");
+    ASSERT_TRUE(Apply(before));
+    Module->PauseGapMs = 0;
+    int pauses = 0;
+    Module->PumpMessages = [&] {
+        if (++pauses != 1)
+            return;
+        Database->ExecSql("delete from disp_order where JUBNETRECORDID='100'");
+        Database->ExecSql("insert into disp_order (JUBNETRECORDID, order_id, str_id, status) "
+                          "values (200, 2000, 'other', 'Kept')");
+    };
+    PacketBuilder packet("disp_order");
+    for (int record = 1; record <= 300; ++record)
+        packet.Text(record, StrId, "S" + std::to_string(record)).Text(record, TimeToWork, "15");
+    packet.Text(5, Status, "Back"); // record 5 again, after 295 others
+    EXPECT_TRUE(Apply(packet));
+    EXPECT_GE(pauses, 1);
+    EXPECT_EQ(RecordCount("disp_order"), 300);
+    EXPECT_EQ(ValueOf("disp_order", 100, "str_id").toByteArray(), "S100");
+    EXPECT_EQ(ValueOf("disp_order", 200, "str_id").toByteArray(), "S200");
+    EXPECT_EQ(ValueOf("disp_order", 200, "status").toByteArray(), "Kept") << "edited, not new";
+    EXPECT_EQ(ValueOf("disp_order", 280, "str_id").toByteArray(), "S280");
+    EXPECT_EQ(ValueOf("disp_order", 5, "str_id").toByteArray(), "S5");
+    EXPECT_EQ(ValueOf("disp_order", 5, "status").toByteArray(), "Back");
 }
 
 TEST_F(BridgeRecords, RefusedSetsChangeNothing)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,23 @@ TEST_F(NetMessage, PendingCountRisesPerRequestAndACancelNeverTakesItBelowZero)
         NUQ_SendNetMessage(1, 7, nullptr);
     NUQ_SendCancelRequest(102);
     EXPECT_EQ(PendingQueriesCount, 2);
+    SendThread = nullptr;
+}
+
+TEST_F(NetMessage, AQueuedMessageKeepsItsNumberWhenTheStatusBarFails)
+{
+    platform::ClientSocket closed;
+    OrvClientSendTh thread(nullptr, 1224, &closed);
+    thread.Resume();
+    SendThread = &thread;
+    RefreshStatusBar = [] { throw std::runtime_error("status bar gone"); };
+
+    EXPECT_EQ(NUQ_SendNetMessage(1, 7, nullptr), 1) << "queued and counted: it was sent";
+    EXPECT_EQ(PendingQueriesCount, 1);
+    EXPECT_EQ(NUQ_SendNetMessage(1, 7, nullptr), 2);
+    EXPECT_EQ(PendingQueriesCount, 2);
+    EXPECT_EQ(NUQ_SendCancelRequest(104), 3);
+    EXPECT_EQ(PendingQueriesCount, 1);
     SendThread = nullptr;
 }
 

@@ -97,12 +97,56 @@ TEST_F(LocalShippedTest, ShippedTablesOpenReadOnlyAndBadPathsAreRefused)
         "..\\KT;Tables\\US_State",    // not a folder name
         "..\\KTTables\\US_State\" x", // not a table name
         "..\\KTTables\\",             // no table
+        "KTTables\\US_State",         // not beside the cache directory
+        "..\\..\\KTTables\\US_State", // out of the program directory
+        "..\\KTTables\\..\\KTTables\\US_State",
+        "/tmp/KTTables/US_State", // absolute
     };
     for (const char *name : badNames) {
         EXPECT_FALSE(db->TableExists(name)) << name;
     }
     EXPECT_THROW(platform::LocalSession::Database(QStringLiteral("NoSuchAlias")), LocalDbError);
     EXPECT_TRUE(platform::LocalSession::IsAlias(QStringLiteral("QELSCLIENT_7")));
+}
+
+TEST_F(LocalShippedTest, OnlyRealDoubleQuotedNamesAreShippedAndNoneLeavesTheFolder)
+{
+    // A table file out of the program directory, two levels above the cache.
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString cacheDir = program.path() + QStringLiteral("/SCTEMP_7");
+    auto db = platform::LocalSession::Database(QStringLiteral("QelSClient_7"));
+    const auto attached = [&] {
+        platform::LocalStatement count(
+            db->Handle(),
+            "select count(*) from pragma_database_list where name not in ('main', 'temp')");
+        return count.Step() ? count.ColumnInt(0) : -1;
+    };
+    platform::LocalQuery query;
+    query.SetDatabase(db);
+    // Quotes in comments and in other quoting are not names.
+    const char *plain[] = {
+        "select 1 /*\"..\\KTTables\\US_State\"*/",
+        "select 1 -- \"..\\KTTables\\US_State\"",
+        "select 1 as [x\"..\\KTTables\\US_State\"]",
+        "select 1 as `\"..\\KTTables\\US_State\"`",
+    };
+    for (const char *sql : plain) {
+        query.Open(sql);
+        EXPECT_EQ(query.Value(0).toLongLong(), 1) << sql;
+    }
+    EXPECT_EQ(attached(), 0);
+    // A comment holding one quote does not hide the real name after it.
+    query.Open("select state /*\"*/ from \"..\\KTTables\\US_State\" where state='TX'");
+    EXPECT_EQ(query.AsString("state"), "TX");
+    EXPECT_EQ(attached(), 1);
+
+    const QString escape = QDir(cacheDir).relativeFilePath(outside.path());
+    ASSERT_TRUE(QFile::copy(program.path() + QStringLiteral("/KTTables/US_State.db"),
+                            outside.path() + QStringLiteral("/US_State.db")));
+    const QByteArray path = escape.toUtf8().replace('/', '\\') + "\\US_State";
+    EXPECT_THROW(query.Open("select state from \"" + path + "\""), LocalDbError) << path.data();
+    EXPECT_EQ(attached(), 1);
 }
 
 TEST(LocalShippedData, TheProgramsCityAndStateTablesAnswerTheirQueries)

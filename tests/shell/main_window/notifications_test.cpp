@@ -8,11 +8,17 @@
 #include "platform/local_database.h"
 #include "platform/local_query.h"
 #include "platform/local_schema.h"
+#include "platform/local_session.h"
 #include "platform/local_statement.h"
 #include "tessaly/cache/global_vars.h"
+#include "tessaly/common/global_error.h"
 #include "tessaly/link/resync_list.h"
 #include "tessaly/link/server_notification.h"
 #include "tessaly/widgets/message_list_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
 
 namespace {
 
@@ -44,7 +50,7 @@ TEST(AdminNotify, ReadsLinesSenderKindAndParameters)
         SCOPED_TRACE(c.name);
         NUQ_AdminNotify_impl notify;
         EXPECT_EQ(notify.LoadFromBuffer(reinterpret_cast<const std::uint8_t *>(c.bytes.data()),
-                                        c.bytes.size()),
+                                        c.bytes.size()) == S_OK,
                   c.ok);
         EXPECT_EQ(notify.GetSender(), c.sender);
         EXPECT_EQ(notify.GetKind(), c.kind);
@@ -244,6 +250,90 @@ TEST_F(NotificationsTest, UpdateIsAppliedLocallyAndHostileStatementsAreRefused)
     EXPECT_EQ(CacheValue("select count(*) from disp_area"), areas);
     EXPECT_EQ(CacheValue("select count(*) from disp_staff where name='Evil'"), "0");
     EXPECT_EQ(SyncRequests->Count(), 0);
+}
+
+// The statement that runs is the one that was checked: a path in a comment
+// attaches no file, and quotes hidden in comments do not change its rows.
+TEST_F(NotificationsTest, AServersStatementRunsAsCheckedAndReachesNoFile)
+{
+    StartPeer();
+    ASSERT_TRUE(ConnectWithCache());
+    const QString cacheDir =
+        platform::LocalSession::AliasPath(QString::fromStdString(CacheAliasName));
+    ASSERT_TRUE(QDir(cacheDir).mkpath(QStringLiteral("KT")));
+    {
+        platform::LocalDatabase file(cacheDir + QStringLiteral("/KT"));
+        file.ExecSql("CREATE TABLE ref (name TEXT)");
+    }
+    ASSERT_TRUE(QFile::rename(cacheDir + QStringLiteral("/KT/local_cache.sqlite"),
+                              cacheDir + QStringLiteral("/KT/ref.db")));
+    const QString first = CacheValue("select min(JUBNETRECORDID) from disp_staff");
+    const QString last = CacheValue("select max(JUBNETRECORDID) from disp_staff");
+    ASSERT_NE(first, last);
+    const auto notify = [&](const QString &sql) {
+        QString params = QStringLiteral("[\"0\",\"disp_staff\",\"UPDATE\",\"%1\"]");
+        params = params.arg(QString(sql).replace(QLatin1Char('"'), QStringLiteral("\\\"")));
+        return peer.Command(QStringLiteral("notify all 3 ") + params);
+    };
+    ASSERT_TRUE(notify(QStringLiteral("update disp_staff set name='Hidden' /*\"*/ where "
+                                      "JUBNETRECORDID='%1' /*\"*/")
+                           .arg(first))
+                    .startsWith(QLatin1String("OK")));
+    ASSERT_TRUE(notify(QStringLiteral("update disp_staff set post='Ref' where "
+                                      "JUBNETRECORDID='%1' /*\"KT/ref\"*/")
+                           .arg(first))
+                    .startsWith(QLatin1String("OK")));
+    ASSERT_TRUE(WaitFor([&] {
+        return CacheValue("select post from disp_staff where JUBNETRECORDID=" + first.toUtf8()) ==
+               QLatin1String("Ref");
+    }));
+    EXPECT_EQ(CacheValue("select name from disp_staff where JUBNETRECORDID=" + first.toUtf8()),
+              "Hidden");
+    EXPECT_EQ(CacheValue("select count(*) from disp_staff where name='Hidden'"), "1");
+    auto db = platform::LocalSession::Database(QString::fromStdString(CacheAliasName));
+    platform::LocalStatement attached(
+        db->Handle(),
+        "select count(*) from pragma_database_list where name not in ('main', 'temp')");
+    ASSERT_TRUE(attached.Step());
+    EXPECT_EQ(attached.ColumnInt(0), 0);
+}
+
+// Another client deletes a record and creates it again under the same id at
+// once: the delete notice removes the row while the cache's edit table still
+// stands on it, and the re-query that follows must bring the record back.
+TEST_F(NotificationsTest, ARecordDeletedAndCreatedAgainComesBack)
+{
+    StartPeer();
+    ASSERT_TRUE(ConnectWithCache());
+    std::vector<std::string> errors;
+    AOnGlobalError = [&](const std::string &report) { errors.push_back(report); };
+    const QString id = CacheValue("select max(JUBNETRECORDID) from disp_staff");
+    const QString name =
+        CacheValue("select name from disp_staff where JUBNETRECORDID=" + id.toUtf8());
+    ASSERT_FALSE(id.isEmpty());
+    ASDMBridge *staff = DataModule->BridgeByTable("disp_staff", true);
+    ASSERT_TRUE(staff && staff->LocateRecord(id.toLongLong()));
+
+    ASSERT_TRUE(peer.Command(QStringLiteral("notify all 3 [\"0\",\"disp_staff\",\"DELETE\","
+                                            "\"delete from disp_staff where JUBNETRECORDID='%1'\"]")
+                                 .arg(id))
+                    .startsWith(QLatin1String("OK")));
+    ASSERT_TRUE(WaitFor([&] {
+        return CacheValue("select count(*) from disp_staff where JUBNETRECORDID=" + id.toUtf8()) ==
+               QLatin1String("0");
+    }));
+    QThread::msleep(50);
+    ASSERT_TRUE(peer.Command(QStringLiteral("jubset all disp_staff %1").arg(id)).startsWith("OK"));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return CacheValue("select name from disp_staff where JUBNETRECORDID=" + id.toUtf8()) ==
+                   name;
+        },
+        5000))
+        << (errors.empty() ? std::string() : errors.front());
+    EXPECT_TRUE(WaitFor([] { return SyncRequests->Count() == 0; }));
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    AOnGlobalError = nullptr;
 }
 
 TEST_F(NotificationsTest, ChangeDuringLoadingIsQueuedAndQueriedOnceOnline)
