@@ -16,6 +16,7 @@
 #include "tessaly/cache/cache_tables.h"
 #include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/data_module.h"
+#include "tessaly/cache/dictionaries.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/cache/record_book.h"
 #include "tessaly/common/file_helpers.h"
@@ -79,6 +80,7 @@ TOrvCMainForm::TOrvCMainForm(const TOrvCMainFormOptions &options, QWidget *paren
 {
     // Each step finishes before the next begins.
     CreateOwnWidgets();
+    NUQ_InitStatusColors();
     CreateBusyIndicator();
     InstallFailureHooks();
     SetErrorLogSwitch();
