@@ -23,6 +23,7 @@
 //   filters.cpp           the filter panel's combo boxes
 //   navigation.cpp        the back/next history of pages and filters
 //   grid_input.cpp        mouse, keys and menus of the data grids
+//   used_filters.cpp      the Used filters menu
 //
 // Main thread only. One instance per process (MainFormInstance points at it
 // while it lives).
@@ -161,6 +162,12 @@ public:
     // Makes a labelled combo a filter combo: one item "All", the enter and
     // change events above, enabled and filled only while online.
     void BindFilterCombo(_VokObjectItem &object);
+    // "Used filters" (main_window/used_filters.cpp): checks the filters the
+    // panel holds; adds or removes a filter combo, or switches the
+    // constructor.
+    void mmUsedfiltersPopup();
+    void filtvendorClick(QAction *item);
+    void BuildUsedFiltersCommands();
 
     // ---- back/next history (main_window/navigation.cpp) ----
     // Records `state` as the new current state and takes it (left null);

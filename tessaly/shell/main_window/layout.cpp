@@ -572,6 +572,7 @@ void TOrvCMainForm::BuildMenus()
     MarkBuilt(Command("mmGet"));
     connect(Command("mmGet"), &QAction::triggered, this, [this] { LoadOrders(Command("mmGet")); });
     BuildNavigationCommands();
+    BuildUsedFiltersCommands();
     MarkBuilt(Command("mmClose"));
     connect(Command("mmClose"), &QAction::triggered, this, &QWidget::close);
     MarkBuilt(Command("mmAbout"));
