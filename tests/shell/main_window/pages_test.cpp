@@ -6,6 +6,7 @@
 #include "main_window_fixture.h"
 #include "online_fixture.h"
 
+#include "platform/local_table.h"
 #include "tessaly/cache/record_book.h"
 #include "tessaly/common/vocabulary.h"
 #include "tessaly/model/back_next_list.h"
@@ -166,10 +167,11 @@ TEST_F(MainWindowTest, GridKeysOpenTheSelectionMenuAndDeleteTheSelection)
 class PagesOnlineTest : public OnlineTest
 {
 protected:
-    void Open(const QStringList &faults = {})
+    void Open(const QStringList &faults = {}, bool autoLoading = false)
     {
         StartPeer(faults);
         Build();
+        window->AutoLoading = autoLoading;
         window->show();
         ASSERT_TRUE(ConnectAndLoad());
         ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
@@ -247,4 +249,37 @@ TEST_F(PagesOnlineTest, IdenticalFiltersCarryOverButNotTheAppointmentDay)
     Select(w.OrderPage);
     EXPECT_EQ(w.History->Current()->Item(orders)->AppointmentDate, "2026.12.20");
     EXPECT_EQ(w.History->Current()->Item(orders)->Status, "Scheduled");
+}
+
+TEST_F(PagesOnlineTest, StateShowsItsOrderAndAMapObjectClickLocatesItsOrder)
+{
+    Open({}, true);
+    TOrvCMainForm &w = *window;
+    ASDMBridge *bridge = DataModule->BridgeByGrid(w.GridAdapterOf(w.OrdersGrid));
+    ASSERT_TRUE(bridge && bridge->GridTable);
+    platform::LocalTable &table = *bridge->GridTable;
+    ASSERT_GT(table.RecordCount(), 3);
+    table.Last();
+    const qint64 last = table.AsInteger("order_id");
+    table.First();
+    const qint64 first = table.AsInteger("order_id");
+
+    const struct
+    {
+        const char *name;
+        std::int32_t stored;
+        qint64 shown;
+    } cases[] = {{"a stored order", static_cast<std::int32_t>(last), last},
+                 {"an order not in the grid", 2000000000, first}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        w.History->CurrentItem()->OrderId = c.stored;
+        w.RestoreViewState();
+        EXPECT_EQ(table.AsInteger("order_id"), c.shown);
+    }
+
+    QAction item;
+    item.setData(last);
+    w.DrawGeoOrdedMenuClick(&item);
+    EXPECT_EQ(table.AsInteger("order_id"), last);
 }
