@@ -336,3 +336,31 @@ TEST_F(FiltersTest, FailedOrdersQueryIsAskedAgainNextTime)
     EXPECT_EQ(LoadedOrderQueries->Objects(index), 0);
     EXPECT_FALSE(OrdersColumn("status").isEmpty());
 }
+
+TEST_F(FiltersTest, ReenteringTheCountryComboKeepsTheStatesCountry)
+{
+    Open();
+    // Added online: bound and entered at once, holding "All" only.
+    window->filtvendorClick(window->Command("filtcountry"));
+    TAComboBox *country = Combo("filtcountry");
+    ASSERT_TRUE(country);
+    EXPECT_TRUE(country->isEnabled());
+    EXPECT_EQ(country->count(), 1);
+
+    // A closed session offers "All" and "USA"; the next one starts at "All".
+    window->CloseSession(0);
+    ASSERT_TRUE(WaitFor([] { return !NUQ_IsOnline(); }));
+    EXPECT_EQ(country->currentText(), QStringLiteral("USA"));
+    ASSERT_TRUE(ConnectAndLoad());
+    ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
+    EXPECT_EQ(country->currentText(), QStringLiteral("All"));
+
+    Pick("filtcountry", QStringLiteral("USA"));
+    EXPECT_EQ(window->History->CurrentItem()->Country, "USA");
+    window->VokObjBoxEnter(country);
+    EXPECT_EQ(country->currentText(), QStringLiteral("USA"));
+    EXPECT_EQ(window->History->CurrentItem()->Country, "USA");
+    const QStringList countries = OrdersColumn("country");
+    EXPECT_FALSE(countries.isEmpty());
+    EXPECT_EQ(countries.count(QStringLiteral("USA")), countries.size());
+}
