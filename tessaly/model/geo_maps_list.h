@@ -26,6 +26,15 @@ public:
     // Forgets which views were requested from the server.
     void ResetRequests() {}
     int Count() const { return ViewCount; }
+    int GetCount() const { return ViewCount; }
+    // Appends a view (as the map does for a state without one); its index.
+    int AddView() { return ViewCount++; }
+    // Deletes view `index`; the base view 0 and indexes outside the list stay.
+    void Delete(int index)
+    {
+        if (index > 0 && index < ViewCount)
+            --ViewCount;
+    }
 
     QString MapsDir;
     QString BaseMapFile;

@@ -20,6 +20,10 @@
 //   messages.cpp          the window's private messages and socket events
 //   close.cpp             closing a session
 //   services.cpp          what widgets call through main_window_services.h
+//   filters.cpp           the filter panel's combo boxes
+//   navigation.cpp        the back/next history of pages and filters
+//   grid_input.cpp        mouse, keys and menus of the data grids
+//   used_filters.cpp      the Used filters menu
 //
 // Main thread only. One instance per process (MainFormInstance points at it
 // while it lives).
@@ -53,6 +57,7 @@ class BackNextList;
 class OrvCGeoMapsList;
 class OrvClientSendTh;
 class TABook;
+class TAComboBox;
 class TAutoStatusImage;
 class TKT_MultiEditor;
 class TKT_ScheduleMap;
@@ -61,11 +66,14 @@ class TNUQProgressForm;
 class NUQ_AdminNotify_impl;
 struct _MessHeader;
 struct _NetMess;
+class _BNValues;
 class VokToolObject;
+struct _VokObjectItem;
 class StatusPanels;
 
 class ASDMBridge;
 class ASDMGridView;
+enum class ASDMMouseButton;
 class QPainter;
 enum class TGridKind;
 struct TOrdersQuery;
@@ -146,6 +154,32 @@ public:
     // are cached or on their way; `sender` is the Load command when it asks.
     void LoadOrders(QObject *sender);
 
+    // ---- filter combos (main_window/filters.cpp) ----
+    // Fills a filter combo (the sender) and selects the current state's value.
+    void VokObjBoxEnter(QObject *sender);
+    // Records a pick as a new history state and refreshes the views.
+    void VokObjBoxChange(TAComboBox *box);
+    // Makes a labelled combo a filter combo: one item "All", the enter and
+    // change events above, enabled and filled only while online.
+    void BindFilterCombo(_VokObjectItem &object);
+    // "Used filters" (main_window/used_filters.cpp): checks the filters the
+    // panel holds; adds or removes a filter combo, or switches the
+    // constructor.
+    void mmUsedfiltersPopup();
+    void filtvendorClick(QAction *item);
+    void BuildUsedFiltersCommands();
+
+    // ---- back/next history (main_window/navigation.cpp) ----
+    // Records `state` as the new current state and takes it (left null);
+    // false when refused, and `state` stays with the caller.
+    bool PushNavigation(std::unique_ptr<_BNValues> &state);
+    void ApplyNavigation();
+    void SetCurrentPageAndFilters();
+    void UpdateNavigationCommands();
+    void mmBackClick();
+    void mmNextClick();
+    void BuildNavigationCommands();
+
     // ---- data grids and bridge handlers (main_window/data_grids.cpp) ----
     // Gives the grids their columns and cell drawing and the bridges their
     // handlers; called once the bridges exist.
@@ -178,6 +212,21 @@ public:
     // ---- page area (main_window/pages.cpp) ----
     void OrdMapPagesChange();
     void OrdMapSplitterMoved();
+    void OrdMapPagesResize();
+    // Keeps the orders grid at least 40 pixels high and the property editor
+    // narrower than the window, for a window of the new size; never refuses.
+    bool FormCanResize(int newWidth, int newHeight);
+    // Shows the current history state on the active page.
+    void RestoreViewState();
+    void DrawGeoOrdedMenuClick(QAction *item);
+    // Grid input (main_window/grid_input.cpp): the mouse and keys of the five
+    // data grids; `y` counts from the grid's top edge (title row first).
+    void OrdersGridMouseUp(QTableView *grid, ASDMMouseButton button, int x, int y);
+    // True when the key was used.
+    bool OrdersGridKeyDown(QTableView *grid, int key, Qt::KeyboardModifiers modifiers);
+    void FillColumnsMenu(QMenu *menu, QTableView *grid);
+    void ListItemClick(QAction *item);
+    void BindGridInput();
     // Gives the page control this height (at least its minimum), the orders
     // grid the rest.
     void SetPageAreaHeight(int height);
@@ -391,3 +440,9 @@ private:
     // The property editor's rectangle while it is not docked.
     QRect EditorNoDockRect{0, 0, 200, 200};
 };
+
+// A new item of a generated list (columns, pages) appended to `owner`: the
+// caption, the component name when it is not empty, and the window's
+// ListItemClick as its click. Owned by the menu.
+QAction *NUQ_NewListMenuItem(TOrvCMainForm *form, QMenu *owner, const QString &caption,
+                             const QString &name);

@@ -1,6 +1,8 @@
 #include "tessaly/widgets/filter_designer.h"
 
 #include "platform/window_messages.h"
+#include "tessaly/widgets/combo_box.h"
+#include "tessaly/widgets/line_edit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -45,12 +47,12 @@ _VokObjectItem *VokToolObject::AddObject(int kind, const QRect &bounds, const QS
         label->setTextFormat(Qt::PlainText);
         label->setText(caption);
         layout->addWidget(label);
-        inner = combo ? static_cast<QWidget *>(new QComboBox(outer))
-                      : static_cast<QWidget *>(new QLineEdit(outer));
+        inner = combo ? static_cast<QWidget *>(new TAComboBox(outer))
+                      : static_cast<QWidget *>(new TAEdit(outer));
         layout->addWidget(inner, 1);
     } else {
-        inner = combo ? static_cast<QWidget *>(new QComboBox(parent))
-                      : static_cast<QWidget *>(new QLineEdit(parent));
+        inner = combo ? static_cast<QWidget *>(new TAComboBox(parent))
+                      : static_cast<QWidget *>(new TAEdit(parent));
         outer = inner;
     }
     outer->setObjectName(fieldName);
@@ -76,6 +78,19 @@ _VokObjectItem *VokToolObject::FindObject(const QString &fieldName, const QWidge
         if (parent && (!object->control || object->control->parentWidget() != parent))
             continue;
         return object.get();
+    }
+    return nullptr;
+}
+
+_VokObjectItem *VokToolObject::FindObjectByEditor(const QWidget *editor) const
+{
+    if (!editor)
+        return nullptr;
+    for (const auto &object : Objects) {
+        const QWidget *combo = object->combo.data();
+        const QWidget *edit = object->edit.data();
+        if (combo == editor || edit == editor)
+            return object.get();
     }
     return nullptr;
 }

@@ -30,8 +30,8 @@ struct _VokObjectItem
     QString parentName;
 
     QPointer<QWidget> control; // the outer control (owned by its parent widget)
-    QPointer<QComboBox> combo; // the combo box, for kinds 1 and 5
-    QPointer<QLineEdit> edit;  // the edit, for kinds 2 and 6
+    QPointer<QComboBox> combo; // the combo box (a TAComboBox), for kinds 1 and 5
+    QPointer<QLineEdit> edit;  // the edit (a TAEdit), for kinds 2 and 6
 };
 
 // The designer of one main window. Owns its object records; the widgets
@@ -54,6 +54,8 @@ public:
                               const QString &fieldName, QWidget *parent);
     // The object with this field name (on `parent` when one is given).
     _VokObjectItem *FindObject(const QString &fieldName, const QWidget *parent = nullptr) const;
+    // The object whose editor (combo box or edit) this is; null for none.
+    _VokObjectItem *FindObjectByEditor(const QWidget *editor) const;
     void DeleteObject(_VokObjectItem *object);
     // Deletes every object and its widget.
     void Clear();

@@ -383,6 +383,7 @@ void TOrvCMainForm::CreateLocalTables()
         DataModule->Bridges.Add(bridge);
     }
     InitDataGrids();
+    BindGridInput();
 
     if (!failed.empty()) {
         std::string names;

@@ -571,6 +571,8 @@ void TOrvCMainForm::BuildMenus()
     connect(Command("mmEnd"), &QAction::triggered, this, [this] { mmEndClick(); });
     MarkBuilt(Command("mmGet"));
     connect(Command("mmGet"), &QAction::triggered, this, [this] { LoadOrders(Command("mmGet")); });
+    BuildNavigationCommands();
+    BuildUsedFiltersCommands();
     MarkBuilt(Command("mmClose"));
     connect(Command("mmClose"), &QAction::triggered, this, &QWidget::close);
     MarkBuilt(Command("mmAbout"));

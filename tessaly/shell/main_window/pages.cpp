@@ -1,14 +1,30 @@
 // The page area of the main window: the page control over the orders grid,
 // the height each page keeps while it is active, the splitter between them,
-// and the Tool windows commands that show and hide the toolbars.
+// the page change (history, dictionary loading, filters of the page), the
+// current history state shown on the active page, and the Tool windows
+// commands that show and hide the toolbars.
 
 #include "tessaly/shell/main_window.h"
 
+#include "platform/local_table.h"
+#include "platform/window_messages.h"
+#include "tessaly/cache/data_bridge.h"
+#include "tessaly/cache/data_module.h"
+#include "tessaly/cache/global_vars.h"
+#include "tessaly/common/global_error.h"
+#include "tessaly/common/vocabulary.h"
 #include "tessaly/link/message_format.h"
+#include "tessaly/link/session_globals.h"
+#include "tessaly/model/back_next_list.h"
+#include "tessaly/model/back_next_values.h"
 #include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/data_grid_view.h"
+#include "tessaly/widgets/record_editor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
@@ -18,10 +34,35 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace {
 
 constexpr const char *PageHeight = "pageHeight";
+constexpr int PageLayoutMessage = 1424;
+// The orders grid keeps at least this height when the window shrinks.
+constexpr int MinOrdersGridHeight = 40;
+
+// Calls `handler` after each resize of the widgets it watches.
+class ResizeWatcher : public QObject
+{
+public:
+    ResizeWatcher(QObject *parent, std::function<void(QObject *)> handler)
+        : QObject(parent), Handler(std::move(handler))
+    {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            Handler(watched);
+        return false;
+    }
+
+private:
+    std::function<void(QObject *)> Handler;
+};
 
 } // namespace
 
@@ -54,10 +95,145 @@ void TOrvCMainForm::OrdMapPagesChange()
     OrdMapSplitter->handle(1)->setEnabled(page != OrderPage);
     if (!NUQ_IsOnline())
         return;
-    // History, dictionary loading and filters of the new page come with the
-    // navigation and query commands.
+
+    const int index = OrdMapPages->currentIndex();
+    if (!ApplyingNavigation && History && History->Current()) {
+        _BNValues &cur = *History->Current();
+        auto state = std::make_unique<_BNValues>(History->PageCount());
+        BackNextList::CopyValues(*state, cur);
+        state->ActivePage = index;
+        const int schedule = OrdMapPages->indexOf(MapPage);
+        const auto valid = [](const _BNValues &values, int i) {
+            return i >= 0 && i < values.Count();
+        };
+        if (IdenticalFilters && valid(cur, index) && valid(cur, cur.ActivePage) &&
+            valid(cur, schedule) && valid(*History->Defaults(), schedule)) {
+            // The new page takes the filters of the page left; the
+            // appointment day never crosses to or from the Schedule page.
+            if (cur.ActivePage == schedule)
+                cur.Item(schedule)->AppointmentDate = cur.Item(index)->AppointmentDate;
+            state->Item(index)->Assign(*cur.Item(cur.ActivePage));
+            state->Item(schedule)->AppointmentDate =
+                History->Defaults()->Item(schedule)->AppointmentDate;
+        }
+        PushNavigation(state); // a refused state is freed here
+    }
+
+    // A dictionary page loads its grid once a session; a page already
+    // loaded, or loading, skips only that load.
+    const struct
+    {
+        QWidget *page;
+        QTableView *grid;
+        const std::string &query;
+        int kind;
+        bool used;
+    } dictionaries[] = {{StaffPage, StaffGrid, StaffLoadQuery, 6, true},
+                        {CustPage, CustGrid, CustomersLoadQuery, 8, NUQ_USE_CUSTOMERS},
+                        {OwnerPage, OwnGrid, OwnersLoadQuery, 4, NUQ_USE_OWNERS}};
+    for (const auto &d : dictionaries) {
+        if (page != d.page || !d.used || !d.grid)
+            continue;
+        const bool loaded = d.grid->minimumWidth() == 0;
+        const bool loading =
+            d.grid->testAttribute(Qt::WA_SetCursor) && d.grid->cursor().shape() == Qt::BusyCursor;
+        if (!loaded && !loading && SendQuery(d.query, d.kind) != 0)
+            SetSessionState(d.kind, true);
+    }
+
     if (ScheduleMap)
         ScheduleMap->SetShown(page == MapPage);
+    SetCurrentPageAndFilters();
+    if (page != StaffPage && PropertyEditor) {
+        ASDMGridView *orders = GridAdapterOf(OrdersGrid);
+        ASDMBridge *bridge = DataModule && orders ? DataModule->BridgeByGrid(orders) : nullptr;
+        if (!bridge || PropertyEditor->GetBook() != &bridge->Selection)
+            AttachEditorToGrid(OrdersGrid);
+    }
+}
+
+void TOrvCMainForm::OrdMapPagesResize()
+{
+    if (FirstShowPending)
+        return;
+    QWidget *page = OrdMapPages->currentWidget();
+    if (!page)
+        return;
+    page->setProperty(PageHeight, page == OrderPage ? 0 : OrdMapPages->height());
+    platform::PostWindowMessage(this, PageLayoutMessage,
+                                reinterpret_cast<std::intptr_t>(OrdMapPages), 0);
+}
+
+bool TOrvCMainForm::FormCanResize(int newWidth, int newHeight)
+{
+    if (TBEditor && newWidth > minimumWidth() && newWidth - 50 < TBEditor->width())
+        resizeDocks({TBEditor}, {newWidth - 50}, Qt::Horizontal);
+    if (OrdersGrid && OrdMapPages && newHeight >= minimumHeight()) {
+        const int room = OrdersGrid->height() + newHeight - height();
+        if (room < MinOrdersGridHeight)
+            SetPageAreaHeight(OrdMapPages->height() - (MinOrdersGridHeight - room));
+    }
+    return true;
+}
+
+void TOrvCMainForm::RestoreViewState()
+{
+    if (CurrentUserId == 0)
+        return;
+    ASDMGridView *orders = GridAdapterOf(OrdersGrid);
+    ASDMBridge *bridge = DataModule && orders ? DataModule->BridgeByGrid(orders) : nullptr;
+    platform::LocalTable *table = bridge ? bridge->GridTable.get() : nullptr;
+    // No repaint while the filter and the current order change.
+    if (table)
+        table->DisableControls();
+    try {
+        LoadOrders(nullptr);
+        QWidget *page = OrdMapPages->currentWidget();
+        if (page == GeoMapPage) {
+            // The geographic map shows the state's view when it is built;
+            // until then its page is repainted.
+            if (GeoPaintBox)
+                GeoPaintBox->update();
+        } else if (page == MapPage && ScheduleMap) {
+            // The schedule map's own filters come with the schedule itself.
+            ScheduleMap->BeginUpdate();
+            ScheduleMap->EndUpdate();
+        }
+        if (table && table->Active()) {
+            const _DBFiltersItem *item = History ? History->CurrentItem() : nullptr;
+            platform::LocalLocateOptions partial;
+            partial.partialKey = true;
+            if (!item || !table->Locate("order_id", {static_cast<qint64>(item->OrderId)}, partial))
+                table->First();
+            if (ScheduleMap)
+                ScheduleMap->SetSelection(&bridge->Selection);
+        }
+    } catch (...) {
+        // The view stays as it was; the controls are enabled again below.
+    }
+    if (table)
+        table->EnableControls();
+}
+
+void TOrvCMainForm::DrawGeoOrdedMenuClick(QAction *item)
+{
+    try {
+        if (!item)
+            return;
+        ASDMGridView *orders = GridAdapterOf(OrdersGrid);
+        ASDMBridge *bridge = DataModule && orders ? DataModule->BridgeByGrid(orders) : nullptr;
+        if (!bridge)
+            return;
+        if (!QApplication::keyboardModifiers().testFlag(Qt::ControlModifier) &&
+            bridge->Selection.Count() > 1) {
+            bridge->Selection.Clear();
+            OrdersGrid->viewport()->update();
+        }
+        if (bridge->GridTable && bridge->GridTable->Active())
+            bridge->GridTable->Locate("order_id", {item->data().toLongLong()});
+    } catch (...) {
+        AReportCaught("TOrvCMainForm::DrawGeoOrdedMenuClick");
+    }
 }
 
 void TOrvCMainForm::OrdMapSplitterMoved()
@@ -100,4 +276,12 @@ void TOrvCMainForm::BuildToolWindowCommands()
     });
     connect(OrdMapPages, &QTabWidget::currentChanged, this, [this] { OrdMapPagesChange(); });
     connect(OrdMapSplitter, &QSplitter::splitterMoved, this, [this] { OrdMapSplitterMoved(); });
+    auto *watcher = new ResizeWatcher(this, [this](QObject *watched) {
+        if (watched == OrdMapPages)
+            OrdMapPagesResize();
+        else if (watched == this && !FirstShowPending)
+            FormCanResize(width(), height());
+    });
+    OrdMapPages->installEventFilter(watcher);
+    installEventFilter(watcher);
 }

@@ -384,12 +384,9 @@ bool TOrvCMainForm::LoadFiltersFile(bool defaultFile)
             if (!object)
                 return false;
             object->parentName = resolved;
-            if (kind == _VokObjectItem::LabelledComboBox && object->combo) {
-                object->combo->setEditable(false);
-                object->combo->addItem(QStringLiteral("All"));
-                object->combo->setCurrentIndex(0);
-            }
             VokSetObjectEnabled(*object, NUQ_IsOnline());
+            if (kind == _VokObjectItem::LabelledComboBox)
+                BindFilterCombo(*object);
         }
     } catch (...) {
         return false;

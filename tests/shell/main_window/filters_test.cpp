@@ -1,0 +1,366 @@
+// The filter panel in a live session against the test server: the combos
+// filled at the session's start, picks that ask the server only for orders
+// not yet cached and filter the orders grid locally, one history state per
+// pick, Back and Next, a state holding a quote, and orders queries whose
+// replies are withheld or fail.
+
+#include "online_fixture.h"
+
+#include "platform/local_table.h"
+#include "tessaly/cache/global_vars.h"
+#include "tessaly/common/string_list.h"
+#include "tessaly/common/vocabulary.h"
+#include "tessaly/model/back_next_list.h"
+#include "tessaly/widgets/combo_box.h"
+#include "tessaly/widgets/data_grid_view.h"
+#include "tessaly/widgets/filter_designer.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTableView>
+
+#include <sqlite3.h>
+
+#include <functional>
+
+namespace {
+
+// Read when used: the texts are globals of the library.
+QString AllActive()
+{
+    return QString::fromStdString(AllActiveOrdersQuery);
+}
+QString Deleted()
+{
+    return QString::fromStdString(DeletedOrdersQuery);
+}
+
+} // namespace
+
+class FiltersTest : public OnlineTest
+{
+protected:
+    // The shipped states (plus `extraState`) and the default filter panel in
+    // the program directory, then an open session with automatic loading and
+    // its first orders in.
+    void Open(const QString &extraState = {})
+    {
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("KTTables")));
+        const QString states = Path(QStringLiteral("KTTables/US_State.db"));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/data/KTTables/US_State.db"), states));
+        QFile(states).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (!extraState.isEmpty()) {
+            sqlite3 *db = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(states).constData(), &db), SQLITE_OK);
+            sqlite3_stmt *insert = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(db,
+                                         "insert into US_State (state,country) values (?,'USA')",
+                                         -1, &insert, nullptr),
+                      SQLITE_OK);
+            const QByteArray state = extraState.toUtf8();
+            sqlite3_bind_text(insert, 1, state.constData(), static_cast<int>(state.size()),
+                              SQLITE_TRANSIENT);
+            EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+            sqlite3_finalize(insert);
+            sqlite3_close(db);
+        }
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/data/nuq_defflt6.dat"),
+                                Path(QStringLiteral("nuq_defflt6.dat"))));
+        StartPeer();
+        Build();
+        window->AutoLoading = true;
+        window->show();
+        ASSERT_TRUE(ConnectAndLoad());
+        ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
+    }
+
+    TAComboBox *Combo(const char *field) const
+    {
+        _VokObjectItem *object = window->FilterTool->FindObject(QLatin1String(field));
+        return object ? qobject_cast<TAComboBox *>(object->combo.data()) : nullptr;
+    }
+
+    // The user enters the combo and picks the item at `index`; the change
+    // is reported after its wait, and the orders asked for come in.
+    void PickIndex(const char *field, int index)
+    {
+        TAComboBox *box = Combo(field);
+        ASSERT_TRUE(box) << field;
+        window->VokObjBoxEnter(box);
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, box->count());
+        box->FSetItemIndex(index);
+        ASSERT_TRUE(WaitFor([box] { return !box->IsChangePending(); }));
+        ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
+    }
+    void Pick(const char *field, const QString &text)
+    {
+        TAComboBox *box = Combo(field);
+        ASSERT_TRUE(box) << field;
+        window->VokObjBoxEnter(box);
+        const int index = box->findText(text);
+        ASSERT_GE(index, 0) << field << " has no " << text.toStdString();
+        PickIndex(field, index);
+    }
+
+    // The rows of the orders grid: every value of one column.
+    QStringList OrdersColumn(const char *field) const
+    {
+        QStringList values;
+        ASDMGridView *grid = window->GridAdapterOf(window->OrdersGrid);
+        ASDMBridge *bridge = grid ? DataModule->BridgeByGrid(grid) : nullptr;
+        if (!bridge || !bridge->GridTable || !bridge->GridTable->Active())
+            return values;
+        platform::LocalTable &table = *bridge->GridTable;
+        for (table.First(); !table.Eof(); table.Next())
+            values << QString::fromUtf8(table.AsString(field));
+        return values;
+    }
+
+    int Sent(const QString &query) const { return QueriesReceived().count(query); }
+};
+
+TEST_F(FiltersTest, SessionStartEnablesAndFillsTheCombos)
+{
+    Open();
+    const struct
+    {
+        const char *field;
+        int items;
+        const char *shown;
+    } cases[] = {
+        {"filtstatus", 6, "All"},
+        {"filtarea", 1 + AreaNames->Count(), "All"},
+        {"filtphname", 1 + StaffNames->Count(), "All"},
+        {"filttype", 3, "All"},
+        {"filtoverdate", 5, "All"},
+    };
+    ASSERT_GT(AreaNames->Count(), 1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        TAComboBox *box = Combo(c.field);
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->isEnabled());
+        EXPECT_EQ(box->count(), c.items);
+        EXPECT_EQ(box->currentText(), QLatin1String(c.shown));
+    }
+    TAComboBox *states = Combo("filtstate");
+    EXPECT_GE(states->findText(QStringLiteral("TX")), 1);
+    EXPECT_FALSE(states->isEditable());
+    // The default orders were asked for once.
+    EXPECT_EQ(Sent(AllActive()), 1);
+    EXPECT_FALSE(window->Command("mmGet")->isEnabled());
+    EXPECT_EQ(window->History->Count(), 1);
+}
+
+// Each pick records one state, asks the server only for what is not cached
+// and filters the grid locally.
+TEST_F(FiltersTest, PicksSendOnlyWhatIsMissingAndFilterLocally)
+{
+    Open();
+    const auto all = [](const QString &expected) {
+        return [expected](const QStringList &values) {
+            return !values.isEmpty() && values.count(expected) == values.size();
+        };
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> pick;
+        int allActiveSent;
+        int deletedSent;
+        const char *column;
+        std::function<bool(const QStringList &)> rows;
+    };
+    std::int64_t areaId = 0;
+    const Case cases[] = {
+        {"Scheduled", [&] { Pick("filtstatus", QStringLiteral("Scheduled")); }, 1, 0, "status",
+         all(QStringLiteral("Scheduled"))},
+        {"Deleted", [&] { Pick("filtstatus", QStringLiteral("Deleted")); }, 1, 1, "status",
+         all(QStringLiteral("Deleted"))},
+        {"back to All", [&] { Pick("filtstatus", QStringLiteral("All")); }, 1, 1, "status",
+         [](const QStringList &v) {
+             return !v.isEmpty() && !v.contains(QLatin1String("Deleted"));
+         }},
+        {"a state", [&] { Pick("filtstate", QStringLiteral("TX")); }, 1, 1, "state",
+         all(QStringLiteral("TX"))},
+        {"an area of it",
+         [&] {
+             PickIndex("filtarea", 1);
+             areaId = Combo("filtarea")->currentData().toLongLong();
+         },
+         1, 1, "area_id", [&](const QStringList &v) { return all(QString::number(areaId))(v); }},
+        {"overdue", [&] { Pick("filtoverdate", QStringLiteral("Not overdue")); }, 1, 1, "over_d_ex",
+         [](const QStringList &v) { return v.count(QStringLiteral("0")) == v.size(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int states = window->History->Count();
+        c.pick();
+        // No late change notice records a second state.
+        WaitFor([] { return false; }, 2 * TAComboBox::ChangeDelayMs);
+        EXPECT_EQ(window->History->Count(), states + 1);
+        EXPECT_EQ(Sent(AllActive()), c.allActiveSent);
+        EXPECT_EQ(Sent(Deleted()), c.deletedSent);
+        EXPECT_TRUE(c.rows(OrdersColumn(c.column)))
+            << OrdersColumn(c.column).join(QLatin1Char(',')).toStdString();
+    }
+    // The area list follows the state and the personnel list the area.
+    EXPECT_EQ(Combo("filtarea")->itemText(0), QStringLiteral("All ( TX ) "));
+    EXPECT_TRUE(Combo("filtphname")->itemText(0).startsWith(QStringLiteral("All ( ")));
+    EXPECT_LT(Combo("filtphname")->count(), 1 + StaffNames->Count());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(FiltersTest, StateChangeFallsBackToTheDefaultAreaOfTheNewState)
+{
+    Open();
+    Pick("filtstate", QStringLiteral("TX"));
+    PickIndex("filtarea", 1);
+    ASSERT_NE(window->History->CurrentItem()->AreaId, 0);
+    const int states = window->History->Count();
+    Pick("filtstate", QStringLiteral("CA"));
+    // The area moved back to its first item inside the same state: no late
+    // change notice records another.
+    WaitFor([] { return false; }, 2 * TAComboBox::ChangeDelayMs);
+    EXPECT_EQ(window->History->Count(), states + 1);
+    EXPECT_EQ(Combo("filtarea")->currentText(), QStringLiteral("All ( CA ) "));
+    EXPECT_EQ(window->History->CurrentItem()->AreaId, 0);
+    EXPECT_EQ(window->History->CurrentItem()->State, "CA");
+    for (const QString &state : OrdersColumn("state"))
+        EXPECT_EQ(state, QStringLiteral("CA"));
+}
+
+TEST_F(FiltersTest, StateHoldingAQuoteIsBoundLocallyAndQuotedForTheServer)
+{
+    Open(QStringLiteral("O'X"));
+    Pick("filtstate", QStringLiteral("O'X"));
+    EXPECT_EQ(window->History->CurrentItem()->State, "O'X");
+    // The cache lists no area of it, and nothing failed.
+    EXPECT_EQ(Combo("filtarea")->count(), 1);
+    EXPECT_EQ(Combo("filtarea")->currentText(), QStringLiteral("All ( O'X ) "));
+    EXPECT_TRUE(OrdersColumn("state").isEmpty());
+
+    // Deleted orders of that state are not cached: the server is asked.
+    Pick("filtstatus", QStringLiteral("Deleted"));
+    const QString query = QString::fromStdString(DeletedOrdersQuery) +
+                          QStringLiteral(" and ( state='O''X' or state='o''x' )");
+    EXPECT_EQ(Sent(query), 1);
+    const int index = LoadedOrderQueries->IndexOf(query.toStdString());
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(LoadedOrderQueries->Objects(index), 0) << "completed";
+    EXPECT_TRUE(NUQ_IsOnline());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(FiltersTest, BackNextAndAPickAfterBack)
+{
+    Open();
+    Pick("filtstatus", QStringLiteral("Scheduled"));
+    Pick("filtstate", QStringLiteral("TX"));
+    ASSERT_EQ(window->History->Count(), 3);
+
+    window->Command("mmBack")->trigger();
+    EXPECT_EQ(Combo("filtstatus")->currentText(), QStringLiteral("Scheduled"));
+    EXPECT_EQ(Combo("filtstate")->currentText(), QStringLiteral("All"));
+    EXPECT_EQ(Combo("filtarea")->currentText(), QStringLiteral("All"));
+    // Every state's orders again.
+    QStringList states = OrdersColumn("state");
+    states.removeDuplicates();
+    EXPECT_GT(states.size(), 1);
+    EXPECT_TRUE(window->Command("mmNext")->isEnabled());
+
+    window->Command("mmNext")->trigger();
+    EXPECT_EQ(Combo("filtstate")->currentText(), QStringLiteral("TX"));
+    EXPECT_EQ(OrdersColumn("state").count(QStringLiteral("TX")), OrdersColumn("state").size());
+
+    window->Command("mmBack")->trigger();
+    Pick("filtoverdate", QStringLiteral("Not overdue"));
+    WaitFor([] { return false; }, 2 * TAComboBox::ChangeDelayMs);
+    EXPECT_EQ(window->History->Count(), 3);
+    EXPECT_EQ(window->History->CurrentIndex(), 2);
+    EXPECT_FALSE(window->Command("mmNext")->isEnabled());
+    EXPECT_TRUE(window->Command("mmBack")->isEnabled());
+    EXPECT_EQ(window->History->CurrentItem()->Status, "Scheduled");
+    EXPECT_EQ(window->History->CurrentItem()->State, "All");
+    EXPECT_EQ(window->History->CurrentItem()->Overdue, 0);
+    // Navigation asked the server for nothing new.
+    EXPECT_EQ(Sent(AllActive()), 1);
+}
+
+TEST_F(FiltersTest, WithheldOrdersReplyIsNotAskedAgainWhilePending)
+{
+    Open();
+    ASSERT_TRUE(peer.Command(QStringLiteral("set withhold 7")).startsWith(QLatin1String("OK")));
+    TAComboBox *status = Combo("filtstatus");
+    window->VokObjBoxEnter(status);
+    status->FSetItemIndex(status->findText(QStringLiteral("Deleted")));
+    ASSERT_TRUE(WaitFor([this] { return Sent(Deleted()) == 1; }));
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(PendingQueriesCount, 1);
+    const int index = LoadedOrderQueries->IndexOf(DeletedOrdersQuery);
+    ASSERT_GE(index, 0);
+    EXPECT_NE(LoadedOrderQueries->Objects(index), 0) << "pending";
+    EXPECT_FALSE(window->Command("mmGet")->isEnabled());
+
+    // Away and back again, and the Load command itself: nothing is resent.
+    status->FSetItemIndex(0);
+    ASSERT_TRUE(WaitFor([status] { return !status->IsChangePending(); }));
+    status->FSetItemIndex(status->findText(QStringLiteral("Deleted")));
+    ASSERT_TRUE(WaitFor([status] { return !status->IsChangePending(); }));
+    window->LoadOrders(window->Command("mmGet"));
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(Sent(Deleted()), 1);
+    EXPECT_FALSE(window->Command("mmGet")->isEnabled());
+}
+
+TEST_F(FiltersTest, FailedOrdersQueryIsAskedAgainNextTime)
+{
+    Open();
+    ASSERT_TRUE(peer.Command(QStringLiteral("set fail 7 No deleted orders today"))
+                    .startsWith(QLatin1String("OK")));
+    Pick("filtstatus", QStringLiteral("Deleted"));
+    EXPECT_EQ(Sent(Deleted()), 1);
+    EXPECT_EQ(LoadedOrderQueries->IndexOf(DeletedOrdersQuery), -1);
+    EXPECT_TRUE(NUQ_IsOnline());
+
+    ASSERT_TRUE(peer.Command(QStringLiteral("clear fail")).startsWith(QLatin1String("OK")));
+    Pick("filtstatus", QStringLiteral("All"));
+    EXPECT_EQ(Sent(Deleted()), 1);
+    Pick("filtstatus", QStringLiteral("Deleted"));
+    EXPECT_EQ(Sent(Deleted()), 2);
+    const int index = LoadedOrderQueries->IndexOf(DeletedOrdersQuery);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(LoadedOrderQueries->Objects(index), 0);
+    EXPECT_FALSE(OrdersColumn("status").isEmpty());
+}
+
+TEST_F(FiltersTest, ReenteringTheCountryComboKeepsTheStatesCountry)
+{
+    Open();
+    // Added online: bound and entered at once, holding "All" only.
+    window->filtvendorClick(window->Command("filtcountry"));
+    TAComboBox *country = Combo("filtcountry");
+    ASSERT_TRUE(country);
+    EXPECT_TRUE(country->isEnabled());
+    EXPECT_EQ(country->count(), 1);
+
+    // A closed session offers "All" and "USA"; the next one starts at "All".
+    window->CloseSession(0);
+    ASSERT_TRUE(WaitFor([] { return !NUQ_IsOnline(); }));
+    EXPECT_EQ(country->currentText(), QStringLiteral("USA"));
+    ASSERT_TRUE(ConnectAndLoad());
+    ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
+    EXPECT_EQ(country->currentText(), QStringLiteral("All"));
+
+    Pick("filtcountry", QStringLiteral("USA"));
+    EXPECT_EQ(window->History->CurrentItem()->Country, "USA");
+    window->VokObjBoxEnter(country);
+    EXPECT_EQ(country->currentText(), QStringLiteral("USA"));
+    EXPECT_EQ(window->History->CurrentItem()->Country, "USA");
+    const QStringList countries = OrdersColumn("country");
+    EXPECT_FALSE(countries.isEmpty());
+    EXPECT_EQ(countries.count(QStringLiteral("USA")), countries.size());
+}

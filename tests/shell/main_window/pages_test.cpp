@@ -1,0 +1,285 @@
+// The page area and the data grids' input: heights remembered per page, the
+// orders grid keeping 40 pixels, the title-row and row menus, the keys, the
+// generated column list; and, against the test server, the page change that
+// records a state, loads a dictionary page once and carries the filters over.
+
+#include "main_window_fixture.h"
+#include "online_fixture.h"
+
+#include "platform/local_table.h"
+#include "tessaly/cache/record_book.h"
+#include "tessaly/common/vocabulary.h"
+#include "tessaly/model/back_next_list.h"
+#include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/data_grid_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace {
+
+void Show(TOrvCMainForm &w)
+{
+    w.resize(1000, 760);
+    w.showNormal();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, ResizedPageAreaIsRememberedByItsPageButOrdersKeepsItsTabRow)
+{
+    TOrvCMainForm &w = Build();
+    Show(w);
+    const int geo = w.OrdMapPages->indexOf(w.GeoMapPage);
+    w.OrdMapPages->setTabVisible(geo, true);
+    w.SelectPage(w.OrdMapPages, geo);
+    QApplication::processEvents();
+    w.SetPageAreaHeight(300);
+    QApplication::processEvents();
+    EXPECT_EQ(w.GeoMapPage->property("pageHeight").toInt(), w.OrdMapPages->height());
+    EXPECT_EQ(w.OrdMapPages->height(), 300);
+
+    w.SelectPage(w.OrdMapPages, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(w.OrderPage->property("pageHeight").toInt(), 0);
+    w.SelectPage(w.OrdMapPages, geo);
+    QApplication::processEvents();
+    EXPECT_EQ(w.OrdMapPages->height(), 300);
+}
+
+TEST_F(MainWindowTest, ShrinkingTheWindowLowersThePageAreaSoTheOrdersGridKeeps40Pixels)
+{
+    TOrvCMainForm &w = Build();
+    Show(w);
+    const int schedule = w.OrdMapPages->indexOf(w.MapPage);
+    w.OrdMapPages->setTabVisible(schedule, true);
+    w.SelectPage(w.OrdMapPages, schedule);
+    QApplication::processEvents();
+    const int pages = w.OrdMapPages->height();
+    const int grid = w.OrdersGrid->height();
+    ASSERT_GT(grid, 60);
+
+    // Room enough: nothing changes.
+    EXPECT_TRUE(w.FormCanResize(w.width(), w.height() - (grid - 50)));
+    EXPECT_EQ(w.OrdMapPages->height(), pages);
+    // The grid would keep 10 pixels: the page area gives 30.
+    EXPECT_TRUE(w.FormCanResize(w.width(), w.height() - (grid - 10)));
+    EXPECT_EQ(w.OrdMapPages->height(), pages - 30);
+}
+
+TEST_F(MainWindowTest, RightClickOnTitleRowOffersColumnsAndOnRowsTheSelectionMenu)
+{
+    TOrvCMainForm &w = Build();
+    Show(w);
+    QTableView *grid = w.OrdersGrid;
+    const int title = grid->viewport()->y(); // rows start here
+    const struct
+    {
+        const char *name;
+        ASDMMouseButton button;
+        int y;
+        QMenu *expected;
+    } cases[] = {
+        {"title row", ASDMMouseButton::Right, title / 2, w.pmGridFields},
+        {"border below the title", ASDMMouseButton::Right, title - 1, nullptr},
+        {"a row", ASDMMouseButton::Right, title + 10, w.pmSelection},
+        {"left button", ASDMMouseButton::Left, title + 10, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        w.OrdersGridMouseUp(grid, c.button, 5, c.y);
+        EXPECT_EQ(w.pmGridFields->isVisible(), c.expected == w.pmGridFields);
+        EXPECT_EQ(w.pmSelection->isVisible(), c.expected == w.pmSelection);
+        w.pmGridFields->hide();
+        w.pmSelection->hide();
+    }
+    EXPECT_EQ(w.FieldsMenuGrid, grid);
+    EXPECT_EQ(w.pmSelection->property("popupComponent").value<QObject *>(), grid);
+}
+
+TEST_F(MainWindowTest, ColumnListTogglesAColumnAndIsEmptiedAfterAClick)
+{
+    TOrvCMainForm &w = Build();
+    QTableView *grid = w.OrdersGrid;
+    ASSERT_GT(grid->model()->columnCount(), 2);
+    w.FillColumnsMenu(w.pmGridFields, grid);
+    QList<QAction *> items = w.pmGridFields->actions();
+    ASSERT_FALSE(items.isEmpty());
+    for (QAction *item : items)
+        EXPECT_NE(item->text(), QStringLiteral("!"));
+    QAction *second = items.at(1);
+    EXPECT_TRUE(second->isChecked());
+    int column = -1;
+    for (int i = 0; i < grid->model()->columnCount(); ++i)
+        if (grid->model()->headerData(i, Qt::Horizontal).toString() == second->text() && column < 0)
+            column = i;
+    ASSERT_GE(column, 0);
+
+    second->trigger();
+    EXPECT_TRUE(grid->isColumnHidden(column));
+    ASSERT_EQ(w.pmGridFields->actions().size(), 1);
+    EXPECT_EQ(w.pmGridFields->actions().at(0)->text(), QStringLiteral("Empty"));
+    // Clicking the placeholder changes nothing but the list.
+    w.pmGridFields->actions().at(0)->trigger();
+    EXPECT_TRUE(grid->isColumnHidden(column));
+
+    w.FillColumnsMenu(w.pmGridFields, grid);
+    EXPECT_FALSE(w.pmGridFields->actions().at(1)->isChecked());
+}
+
+TEST_F(MainWindowTest, GridKeysOpenTheSelectionMenuAndDeleteTheSelection)
+{
+    TOrvCMainForm &w = Build();
+    Show(w);
+    int deletes = 0;
+    int code = 0;
+    ASDMBridge *bridge = DataModule->BridgeByGrid(w.GridAdapterOf(w.OrdersGrid));
+    ASSERT_TRUE(bridge);
+    bridge->Selection.OnDelete = [&](TABook &, int c) {
+        ++deletes;
+        code = c;
+        return 0;
+    };
+    EXPECT_TRUE(w.OrdersGridKeyDown(w.OrdersGrid, Qt::Key_Delete, {}));
+    EXPECT_EQ(deletes, 1);
+    EXPECT_EQ(code, 101);
+
+    QTableView loose;
+    EXPECT_FALSE(w.OrdersGridKeyDown(&loose, Qt::Key_Delete, {})) << "no bridge";
+    EXPECT_FALSE(w.OrdersGridKeyDown(w.OrdersGrid, Qt::Key_A, {}));
+    EXPECT_FALSE(w.pmSelection->isVisible());
+
+    for (int key : {int(Qt::Key_Space), int(Qt::Key_Menu)}) {
+        EXPECT_TRUE(w.OrdersGridKeyDown(w.StaffGrid, key, {}));
+        EXPECT_TRUE(w.pmSelection->isVisible());
+        EXPECT_EQ(w.pmSelection->property("popupComponent").value<QObject *>(), w.StaffGrid);
+        w.pmSelection->hide();
+    }
+    bridge->Selection.OnDelete = nullptr;
+}
+
+class PagesOnlineTest : public OnlineTest
+{
+protected:
+    void Open(const QStringList &faults = {}, bool autoLoading = false)
+    {
+        StartPeer(faults);
+        Build();
+        window->AutoLoading = autoLoading;
+        window->show();
+        ASSERT_TRUE(ConnectAndLoad());
+        ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
+    }
+    int StaffLoads() const
+    {
+        return QueriesReceived().count(QString::fromStdString(StaffLoadQuery));
+    }
+    void Select(QWidget *page)
+    {
+        window->SelectPage(window->OrdMapPages, window->OrdMapPages->indexOf(page));
+    }
+};
+
+TEST_F(PagesOnlineTest, PersonnelPageLoadsItsGridOnceAndTheRestOfTheChangeAlwaysRuns)
+{
+    Open({QStringLiteral("--fault"), QStringLiteral("withhold=6")});
+    TOrvCMainForm &w = *window;
+    Select(w.StaffPage);
+    ASSERT_TRUE(WaitFor([this] { return StaffLoads() == 1; }));
+    EXPECT_EQ(w.StaffGrid->cursor().shape(), Qt::BusyCursor);
+
+    // Away and back while it loads: no second load, but the page change
+    // still records its state and tells the schedule map.
+    Select(w.MapPage);
+    EXPECT_TRUE(w.ScheduleMap->IsShown());
+    const int states = w.History->Count();
+    Select(w.StaffPage);
+    EXPECT_EQ(w.History->Count(), states + 1);
+    EXPECT_EQ(w.History->Current()->ActivePage, w.OrdMapPages->indexOf(w.StaffPage));
+    EXPECT_FALSE(w.ScheduleMap->IsShown());
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(StaffLoads(), 1);
+}
+
+TEST_F(PagesOnlineTest, LoadedPersonnelPageIsNotLoadedAgain)
+{
+    Open();
+    TOrvCMainForm &w = *window;
+    Select(w.StaffPage);
+    ASSERT_TRUE(WaitFor([&] { return StaffLoads() == 1 && w.StaffGrid->minimumWidth() == 0; }));
+    ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
+    Select(w.OrderPage);
+    Select(w.StaffPage);
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(StaffLoads(), 1);
+}
+
+TEST_F(PagesOnlineTest, IdenticalFiltersCarryOverButNotTheAppointmentDay)
+{
+    Open();
+    TOrvCMainForm &w = *window;
+    w.IdenticalFilters = true;
+    const int orders = w.OrdMapPages->indexOf(w.OrderPage);
+    const int schedule = w.OrdMapPages->indexOf(w.MapPage);
+    const int geo = w.OrdMapPages->indexOf(w.GeoMapPage);
+    _DBFiltersItem &start = *w.History->Current()->Item(orders);
+    start.Status = "Scheduled";
+    start.State = "TX";
+    start.AppointmentDate = "2026.12.20";
+
+    Select(w.GeoMapPage);
+    const _DBFiltersItem &onGeo = *w.History->Current()->Item(geo);
+    EXPECT_EQ(onGeo.Status, "Scheduled");
+    EXPECT_EQ(onGeo.State, "TX");
+    EXPECT_EQ(onGeo.AppointmentDate, "2026.12.20");
+
+    Select(w.MapPage);
+    const _DBFiltersItem &onSchedule = *w.History->Current()->Item(schedule);
+    EXPECT_EQ(onSchedule.Status, "Scheduled");
+    EXPECT_EQ(onSchedule.State, "TX");
+    EXPECT_EQ(onSchedule.AppointmentDate, "All") << "the default day";
+
+    // Leaving the Schedule page does not take its day along either.
+    Select(w.OrderPage);
+    EXPECT_EQ(w.History->Current()->Item(orders)->AppointmentDate, "2026.12.20");
+    EXPECT_EQ(w.History->Current()->Item(orders)->Status, "Scheduled");
+}
+
+TEST_F(PagesOnlineTest, StateShowsItsOrderAndAMapObjectClickLocatesItsOrder)
+{
+    Open({}, true);
+    TOrvCMainForm &w = *window;
+    ASDMBridge *bridge = DataModule->BridgeByGrid(w.GridAdapterOf(w.OrdersGrid));
+    ASSERT_TRUE(bridge && bridge->GridTable);
+    platform::LocalTable &table = *bridge->GridTable;
+    ASSERT_GT(table.RecordCount(), 3);
+    table.Last();
+    const qint64 last = table.AsInteger("order_id");
+    table.First();
+    const qint64 first = table.AsInteger("order_id");
+
+    const struct
+    {
+        const char *name;
+        std::int32_t stored;
+        qint64 shown;
+    } cases[] = {{"a stored order", static_cast<std::int32_t>(last), last},
+                 {"an order not in the grid", 2000000000, first}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        w.History->CurrentItem()->OrderId = c.stored;
+        w.RestoreViewState();
+        EXPECT_EQ(table.AsInteger("order_id"), c.shown);
+    }
+
+    QAction item;
+    item.setData(last);
+    w.DrawGeoOrdedMenuClick(&item);
+    EXPECT_EQ(table.AsInteger("order_id"), last);
+}
