@@ -304,8 +304,8 @@ void TNUQCustomDBEditor::ReadBack(QObject *sender, TNUQEditorField *field, bool 
             EditingField = nullptr; // left without a pick: no edit
             return;
         }
-        const QString text = combo->currentText();
-        field->EditText = text;
+        field->EditText = combo->currentText();
+        const QString text = TrimmedText(field->EditText);
         // The id of the entry the text names: the selected one when it still
         // shows, else any entry of that text; typed text of no entry has none.
         int index = combo->currentIndex();
