@@ -164,7 +164,9 @@ private:
     bool EditorKeyDown(QObject *sender, QKeyEvent *event);
     QWidget *CreateEditor(TNUQEditorField *field, const QRect &rect);
     QWidget *CreatePickEditor(TNUQEditorField *field, const QRect &rect, bool listOnly);
-    void ReadBack(QObject *sender, TNUQEditorField *field, bool &hadFocus);
+    // Fills the field's EditText (and EditValueId); false when there is no
+    // value to offer (a cancelled popup, a list left without a pick).
+    bool ReadBack(QObject *sender, TNUQEditorField *field, bool &hadFocus);
 
     SizingState SizingMarker = SizingNone;
     QPointer<QWidget> MarkerShape;

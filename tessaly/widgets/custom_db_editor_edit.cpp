@@ -280,7 +280,7 @@ void TNUQCustomDBEditor::CloseEditor()
     control->deleteLater();
 }
 
-void TNUQCustomDBEditor::ReadBack(QObject *sender, TNUQEditorField *field, bool &hadFocus)
+bool TNUQCustomDBEditor::ReadBack(QObject *sender, TNUQEditorField *field, bool &hadFocus)
 {
     if (auto *popup = qobject_cast<TNUQDateTimeDlg *>(sender)) {
         if (popup->GetModalResult() == TNUQDateTimeDlg::mrOk) {
@@ -289,9 +289,8 @@ void TNUQCustomDBEditor::ReadBack(QObject *sender, TNUQEditorField *field, bool 
             field->EditText = date.toString(DateFormat) + QLatin1Char(' ') +
                               (time.isValid() ? time : QTime(0, 0)).toString(TimeFormat);
         } else {
-            EditingField = nullptr;
+            return false; // cancelled
         }
-        SetRow(std::min(Row() + 1, RowCount() - 1));
     } else if (auto *time = qobject_cast<QTimeEdit *>(sender)) {
         hadFocus = HasFocusWithin(time);
         field->EditText = time->time().toString(TimeFormat);
@@ -300,10 +299,8 @@ void TNUQCustomDBEditor::ReadBack(QObject *sender, TNUQEditorField *field, bool 
         field->EditText = date->date().toString(DateFormat);
     } else if (auto *combo = qobject_cast<TAComboBox *>(sender)) {
         hadFocus = HasFocusWithin(combo);
-        if (PickUnmatched && !PickMade) {
-            EditingField = nullptr; // left without a pick: no edit
-            return;
-        }
+        if (PickUnmatched && !PickMade)
+            return false; // left without a pick: no edit
         field->EditText = combo->currentText();
         const QString text = TrimmedText(field->EditText);
         // The id of the entry the text names: the selected one when it still
@@ -317,6 +314,7 @@ void TNUQCustomDBEditor::ReadBack(QObject *sender, TNUQEditorField *field, bool 
         hadFocus = HasFocusWithin(edit);
         field->EditText = edit->text();
     }
+    return true;
 }
 
 void TNUQCustomDBEditor::CommitEdit(QObject *sender)
@@ -330,13 +328,17 @@ void TNUQCustomDBEditor::CommitEdit(QObject *sender)
         CloseEditor();
         return;
     }
-    EditingField->EditorHandle = nullptr;
-    ReadBack(sender, EditingField, hadFocus);
     TNUQEditorField *field = EditingField;
+    field->EditorHandle = nullptr;
+    const bool read = ReadBack(sender, field, hadFocus);
     CloseEditor();
+    // The popup moves on whether it was confirmed or not; moving may scroll,
+    // which closes editors, so it comes after the read-back.
+    if (qobject_cast<TNUQDateTimeDlg *>(sender))
+        SetRow(std::min(Row() + 1, RowCount() - 1));
     if (hadFocus)
         setFocus(Qt::OtherFocusReason);
-    if (!field)
+    if (!read)
         return;
     field->EditText = TrimmedText(field->EditText);
     bool accept = true;

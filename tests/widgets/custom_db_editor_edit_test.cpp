@@ -243,3 +243,21 @@ TEST_F(Editing, ScrollingAndRebuildingCloseWithoutCommitting)
     EXPECT_EQ(city()->Value, QStringLiteral("a"));
     EXPECT_TRUE(accepted.empty());
 }
+
+TEST_F(Editing, PopupOnTheLastShownRowCommitsBeforeScrolling)
+{
+    grid.resize(300, grid.RowHeight(0) + grid.RowHeight(1) + 3); // one field row shown
+    grid.SetRow(1);
+    grid.OnGetEditStyle = [](TNUQCustomDBEditor *, TNUQEditorField *f, bool &) {
+        f->EditStyle = esDateTime;
+    };
+    ASSERT_TRUE(grid.StartEdit());
+    auto *popup = qobject_cast<TNUQDateTimeDlg *>(grid.GetEditorControl());
+    ASSERT_TRUE(popup);
+    popup->SetDate->setDate(QDate(2024, 2, 29));
+    popup->SetTime->setTime(QTime(0, 0));
+    popup->BtOk->click();
+    EXPECT_EQ(field(0)->Value, QStringLiteral("2024-02-29 00:00"));
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_EQ(grid.TopRow(), 2);
+}
