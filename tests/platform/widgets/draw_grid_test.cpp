@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <tuple>
 #include <vector>
@@ -165,4 +166,25 @@ TEST_F(Grid, PaintsRowByRowLeftToRightWithState)
         {2, 1, selected}, {3, 1, 0},     {0, 2, fixed}, {1, 2, 0},     {2, 2, 0},     {3, 2, 0},
     };
     EXPECT_EQ(cells, expected);
+}
+
+TEST_F(Grid, MouseSelectsScrollableCellsAndDragsARange)
+{
+    auto mouse = [&](QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, pos, grid.viewport()->mapToGlobal(pos), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &event);
+    };
+    mouse(QEvent::MouseButtonPress, grid.CellRect(0, 3).center(), Qt::LeftButton);
+    EXPECT_EQ(grid.Row(), 1) << "a fixed cell is not selected";
+    mouse(QEvent::MouseButtonPress, grid.CellRect(2, 3).center(), Qt::LeftButton);
+    EXPECT_EQ(std::make_pair(grid.Col(), grid.Row()), std::make_pair(2, 3));
+    grid.SetRangeSelect(true);
+    mouse(QEvent::MouseMove, grid.CellRect(3, 4).center(), Qt::LeftButton);
+    EXPECT_EQ(grid.Selection(), QRect(QPoint(2, 3), QPoint(3, 4)));
+    EXPECT_EQ(std::make_pair(grid.Col(), grid.Row()), std::make_pair(2, 3));
+
+    grid.SetRowCount(3); // the current cell stays inside the shape
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_EQ(grid.Selection(), QRect(2, 2, 1, 1));
 }
