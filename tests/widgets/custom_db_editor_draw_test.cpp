@@ -139,3 +139,17 @@ TEST_F(PropertyGrid, CurrentValueHighlightedOnlyWhileTheGridHasTheFocus)
     grid.SetActive(false);
     EXPECT_EQ(pixel(), grid.palette().color(QPalette::Base)) << "inactive: no current row";
 }
+
+TEST_F(PropertyGrid, WithoutShownFieldsTheBodyRowIsFixedColour)
+{
+    for (int i = 0; i < 3; ++i)
+        field(i)->SetVisible(false);
+    const QImage image = grid.viewport()->grab().toImage();
+    const QColor fixed = grid.palette().color(QPalette::Button);
+    EXPECT_EQ(image.pixelColor(value(1) + QPoint(40, 0)), fixed);
+    EXPECT_EQ(image.pixelColor(caption(1)), fixed);
+    // The header keeps its bottom line in the font colour.
+    const QRect header = grid.CellRect(1, 0);
+    EXPECT_EQ(image.pixelColor(header.center().x(), header.bottom()),
+              grid.palette().color(QPalette::Text));
+}
