@@ -1,0 +1,263 @@
+// The property grid's in-place editors: what each style reads back, pick
+// lists by id and text, commits by Enter and by leaving, Escape, the popup,
+// and the owner's say over the value.
+#include "property_grid_fixture.h"
+
+#include "tessaly/widgets/combo_box.h"
+#include "tessaly/widgets/date_time_popup.h"
+#include "tessaly/widgets/line_edit.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+
+namespace {
+
+class Editing : public PropertyGrid
+{
+protected:
+    void SetUp() override
+    {
+        PropertyGrid::SetUp();
+        grid.OnAcceptValue = [this](TNUQCustomDBEditor *, TNUQEditorField *f, bool &accept) {
+            EXPECT_FALSE(accept) << "the owner decides";
+            accepted.push_back(f->EditText + QLatin1Char('/') + QString::number(f->EditValueId));
+            accept = take;
+        };
+    }
+    // Opens the City field's editor in `style` over `value`.
+    QWidget *open(TNUQEditStyle style, const QString &value, int valueId = 0)
+    {
+        grid.OnGetEditStyle = [style](TNUQCustomDBEditor *g, TNUQEditorField *f, bool &) {
+            f->EditStyle = style;
+            g->PickList.Clear();
+            g->PickList.Add("one", 1);
+            g->PickList.Add("two", 2);
+            g->PickList.Add("three", 3);
+        };
+        city()->SetValue(value);
+        city()->ValueId = valueId;
+        grid.SetRow(2);
+        EXPECT_TRUE(grid.StartEdit());
+        return grid.GetEditorControl();
+    }
+    TNUQEditorField *city() { return field(1); }
+    TAComboBox *combo() { return qobject_cast<TAComboBox *>(grid.GetEditorControl()); }
+    void enter(QWidget *editor) { key(editor, Qt::Key_Return); }
+
+    std::vector<QString> accepted;
+    bool take = true;
+};
+
+} // namespace
+
+TEST_F(Editing, ReadBackByStyle)
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    struct Case
+    {
+        TNUQEditStyle style;
+        QString value, expected;
+    };
+    const Case cases[] = {
+        {esText, QStringLiteral(" \tBoston \x01"), QStringLiteral("Boston")},
+        {esDate, QStringLiteral("2005-3-7"), QStringLiteral("2005-03-07")},
+        {esDate, QStringLiteral("not a date"), today},
+        {esTime, QStringLiteral("7:05"), QStringLiteral("07:05")},
+        {esTime, QStringLiteral("23:59"), QStringLiteral("23:59")},
+    };
+    for (const Case &c : cases) {
+        QWidget *editor = open(c.style, c.value);
+        ASSERT_TRUE(editor) << c.value.toStdString();
+        enter(editor);
+        EXPECT_EQ(city()->Value, c.expected) << c.value.toStdString();
+        EXPECT_EQ(grid.GetEditingField(), nullptr);
+        EXPECT_EQ(grid.Row(), 3) << "Enter moves on";
+        EXPECT_TRUE(grid.hasFocus());
+    }
+    EXPECT_EQ(accepted.size(), std::size(cases));
+}
+
+TEST_F(Editing, DateTimePopupCommitsOnOkAndMovesOnEitherWay)
+{
+    auto *popup =
+        qobject_cast<TNUQDateTimeDlg *>(open(esDateTime, QStringLiteral("2005-03-07 14:05")));
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->SetDate->date(), QDate(2005, 3, 7));
+    popup->SetTime->setTime(QTime(9, 5));
+    popup->BtOk->click();
+    EXPECT_EQ(city()->Value, QStringLiteral("2005-03-07 09:05"));
+    EXPECT_EQ(grid.Row(), 3);
+
+    popup = qobject_cast<TNUQDateTimeDlg *>(open(esDateTime, QStringLiteral("x")));
+    ASSERT_TRUE(popup);
+    popup->BtCancel->click();
+    EXPECT_EQ(city()->Value, QStringLiteral("x"));
+    EXPECT_EQ(grid.Row(), 3);
+    EXPECT_EQ(accepted.size(), 1u);
+}
+
+TEST_F(Editing, PickListsSelectByIdThenByText)
+{
+    struct Case
+    {
+        TNUQEditStyle style;
+        QString value;
+        int valueId, index;
+    };
+    for (const Case &c : {Case{esPickEdit, "one", 3, 2}, Case{esPickEdit, "TWO", 0, 1},
+                          Case{esPickEdit, "none", 0, -1}, Case{esPickList, "THREE", 0, 2},
+                          Case{esPickList, "none", 7, 0}}) {
+        open(c.style, c.value, c.valueId);
+        ASSERT_TRUE(combo());
+        EXPECT_EQ(combo()->currentIndex(), c.index) << c.value.toStdString();
+        if (c.style == esPickEdit) {
+            EXPECT_EQ(combo()->currentText(), c.value) << "the text stays the value";
+        }
+        grid.CancelEdit();
+    }
+}
+
+TEST_F(Editing, UntouchedUnmatchedListCommitsNothingAPickDoes)
+{
+    enter(open(esPickList, QStringLiteral("none"), 0));
+    EXPECT_TRUE(accepted.empty());
+    EXPECT_EQ(city()->Value, QStringLiteral("none"));
+
+    open(esPickList, QStringLiteral("none"), 0);
+    combo()->FSetItemIndex(1); // as the user's pick
+    enter(combo());
+    EXPECT_EQ(city()->Value, QStringLiteral("two"));
+    EXPECT_EQ(city()->ValueId, 2);
+
+    enter(open(esPickList, QStringLiteral("THREE"), 0));
+    EXPECT_EQ(city()->Value, QStringLiteral("three")) << "a matched entry commits as it is";
+}
+
+TEST_F(Editing, TypedTextGivesTheIdOfItsEntryOrNone)
+{
+    struct Case
+    {
+        QString typed;
+        int id;
+    };
+    for (const Case &c : {Case{"Nowhere", 0}, Case{"Two", 2}, Case{"  one ", 1}}) {
+        open(esPickEdit, QStringLiteral("three"), 3);
+        combo()->EditControl()->setText(c.typed);
+        enter(combo()->EditControl());
+        EXPECT_EQ(city()->Value, c.typed.trimmed());
+        EXPECT_EQ(city()->ValueId, c.id) << c.typed.toStdString();
+    }
+}
+
+TEST_F(Editing, EmptyFixedListOpensNothingAndEnterMovesOn)
+{
+    grid.OnGetEditStyle = [](TNUQCustomDBEditor *g, TNUQEditorField *f, bool &) {
+        f->EditStyle = esPickList;
+        g->PickList.Clear();
+    };
+    grid.SetRow(2);
+    key(&grid, Qt::Key_Return);
+    EXPECT_EQ(grid.GetEditingField(), nullptr);
+    EXPECT_EQ(grid.Row(), 3);
+}
+
+TEST_F(Editing, LeavingCommitsButOwnDropDownsDoNot)
+{
+    QWidget *edit = open(esText, QStringLiteral("a"));
+    qobject_cast<TAEdit *>(edit)->setText(QStringLiteral("b"));
+    QFocusEvent toPopup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(edit, &toPopup);
+    EXPECT_EQ(grid.GetEditingField(), city()) << "its own context menu";
+    grid.setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(city()->Value, QStringLiteral("b"));
+
+    open(esPickEdit, QStringLiteral("one"), 1);
+    combo()->showPopup();
+    QApplication::processEvents();
+    EXPECT_EQ(grid.GetEditingField(), city()) << "its drop-down";
+    combo()->hidePopup();
+    QApplication::processEvents();
+    EXPECT_EQ(grid.GetEditingField(), city());
+    grid.setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.GetEditingField(), nullptr);
+    EXPECT_EQ(accepted.size(), 2u);
+}
+
+TEST_F(Editing, EscapeClosesWithoutReadingBack)
+{
+    auto *edit = qobject_cast<TAEdit *>(open(esText, QStringLiteral("old")));
+    edit->setText(QStringLiteral("new"));
+    key(edit, Qt::Key_Escape);
+    EXPECT_EQ(grid.GetEditingField(), nullptr);
+    EXPECT_EQ(city()->Value, QStringLiteral("old"));
+    EXPECT_TRUE(accepted.empty());
+    EXPECT_TRUE(grid.hasFocus());
+    EXPECT_EQ(grid.Row(), 2);
+    QPointer<QWidget> gone(edit);
+    QApplication::processEvents(); // the deferred delete
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(gone);
+    EXPECT_TRUE(grid.viewport()) << "only the editor goes";
+}
+
+TEST_F(Editing, TheOwnerDecidesAndWithoutOneTheValueIsTaken)
+{
+    take = false;
+    enter(open(esText, QStringLiteral("same")));
+    EXPECT_EQ(accepted, std::vector<QString>{QStringLiteral("same/0")}) << "unchanged still asks";
+    auto *edit = qobject_cast<TAEdit *>(open(esText, QStringLiteral("kept")));
+    edit->setText(QStringLiteral("refused"));
+    enter(edit);
+    EXPECT_EQ(city()->Value, QStringLiteral("kept"));
+
+    grid.OnAcceptValue = nullptr;
+    edit = qobject_cast<TAEdit *>(open(esText, QStringLiteral("kept")));
+    edit->setText(QStringLiteral("taken"));
+    enter(edit);
+    EXPECT_EQ(city()->Value, QStringLiteral("taken"));
+}
+
+TEST_F(Editing, FieldRemovedWhileOpenIsNotCommitted)
+{
+    QPointer<QWidget> edit = open(esText, QStringLiteral("a"));
+    grid.BeginUpdate();
+    grid.Fields.Delete(1);
+    EXPECT_EQ(grid.GetEditingField(), nullptr) << "even while the rebuild waits";
+    grid.EndUpdate();
+    grid.setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(accepted.empty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(edit);
+    EXPECT_EQ(grid.RowCount(), 3);
+}
+
+TEST_F(Editing, ScrollingAndRebuildingCloseWithoutCommitting)
+{
+    auto *edit = qobject_cast<TAEdit *>(open(esText, QStringLiteral("a")));
+    edit->setText(QStringLiteral("b"));
+    grid.UpdateRows();
+    EXPECT_EQ(grid.GetEditingField(), nullptr);
+    EXPECT_EQ(city()->Value, QStringLiteral("a"));
+    EXPECT_TRUE(accepted.empty());
+}
+
+TEST_F(Editing, PopupOnTheLastShownRowCommitsBeforeScrolling)
+{
+    grid.resize(300, grid.RowHeight(0) + grid.RowHeight(1) + 3); // one field row shown
+    grid.SetRow(1);
+    grid.OnGetEditStyle = [](TNUQCustomDBEditor *, TNUQEditorField *f, bool &) {
+        f->EditStyle = esDateTime;
+    };
+    ASSERT_TRUE(grid.StartEdit());
+    auto *popup = qobject_cast<TNUQDateTimeDlg *>(grid.GetEditorControl());
+    ASSERT_TRUE(popup);
+    popup->SetDate->setDate(QDate(2024, 2, 29));
+    popup->SetTime->setTime(QTime(0, 0));
+    popup->BtOk->click();
+    EXPECT_EQ(field(0)->Value, QStringLiteral("2024-02-29 00:00"));
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_EQ(grid.TopRow(), 2);
+}
