@@ -16,6 +16,7 @@
 #include "tessaly/cache/cache_tables.h"
 #include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/data_module.h"
+#include "tessaly/cache/dictionaries.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/cache/record_book.h"
 #include "tessaly/common/file_helpers.h"
@@ -32,6 +33,7 @@
 #include "tessaly/widgets/data_grid_view.h"
 #include "tessaly/widgets/filter_designer.h"
 #include "tessaly/widgets/guarded_message_box.h"
+#include "tessaly/widgets/main_window_services.h"
 #include "tessaly/widgets/popup_menu.h"
 #include "tessaly/widgets/record_editor.h"
 #include "tessaly/widgets/status_image.h"
@@ -79,6 +81,7 @@ TOrvCMainForm::TOrvCMainForm(const TOrvCMainFormOptions &options, QWidget *paren
 {
     // Each step finishes before the next begins.
     CreateOwnWidgets();
+    NUQ_InitStatusColors();
     CreateBusyIndicator();
     InstallFailureHooks();
     SetErrorLogSwitch();
@@ -202,6 +205,7 @@ void TOrvCMainForm::CreateScheduleMap()
     ScheduleMap->setFont(MapPage->font());
     MapPage->layout()->addWidget(ScheduleMap);
     ScheduleMap->GetSelection().SetTableName("disp_order");
+    NUQ_InitBookHandlers(&ScheduleMap->GetSelection());
 }
 
 void TOrvCMainForm::CreatePrintMaster()
@@ -337,6 +341,8 @@ void TOrvCMainForm::CreateLocalTables()
         DataModule = new ASDMModule();
         DataModule->SetRefreshInterval(5000);
     }
+    // Every bridge's selection book saves and deletes through this window.
+    DataModule->InitBookHandlers = [](TABook &book) { NUQ_InitBookHandlers(&book); };
     DataModule->DatabaseName = QString::fromStdString(CacheAliasName);
     const std::vector<QByteArray> failed =
         ::CreateLocalTables(QString::fromStdString(CacheAliasName));
