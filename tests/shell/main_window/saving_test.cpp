@@ -152,6 +152,28 @@ TEST_F(SavingTest, ASaveThatCannotBeSentLeavesTheOldValue)
     EXPECT_EQ(SavesReceived(), 0);
 }
 
+// The optimisation dialog's post code 10 leaves the refresh to its caller;
+// the ordinary 101 refreshes the table's grids at once.
+TEST_F(SavingTest, OnlyTheOrdinaryPostCodeRefreshesTheTable)
+{
+    StartPeer();
+    Online();
+    int refreshes = 0;
+    auto handler = Orders().OnDataRefresh;
+    Orders().OnDataRefresh = [&](ASDMBridge &bridge) {
+        ++refreshes;
+        handler(bridge);
+    };
+    ASSERT_NE(PostOrder5("contactname", "Code Ten", 10), 0);
+    EXPECT_EQ(refreshes, 0);
+    ASSERT_NE(PostOrder5("contactname", "Code 101", 101), 0);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(WaitFor([&] {
+        return ServerRecord(5).value(QStringLiteral("contactname")).toString() ==
+               QLatin1String("Code 101");
+    }));
+}
+
 // The planner may change orders but not their status: the client refuses the
 // status itself, asks nothing of the server and changes nothing; a field the
 // planner may change goes through.
