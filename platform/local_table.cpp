@@ -277,7 +277,7 @@ QByteArray LocalTable::FilterCondition() const
     return "(" + filter_ + "\n)";
 }
 
-QByteArray LocalTable::OrderClause() const
+QByteArray LocalTable::OrderClause(bool sortRows) const
 {
     if (indexPos_ < 0) {
         return " ORDER BY rowid";
@@ -285,7 +285,7 @@ QByteArray LocalTable::OrderClause() const
     const LocalIndexDef &index = indexes_[static_cast<size_t>(indexPos_)];
     QByteArray clause = " ORDER BY ";
     for (const QByteArray &field : index.fields) {
-        clause += LocalQuoteName(field);
+        clause += (sortRows ? "+" : "") + LocalQuoteName(field);
         if (index.caseInsensitive) {
             clause += " COLLATE NOCASE";
         }
@@ -309,7 +309,7 @@ void LocalTable::BuildOrder()
     const QByteArray condition = FilterCondition();
     const QByteArray sql = "SELECT rowid FROM " + schema_->sqlName +
                            (condition.isEmpty() ? QByteArray() : " WHERE " + condition) +
-                           OrderClause();
+                           OrderClause(!condition.isEmpty());
     std::vector<qint64> order;
     order.reserve(order_.size());
     if (condition.isEmpty()) {

@@ -164,8 +164,12 @@ private:
     void BuildOrder();
     void EnsureOrder();
     void Reposition(qint64 rowId, int fallbackRow);
-    // " ORDER BY …" of the current index, ending with the row id.
-    QByteArray OrderClause() const;
+    // " ORDER BY …" of the current index, ending with the row id. With
+    // `sortRows` the index is not used to order the rows (its fields are
+    // written "+field"): for a filtered list, scanning the table and sorting
+    // the rows that pass is several times faster than walking the whole
+    // index and fetching every row it names to test the filter.
+    QByteArray OrderClause(bool sortRows = false) const;
     // The filter as "(…)", empty when not filtering.
     QByteArray FilterCondition() const;
     LocalStatement PrepareSelect(const QByteArray &sql);

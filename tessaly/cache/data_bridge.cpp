@@ -28,7 +28,10 @@ QByteArray ToBytes(const std::string &text)
 
 } // namespace
 
-ASDMBridge::ASDMBridge(ASDMModule *module) : Module(module) {}
+ASDMBridge::ASDMBridge(ASDMModule *module) : Module(module)
+{
+    WatchSelection();
+}
 
 ASDMBridge::~ASDMBridge()
 {

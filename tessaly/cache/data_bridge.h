@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct IntJUBSetStruct;
@@ -103,6 +104,12 @@ public:
     void DetachScrollEvents();
     void AttachScrollEvents();
 
+    // Whether a record id is in Selection, answered from an index kept in
+    // step with the book (its add and delete events; an emptying without
+    // events is seen by the count), so a grid painting a large selection
+    // never scans it. Items must hold their id before they are added.
+    bool IsSelected(std::int64_t recordId) const;
+
     TABook Selection; // value 0: record id, value 2: record number in the grid table
     ASDMGrid::TitleClickEvent PrevTitleClick;
     ASDMGrid::KeyDownEvent PrevKeyDown;
@@ -161,4 +168,12 @@ private:
                      bool present);
     // The values of the record AppendRecord writes, kept for the next one.
     std::vector<platform::LocalRawValue> AppendValues;
+
+    // Keeps SelectedIds in step with Selection's add and delete events.
+    void WatchSelection();
+    // Selection's record ids with their item counts, and the book's count
+    // they stand for (-1: stale); a different count means the book was
+    // emptied without events, and the index is built again.
+    mutable std::unordered_map<std::int64_t, int> SelectedIds;
+    mutable int SelectedIdsCount = 0;
 };

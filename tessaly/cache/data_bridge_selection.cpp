@@ -21,6 +21,40 @@ void AppendSelected(TABook &book, std::int64_t recordId, std::int64_t recNo)
 
 } // namespace
 
+void ASDMBridge::WatchSelection()
+{
+    Selection.OnAfterAdd = [this](AClassesList<TABookItem> &, TABookItem *item) {
+        if (SelectedIdsCount != Selection.Count() - 1) {
+            SelectedIdsCount = -1; // emptied without events: built again when asked
+            return;
+        }
+        ++SelectedIds[static_cast<std::int64_t>(item->GetValue(RecordIdSlot))];
+        ++SelectedIdsCount;
+    };
+    Selection.OnAfterDelete = [this](AClassesList<TABookItem> &, TABookItem *item) {
+        if (SelectedIdsCount != Selection.Count() + 1) {
+            SelectedIdsCount = -1;
+            return;
+        }
+        const auto found =
+            SelectedIds.find(static_cast<std::int64_t>(item->GetValue(RecordIdSlot)));
+        if (found != SelectedIds.end() && --found->second <= 0)
+            SelectedIds.erase(found);
+        --SelectedIdsCount;
+    };
+}
+
+bool ASDMBridge::IsSelected(std::int64_t recordId) const
+{
+    if (SelectedIdsCount != Selection.Count()) {
+        SelectedIds.clear();
+        for (int i = 0; i < Selection.Count(); ++i)
+            ++SelectedIds[static_cast<std::int64_t>(Selection.Item(i)->GetValue(RecordIdSlot))];
+        SelectedIdsCount = Selection.Count();
+    }
+    return SelectedIds.find(recordId) != SelectedIds.end();
+}
+
 std::int64_t ASDMBridge::GridRecordId() const
 {
     if (!GridTable || !GridTable->Active())

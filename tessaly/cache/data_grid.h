@@ -63,7 +63,8 @@ public:
     virtual void RepaintAll() = 0;
     virtual void RepaintCurrentRow() = 0;
     // Paints the title of `sortColumn` (−1 none) in `colour` (0xAARRGGBB) and
-    // the other titles in the fixed-cell colour, and repaints the titles now.
+    // the other titles in the fixed-cell colour, and repaints the titles now
+    // when that changes their look.
     virtual void SetTitleColors(int sortColumn, std::uint32_t colour) = 0;
 
     TitleClickEvent OnTitleClick;

@@ -1,5 +1,7 @@
 #include "tessaly/link/resync_list.h"
 
+#include "tessaly/common/vocabulary.h"
+
 #include <chrono>
 
 std::int32_t FindLaterDuplicate(const TKT_SyncRequests &requests, std::int32_t index)
@@ -22,4 +24,45 @@ std::uint32_t NUQ_SyncTickCount()
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<std::uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+namespace {
+
+// The text that queries a table's records again; none for tables that are
+// not re-queried.
+const std::string *RequeryBase(const std::string &table)
+{
+    if (table == "disp_order")
+        return &OrdersBaseQuery;
+    if (table == "disp_item")
+        return &ItemsBaseQuery;
+    if (table == "disp_staff")
+        return &StaffBaseQuery;
+    if (table == "disp_owner")
+        return NUQ_USE_OWNERS ? &OwnersBaseQuery : nullptr;
+    if (table == "disp_area")
+        return &AreasBaseQuery;
+    if (table == "disp_cust")
+        return &CustomersLoadQuery;
+    if (table == "disp_time")
+        return &TimeBaseQuery;
+    if (table == "disp_serv")
+        return &ServiceBaseQuery;
+    return nullptr;
+}
+
+} // namespace
+
+std::string NUQ_RequeryText(const std::string &table, const std::vector<std::int32_t> &ids)
+{
+    const std::string *base = RequeryBase(table);
+    if (!base || ids.empty())
+        return {};
+    // The ids go in as integers, so the filter is only digits.
+    std::string filter;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        filter += i == 0 ? " and (" : " or";
+        filter += " JUBNETRECORDID='" + std::to_string(ids[i]) + "'";
+    }
+    return *base + filter + " )";
 }

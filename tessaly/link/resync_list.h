@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // One pending re-synchronisation.
 struct TKT_SyncRequest
@@ -30,3 +31,9 @@ std::int32_t FindLaterDuplicate(const TKT_SyncRequests &requests, std::int32_t i
 
 // The tick count in ms that SentTick holds (a monotonic clock, wrapping).
 std::uint32_t NUQ_SyncTickCount();
+
+// The query that reads the records of a table again: the table's base query
+// and " and ( JUBNETRECORDID='<id>' or ... )" with the ids as integers. Empty
+// for no ids or a table that is not read again this way (table names in lower
+// case).
+std::string NUQ_RequeryText(const std::string &table, const std::vector<std::int32_t> &ids);

@@ -24,6 +24,9 @@
 //   navigation.cpp        the back/next history of pages and filters
 //   grid_input.cpp        mouse, keys and menus of the data grids
 //   used_filters.cpp      the Used filters menu
+//   saving.cpp            saving edited records
+//   clipboard.cpp         Edit > Copy and the grids' column copies
+//   forwarders.cpp        the forwarders of main_window_services.h
 //
 // Main thread only. One instance per process (MainFormInstance points at it
 // while it lives).
@@ -35,6 +38,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +78,7 @@ class StatusPanels;
 class ASDMBridge;
 class ASDMGridView;
 enum class ASDMMouseButton;
+class NetBufferList;
 class QPainter;
 enum class TGridKind;
 struct TOrdersQuery;
@@ -99,6 +104,10 @@ struct TOrvCMainFormOptions
     std::function<void(const char *step)> OnDestructorStep;
     // The keep-alive timer's interval (code 0 while logged in).
     int KeepAliveMs = 120000;
+    // Sends a request as NUQ_SendNetMessage does (its number, 0 when not
+    // sent); empty: NUQ_SendNetMessage. Saving edited records sends by it.
+    std::function<std::int32_t(std::int32_t code, std::int32_t param, const NetBufferList *blocks)>
+        SendNetMessage;
 };
 
 class TOrvCMainForm : public QMainWindow
@@ -197,6 +206,35 @@ public:
     void FillDrawGeoOrdersList();
     // The grid adapter of a data grid, null for none.
     ASDMGridView *GridAdapterOf(const QTableView *view) const;
+
+    // ---- saving edited records (main_window/saving.cpp) ----
+    // The post event of record books: stores the book's pending updates in
+    // the cache and sends them as one record set (code 2, `code` as its
+    // kind). The request number, 0 when nothing was sent (a failed send
+    // writes the replaced values back). The updates stay in the book.
+    int SaveEditedRecords(TABook *book, int code);
+    static bool JoinBuffers(NetBufferList *blocks);
+    // The delete event of record books. Deleting is not built yet: nothing
+    // is deleted and 0 returned.
+    int DeleteSelected(TABook &book, int kind);
+    // The end of request n: a save the server refused has its records read
+    // again from the server. True when n was a save.
+    bool SettleSaveRequest(std::int32_t n, bool success);
+    // The table and record ids of each sent save, by request number, until
+    // its request ends.
+    struct TPendingSave
+    {
+        std::string Table;
+        std::vector<std::int32_t> RecordIds;
+    };
+    std::map<std::int32_t, TPendingSave> PendingSaves;
+
+    // ---- clipboard and small helpers (main_window/clipboard.cpp) ----
+    // The copy commands: Edit > Copy of the focused control.
+    void mmCopyastextClick();
+    // Scrolls the schedule map to the last selected order; false when the
+    // map is not shown, nothing is selected or the map lacks the order.
+    bool ScrollMapToSelectedOrder();
 
     // ---- status bar (main_window/status.cpp) ----
     void UpdateStatusBar();

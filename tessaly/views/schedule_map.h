@@ -71,6 +71,27 @@ public:
     // The trip legs of the rows, shared with the geographic map.
     NUQ_RoundsList Trips;
 
+    // The order item (value slot 1 the order id, slot 11 its grid row) of an
+    // order shown on the map; none for id 0 or an order not shown. The map
+    // fills Orders when it loads its rows.
+    const TABookItem *FindOrder(std::intptr_t orderId) const
+    {
+        const int at = orderId != 0 ? Orders.IndexOfValue(1, orderId) : -1;
+        return at >= 0 ? Orders.Item(at) : nullptr;
+    }
+    TABook Orders;
+    // Rows: the first shown below the fixed rows, how many fit, the fixed ones.
+    int GetTopRow() const { return TopRow; }
+    void SetTopRow(int row) { TopRow = std::max(row, FixedRows); }
+    int GetVisibleRowCount() const { return VisibleRows; }
+    int GetFixedRows() const { return FixedRows; }
+    // The trip hint at a point of the map; empty where there is no trip.
+    QString GetTripHint(const QPoint &at) const
+    {
+        Q_UNUSED(at);
+        return {};
+    }
+
     std::function<void()> OnChangeParams;
     std::function<void()> OnSelectionChange;
     std::function<void()> OnTripsNeeded;
@@ -78,6 +99,9 @@ public:
 private:
     TABook Selection;
     int DirtyFlags = 0;
+    int TopRow = 1;
+    int VisibleRows = 20;
+    int FixedRows = 1;
     int UpdateDepth = 0;
     int Days = 5;
     int TreeWidth = 150;

@@ -41,12 +41,16 @@ public:
         return QIdentityProxyModel::headerData(section, orientation, role);
     }
 
-    void SetSortColumn(int column, std::uint32_t colour)
+    // False when the titles already look so.
+    bool SetSortColumn(int column, std::uint32_t colour)
     {
+        if (column == SortColumn && colour == Colour)
+            return false;
         SortColumn = column;
         Colour = colour;
         if (columnCount() > 0)
             emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+        return true;
     }
 
     int SortColumn = -1;
@@ -344,7 +348,8 @@ void ASDMGridView::RepaintCurrentRow()
 
 void ASDMGridView::SetTitleColors(int sortColumn, std::uint32_t colour)
 {
-    d->Proxy.SetSortColumn(sortColumn, colour);
-    if (d->View)
+    // Every reopening of the table sets the same colours again; the titles
+    // are repainted only when they change.
+    if (d->Proxy.SetSortColumn(sortColumn, colour) && d->View)
         d->View->horizontalHeader()->viewport()->repaint();
 }

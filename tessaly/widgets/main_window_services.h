@@ -7,7 +7,13 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <string>
+
+class ASDMGridView;
+class QPoint;
 class QWidget;
+class TABook;
 class TOrvCMainForm;
 
 // The main window as a widget; null while no window lives.
@@ -17,3 +23,31 @@ QWidget *NUQ_MainWindowWidget();
 // creating it (270 pixels high, with a beep) when it does not exist, and shows
 // it. Always true.
 bool NUQ_ShowServerNotification(TOrvCMainForm *mainWindow, const QString &text);
+
+// Gives the book the main window's post event (saving the book's pending
+// updates) and delete event; without a window both are emptied. Always true.
+bool NUQ_InitBookHandlers(TABook *book);
+
+// Forwarders to the main window; without one they do nothing and return 0.
+// A query (code 1) of the reply kind; its request number, 0 when not sent.
+std::int32_t NUQ_SendQuery(const std::string &sqlText, std::int32_t kind);
+void NUQ_UpdateStatusBar();
+void NUQ_RepaintStatusIcon();
+
+// Gives the grid the columns of the main window's grid of the table (fields,
+// titles, widths, visibility, order and editor rows). False, with the grid
+// left without columns, for no grid, no window or a table without a grid of
+// the main window.
+bool NUQ_CopyGridColumns(ASDMGridView *grid, const QString &tableName);
+
+// Edit > Copy of the focused control: a data grid's record, the schedule
+// map's selected order (the orders grid's record), a date-time field's
+// "yyyy.MM.dd hh:mm", a string grid's current cell, or the control's own
+// copy (edit boxes copy their selection).
+void NUQ_CopyActiveControl();
+
+// The schedule map's trip hint at the cursor for a hint over the schedule
+// map: the text and whether there is one to show; other controls leave both
+// unchanged.
+void NUQ_GetScheduleMapHint(QString &hintText, bool &canShow, QWidget *hintControl,
+                            const QPoint &cursorPos);

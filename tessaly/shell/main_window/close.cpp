@@ -173,6 +173,8 @@ void TOrvCMainForm::TearDownConnection()
     if (SendThread)
         SendThread->ClearQueue();
     PendingMessage.reset();
+    // No answer to a sent save can come any more.
+    PendingSaves.clear();
 }
 
 void TOrvCMainForm::CloseWaitTick(TNUQProgressForm *form)

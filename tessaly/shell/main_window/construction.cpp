@@ -33,6 +33,7 @@
 #include "tessaly/widgets/data_grid_view.h"
 #include "tessaly/widgets/filter_designer.h"
 #include "tessaly/widgets/guarded_message_box.h"
+#include "tessaly/widgets/main_window_services.h"
 #include "tessaly/widgets/popup_menu.h"
 #include "tessaly/widgets/record_editor.h"
 #include "tessaly/widgets/status_image.h"
@@ -205,6 +206,7 @@ void TOrvCMainForm::CreateScheduleMap()
     ScheduleMap->setFont(MapPage->font());
     MapPage->layout()->addWidget(ScheduleMap);
     ScheduleMap->GetSelection().SetTableName("disp_order");
+    NUQ_InitBookHandlers(&ScheduleMap->GetSelection());
 }
 
 void TOrvCMainForm::CreatePrintMaster()
@@ -340,6 +342,8 @@ void TOrvCMainForm::CreateLocalTables()
         DataModule = new ASDMModule();
         DataModule->SetRefreshInterval(5000);
     }
+    // Every bridge's selection book saves and deletes through this window.
+    DataModule->InitBookHandlers = [](TABook &book) { NUQ_InitBookHandlers(&book); };
     DataModule->DatabaseName = QString::fromStdString(CacheAliasName);
     const std::vector<QByteArray> failed =
         ::CreateLocalTables(QString::fromStdString(CacheAliasName));

@@ -7,7 +7,6 @@
 #include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
-#include "tessaly/cache/grid_books.h"
 #include "tessaly/cache/local_queries.h"
 #include "tessaly/cache/record_filling.h"
 #include "tessaly/common/global_error.h"
@@ -112,9 +111,9 @@ void TOrvCMainForm::OrdersGridDrawColumnCell(const ASDMGridView &grid, TGridKind
     input.Record = &record;
     input.CellWidth = rect.width();
     input.Focused = view->hasFocus();
-    if (const TABook *book = NUQ_GetGridBook(&grid)) {
+    if (const ASDMBridge *bridge = DataModule ? DataModule->BridgeByGrid(&grid) : nullptr) {
         const QVariant id = record.Value(ASDMBridge::RecordIdField);
-        input.Selected = !id.isNull() && book->IndexOfValue(0, id.toLongLong()) >= 0;
+        input.Selected = !id.isNull() && bridge->IsSelected(id.toLongLong());
     }
     NUQ_PaintGridCell(painter, rect, NUQ_GridCellLook(input), view->palette(), GridImage);
 }

@@ -577,6 +577,10 @@ void TOrvCMainForm::BuildMenus()
     connect(Command("mmClose"), &QAction::triggered, this, &QWidget::close);
     MarkBuilt(Command("mmAbout"));
     connect(Command("mmAbout"), &QAction::triggered, this, [this] { mmAboutClick(); });
+    for (const char *name : {"mmCopyastext", "mmCopyastext2"}) {
+        MarkBuilt(Command(name));
+        connect(Command(name), &QAction::triggered, this, [this] { mmCopyastextClick(); });
+    }
     const std::pair<const char *, int> pageModes[] = {
         {"mmImageandtext2", 0}, {"mmImageonly2", 1}, {"mmTextonly2", 2}};
     for (const auto &[name, mode] : pageModes) {

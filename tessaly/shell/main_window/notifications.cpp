@@ -61,29 +61,6 @@ std::string ToUpper(std::string text)
     return text;
 }
 
-// The text that queries a table's records again; empty for tables that are
-// not re-queried.
-const std::string *RequeryText(const std::string &table)
-{
-    if (table == "disp_order")
-        return &OrdersBaseQuery;
-    if (table == "disp_item")
-        return &ItemsBaseQuery;
-    if (table == "disp_staff")
-        return &StaffBaseQuery;
-    if (table == "disp_owner")
-        return NUQ_USE_OWNERS ? &OwnersBaseQuery : nullptr;
-    if (table == "disp_area")
-        return &AreasBaseQuery;
-    if (table == "disp_cust")
-        return &CustomersLoadQuery;
-    if (table == "disp_time")
-        return &TimeBaseQuery;
-    if (table == "disp_serv")
-        return &ServiceBaseQuery;
-    return nullptr;
-}
-
 // Queues what a change notification (kind 3) asks for; true when it queued.
 bool QueueChange(const NUQ_AdminNotify_impl &notify)
 {
@@ -91,15 +68,10 @@ bool QueueChange(const NUQ_AdminNotify_impl &notify)
     const std::string operation = ToUpper(notify.GetParam(2));
     std::string command;
     if (operation == "JUBSET") {
-        // The record ids go in as integers, so the filter is only digits.
-        std::string filter;
-        for (std::int32_t i = 4; i < notify.GetParamCount(); ++i) {
-            filter += i == 4 ? " and (" : " or";
-            filter += " JUBNETRECORDID='" + std::to_string(notify.GetParamInt(i)) + "'";
-        }
-        const std::string *base = RequeryText(table);
-        if (!filter.empty() && base)
-            command = *base + filter + " )";
+        std::vector<std::int32_t> ids;
+        for (std::int32_t i = 4; i < notify.GetParamCount(); ++i)
+            ids.push_back(notify.GetParamInt(i));
+        command = NUQ_RequeryText(table, ids);
     } else {
         command = notify.GetParam(3);
     }

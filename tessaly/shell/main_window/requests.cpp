@@ -64,6 +64,9 @@ void TOrvCMainForm::ReadRequestDone(const _NetMess &message, bool success)
         SetSessionState(kind, false);
     };
 
+    // A save ends like any request of its kind; a refused one is undone.
+    SettleSaveRequest(n, success);
+
     switch (kind) {
     case 2:
         if (success)

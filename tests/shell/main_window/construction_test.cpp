@@ -6,6 +6,8 @@
 
 #include "platform/local_session.h"
 #include "tessaly/cache/cache_directory.h"
+#include "tessaly/cache/data_bridge.h"
+#include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/link/send_thread.h"
 #include "tessaly/link/session_globals.h"
@@ -87,6 +89,30 @@ TEST_F(MainWindowTest, CacheLivesInALockedDirectoryAndGoesWithTheWindow)
     EXPECT_EQ(MainFormInstance, nullptr);
     EXPECT_EQ(DataModule, nullptr);
     EXPECT_TRUE(CacheDirectory.empty());
+}
+
+// The window gives the order statuses their colours and every book it owns
+// its save and delete handlers.
+TEST_F(MainWindowTest, ConstructionFillsTheStatusColoursAndGivesBooksTheHandlers)
+{
+    StatusNames->Clear();
+    StatusNames->Add("stale", 1);
+    TOrvCMainForm &w = Build();
+    ASSERT_EQ(StatusNames->Count(), 5);
+    EXPECT_EQ(StatusNames->Items.front().Text, "Ordered");
+    EXPECT_EQ(StatusNames->Items.back().Text, "Deleted");
+    for (int i = 0; i < DataModule->Bridges.Count(); ++i) {
+        SCOPED_TRACE(DataModule->Bridges[i]->TableName);
+        EXPECT_TRUE(DataModule->Bridges[i]->Selection.OnPost);
+        EXPECT_TRUE(DataModule->Bridges[i]->Selection.OnDelete);
+    }
+    // Offline nothing is saved.
+    TABook &selection = DataModule->BridgeByTable("disp_order", true)->Selection;
+    selection.Add(new TABookItem);
+    selection.Item(0)->SetValue(0, 5);
+    selection.Item(0)->AddUpdate("status", "Hold");
+    EXPECT_EQ(selection.DoPost(101), 0);
+    EXPECT_EQ(&w, MainFormInstance);
 }
 
 TEST_F(MainWindowTest, DestructorRunsEveryStepInOrderAndWaitsBoundedForTheSendThread)

@@ -5,14 +5,20 @@
 #include "support/wait_for.h"
 
 #include "platform/ini_file.h"
+#include "tessaly/cache/data_bridge.h"
+#include "tessaly/cache/data_module.h"
+#include "tessaly/cache/global_vars.h"
 #include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/form_placement.h"
 
 #include <QAction>
 #include <QDockWidget>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolBar>
 
 #include <sys/stat.h>
@@ -214,6 +220,45 @@ TEST_F(MainWindowTest, InterfaceSurvivesARestart)
     EXPECT_FALSE(again.ScheduleMap->GetUseRounds());
     EXPECT_TRUE(again.TBSession->isHidden());
     EXPECT_EQ(again.TBSession->toolButtonStyle(), Qt::ToolButtonTextOnly);
+}
+
+// The grids' columns are saved at exit and applied at start, and they keep
+// their layout while their tables open, refilter and close.
+TEST_F(MainWindowTest, GridColumnLayoutsSurviveARestartAndTheSession)
+{
+    TOrvCMainForm &w = Build();
+    QHeaderView &orders = *w.OrdersGrid->horizontalHeader();
+    ASSERT_GE(orders.count(), 5);
+    const QString moved = GridColumnFieldName(*w.OrdersGrid, 4);
+    const QString hidden = GridColumnFieldName(*w.OrdersGrid, 2);
+    orders.moveSection(orders.visualIndex(4), 1);
+    w.OrdersGrid->setColumnHidden(2, true);
+    w.OrdersGrid->setColumnWidth(3, 171);
+    w.StaffGrid->setColumnWidth(1, 99);
+    window.reset();
+
+    const QString file = Path(QStringLiteral("nuq_iface6.dat"));
+    platform::IniFile ini(file);
+    EXPECT_EQ(ini.ReadInteger(Iface + "OrdersGrid", moved + "_Pos", -1), 1);
+    EXPECT_FALSE(ini.ReadBool(Iface + "OrdersGrid", hidden + "_Visible", true));
+
+    TOrvCMainForm &again = Build();
+    QHeaderView &header = *again.OrdersGrid->horizontalHeader();
+    const auto check = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(GridColumnFieldName(*again.OrdersGrid, header.logicalIndex(1)), moved);
+        EXPECT_TRUE(again.OrdersGrid->isColumnHidden(2));
+        EXPECT_EQ(again.OrdersGrid->columnWidth(3), 171);
+        EXPECT_EQ(again.StaffGrid->columnWidth(1), 99);
+    };
+    check("at start");
+    DataModule->SetActive(true); // the session opens the tables
+    check("tables open");
+    DataModule->BridgeByTable("disp_order", true)->SetFilter("status='Hold'");
+    DataModule->RefreshTable("disp_order");
+    check("refiltered");
+    DataModule->SetActive(false);
+    check("tables closed");
 }
 
 // Needs a window manager that frames windows, which the offscreen platform

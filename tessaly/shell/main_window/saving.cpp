@@ -1,0 +1,164 @@
+// Saving edited records: a book's pending field updates become one outgoing
+// record set, written into the cache first and then sent to the server as a
+// save (code 2). A save that cannot be sent leaves the cache as it was; a
+// save the server refuses has its records read again from the server.
+
+#include "tessaly/shell/main_window.h"
+
+#include "tessaly/cache/data_bridge.h"
+#include "tessaly/cache/data_module.h"
+#include "tessaly/cache/global_vars.h"
+#include "tessaly/cache/record_book.h"
+#include "tessaly/cache/record_filling.h"
+#include "tessaly/cache/record_save.h"
+#include "tessaly/common/global_error.h"
+#include "tessaly/link/message_format.h"
+#include "tessaly/link/resync_list.h"
+#include "tessaly/widgets/access_check.h"
+#include "tessaly/widgets/main_window_services.h"
+
+#include <algorithm>
+
+namespace {
+
+// The server's message code of a save.
+constexpr std::int32_t SaveMessageCode = 2;
+// The post code of an ordinary save; its table is refreshed at once.
+constexpr int OrdinaryPostCode = 101;
+
+// The distinct record ids of the book that a save carries (id not 0).
+std::vector<std::int32_t> SavedRecordIds(const TABook &book)
+{
+    std::vector<std::int32_t> ids;
+    for (int i = 0; i < book.Count(); ++i) {
+        const auto id = static_cast<std::int32_t>(book.Item(i)->GetValue(0));
+        if (id != 0 && std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+} // namespace
+
+bool TOrvCMainForm::JoinBuffers(NetBufferList *blocks)
+{
+    return NUQ_JoinBuffers(blocks);
+}
+
+int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
+{
+    if (!book || book->Count() == 0 || !NUQ_IsOnline())
+        return 0;
+    try {
+        const QStringList names = NUQ_PendingFieldNames(*book);
+        if (names.isEmpty() || !NUQ_CheckAccess(book->TableName, &names, NUQ_ACCESS_CHANGE, true))
+            return 0;
+
+        ASDMBridge *bridge =
+            DataModule ? DataModule->BridgeByTable(book->TableName, true) : nullptr;
+        std::vector<TSavedValue> replaced;
+        std::unique_ptr<NetBufferList> blocks =
+            bridge ? NUQ_BuildSaveBlocks(*bridge, *book, &replaced) : nullptr;
+        if (!blocks) {
+            NUQ_ShowApplicationError();
+            return 0;
+        }
+        if (blocks->Count() <= 1)
+            return 0; // nothing storable: no entry after the header
+        if (!JoinBuffers(blocks.get())) {
+            NUQ_ShowApplicationError();
+            return 0;
+        }
+        const _NetBufItem *packet = blocks->Item(0);
+        if (!DataModule->ApplyJubSet(reinterpret_cast<const char *>(packet->Data),
+                                     packet->Length)) {
+            // Entries written before the failure are taken back: the cache
+            // never holds half a save.
+            NUQ_RestoreSavedValues(*bridge, replaced);
+            NUQ_ShowApplicationError();
+            return 0;
+        }
+
+        const std::int32_t number =
+            Options.SendNetMessage ? Options.SendNetMessage(SaveMessageCode, code, blocks.get())
+                                   : NUQ_SendNetMessage(SaveMessageCode, code, blocks.get());
+        blocks.reset();
+        if (number != 0) {
+            NUQ_SetGridFlag(book, 1);
+            PendingSaves[number] = TPendingSave{book->TableName, SavedRecordIds(*book)};
+        } else {
+            // Not sent: the cache must not keep values the server never saw.
+            NUQ_RestoreSavedValues(*bridge, replaced);
+            NUQ_ShowApplicationError();
+        }
+        if (code == OrdinaryPostCode)
+            DataModule->RefreshTable(book->TableName);
+        return number;
+    } catch (...) {
+        AReportCaught("TOrvCMainForm::SaveEditedRecords");
+        return 0;
+    }
+}
+
+bool TOrvCMainForm::SettleSaveRequest(std::int32_t n, bool success)
+{
+    const auto found = PendingSaves.find(n);
+    if (found == PendingSaves.end())
+        return false;
+    const TPendingSave save = std::move(found->second);
+    PendingSaves.erase(found);
+    if (success)
+        return true;
+
+    // Refused: the values written locally are wrong. The records are read
+    // again from the server the way another client's change is, and lose
+    // their edit mark.
+    TABook marks;
+    marks.SetTableName(save.Table);
+    for (const std::int32_t id : save.RecordIds) {
+        auto *item = new TABookItem;
+        item->SetValue(0, id);
+        marks.Add(item);
+    }
+    NUQ_SetGridFlag(&marks, 0);
+    const std::string command = NUQ_RequeryText(save.Table, save.RecordIds);
+    if (!command.empty() && SyncRequests) {
+        auto *request = new TKT_SyncRequest;
+        request->Table = save.Table;
+        request->Operation = "JUBSET";
+        request->Command = command;
+        SyncRequests->Add(request);
+        ProcessSyncRequests(0);
+    }
+    if (DataModule)
+        DataModule->QueueRefresh(save.Table);
+    return true;
+}
+
+int TOrvCMainForm::DeleteSelected(TABook &book, int kind)
+{
+    // Deleting records comes with the delete command.
+    Q_UNUSED(book);
+    Q_UNUSED(kind);
+    return 0;
+}
+
+bool NUQ_InitBookHandlers(TABook *book)
+{
+    TOrvCMainForm *window = MainFormInstance;
+    if (!book)
+        return true;
+    if (!window) {
+        book->OnPost = nullptr;
+        book->OnDelete = nullptr;
+        return true;
+    }
+    const QPointer<TOrvCMainForm> alive(window);
+    book->OnPost = [alive](TABook &b, int code) {
+        return alive ? alive->SaveEditedRecords(&b, code) : 0;
+    };
+    book->OnDelete = [alive](TABook &b, int code) {
+        return alive ? alive->DeleteSelected(b, code) : 0;
+    };
+    return true;
+}

@@ -1,0 +1,225 @@
+// Saving edited records against the test server: a change posted through a
+// selection book reaches the server, marks the record as edited here and
+// reaches a second client; refused and unsendable saves leave the old value.
+
+#include "online_fixture.h"
+
+#include "platform/local_query.h"
+#include "tessaly/cache/record_book.h"
+#include "tessaly/link/message_format.h"
+#include "tessaly/link/resync_list.h"
+#include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/main_window_services.h"
+
+#include <QJsonDocument>
+#include <QProcess>
+
+namespace {
+
+QString CacheValue(const QByteArray &sql)
+{
+    platform::LocalQuery query;
+    query.SetDatabaseName(QString::fromStdString(CacheAliasName));
+    query.Open(sql);
+    return query.Eof() ? QString() : query.Value(0).toString();
+}
+
+class SavingTest : public OnlineTest
+{
+protected:
+    // Online, with orders 5 and 6 in the cache (sent as one record set).
+    void Online(const std::string &login = "dispatcher", const std::string &password = "dispatch")
+    {
+        Build(login, password);
+        ASSERT_TRUE(ConnectAndLoad());
+        ASSERT_TRUE(
+            peer.Command(QStringLiteral("recordset all disp_order 7 5 6")).startsWith("OK"));
+        ASSERT_TRUE(WaitFor([] {
+            return CacheValue("select count(*) from disp_order where JUBNETRECORDID in (5, 6)") ==
+                   QLatin1String("2");
+        }));
+        oldStatus = CacheValue("select status from disp_order where JUBNETRECORDID=5");
+        ASSERT_FALSE(oldStatus.isEmpty());
+    }
+
+    ASDMBridge &Orders() { return *DataModule->BridgeByTable("disp_order", true); }
+
+    // Posts one update of order 5 through the orders grid's selection book.
+    int PostOrder5(const char *field, const std::string &value, int code = 101)
+    {
+        TABook &book = Orders().Selection;
+        book.Clear();
+        auto *item = new TABookItem;
+        item->SetValue(0, 5);
+        book.Add(item);
+        item->AddUpdate(field, value);
+        const int n = book.DoPost(code);
+        book.ClearUpdates();
+        return n;
+    }
+
+    // The server's stored record.
+    QJsonObject ServerRecord(int id)
+    {
+        const QString line = peer.Command(QStringLiteral("record disp_order %1").arg(id));
+        return QJsonDocument::fromJson(line.mid(3).toUtf8()).object();
+    }
+
+    int SavesReceived() { return CountReceived(2); }
+
+    QString oldStatus;
+};
+
+TEST_F(SavingTest, ChangeReachesTheServerIsMarkedAndReachesOtherClients)
+{
+    StartPeer();
+    QProcess watcher;
+    watcher.start(QStringLiteral("python3"),
+                  {QStringLiteral(TESSALY_SOURCE_DIR "/tests/peer/peerclient.py"),
+                   QStringLiteral("--watch"), QString::number(peer.port), QStringLiteral("viewer"),
+                   QStringLiteral("viewonly")});
+    QByteArray watched;
+    const auto watcherSaid = [&](const char *text) {
+        return WaitFor([&] {
+            watched += watcher.readAllStandardOutput();
+            return watched.contains(text);
+        });
+    };
+    ASSERT_TRUE(watcherSaid("CLIENT ")) << watcher.readAllStandardError().toStdString();
+    Online();
+    const std::string newStatus = oldStatus == QLatin1String("Hold") ? "Ordered" : "Hold";
+
+    const int n = PostOrder5("status", newStatus);
+    ASSERT_NE(n, 0);
+    // Written locally at once, marked as edited here.
+    EXPECT_EQ(CacheValue("select status from disp_order where JUBNETRECORDID=5").toStdString(),
+              newStatus);
+    EXPECT_EQ(CacheValue("select JUBNETRECORDID from disp_order where grid_flag=1"), "5");
+
+    // The server stored it and told the other client.
+    ASSERT_TRUE(WaitFor([&] {
+        return ServerRecord(5).value(QStringLiteral("status")).toString().toStdString() ==
+               newStatus;
+    }));
+    ASSERT_TRUE(watcherSaid("JUBSET"));
+    EXPECT_TRUE(watched.contains("\"disp_order\", \"JUBSET\", \"0\", \"5\""))
+        << watched.toStdString();
+    bool seen = false;
+    for (const QJsonObject &m : LogMessages()) {
+        if (m.value("dir") != "in" || m.value("code").toInt() != 2)
+            continue;
+        seen = true;
+        EXPECT_EQ(m.value("param").toInt(), 101);
+        EXPECT_EQ(m.value("request").toInt(), n);
+        const QJsonObject set = m.value("blocks").toArray().at(0).toObject();
+        EXPECT_EQ(set.value("table").toString(), "disp_order");
+        EXPECT_EQ(set.value("entries").toInt(), 1);
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(WaitFor([&] { return window->PendingSaves.empty(); }));
+    EXPECT_EQ(CacheValue("select grid_flag from disp_order where JUBNETRECORDID=5"), "1");
+    EXPECT_TRUE(boxes.filter(QStringLiteral("ERROR|")).isEmpty()) << boxes.join('\n').toStdString();
+    watcher.kill();
+    watcher.waitForFinished(2000);
+}
+
+TEST_F(SavingTest, ASaveTheServerRefusesIsReadAgainFromTheServer)
+{
+    StartPeer({QStringLiteral("--fault"), QStringLiteral("fail=101 Record is locked")});
+    Online();
+    ASSERT_NE(PostOrder5("status", "Hold-" + oldStatus.toStdString().substr(0, 3)), 0);
+    EXPECT_NE(CacheValue("select status from disp_order where JUBNETRECORDID=5"), oldStatus);
+    ASSERT_TRUE(WaitFor([&] {
+        return CacheValue("select status from disp_order where JUBNETRECORDID=5") == oldStatus &&
+               SyncRequests->Count() == 0;
+    })) << CacheValue("select status from disp_order where JUBNETRECORDID=5").toStdString();
+    EXPECT_EQ(CacheValue("select count(*) from disp_order where grid_flag=1"), "0");
+    EXPECT_TRUE(window->PendingSaves.empty());
+    EXPECT_TRUE(
+        QueriesReceived().contains(QString::fromStdString(NUQ_RequeryText("disp_order", {5}))));
+}
+
+TEST_F(SavingTest, ASaveThatCannotBeSentLeavesTheOldValue)
+{
+    StartPeer();
+    options.SendNetMessage = [](std::int32_t, std::int32_t, const NetBufferList *) { return 0; };
+    Online();
+    EXPECT_EQ(PostOrder5("status", "Hold-x"), 0);
+    EXPECT_EQ(CacheValue("select status from disp_order where JUBNETRECORDID=5"), oldStatus);
+    EXPECT_EQ(CacheValue("select count(*) from disp_order where grid_flag=1"), "0");
+    EXPECT_EQ(boxes.filter(QStringLiteral("APPLICATION ERROR|")).size(), 1)
+        << boxes.join('\n').toStdString();
+    EXPECT_EQ(SavesReceived(), 0);
+}
+
+// The optimisation dialog's post code 10 leaves the refresh to its caller;
+// the ordinary 101 refreshes the table's grids at once.
+TEST_F(SavingTest, OnlyTheOrdinaryPostCodeRefreshesTheTable)
+{
+    StartPeer();
+    Online();
+    int refreshes = 0;
+    auto handler = Orders().OnDataRefresh;
+    Orders().OnDataRefresh = [&](ASDMBridge &bridge) {
+        ++refreshes;
+        handler(bridge);
+    };
+    ASSERT_NE(PostOrder5("contactname", "Code Ten", 10), 0);
+    EXPECT_EQ(refreshes, 0);
+    ASSERT_NE(PostOrder5("contactname", "Code 101", 101), 0);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(WaitFor([&] {
+        return ServerRecord(5).value(QStringLiteral("contactname")).toString() ==
+               QLatin1String("Code 101");
+    }));
+}
+
+// The planner may change orders but not their status: the client refuses the
+// status itself, asks nothing of the server and changes nothing; a field the
+// planner may change goes through.
+TEST_F(SavingTest, AFieldWithoutTheChangeRightIsRefusedBeforeAnythingIsWritten)
+{
+    StartPeer();
+    Online("planner", "orders");
+    EXPECT_EQ(PostOrder5("status", "Hold-x"), 0);
+    EXPECT_EQ(CacheValue("select status from disp_order where JUBNETRECORDID=5"), oldStatus);
+    EXPECT_EQ(boxes.filter(QStringLiteral("ACCESS DENIED|")).size(), 1)
+        << boxes.join('\n').toStdString();
+    EXPECT_EQ(SavesReceived(), 0);
+
+    ASSERT_NE(PostOrder5("contactname", "Ann Planner"), 0);
+    EXPECT_TRUE(WaitFor([&] {
+        return ServerRecord(5).value(QStringLiteral("contactname")).toString() ==
+               QLatin1String("Ann Planner");
+    }));
+}
+
+TEST_F(SavingTest, NothingStorableOrNoRecordSetYetSendsNothing)
+{
+    StartPeer();
+    Online();
+    // A field the table lacks, a record the server does not know yet.
+    EXPECT_EQ(PostOrder5("no_such_field", "x"), 0);
+    TABook &book = Orders().Selection;
+    book.Clear();
+    book.Add(new TABookItem);
+    book.Item(0)->AddUpdate("status", "Hold");
+    EXPECT_EQ(book.DoPost(101), 0);
+    EXPECT_TRUE(boxes.filter(QStringLiteral("ERROR|")).isEmpty()) << boxes.join('\n').toStdString();
+    // A table whose record sets never came: the packet has no header.
+    TABook trips;
+    trips.SetTableName("disp_round");
+    NUQ_InitBookHandlers(&trips);
+    auto *item = new TABookItem;
+    item->SetValue(0, 1);
+    trips.Add(item);
+    item->AddUpdate("longitude1", "1.5");
+    EXPECT_EQ(trips.DoPost(101), 0);
+    EXPECT_EQ(boxes.filter(QStringLiteral("APPLICATION ERROR|")).size(), 1);
+    EXPECT_EQ(SavesReceived(), 0);
+    // The schedule map's selection saves through the window too.
+    EXPECT_TRUE(window->ScheduleMap->GetSelection().OnPost);
+    EXPECT_EQ(window->DeleteSelected(book, 101), 0);
+}
+
+} // namespace
