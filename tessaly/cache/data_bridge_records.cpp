@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -173,6 +174,11 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set)
                         editingId = recordId;
                         entriesInRecord = 0;
                     }
+                    // The last int32 index has no column after the record id
+                    // (it would wrap round): refused as any index past the table.
+                    if (fieldIndex == std::numeric_limits<std::int32_t>::max())
+                        throw platform::LocalDbError("Field index " + std::to_string(fieldIndex) +
+                                                     " is outside table '" + TableName + "'");
                     SetFieldValue(fieldIndex + 1, area + i + EntryHeaderBytes,
                                   static_cast<std::int32_t>(valueLength));
                     ++entriesInRecord;

@@ -106,6 +106,8 @@ TEST_F(BridgeRecords, MalformedEntriesStopTheWalkAndKeepEarlierOnes)
         {"entry header cut off", [](PacketBuilder &p) { p.Bytes += std::string(7, '\0'); }},
         {"field index past the columns", [](PacketBuilder &p) { p.Text(9, 10, "x"); }},
         {"field index far past the columns", [](PacketBuilder &p) { p.Text(9, 100000, "x"); }},
+        // Found by fuzzing: the column after the record id wrapped round.
+        {"largest field index", [](PacketBuilder &p) { p.Text(9, INT32_MAX, "x"); }},
         {"text that is no number", [](PacketBuilder &p) { p.Text(9, TimeToWork, "ninety"); }},
         {"first entry of a new record fails",
          [](PacketBuilder &p) { p.Text(10, TimeToWork, "ninety"); }},
