@@ -16,11 +16,12 @@
 
 namespace {
 
+// Before 1899-12-30 the time of day counts away from zero (-1.25 is
+// 29 December 1899, 06:00), so the date part says which day a value is.
 bool InYears(double value)
 {
-    static const double first = ADateToDouble(QDate(1, 1, 1));
-    static const double last = ADateToDouble(QDate(9999, 12, 31)) + 1.0;
-    return value >= first && value < last;
+    const QDate date = ADoubleToDate(value);
+    return date.isValid() && date.year() >= 1 && date.year() <= 9999;
 }
 
 } // namespace
