@@ -92,7 +92,10 @@ void checkNames(const QString &fileName, const QString &section, const QString &
 IniFile::Document IniFile::Document::parse(QByteArray bytes)
 {
     Document document;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    // Every byte-order mark at the start goes: the file is written back without
+    // one, and a second mark left in the first line would be taken for the
+    // mark on the next read, which would then read that line differently.
+    while (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     QList<QByteArray> rawLines = bytes.split('\n');
     if (!rawLines.isEmpty() && rawLines.back().isEmpty())

@@ -21,6 +21,7 @@
 #include <exception>
 #include <unordered_set>
 #include <vector>
+#include <limits>
 
 namespace {
 
@@ -299,6 +300,11 @@ bool ASDMBridge::WriteRecord(std::int32_t recordId, const char *area, std::int64
                                                  " left table " + TableName);
                 table->Edit();
             }
+            // The last int32 index has no column after the record id (it
+            // would wrap round): refused as any index past the table.
+            if (fieldIndex == std::numeric_limits<std::int32_t>::max())
+                throw platform::LocalDbError("Field index " + std::to_string(fieldIndex) +
+                                             " is outside table '" + TableName + "'");
             SetFieldValue(fieldIndex + 1, area + at + EntryHeaderBytes, valueLength);
             at += EntryHeaderBytes + valueLength;
         }
@@ -439,7 +445,8 @@ void ASDMBridge::AppendRecord(std::int32_t recordId, const char *area, std::int6
     values[0].integer = recordId;
     const bool orders = TableName == "disp_order";
     for (std::int64_t at = from; at < to;) {
-        const int column = EntryInt(area + at + 4) + 1;
+        // In 64 bits: the last int32 index has no column after the record id.
+        const std::int64_t column = std::int64_t{EntryInt(area + at + 4)} + 1;
         const std::int32_t length = EntryInt(area + at + 8);
         const char *bytes = area + at + EntryHeaderBytes;
         at += EntryHeaderBytes + length;

@@ -155,6 +155,8 @@ TEST_F(BridgeRecords, ARefusedRecordIsLeftOutWholeAndReported)
         {"text that is no number", [](PacketBuilder &p) { p.Text(9, TimeToWork, "ninety"); }},
         {"field index past the columns", [](PacketBuilder &p) { p.Text(9, 10, "x"); }},
         {"field index far past the columns", [](PacketBuilder &p) { p.Text(9, 100000, "x"); }},
+        // Found by fuzzing: the column after the record id wrapped round.
+        {"largest field index", [](PacketBuilder &p) { p.Text(9, INT32_MAX, "x"); }},
         {"the table refuses the write", [](PacketBuilder &p) { p.Text(9, StrId, "refused"); }},
     };
     for (const Case &c : cases) {

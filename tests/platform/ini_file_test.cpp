@@ -111,6 +111,22 @@ TEST_F(IniFileTest, ReadsLfAndCrlfTrimsAndKeepsWhatItDoesNotKnow)
                                   "Raw=\xFF\xFE\r\n"));
 }
 
+TEST_F(IniFileTest, AFileReadsTheSameAfterItIsRewritten)
+{
+    // Found by fuzzing: a second byte-order mark became the first one once
+    // the rewrite had dropped the first, and turned its line into a header.
+    put("\xEF\xBB\xBF\xEF\xBB\xBF[Lumo_Client_Connection]\r\nSocket_Port=4000\r\n");
+    IniFile ini(path);
+    const QStringList sections = ini.ReadSections();
+    const QString port = ini.ReadString("Lumo_Client_Connection", "Socket_Port", "none");
+    ini.WriteString("Other", "Key", "1");
+    ini.UpdateFile();
+
+    IniFile reread(path);
+    EXPECT_EQ(reread.ReadSections(), sections + QStringList({"Other"}));
+    EXPECT_EQ(reread.ReadString("Lumo_Client_Connection", "Socket_Port", "none"), port);
+}
+
 TEST_F(IniFileTest, MissingFileSectionOrKeyGivesTheDefaultsAsGiven)
 {
     IniFile ini(path);

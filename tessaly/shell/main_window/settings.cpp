@@ -9,16 +9,14 @@
 // secret store. A password found in an older file is still used, and moved to
 // the store when one is reachable.
 //
-// A filter record is: kind (int32), left, top, right, bottom (int32 each),
-// then field name, caption and parent name, each as text and a zero byte;
-// little-endian, records to the end of the file, no header. An empty text is
-// a lone zero byte and reads back empty.
+// The filter records' format is in tessaly/model/filter_records.h.
 
 #include "tessaly/shell/main_window.h"
 
 #include "platform/ini_file.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/link/message_format.h"
+#include "tessaly/model/filter_records.h"
 #include "tessaly/shell/password_store.h"
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/filter_designer.h"
@@ -31,11 +29,10 @@
 #include <QFile>
 #include <QMenu>
 #include <QSaveFile>
-#include <QtEndian>
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -70,24 +67,6 @@ std::string Std(const QString &s)
 void LogFailure(const char *what, const char *operation)
 {
     AGlobalError(std::string(what) + "\n" + operation);
-}
-
-// Appends a text and its zero byte; a text never carries a zero of its own.
-void AppendText(QByteArray &out, const QString &text)
-{
-    QByteArray bytes = text.toUtf8();
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    out.append(bytes);
-    out.append('\0');
-}
-
-void AppendInt(QByteArray &out, std::int32_t value)
-{
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 4);
 }
 
 } // namespace
@@ -297,14 +276,9 @@ void TOrvCMainForm::SaveFiltersFile(bool defaultFile)
     for (int i = 0; i < FilterTool->Count(); ++i) {
         const _VokObjectItem &object = *FilterTool->Object(i);
         const QRect &b = object.bounds;
-        AppendInt(out, object.kind);
-        AppendInt(out, b.left());
-        AppendInt(out, b.top());
-        AppendInt(out, b.left() + b.width());
-        AppendInt(out, b.top() + b.height());
-        AppendText(out, object.fieldName);
-        AppendText(out, object.caption);
-        AppendText(out, object.parentName);
+        AppendFilterRecord(out, {object.kind, b.left(), b.top(), b.left() + b.width(),
+                                 b.top() + b.height(), object.fieldName, object.caption,
+                                 object.parentName});
     }
     // Written beside the old file and renamed over it: a failed write leaves
     // the previous file as it was.
@@ -337,57 +311,34 @@ bool TOrvCMainForm::LoadFiltersFile(bool defaultFile)
 
     try {
         FilterTool->Clear();
-        const qint64 end = bytes.size();
-        qint64 pos = 0;
-        const auto readInt = [&](qint64 at) {
-            return qFromLittleEndian<std::int32_t>(bytes.constData() + at);
-        };
-        // A text runs to its zero byte (or to the end of the data); an empty
-        // text is a lone zero byte. False when no byte is left for it.
-        const auto readText = [&](QString *text) {
-            if (pos >= end)
-                return false;
-            const char *start = bytes.constData() + pos;
-            const void *zero = std::memchr(start, 0, static_cast<size_t>(end - pos));
-            const qint64 length = zero ? static_cast<const char *>(zero) - start : end - pos;
-            *text = QString::fromUtf8(start, static_cast<qsizetype>(length));
-            pos += length + (zero ? 1 : 0);
-            return true;
-        };
-        while (true) {
-            if (end - pos < 4)
-                return true;
-            const std::int32_t kind = readInt(pos);
-            pos += 4;
-            if (end - pos < 16)
-                return false;
-            const qint64 left = readInt(pos);
-            const qint64 top = readInt(pos + 4);
-            const qint64 right = readInt(pos + 8);
-            const qint64 bottom = readInt(pos + 12);
-            pos += 16;
-            QString fieldName, caption, parentName;
-            if (!readText(&fieldName) || !readText(&caption) || !readText(&parentName))
-                return false;
-            if (!VokToolObject::IsKnownKind(kind))
+        std::vector<FilterRecord> records;
+        const bool complete = DecodeFilterRecords(bytes, records);
+        for (const FilterRecord &record : records) {
+            if (!VokToolObject::IsKnownKind(record.kind))
                 return false;
 
             QString resolved;
-            QWidget *parent = FilterParent(parentName, &resolved);
-            if (_VokObjectItem *old = FilterTool->FindObject(fieldName, parent))
+            QWidget *parent = FilterParent(record.parentName, &resolved);
+            if (_VokObjectItem *old = FilterTool->FindObject(record.fieldName, parent))
                 FilterTool->DeleteObject(old);
-            const QRect bounds(static_cast<int>(left), static_cast<int>(top),
-                               static_cast<int>(std::clamp<qint64>(right - left, 0, 10000)),
-                               static_cast<int>(std::clamp<qint64>(bottom - top, 0, 10000)));
-            _VokObjectItem *object =
-                FilterTool->AddObject(kind, bounds, caption, fieldName, parent);
+            const qint64 width = qint64{record.right} - record.left;
+            const qint64 height = qint64{record.bottom} - record.top;
+            // Positions from the file are kept inside the panel's reach, so
+            // no edge computed from them can overflow.
+            const QRect bounds(static_cast<int>(std::clamp<qint64>(record.left, -10000, 10000)),
+                               static_cast<int>(std::clamp<qint64>(record.top, -10000, 10000)),
+                               static_cast<int>(std::clamp<qint64>(width, 0, 10000)),
+                               static_cast<int>(std::clamp<qint64>(height, 0, 10000)));
+            _VokObjectItem *object = FilterTool->AddObject(record.kind, bounds, record.caption,
+                                                           record.fieldName, parent);
             if (!object)
                 return false;
             object->parentName = resolved;
             VokSetObjectEnabled(*object, NUQ_IsOnline());
-            if (kind == _VokObjectItem::LabelledComboBox)
+            if (record.kind == _VokObjectItem::LabelledComboBox)
                 BindFilterCombo(*object);
         }
+        return complete;
     } catch (...) {
         return false;
     }

@@ -1,0 +1,39 @@
+#pragma once
+// What every harness shares: a check of a decoder's promise that stops the
+// run with a clear message, and the application object that timers and the
+// local database expect.
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace fuzz {
+
+[[noreturn]] inline void Broken(const char *promise, const char *condition, const char *file,
+                                int line)
+{
+    std::fprintf(stderr, "\n*** Promise broken: %s\n    (%s) at %s:%d\n", promise, condition, file,
+                 line);
+    std::abort();
+}
+
+// A QCoreApplication for the whole run; libFuzzer never returns to main.
+inline void EnsureCoreApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "tessaly_fuzz";
+    static char *argv[] = {name, nullptr};
+    new QCoreApplication(argc, argv); // lives until the process ends
+}
+
+} // namespace fuzz
+
+// Aborts with `promise` when `condition` is false.
+#define FUZZ_CHECK(condition, promise)                                                             \
+    do {                                                                                           \
+        if (!(condition))                                                                          \
+            ::fuzz::Broken(promise, #condition, __FILE__, __LINE__);                               \
+    } while (false)

@@ -1,0 +1,245 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz harnesses into fuzz/corpus/<harness>/,
+made with the test server's own encoders (tests/peer) wherever it has one, so
+that every harness starts from what the server really sends. Each run
+replaces the seeds it writes; inputs that a fuzzing run found are kept (name
+them anything but seed_*)."""
+
+import datetime
+import os
+import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "peer"))
+
+import faults  # noqa: E402
+import framing as F  # noqa: E402
+import freetime  # noqa: E402
+import geo  # noqa: E402
+import jubset  # noqa: E402
+import rights  # noqa: E402
+
+CORPUS = os.path.join(HERE, "corpus")
+# The malformed packets the test server can send; access_far is left out for
+# its size (2 MiB).
+FAULT_KINDS = [
+    "negative_body", "block_overrun", "block_count", "huge_body", "short_header",
+    "recordset_short", "recordset_24", "descriptor_overrun", "negative_value", "unknown_table",
+    "notify_no_zero", "notify_one_line", "timetable_size", "timetable_days0",
+    "timetable_slots48", "timetable_short", "access_negative", "access_children",
+    "access_empty", "access_short", "recordset_no_descriptors", "recordset_no_entries",
+    "recordset_zero_id", "field_index_minus1", "timetable_no_states",
+]
+
+
+def blocks_of(message_bytes):
+    """The blocks of one packed message, as far as they fit."""
+    if len(message_bytes) < F.HEADER_SIZE:
+        return None, []
+    head = F.unpack_header(message_bytes)
+    body = message_bytes[F.HEADER_SIZE:]
+    out, off = [], 0
+    for _ in range(max(head["block_count"], 0)):
+        if off + 4 > len(body):
+            break
+        (n,) = struct.unpack_from("<i", body, off)
+        if n < 0 or off + 4 + n > len(body):
+            break
+        out.append(body[off + 4:off + 4 + n])
+        off += 4 + n
+    return head["code"], out
+
+
+def record_sets():
+    sets = {
+        "order": jubset.encode("disp_order", [
+            (900001, {0: 900001, 1: "ORD-1", 8: "Hold", 32: "2026-03-07 14:05", 37: -71.05,
+                      38: 42.36}),
+            (900002, {0: 900002, 8: "Done", 33: b"notes\0more", 35: 90})]),
+        "staff": jubset.encode("disp_staff", [(5, {0: 5, 1: "ST-5", 8: "Ann Lee"})]),
+        "area": jubset.encode("disp_area", [(3, {0: 3, 1: "North"})]),
+        "round_blob": jubset.encode("disp_round", [(7, {0: 7})]) +
+        jubset.entry(7, 9, geo.route_blob(-71.0, 42.0, -70.5, 42.5)[0][:64]),
+        "upper_case_name": jubset.encode("disp_area", [(4, {1: "South"})]).replace(
+            b"disp_area", b"DISP_AREA"),
+        "field_past_columns": jubset.header("disp_serv") + jubset.entry(2, 400, b"x\0"),
+    }
+    for kind in FAULT_KINDS:
+        code, blocks = blocks_of(faults.malformed(kind, 1))
+        if code == F.RECORDSET and blocks:
+            sets["fault_" + kind] = blocks[0]
+    return sets
+
+
+def access_blobs():
+    users = rights.load_users(os.path.join(HERE, "..", "tests", "peer", "users.json"))
+    blobs = {"user_" + name: user.blob() for name, user in users.items()}
+    custom = rights.User("x", "", 15, 1, {"disp_order": (3, {"status": 1, "staff_id": 0}),
+                                          "disp_area": (1, {})})
+    blobs["fields"] = custom.blob()
+    # A data head before the root, and a description.
+    head = b"opaque"
+    blobs["data_head"] = struct.pack("<i", len(head)) + head + rights._node("x", "", 0, 1) + \
+        rights._node("disp_order", "Orders", 15, 0)
+    for kind in FAULT_KINDS:
+        code, blocks = blocks_of(faults.malformed(kind, 1))
+        if code == F.LOGIN_REPLY and blocks:
+            blobs["fault_" + kind] = blocks[0]
+    return blobs
+
+
+def time_tables():
+    first = datetime.date(2026, 3, 9)
+    cells = [(i % 5) for i in range(freetime.SLOTS)]
+    tables = {
+        "one_day": freetime.table_buffer(first, 1, cells, 1, 9),
+        "one_day_cells_only": freetime.table_buffer(first, 1, cells, 1, 9, cells_only=True),
+        "two_days_cells_only": freetime.table_buffer(first, 2, cells * 2, 2, cells_only=True),
+    }
+    for kind in FAULT_KINDS:
+        code, blocks = blocks_of(faults.malformed(kind, 1))
+        if code == F.FREE_TIME_REPLY and blocks:
+            tables["fault_" + kind] = blocks[0]
+    return tables
+
+
+def notification(sender, kind, params):
+    return F.text_block("\r\n".join([str(sender), str(kind)] + [str(p) for p in params]))
+
+
+def notifications():
+    return {
+        "failure": notification(0, 2, ["Request failed.", "Unknown table 'x'."]),
+        "change_jubset": notification(4, 3, ["0", "disp_order", "JUBSET", "0", 900001, 900002]),
+        "change_delete": notification(4, 3, ["0", "disp_staff", "DELETE",
+                                             "delete from disp_staff where JUBNETRECORDID='5'",
+                                             5]),
+        "geo_failure": notification(0, 5, ["0"]),
+        "lf_only": b"7\n1\nfirst\nsecond\n\0",
+        "no_zero": b"0\r\n7\r\nno terminating zero",
+        "one_line": b"5\0",
+    }
+
+
+def change_statements():
+    statements = [
+        ("disp_order", "DELETE", "delete from disp_order where JUBNETRECORDID='2' or "
+                                 "JUBNETRECORDID='3'"),
+        ("disp_staff", "UPDATE", "UPDATE disp_staff SET name='Ann', grid_flag=grid_flag+1 "
+                                 "WHERE JUBNETRECORDID=1"),
+        ("disp_area", "UPDATE", "update \"disp_area\" set str_id = upper(str_id) where "
+                                "JUBNETRECORDID in (1, 2)"),
+        ("disp_cust", "DELETE", "DELETE FROM disp_cust WHERE JUBNETRECORDID = "
+                                "(SELECT max(JUBNETRECORDID) FROM disp_cust)"),
+        # What must be refused: other tables, several statements, schema changes.
+        ("disp_order", "DELETE", "DELETE FROM disp_staff"),
+        ("disp_order", "UPDATE", "UPDATE disp_order SET grid_flag=1; DELETE FROM disp_area"),
+        ("disp_order", "UPDATE", "UPDATE disp_order SET grid_flag=(SELECT count(*) FROM "
+                                 "disp_staff)"),
+        ("disp_order", "DELETE", "ATTACH DATABASE 'x.db' AS x"),
+        ("disp_order", "DELETE", "DROP TABLE disp_order"),
+        ("disp_time", "UPDATE", "INSERT INTO disp_time (JUBNETRECORDID) VALUES (9)"),
+        ("disp_round", "UPDATE", "WITH r AS (SELECT 1) UPDATE disp_round SET grid_flag=2"),
+    ]
+    return {"statement_%02d" % i: notification(4, 3, ["0", table, op, sql])
+            for i, (table, op, sql) in enumerate(statements)}
+
+
+def framing_streams():
+    order = record_sets()["order"]
+    login = rights.load_users(os.path.join(HERE, "..", "tests", "peer", "users.json"))
+    streams = {
+        "keepalive": F.pack_message(F.KEEPALIVE, 0),
+        "request_done": F.pack_message(F.REQUEST_DONE, 1, [], 12, 3),
+        "record_set": F.pack_message(F.RECORDSET, 7, [order], 5, 3),
+        "login_then_notify": F.pack_message(F.LOGIN_REPLY, 0,
+                                            [login["dispatcher"].blob()], 1, 3) +
+        F.pack_message(F.NOTIFY, 0, [notifications()["failure"]], 2, 3),
+        "empty_blocks": F.pack_message(F.QUERY, 0, [b"", b"", b"x"]),
+        "free_time": F.pack_message(F.FREE_TIME_REPLY, 0, [time_tables()["one_day_cells_only"]]),
+    }
+    for kind in FAULT_KINDS:
+        streams["fault_" + kind] = faults.malformed(kind, 3)
+    return streams
+
+
+def ini_files():
+    setup = ("[Lumo_Client_Atorization]\r\nDefault_Login=dispatcher\r\nDefault_Database=\r\n"
+             "Default_Password=\r\n[Lumo_Client_Connection]\r\nSocket_Port=4000\r\n"
+             "Socket_Host=127.0.0.1\r\nAuto_Loading=1\r\nAuto_Connect=0\r\n"
+             "[Lumo_Client_Options]\r\nSM_Days=5\r\nFilters_Mode=1\r\nTimeTableMode_Mask=3\r\n")
+    return {
+        "setup": setup.encode(),
+        "comments_lf_bom": b"\xef\xbb\xbf; a comment\nlost=before any section\n[A]\n k = v \n"
+                           b"\n[a]\nK=other\n;x=y\n[B\nnoequals\n=novalue\nz=\n",
+        "not_utf8": b"[Se\xffct]\r\nk\xfe=v\xfd\r\n",
+    }
+
+
+def filter_files():
+    def record(kind, bounds, field, caption, parent):
+        return struct.pack("<5i", kind, *bounds) + field + b"\0" + caption + b"\0" + \
+            parent + b"\0"
+    one = record(5, (2, 3, 152, 27), b"filtstatus", b"Status", b"TBFilters")
+    two = record(2, (10, 30, 90, 52), b"filtname", b"<b>Name</b> & co", b"TBFilters")
+    return {
+        "two_records": one + two,
+        "empty_texts": record(6, (160, 3, 300, 27), b"filtzip", b"", b"TBFilters"),
+        "cut_in_bounds": one + two[:10],
+        "last_text_no_zero": one + two[:-1],
+        "unknown_kind": one + record(3, (0, 0, 5, 5), b"x", b"y", b"TBFilters"),
+        "short": b"\x01\x01",
+    }
+
+
+def number_texts():
+    out = {}
+    for i, (value, typ) in enumerate([(12.5, "NUMERIC"), (-71.0523, "NUMERIC"), (7, "INTEGER"),
+                                      (1e17, "NUMERIC"), (0.000001, "NUMERIC")]):
+        out["server_%d" % i] = jubset.format_value(value, typ).rstrip(b"\0")
+    out.update({"comma": b"12,5", "blanks": b"  -3 ", "exponent": b"1e5", "word": b"abc",
+                "double_bits": struct.pack("<d", 2.5)})
+    return out
+
+
+def date_texts():
+    return {
+        "date_time": b"2026-03-07 14:05",
+        "seconds": b"2026-03-07 14:05:59",
+        "date": b"2024-02-29",
+        "time": b"23:59:59",
+        "bad_month": b"2026-13-01",
+        "big_group": b"99999-1-1",
+        "stamp_bits": struct.pack("<i", -125) + b"x",
+    }
+
+
+HARNESSES = {
+    "record_set": record_sets,
+    "access_rights": access_blobs,
+    "free_time_table": time_tables,
+    "message_reader": framing_streams,
+    "server_notification": notifications,
+    "change_statement": change_statements,
+    "ini_file": ini_files,
+    "filter_records": filter_files,
+    "number_text": number_texts,
+    "date_text": date_texts,
+}
+
+
+def main():
+    for harness, make in HARNESSES.items():
+        folder = os.path.join(CORPUS, harness)
+        os.makedirs(folder, exist_ok=True)
+        for name in os.listdir(folder):
+            if name.startswith("seed_"):
+                os.remove(os.path.join(folder, name))
+        for name, data in make().items():
+            with open(os.path.join(folder, "seed_" + name), "wb") as f:
+                f.write(data)
+
+
+if __name__ == "__main__":
+    main()
