@@ -19,9 +19,9 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <unordered_set>
 #include <vector>
-#include <limits>
 
 namespace {
 
