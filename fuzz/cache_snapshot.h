@@ -5,7 +5,8 @@
 
 #include "fuzz_check.h"
 
-#include "platform/local_db.h"
+#include "platform/local_database.h"
+#include "platform/local_session.h"
 #include "tessaly/cache/cache_tables.h"
 
 #include <QTemporaryDir>

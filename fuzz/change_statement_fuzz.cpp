@@ -7,6 +7,7 @@
 #include "cache_snapshot.h"
 
 #include "platform/local_authorizer.h"
+#include "tessaly/link/access_rights.h"
 #include "tessaly/link/server_notification.h"
 
 #include <algorithm>
@@ -24,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const std::map<std::string, std::string> before = cache.Tables();
 
     NUQ_AdminNotify_impl notify;
-    if (!notify.LoadFromBuffer(data, static_cast<std::int64_t>(size)) || notify.GetParamCount() < 4)
+    if (notify.LoadFromBuffer(data, static_cast<std::int64_t>(size)) != S_OK ||
+        notify.GetParamCount() < 4)
         return 0;
     std::string table = notify.GetParam(1);
     std::transform(table.begin(), table.end(), table.begin(),

@@ -3,6 +3,7 @@
 // kind and parameters read without fault whatever the block holds.
 #include "fuzz_check.h"
 
+#include "tessaly/link/access_rights.h"
 #include "tessaly/link/server_notification.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     NUQ_AdminNotify_impl notify;
-    const bool loaded = notify.LoadFromBuffer(data, static_cast<std::int64_t>(size));
+    const bool loaded = notify.LoadFromBuffer(data, static_cast<std::int64_t>(size)) == S_OK;
     FUZZ_CHECK(notify.Lines.size() >= 2, "a notification always has a sender and a kind line");
     if (!loaded) {
         FUZZ_CHECK(notify.Lines.size() == 2 && notify.Lines[0] == "0" && notify.Lines[1] == "0",

@@ -8,6 +8,7 @@
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/model/drag_beginer.h"
+#include "tessaly/widgets/clipboard.h"
 #include "tessaly/widgets/data_grid_view.h"
 #include "tessaly/widgets/popup_menu.h"
 
@@ -111,6 +112,10 @@ bool TOrvCMainForm::OrdersGridKeyDown(QTableView *grid, int key, Qt::KeyboardMod
     if (key == Qt::Key_Menu || key == Qt::Key_Space) {
         pmSelection->setProperty("popupComponent", QVariant::fromValue<QObject *>(grid));
         pmSelection->popup(grid->mapToGlobal(KeyboardPopupAt));
+        return true;
+    }
+    if (key == Qt::Key_C && modifiers.testFlag(Qt::ControlModifier)) {
+        NUQ_CopyGridRecord(grid);
         return true;
     }
     if (key == Qt::Key_Delete && !modifiers.testFlag(Qt::ControlModifier)) {

@@ -9,6 +9,7 @@
 #include "tessaly/link/message_reader.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QTableView>
 #include <QTcpServer>
 
@@ -267,6 +268,10 @@ TEST_F(OnlineTest, SessionStartLoadsTheActiveOrdersOnceIntoTheGrid)
                                       "and status<>'Deleted'"));
     EXPECT_EQ(window->OrdersGrid->model()->headerData(1, Qt::Horizontal).toString(),
               QStringLiteral("Status"));
+    // A picture of the online window with its orders, kept beside the tests.
+    window->resize(1280, 800);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(QStringLiteral("online_orders.png")));
 
     // Asking again sends nothing: the orders are cached.
     window->LoadOrders(window->Command("mmGet"));

@@ -153,6 +153,10 @@ TEST_F(MainWindowTest, GridKeysOpenTheSelectionMenuAndDeleteTheSelection)
     QTableView loose;
     EXPECT_FALSE(w.OrdersGridKeyDown(&loose, Qt::Key_Delete, {})) << "no bridge";
     EXPECT_FALSE(w.OrdersGridKeyDown(w.OrdersGrid, Qt::Key_A, {}));
+    // Ctrl+C copies the current record (a grid without one leaves the
+    // clipboard as it was); C alone is no command.
+    EXPECT_TRUE(w.OrdersGridKeyDown(w.OrdersGrid, Qt::Key_C, Qt::ControlModifier));
+    EXPECT_FALSE(w.OrdersGridKeyDown(w.OrdersGrid, Qt::Key_C, {}));
     EXPECT_FALSE(w.pmSelection->isVisible());
 
     for (int key : {int(Qt::Key_Space), int(Qt::Key_Menu)}) {
