@@ -84,8 +84,7 @@ void PageRenderer::renderPage(QPainter &painter, double scale)
         DrawBitmapPage(page);
         break;
     case potReport:
-        // Report pages are drawn by the report renderer, which is not part
-        // of the library yet: a report page stays blank.
+        DrawReportPage(page);
         break;
     default:
         DrawBands(page);
@@ -125,6 +124,11 @@ void PageRenderer::DrawBands(const TCustomPrM_DrawParams &page)
         band.Rect.Top = std::max(footerBottom - 2 * band.Font->GetSize(), page.Rect.Bottom + 1);
         DrawScaledText(band, text.toUtf8().constData(), false, Master.PageNumberAlign);
     }
+}
+
+void PageRenderer::DrawReportPage(const TCustomPrM_DrawParams &page)
+{
+    Q_UNUSED(page);
 }
 
 void PageRenderer::DrawBitmapPage(const TCustomPrM_DrawParams &page)

@@ -40,6 +40,9 @@ public:
     void DrawBands(const TCustomPrM_DrawParams &page);
     void DrawGridPage(TPrM_DrawParams &page);
     void DrawBitmapPage(const TCustomPrM_DrawParams &page);
+    // A report page. Report templates cannot be drawn yet: the page stays
+    // blank (reports draw no bands).
+    void DrawReportPage(const TCustomPrM_DrawParams &page);
     // Fits `source` of `bitmap` into params.Rect (see FitBitmap) and draws it.
     static bool DrawBitmap(const TCustomPrM_DrawParams &params, const QImage &bitmap,
                            const TRect &source, TAlignment alignment);
