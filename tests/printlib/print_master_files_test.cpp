@@ -1,5 +1,6 @@
 // The print parameter files: what SaveTo writes and ReadFrom restores.
 #include "printlib/fake_grid.h"
+#include "printlib/library_hooks.h"
 #include "printlib/print_master.h"
 
 #include <gtest/gtest.h>
@@ -223,7 +224,12 @@ TEST_F(PrintFiles, CreatesOneMissingDirectoryAndReportsAFailedWrite)
     EXPECT_TRUE(Master.SaveTo(one.c_str(), "x"));
     EXPECT_TRUE(QFile::exists(path("KTReports/x.pii")));
     const std::string two = dir() + "a/b/";
+    std::string reported;
+    APrintOnGlobalError = [&](const char *text) { reported = text; };
     EXPECT_FALSE(Master.SaveTo(two.c_str(), "x"));
+    APrintOnGlobalError = nullptr;
+    EXPECT_NE(reported.find("Application has error :\n"), std::string::npos);
+    EXPECT_NE(reported.find("\nTCustomPrintMaster::SaveTo"), std::string::npos);
 }
 
 TEST_F(PrintFiles, StoresLineBreaksOfTheTitleAsBlanks)

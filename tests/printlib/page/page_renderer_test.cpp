@@ -108,6 +108,49 @@ TEST_F(PageRendering, PrintsOnlyTheListedColumns)
     EXPECT_EQ(columns, std::vector<int>(10, 1));
 }
 
+TEST_F(PageRendering, ClipsTheColumnAtTheRightMarginAndDrawsNoneAfterIt)
+{
+    Master.SetPrintObject(&Grid, potGrid);
+    pageOfRows(11);
+    Grid.Columns[0].Width = 700; // reaches past 793 - 56
+    std::vector<std::pair<int, TRect>> cells;
+    Master.OnDrawField = [&](QWidget *, const TPrMField *, int col, TPrM_DrawParams *params,
+                             bool &) { cells.emplace_back(col, params->Rect); };
+    QImage image(Master.PageWidth, Master.PageHeight, QImage::Format_RGB32);
+    QPainter painter(&image);
+    Renderer.renderPage(painter, 1.0);
+    ASSERT_EQ(cells.size(), 10u);
+    for (const auto &[col, rect] : cells) {
+        EXPECT_EQ(col, 0);
+        EXPECT_EQ(rect.Right, 793 - 56 - PageRenderer::GridLineWidth);
+    }
+}
+
+TEST_F(PageRendering, DrawsThePageNumberInTheFooterWithoutTheDate)
+{
+    Master.PageWidth = 793;
+    Master.PageHeight = 1122;
+    Master.PrintDate = false;
+    Master.PrintHeader = false;
+    Master.PageNumberFont->SetSize(20);
+    QImage image(793, 1122, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    Renderer.renderPage(painter, 1.0);
+    painter.end();
+    // Footer band: above the footer bottom, below the content area.
+    int dark = 0;
+    for (int y = 1122 - 94; y < 1122 - 56; ++y) {
+        for (int x = 400; x < 793; ++x)
+            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 0);
+    QImage top = image.copy(0, 0, 793, 94);
+    QImage white(top.size(), top.format());
+    white.fill(Qt::white);
+    EXPECT_EQ(top, white) << "no title band";
+}
+
 TEST_F(PageRendering, LetsTheHostTakeOverAPage)
 {
     Master.SetPrintObject(&Grid, potGrid);
