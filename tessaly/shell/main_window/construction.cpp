@@ -12,6 +12,7 @@
 #include "platform/client_socket.h"
 #include "platform/local_session.h"
 #include "platform/widgets/message_box.h"
+#include "printlib/print_master.h"
 #include "tessaly/cache/cache_directory.h"
 #include "tessaly/cache/cache_tables.h"
 #include "tessaly/cache/data_bridge.h"
@@ -26,7 +27,6 @@
 #include "tessaly/link/session_globals.h"
 #include "tessaly/model/back_next_list.h"
 #include "tessaly/model/geo_maps_list.h"
-#include "tessaly/shell/print_master.h"
 #include "tessaly/shell/splash_form.h"
 #include "tessaly/shell/status_panels.h"
 #include "tessaly/views/schedule_map.h"
@@ -211,18 +211,14 @@ void TOrvCMainForm::CreateScheduleMap()
 
 void TOrvCMainForm::CreatePrintMaster()
 {
-    auto *master = new TCustomPrintMaster(this);
-    master->HeaderFont = font();
-    if (master->HeaderFont.pointSizeF() > 0)
-        master->HeaderFont.setPointSizeF(master->HeaderFont.pointSizeF() + 4);
-    master->GrTitleFont = font();
-    master->GrTitleFont.setBold(true);
-    master->GrTitleFont.setItalic(false);
-    master->GrTitleFont.setUnderline(false);
-    master->GrTitleFont.setStrikeOut(false);
-    master->PreviewZoom = 100;
-    master->MasterCaption = windowTitle();
-    master->MasterIcon = windowIcon();
+    // The print library's master; the print commands give it their objects.
+    auto *master = new TCustomPrintMaster(this, nullptr);
+    master->HeaderFont->SetSize(master->HeaderFont->GetSize() + 4);
+    master->GrTitleFont->SetStyle(fsBold);
+    master->SetPreviewZoom(100);
+    master->SetMasterCaption(windowTitle().toUtf8().constData());
+    const QIcon icon = windowIcon();
+    master->SetMasterIcon(&icon);
     PrintMaster = master;
 }
 

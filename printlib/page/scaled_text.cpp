@@ -1,0 +1,81 @@
+#include "printlib/page/scaled_text.h"
+
+#include "printlib/draw_params.h"
+#include "printlib/page/page_units.h"
+#include "tessaly/common/global_error.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vokprint {
+
+QColor ToQColor(TColor color)
+{
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
+}
+
+QRect ScaledTextRect(const TRect &rect, double scale)
+{
+    const int left = ToDevice(rect.Left + 2, scale);
+    const int top = ToDevice(rect.Top + 2, scale);
+    const int right = ToDevice(rect.Right - 1, scale);
+    const int bottom = ToDevice(rect.Bottom - 1, scale);
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+QFont ScaledFont(const TExternFont &font, double scale)
+{
+    QFont scaled(font);
+    // The height a 96-dpi screen gives the font, as the page units measure it.
+    const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 8.0;
+    const int screenHeight = static_cast<int>(std::lround(points * UnitsPerInch / 72.0));
+    scaled.setPixelSize(std::max(static_cast<int>(std::trunc(screenHeight * scale)), 1));
+    return scaled;
+}
+
+int TextFlags(TAlignment alignment, bool multiLine)
+{
+    int flags = Qt::AlignVCenter;
+    if (alignment == taRightJustify)
+        flags |= Qt::AlignRight;
+    else if (alignment == taCenter)
+        flags |= Qt::AlignHCenter;
+    else
+        flags |= Qt::AlignLeft;
+    if (multiLine)
+        flags |= Qt::TextWordWrap | Qt::TextExpandTabs;
+    return flags;
+}
+
+bool DrawScaledText(const TCustomPrM_DrawParams &params, const char *text, bool multiLine,
+                    TAlignment alignment)
+{
+    if (!text || !params.Canvas)
+        return false;
+    try {
+        QPainter &painter = *params.Canvas;
+        painter.save();
+        const QFont font = ScaledFont(*params.Font, params.Scale);
+        painter.setFont(font);
+        painter.setPen(ToQColor(params.Font->GetColor()));
+        painter.setBackground(ToQColor(params.Color));
+        const QRect target = ScaledTextRect(params.Rect, params.Scale);
+        QString line = QString::fromUtf8(text);
+        if (!multiLine) {
+            // One line ends in an ellipsis where it does not fit.
+            line = QFontMetrics(font, painter.device())
+                       .elidedText(line, Qt::ElideRight, std::max(target.width(), 0));
+        }
+        painter.drawText(target, TextFlags(alignment, multiLine), line);
+        painter.restore();
+    } catch (...) {
+        AReportCaught("TPrintMasterForm::DrawScaledText");
+    }
+    return true;
+}
+
+} // namespace vokprint

@@ -1,0 +1,57 @@
+// Text drawn into a rectangle of the page at the device's scale.
+#include "printlib/page/scaled_text.h"
+
+#include "printlib/draw_params.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+using namespace vokprint;
+
+TEST(ScaledText, PlacesTheTextRectangleOnTheDevice)
+{
+    // The default content area of an A4 page, on a 600-dpi printer.
+    const TRect page{94, 94, 737, 1028};
+    EXPECT_EQ(ScaledTextRect(page, 6.25), QRect(QPoint(600, 600), QPoint(4599, 6417)));
+    EXPECT_EQ(ScaledTextRect(page, 1.0), QRect(QPoint(96, 96), QPoint(735, 1026)));
+
+    TExternFont font;
+    font.SetSize(8);
+    EXPECT_EQ(ScaledFont(font, 6.25).pixelSize(), 68); // 11 screen pixels × 6.25
+    EXPECT_EQ(ScaledFont(font, 1.0).pixelSize(), 11);
+
+    EXPECT_EQ(TextFlags(taRightJustify, false), Qt::AlignVCenter | Qt::AlignRight);
+    EXPECT_EQ(TextFlags(taCenter, true),
+              Qt::AlignVCenter | Qt::AlignHCenter | Qt::TextWordWrap | Qt::TextExpandTabs);
+    EXPECT_EQ(ToQColor(0x00FF8000), QColor(0x00, 0x80, 0xFF));
+}
+
+TEST(ScaledText, DrawsInsideTheRectangleOnly)
+{
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TPrM_DrawParams params;
+    params.Canvas = &painter;
+    params.Scale = 1.0;
+    params.Rect = {50, 20, 150, 60};
+    params.Font->SetSize(12);
+    EXPECT_TRUE(DrawScaledText(params, "WWWWWWWWWWWWWWWWWWWW", false, taLeftJustify));
+    EXPECT_FALSE(DrawScaledText(params, nullptr, false, taLeftJustify));
+    painter.end();
+
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == qRgb(255, 255, 255))
+                continue;
+            const bool in = x >= 52 && x < 149 && y >= 22 && y < 59;
+            (in ? inside : outside)++;
+        }
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+}
