@@ -4,6 +4,9 @@
 //   BM_CursorMove   one move of the grid's cursor: the selection follows,
 //                   the editor shows the new record and its grid repaints
 //                                                      goal under 4 ms
+//   BM_ShowRecord   the editor's part of it: the record shown (/0), and
+//                   its grid painted too (/1)
+//
 //   BM_CityList     the city pick list of the largest state of the shipped
 //                   table (PA, 2,189 rows), read and de-duplicated
 //                                                      goal under 30 ms
@@ -143,6 +146,22 @@ void BM_CursorMove(benchmark::State &state)
     state.counters["fields"] = w->editor->PropertyGrid->Fields.Count();
 }
 
+// The editor's own share of a move: showing the current record and
+// repainting its grid.
+void BM_ShowRecord(benchmark::State &state)
+{
+    EditorWindow *w = Window(state);
+    if (!w)
+        return;
+    platform::LocalTable &table = *w->bridge->GridTable;
+    table.First();
+    for (auto _ : state) {
+        w->editor->LoadFromDataSet(&table);
+        if (state.range(0) != 0)
+            w->editor->PropertyGrid->viewport()->repaint();
+    }
+}
+
 void BM_CityList(benchmark::State &state)
 {
     EditorWindow *w = Window(state);
@@ -160,6 +179,7 @@ void BM_CityList(benchmark::State &state)
 }
 
 BENCHMARK(BM_CursorMove)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ShowRecord)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_CityList)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
