@@ -11,6 +11,7 @@
 #include "support/local_cache_fixture.h"
 #include "tessaly/cache/dictionaries.h"
 #include "tessaly/cache/record_book.h"
+#include "tessaly/common/global_error.h"
 #include "tessaly/link/access_rights.h"
 #include "tessaly/widgets/guarded_message_box.h"
 
@@ -521,24 +522,74 @@ TEST_F(RecordEditorTest, ACustomerNumberOpensTheFastFindAndAFailedPostShowsNothi
 // it without a pick changes nothing.
 TEST_F(RecordEditorTest, AnUnlistedValueIsNotReplacedByLeavingTheList)
 {
-    Exec("update disp_order set staff_id=77 where order_id=1");
-    ShowOrder();
     LoadRights({{"disp_order", nullptr, 15}});
     Editor.SetAccess(AccessRights);
-    ShowOrder();
-    TNUQEditorField *staff = Field("staff_id");
-    ASSERT_TRUE(staff->Editable);
     Editor.show();
     QApplication::setActiveWindow(&Editor);
     TNUQDBEditor &grid = *Editor.PropertyGrid;
-    grid.setFocus();
-    grid.SetRow(TNUQCustomDBEditor::FieldIndexToRow(grid.VisibleFields.IndexOf(staff)));
-    ASSERT_TRUE(grid.StartEdit());
-    grid.CommitEdit(grid.GetEditorControl());
-    EXPECT_TRUE(Posts.empty());
-    EXPECT_EQ(staff->Value, QStringLiteral("Unknown"));
-    EXPECT_EQ(staff->ValueId, 77);
-    QApplication::processEvents();
+    const std::pair<const char *, const char *> cases[] = {
+        {"staff_id=77", "staff_id"},      // a person not in the list
+        {"area_id=-1", "area_id"},        // an unknown area
+        {"area_id=-99", "area_id"},       // a pending search
+        {"status='Hodl'", "status"},      // "Unknown"
+        {"timetowork=200", "timetowork"}, // 03:15, longer than the list
+    };
+    for (const auto &[set, name] : cases) {
+        Exec(QByteArray("update disp_order set ") + set + " where order_id=1");
+        ShowOrder();
+        TNUQEditorField *field = Field(name);
+        const QString shown = field->Value;
+        ASSERT_TRUE(field->Editable) << name;
+        grid.setFocus();
+        grid.SetRow(TNUQCustomDBEditor::FieldIndexToRow(grid.VisibleFields.IndexOf(field)));
+        ASSERT_TRUE(grid.StartEdit()) << set;
+        grid.CommitEdit(grid.GetEditorControl());
+        EXPECT_TRUE(Posts.empty()) << set;
+        EXPECT_EQ(field->Value, shown) << set;
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(RecordEditorTest, TheWaitMarkCoversTheCityCellOnlyWhileTheListIsRead)
+{
+    ShowOrder();
+    Editor.show();
+    TNUQDBEditor &grid = *Editor.PropertyGrid;
+    TNUQEditorField *city = Field("city");
+    grid.SetRow(TNUQCustomDBEditor::FieldIndexToRow(grid.VisibleFields.IndexOf(city)));
+    Editor.DrawWaitText();
+    QRect caption;
+    QRect value;
+    ASSERT_TRUE(grid.GetFieldRects(city, caption, value));
+    QWidget *mark = nullptr;
+    for (QWidget *child : grid.viewport()->findChildren<QWidget *>())
+        if (child->isVisible() && child->geometry() == value)
+            mark = child;
+    ASSERT_NE(mark, nullptr);
+    const QImage picture = mark->grab().toImage();
+    bool blue = false;
+    for (int x = 0; x < picture.width() && !blue; ++x)
+        for (int y = 0; y < picture.height() && !blue; ++y)
+            blue = picture.pixelColor(x, y) == QColor(0, 0, 255);
+    EXPECT_TRUE(blue);
+    Editor.FillPickList(QStringLiteral("city"));
+    EXPECT_FALSE(mark->isVisible());
+}
+
+TEST_F(RecordEditorTest, NotesOfAMissingFieldAreEmptyAndLogged)
+{
+    std::vector<std::string> reports;
+    const auto saved = AOnGlobalError;
+    AOnGlobalError = [&](const std::string &report) { reports.push_back(report); };
+    Query.SetDatabaseName(Alias);
+    Query.Open("select * from disp_order where order_id=1");
+    EXPECT_EQ(TKT_MultiEditor::GetMemoStringValue(&Query, "contactname"), QString());
+    EXPECT_TRUE(reports.empty()); // not a blob: empty, nothing wrong
+    EXPECT_EQ(TKT_MultiEditor::GetMemoStringValue(&Query, "nope"), QString());
+    AOnGlobalError = saved;
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("nope"), std::string::npos);
+    EXPECT_NE(reports[0].find("\nTKT_MultiEditor::GetMemoStringValue"), std::string::npos);
 }
 
 } // namespace
