@@ -116,6 +116,6 @@ private:
     TABook *Book = nullptr;
     NUQ_Access_impl *Access = nullptr;
     bool Active = false;
-    bool NotesUnsaved = false; // the last save of the memo failed
+    bool NotesUnsaved = false;   // the last save of the memo failed
     QWidget *WaitMark = nullptr; // the "wait..." mark over a value cell
 };
