@@ -14,6 +14,7 @@ class ASDMGridView;
 class QPoint;
 class QWidget;
 class TABook;
+class TNUQCustomDBEditor;
 class TOrvCMainForm;
 
 // The main window as a widget; null while no window lives.
@@ -39,6 +40,19 @@ void NUQ_RepaintStatusIcon();
 // left without columns, for no grid, no window or a table without a grid of
 // the main window.
 bool NUQ_CopyGridColumns(ASDMGridView *grid, const QString &tableName);
+
+// Rebuilds the property grid's fields from the columns of the main window's
+// grid of the table that are marked for the editor: named by the column's
+// field, captioned by its title, placed at the column's editor row. Existing
+// fields are renamed in place; the rest are removed. A table without such a
+// grid leaves no fields. Without a main window the grid's default columns
+// serve.
+void NUQ_FillEditorFields(TNUQCustomDBEditor *grid, const QString &tableName);
+
+// The fast-find dialog of the table for the selection, searching `text`;
+// null when the user may not read the table.
+QWidget *NUQ_ShowAutoFind(QWidget *owner, TABook *book, const QString &text,
+                          const std::string &tableName);
 
 // Edit > Copy of the focused control: a data grid's record, the schedule
 // map's selected order (the orders grid's record), a date-time field's

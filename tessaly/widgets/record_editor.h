@@ -1,75 +1,121 @@
 #pragma once
-// The record editor panel: a property grid of the selected record with a
-// notes memo. Placeholder of the editor: an empty panel with the calls the
-// main window makes; binding, drawing and editing come with the editor.
+// The record editor: the property editor of cached records. It shows the
+// fields of one table for the records of a record book (the first record's
+// values) with the record's notes below, and applies an accepted edit to
+// every record of the book at once, posting the book with code 101. Which
+// fields may be edited follows the user's access rights.
+//
+// The panel holds the property grid above a " Notes " box with the notes memo,
+// with a splitter between them. The book and the rights object are not owned;
+// the owner keeps them alive while bound.
+//
+// Main thread only.
 
-#include <QPlainTextEdit>
+#include "tessaly/widgets/property_grid.h"
+
 #include <QString>
-#include <QVBoxLayout>
+#include <QVariantList>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 class NUQ_Access_impl;
+class QGroupBox;
+class QPlainTextEdit;
+class QSplitter;
 class TABook;
 
 namespace platform {
 class LocalDataSet;
 }
 
-// Fills the " Property editor" tool window; owned by it.
 class TKT_MultiEditor : public QWidget
 {
+    Q_OBJECT
+
 public:
-    explicit TKT_MultiEditor(QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("PropertyEditor"));
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        Grid = new QWidget(this);
-        Grid->setObjectName(QStringLiteral("PropertyGrid"));
-        Notes = new QPlainTextEdit(this);
-        Notes->setObjectName(QStringLiteral("NotesMemo"));
-        Notes->setReadOnly(true);
-        Notes->setMaximumHeight(60);
-        layout->addWidget(Grid, 1);
-        layout->addWidget(Notes);
-    }
+    // Raised after a value was accepted and posted.
+    using ChangeEvent = std::function<void(TKT_MultiEditor *editor, TNUQEditorField *field)>;
 
-    // The rights asked before an edit; not owned.
-    void SetAccess(NUQ_Access_impl *access) { Access = access; }
-    // The record book the editor shows; null for none.
+    // No book, no access object, inactive.
+    explicit TKT_MultiEditor(QWidget *owner = nullptr);
+    ~TKT_MultiEditor() override;
+
     TABook *GetBook() const { return Book; }
-    void SetBook(TABook *book) { Book = book; }
-    // Shows the dataset's current record (none: the editor empties).
-    void LoadFromDataSet(platform::LocalDataSet *dataSet) { LoadedFrom = dataSet; }
-    platform::LocalDataSet *LoadedDataSet() const { return LoadedFrom; }
+    // Binding another book while active switches off and on again, which
+    // rebuilds the fields for its table.
+    void SetBook(TABook *book);
     NUQ_Access_impl *GetAccess() const { return Access; }
-    // Saves the grid's layout into an INI file under the section prefix.
-    bool SaveSettings(const QString &fileName, const QString &prefix)
-    {
-        LastSettingsFile = fileName + QLatin1Char('|') + prefix;
-        return true;
-    }
-    // Switched on while a session is open.
-    void SetActive(bool on)
-    {
-        Active = on;
-        setEnabled(on);
-    }
-    bool IsActive() const { return Active; }
+    void SetAccess(NUQ_Access_impl *access);
+    bool GetActive() const { return Active; }
+    void SetActive(bool active);
 
-    QWidget *PropertyGrid() const { return Grid; }
-    QPlainTextEdit *NotesMemo() const { return Notes; }
+    // A book is bound and holds at least one record.
+    bool HasRecords() const;
+    // The bound book's table name; empty without a book.
+    QString GetTableName() const;
+    // Value and ValueId of the grid field of that name (ignoring case); empty
+    // and 0 when there is none.
+    QString GetFieldText(const QString &name) const;
+    std::int32_t GetFieldValue(const QString &name) const;
 
-    std::function<void()> OnChange;
-    QString LastSettingsFile; // file and prefix of the last SaveSettings
+    // The grid's layout in the file's section prefix + the table name in
+    // capitals; false without a book or table name, or when the grid fails.
+    bool SaveSettings(const QString &fileName, const QString &prefix);
+    bool LoadSettings(const QString &fileName, const QString &prefix);
+
+    // Shows the data set's current record; with none, or without records to
+    // edit, every value and the notes are emptied.
+    void LoadFromDataSet(platform::LocalDataSet *dataSet);
+    // The text of a memo or blob field of the current record up to its first
+    // zero byte; empty for a null field, another kind of field, a closed or
+    // empty data set, or a failure (which is logged).
+    static QString GetMemoStringValue(platform::LocalDataSet *dataSet, const QByteArray &fieldName);
+    // Fills the memo line by line: line feeds end lines, carriage returns are
+    // dropped, a rest after the last line feed is a last line.
+    void SetNotesText(const QString &text);
+    // The notes field of the bound table: ord_notes for orders, dsc else.
+    std::string NotesFieldName() const;
+
+    // -- handlers of the property grid
+    void GetEditStyle(TNUQCustomDBEditor *grid, TNUQEditorField *field, bool &allowed);
+    // Fills the grid's PickList for the field; always true.
+    bool FillPickList(const QString &name);
+    // Marks the current field's value cell with "wait..." at once.
+    void DrawWaitText();
+    void AcceptValue(TNUQCustomDBEditor *grid, TNUQEditorField *field, bool &accept);
+
+    // The personnel pick list's statement and its bound values for the
+    // record's type and served area as shown in the grid.
+    QByteArray StaffListQuery(QVariantList *values) const;
+
+    TNUQDBEditor *PropertyGrid = nullptr; // the property grid, child of the panel
+    QPlainTextEdit *NotesMemo = nullptr;  // the record's notes, child of NotesBox
+    QGroupBox *NotesBox = nullptr;
+    QSplitter *Splitter = nullptr;
+    // The memo text as it was when the memo last got the focus (or was last
+    // saved).
+    QString NotesText;
+    ChangeEvent OnChange;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    NUQ_Access_impl *Access = nullptr;
+    void NotesEnter();
+    void NotesExit();
+    // Whether the rights allow changing the field of the bound table.
+    bool CanChange(const char *field) const;
+    // The "Item is not selected." box.
+    void ShowNotSelected();
+    bool AddCustomerCopy(std::int32_t customerId);
+    bool AddAreaCentre(std::int32_t areaId);
+
     TABook *Book = nullptr;
-    platform::LocalDataSet *LoadedFrom = nullptr;
-    QWidget *Grid = nullptr;
-    QPlainTextEdit *Notes = nullptr;
+    NUQ_Access_impl *Access = nullptr;
     bool Active = false;
+    bool NotesUnsaved = false;   // the last save of the memo failed
+    QWidget *WaitMark = nullptr; // the "wait..." mark over a value cell
 };

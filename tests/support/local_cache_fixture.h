@@ -26,7 +26,7 @@ protected:
         ASSERT_TRUE(Dir.isValid());
         static int counter = 0;
         Alias = QStringLiteral("CacheTest_%1").arg(++counter);
-        platform::LocalSession::AddAlias(Alias, Dir.path());
+        platform::LocalSession::AddAlias(Alias, AliasDirectory());
         Database = platform::LocalSession::Database(Alias);
         ASSERT_TRUE(CreateLocalTables(*Database).empty());
         Module = std::make_unique<ASDMModule>();
@@ -53,6 +53,10 @@ protected:
         Database.reset();
         platform::LocalSession::DeleteAlias(Alias);
     }
+
+    // The cache's directory; a fixture that needs the shipped tables beside
+    // it (in its parent's KTTables) gives a subdirectory.
+    virtual QString AliasDirectory() { return Dir.path(); }
 
     // Runs a statement on the cache with bound values.
     void Exec(const QByteArray &sql, const QVariantList &values = {})

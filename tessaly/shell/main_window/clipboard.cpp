@@ -7,10 +7,12 @@
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/cache/grid_books.h"
 #include "tessaly/model/display_format.h"
+#include "tessaly/model/grid_columns.h"
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/clipboard.h"
 #include "tessaly/widgets/data_grid_view.h"
 #include "tessaly/widgets/main_window_services.h"
+#include "tessaly/widgets/property_grid.h"
 #include "tessaly/widgets/record_editor.h"
 
 #include <QApplication>
@@ -40,13 +42,56 @@ QTableView *MainGridOfTable(const TOrvCMainForm &window, const QString &table)
     return nullptr;
 }
 
-// The record editor's property grid (or the editor itself) has the focus.
-bool InRecordEditor(const QWidget *focus)
+// The record editor's property grid when it (or its viewport) has the
+// focus; null otherwise.
+TNUQCustomDBEditor *RecordEditorGrid(QWidget *focus)
 {
-    const auto *editor = dynamic_cast<const TKT_MultiEditor *>(focus);
-    if (!editor && focus)
-        editor = dynamic_cast<const TKT_MultiEditor *>(focus->parentWidget());
-    return editor && (focus == editor || focus == editor->PropertyGrid());
+    for (QWidget *w = focus; w; w = w->parentWidget()) {
+        auto *editor = qobject_cast<TKT_MultiEditor *>(w);
+        if (!editor)
+            continue;
+        TNUQCustomDBEditor *grid = editor->PropertyGrid;
+        return focus == editor || focus == grid || focus == grid->viewport() ? grid : nullptr;
+    }
+    return nullptr;
+}
+
+// Deletes the fields from `count` on, last first, through the list's events
+// so that the grid lets go of them.
+void DeleteFieldsFrom(TNUQEditorFields &fields, int count)
+{
+    while (fields.Count() > count)
+        fields.Delete(fields.Count() - 1);
+}
+
+// Fields of the property grid from a column table: the marked columns in
+// order rename the existing fields or add new ones, the rest go, and each
+// field moves to its column's editor row.
+void FillFieldsFromColumns(TNUQCustomDBEditor *grid, const std::vector<TGridColumnDef> &columns)
+{
+    TNUQEditorFields &fields = grid->Fields;
+    try {
+        std::vector<const TGridColumnDef *> taken;
+        for (const TGridColumnDef &column : columns) {
+            if (column.DropDownRows == 0)
+                continue;
+            const int n = static_cast<int>(taken.size());
+            const QString name = QString::fromUtf8(column.Field);
+            if (n < fields.Count()) {
+                fields[n]->SetName(name);
+                fields[n]->SetCaption(column.Title);
+            } else {
+                fields[fields.Add(name, column.Title)]->SetName(name);
+            }
+            taken.push_back(&column);
+        }
+        DeleteFieldsFrom(fields, static_cast<int>(taken.size()));
+        for (const TGridColumnDef *column : taken)
+            if (TNUQEditorField *field = fields.FindByName(QString::fromUtf8(column->Field)))
+                field->SetIndex(column->DropDownRows - 1);
+    } catch (const std::exception &) {
+        DeleteFieldsFrom(fields, 0);
+    }
 }
 
 } // namespace
@@ -96,6 +141,25 @@ bool NUQ_CopyGridColumns(ASDMGridView *grid, const QString &tableName)
     }
 }
 
+void NUQ_FillEditorFields(TNUQCustomDBEditor *grid, const QString &tableName)
+{
+    if (!grid)
+        return;
+    const TOrvCMainForm *window = MainFormInstance;
+    QTableView *source = window ? MainGridOfTable(*window, tableName) : nullptr;
+    const ASDMGridView *view = source ? window->GridAdapterOf(source) : nullptr;
+    TGridKind kind{};
+    if (!view && (window || !NUQ_GridKindOfTable(tableName, &kind))) {
+        grid->BeginUpdate();
+        DeleteFieldsFrom(grid->Fields, 0);
+        grid->EndUpdate();
+        return;
+    }
+    grid->BeginUpdate();
+    FillFieldsFromColumns(grid, view ? view->ColumnTable() : NUQ_DefaultGridColumns(kind));
+    grid->EndUpdate();
+}
+
 void NUQ_CopyActiveControl()
 {
     try {
@@ -111,8 +175,8 @@ void NUQ_CopyActiveControl()
             }
         } else if (auto *grid = qobject_cast<QTableView *>(focus)) {
             NUQ_CopyGridRecord(grid);
-        } else if (InRecordEditor(focus)) {
-            // The current field's value comes with the editor's property grid.
+        } else if (TNUQCustomDBEditor *editor = RecordEditorGrid(focus)) {
+            editor->CopyValue();
         } else if (dynamic_cast<TKT_ScheduleMap *>(focus)) {
             if (MainFormInstance)
                 NUQ_CopyGridRecord(MainFormInstance->OrdersGrid);

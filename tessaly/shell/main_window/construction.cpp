@@ -283,7 +283,9 @@ void TOrvCMainForm::CreatePropertyEditor()
     // The record editor in its tool window.
     PropertyEditor = new TKT_MultiEditor(TBEditor->widget());
     TBEditor->widget()->layout()->addWidget(PropertyEditor);
-    PropertyEditor->OnChange = [this] { PropertyEditorChange(); };
+    PropertyEditor->OnChange = [this](TKT_MultiEditor *, TNUQEditorField *) {
+        PropertyEditorChange();
+    };
     PropertyEditor->SetAccess(AccessRights);
 }
 
@@ -401,8 +403,8 @@ void TOrvCMainForm::RegisterFocusFrameControls()
     FocusFrameControls->append(OrdersGrid);
     FocusFrameControls->append(ScheduleMap.data());
     if (PropertyEditor) {
-        FocusFrameControls->append(PropertyEditor->PropertyGrid());
-        FocusFrameControls->append(PropertyEditor->NotesMemo());
+        FocusFrameControls->append(PropertyEditor->PropertyGrid);
+        FocusFrameControls->append(PropertyEditor->NotesMemo);
     }
     FocusFrameControls->append(StaffGrid);
     FocusFrameControls->append(CustGrid);

@@ -7,7 +7,10 @@
 #include "platform/client_socket.h"
 #include "platform/widgets/message_box.h"
 #include "platform/window_messages.h"
+#include "tessaly/cache/data_bridge.h"
+#include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
+#include "tessaly/cache/grid_books.h"
 #include "tessaly/common/date_time.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/message_reader.h"
@@ -15,7 +18,9 @@
 #include "tessaly/link/session_globals.h"
 #include "tessaly/shell/status_panels.h"
 #include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/data_grid_view.h"
 #include "tessaly/widgets/guarded_message_box.h"
+#include "tessaly/widgets/image_lists.h"
 #include "tessaly/widgets/record_editor.h"
 
 #include <QApplication>
@@ -183,9 +188,24 @@ void TOrvCMainForm::AttachEditorToGrid(QTableView *grid)
     if (!PropertyEditor || !grid)
         return;
     // The layout of the table it showed is kept on every call.
-    PropertyEditor->SaveSettings(AppDir() + QStringLiteral("nuq_editors6.dat"),
-                                 QStringLiteral("MAIN_"));
-    // Binding the grid's selection comes with the record editor.
+    const QString file = AppDir() + QStringLiteral("nuq_editors6.dat");
+    const QString prefix = QStringLiteral("MAIN_");
+    PropertyEditor->SaveSettings(file, prefix);
+    ASDMGridView *view = GridAdapterOf(grid);
+    TABook *book = view ? NUQ_GetGridBook(view) : nullptr;
+    if (!book || PropertyEditor->GetBook() == book)
+        return;
+    TNUQDBEditor *properties = PropertyEditor->PropertyGrid;
+    properties->BeginUpdate();
+    PropertyEditor->SetBook(book);
+    PropertyEditor->LoadSettings(file, prefix);
+    properties->EndUpdate();
+    if (TBEditor)
+        TBEditor->setWindowTitle(QLatin1Char(' ') +
+                                 NUQ_GetTableCaption(QString::fromStdString(book->TableName)) +
+                                 QStringLiteral(" properties editor"));
+    if (ASDMBridge *bridge = DataModule ? DataModule->BridgeByGrid(view) : nullptr)
+        DataModuleOnCursorChange(*bridge);
 }
 
 void TOrvCMainForm::ArrangeFilterPanel(bool created)

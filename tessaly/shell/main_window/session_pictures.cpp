@@ -195,8 +195,10 @@ void TOrvCMainForm::SessionStarted()
     if (DataModule)
         DataModule->RefreshBridges();
 
-    if (PropertyEditor)
+    if (PropertyEditor) {
+        AttachEditorToGrid(OrdersGrid);
         PropertyEditor->SetActive(true);
+    }
     if (ScheduleMap)
         ScheduleMap->SetActive(true);
 

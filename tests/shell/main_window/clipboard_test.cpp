@@ -11,11 +11,13 @@
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/data_grid_view.h"
 #include "tessaly/widgets/main_window_services.h"
+#include "tessaly/widgets/record_editor.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTimeEdit>
+#include <QDockWidget>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -142,6 +144,48 @@ TEST_F(ClipboardTest, OtherControlsCopyTheirOwnText)
     edit.setSelection(5, 4);
     NUQ_CopyActiveControl();
     EXPECT_EQ(Clipboard(), QStringLiteral("text"));
+}
+
+// The record editor takes its fields from the grid's columns marked for it,
+// in their editor order, and copies the value of its current field.
+TEST_F(ClipboardTest, TheRecordEditorTakesItsFieldsFromTheGridAndCopiesItsCurrentField)
+{
+    orders->SetColumnTable({{"grid_flag", QStringLiteral("!"), 20, 0},
+                            {"Status", QStringLiteral("Status"), 80, 2},
+                            {"str_id", QStringLiteral("Order"), 80, 1}});
+    TNUQDBEditor fields;
+    for (const char *name : {"old", "older", "oldest"})
+        fields.Fields.Add(QLatin1String(name), QLatin1String(name));
+    NUQ_FillEditorFields(&fields, QStringLiteral("DISP_ORDER"));
+    ASSERT_EQ(fields.Fields.Count(), 2);
+    EXPECT_EQ(fields.Fields[0]->Name, QStringLiteral("str_id"));
+    EXPECT_EQ(fields.Fields[1]->Name, QStringLiteral("status")); // lower-cased
+    EXPECT_EQ(fields.Fields[1]->Caption, QStringLiteral("Status"));
+    EXPECT_EQ(fields.VisibleFields.Count(), 2);
+    NUQ_FillEditorFields(&fields, QStringLiteral("disp_area"));
+    EXPECT_EQ(fields.Fields.Count(), 0);
+
+    AddOrders({{5, "Hold"}, {6, "Ordered"}});
+    TKT_MultiEditor &editor = *window->PropertyEditor;
+    window->AttachEditorToGrid(window->OrdersGrid);
+    editor.SetActive(true);
+    EXPECT_EQ(window->TBEditor->windowTitle(),
+              QStringLiteral(" Order/Appointment properties editor"));
+    Bridge().GridTable->Next();
+    TNUQEditorField *status = editor.PropertyGrid->Fields.FindByName(QStringLiteral("status"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->Value, QStringLiteral("Ordered"));
+    Focus(editor.PropertyGrid);
+    // Offline, the focus change switched the editor off; on again.
+    EXPECT_FALSE(editor.GetActive());
+    editor.SetActive(true);
+    editor.LoadFromDataSet(Bridge().GridTable.get());
+    status = editor.PropertyGrid->Fields.FindByName(QStringLiteral("status"));
+    editor.PropertyGrid->SetRow(TNUQCustomDBEditor::FieldIndexToRow(status->GetIndex()));
+    ASSERT_EQ(editor.PropertyGrid->GetCurrentField(), status);
+    NUQ_CopyActiveControl();
+    EXPECT_EQ(Clipboard(), QStringLiteral("Ordered"));
+    editor.SetActive(false);
 }
 
 TEST_F(ClipboardTest, GridColumnsAreCopiedFromTheMainWindowsGridOfTheTable)

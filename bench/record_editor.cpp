@@ -1,0 +1,198 @@
+// The record editor over 100,000 cached orders, bound to the orders grid of
+// the real main window on the offscreen platform:
+//
+//   BM_CursorMove   one move of the grid's cursor: the selection follows,
+//                   the editor shows the new record and its grid repaints
+//                                                      goal under 4 ms
+//   BM_ShowRecord   the editor's part of it: the record shown (/0), and
+//                   its grid painted too (/1)
+//
+//   BM_CityList     the city pick list of the largest state of the shipped
+//                   table (PA, 2,189 rows), read and de-duplicated
+//                                                      goal under 30 ms
+//
+// The orders are written into the cache once (not timed).
+
+#include "tessaly/widgets/record_editor.h"
+#include "platform/local_database.h"
+#include "platform/local_session.h"
+#include "platform/local_table.h"
+#include "support/window_harness.h"
+#include "tessaly/cache/data_bridge.h"
+#include "tessaly/cache/data_module.h"
+#include "tessaly/cache/global_vars.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTableView>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int OrderCount = 100000;
+
+struct EditorWindow
+{
+    test_support::WindowHarness harness;
+    TOrvCMainForm *window = nullptr;
+    ASDMBridge *bridge = nullptr;
+    TKT_MultiEditor *editor = nullptr;
+    std::string error;
+
+    EditorWindow()
+    {
+        harness.options.StartPauseMs = 0;
+        window = &harness.Build();
+        window->resize(1280, 800);
+        window->show();
+        QApplication::setActiveWindow(window);
+        QApplication::processEvents();
+        QDir(harness.dir.path()).mkpath(QStringLiteral("KTTables"));
+        QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/data/KTTables/US_City.db"),
+                    harness.Path(QStringLiteral("KTTables/US_City.db")));
+        bridge = DataModule ? DataModule->BridgeByTable("disp_order", true) : nullptr;
+        editor = window->PropertyEditor;
+        if (!bridge || !editor) {
+            error = "no orders grid or editor";
+            return;
+        }
+        DataModule->SetActive(true);
+        if (!WriteOrders())
+            return;
+        DataModule->RefreshTable("disp_order");
+        bridge->SetFilter("status<>'Deleted'");
+        window->AttachEditorToGrid(window->OrdersGrid);
+        editor->SetActive(true);
+        bridge->GridTable->First();
+        QApplication::processEvents();
+        if (editor->GetBook() != &bridge->Selection)
+            error = "the editor is not bound to the orders";
+    }
+
+    bool WriteOrders()
+    {
+        auto db = platform::LocalSession::Database(QString::fromStdString(CacheAliasName));
+        sqlite3 *handle = db->Handle();
+        sqlite3_stmt *insert = nullptr;
+        const char *sql = "insert into disp_order (JUBNETRECORDID, order_id, str_no, staff_id, "
+                          "area_id, status, xtype, contactname, city, state, timetowork, "
+                          "longitude, ord_notes) values (?, ?, ?, ?, ?, ?, ?, ?, 'Austin', 'TX', "
+                          "?, -97.7, 'Gate code 1234\nCall first')";
+        if (sqlite3_prepare_v2(handle, sql, -1, &insert, nullptr) != SQLITE_OK) {
+            error = sqlite3_errmsg(handle);
+            return false;
+        }
+        sqlite3_exec(handle, "begin", nullptr, nullptr, nullptr);
+        for (int id = 1; id <= OrderCount && error.empty(); ++id) {
+            const std::string number = "ORD-" + std::to_string(100000 + id);
+            sqlite3_bind_int(insert, 1, id);
+            sqlite3_bind_int(insert, 2, id);
+            sqlite3_bind_text(insert, 3, number.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(insert, 4, 1 + id % 30);
+            sqlite3_bind_int(insert, 5, id % 10);
+            sqlite3_bind_text(insert, 6, id % 2 ? "Hold" : "Ordered", -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert, 7, id % 3 ? "Sales" : "Delivery", -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert, 8, "Maria Lopez", -1, SQLITE_STATIC);
+            sqlite3_bind_int(insert, 9, 30 + id % 200);
+            if (sqlite3_step(insert) != SQLITE_DONE)
+                error = sqlite3_errmsg(handle);
+            sqlite3_reset(insert);
+        }
+        sqlite3_exec(handle, error.empty() ? "commit" : "rollback", nullptr, nullptr, nullptr);
+        sqlite3_finalize(insert);
+        return error.empty();
+    }
+};
+
+std::unique_ptr<EditorWindow> TheWindow;
+
+EditorWindow *Window(benchmark::State &state)
+{
+    if (!TheWindow)
+        TheWindow = std::make_unique<EditorWindow>();
+    if (!TheWindow->error.empty()) {
+        state.SkipWithError(TheWindow->error.c_str());
+        return nullptr;
+    }
+    return TheWindow.get();
+}
+
+void BM_CursorMove(benchmark::State &state)
+{
+    EditorWindow *w = Window(state);
+    if (!w)
+        return;
+    platform::LocalTable &table = *w->bridge->GridTable;
+    table.First();
+    long shown = 0;
+    for (auto _ : state) {
+        if (table.Eof()) {
+            state.PauseTiming();
+            table.First();
+            state.ResumeTiming();
+        }
+        table.Next();
+        w->editor->PropertyGrid->viewport()->repaint();
+        shown += w->editor->GetFieldText(QStringLiteral("str_no")).isEmpty() ? 0 : 1;
+    }
+    state.counters["shown"] =
+        benchmark::Counter(static_cast<double>(shown), benchmark::Counter::kAvgIterations);
+    state.counters["fields"] = w->editor->PropertyGrid->Fields.Count();
+}
+
+// The editor's own share of a move: showing the current record and
+// repainting its grid.
+void BM_ShowRecord(benchmark::State &state)
+{
+    EditorWindow *w = Window(state);
+    if (!w)
+        return;
+    platform::LocalTable &table = *w->bridge->GridTable;
+    table.First();
+    for (auto _ : state) {
+        w->editor->LoadFromDataSet(&table);
+        if (state.range(0) != 0)
+            w->editor->PropertyGrid->viewport()->repaint();
+    }
+}
+
+void BM_CityList(benchmark::State &state)
+{
+    EditorWindow *w = Window(state);
+    if (!w)
+        return;
+    TNUQEditorField *field = w->editor->PropertyGrid->Fields.FindByName(QStringLiteral("state"));
+    if (!field) {
+        state.SkipWithError("no state field");
+        return;
+    }
+    field->SetValue(QStringLiteral("PA"));
+    for (auto _ : state)
+        w->editor->FillPickList(QStringLiteral("city"));
+    state.counters["cities"] = w->editor->PropertyGrid->PickList.Count();
+}
+
+BENCHMARK(BM_CursorMove)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ShowRecord)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_CityList)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    TheWindow.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,267 @@
+// The record editor's panel: binding a book and a rights object, switching
+// on and off, editability by rights, the notes memo and the layout settings.
+
+#include "tessaly/widgets/record_editor.h"
+
+#include "platform/local_dataset.h"
+#include "platform/widgets/message_box.h"
+#include "tessaly/cache/record_book.h"
+#include "tessaly/common/global_error.h"
+#include "tessaly/link/access_rights.h"
+#include "tessaly/widgets/guarded_message_box.h"
+#include "tessaly/widgets/main_window_services.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+// Fields that are never edited here, whatever the rights.
+bool NeverEditable(const QString &name)
+{
+    for (const char *fixed : {"str_id", "add_date", "country", "str_no"})
+        if (name == QLatin1String(fixed))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TKT_MultiEditor::TKT_MultiEditor(QWidget *owner) : QWidget(owner)
+{
+    setObjectName(QStringLiteral("PropertyEditor"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Splitter = new QSplitter(Qt::Vertical, this);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    Splitter->setHandleWidth(4);
+    Splitter->setChildrenCollapsible(false);
+    layout->addWidget(Splitter);
+
+    PropertyGrid = new TNUQDBEditor(Splitter);
+    PropertyGrid->setObjectName(QStringLiteral("PropertyGrid"));
+    PropertyGrid->setMinimumHeight(30);
+    PropertyGrid->OnAcceptValue = [this](TNUQCustomDBEditor *grid, TNUQEditorField *field,
+                                         bool &accept) { AcceptValue(grid, field, accept); };
+    PropertyGrid->OnGetEditStyle = [this](TNUQCustomDBEditor *grid, TNUQEditorField *field,
+                                          bool &allowed) { GetEditStyle(grid, field, allowed); };
+
+    NotesBox = new QGroupBox(QStringLiteral(" Notes "), Splitter);
+    NotesBox->setObjectName(QStringLiteral("NotesBox"));
+    NotesBox->setMinimumHeight(30);
+    auto *boxLayout = new QVBoxLayout(NotesBox);
+    boxLayout->setContentsMargins(2, 2, 2, 2);
+    NotesMemo = new QPlainTextEdit(NotesBox);
+    NotesMemo->setObjectName(QStringLiteral("NotesMemo"));
+    NotesMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    NotesMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    NotesMemo->setEnabled(false);
+    NotesMemo->installEventFilter(this);
+    boxLayout->addWidget(NotesMemo);
+
+    Splitter->addWidget(PropertyGrid);
+    Splitter->addWidget(NotesBox);
+    Splitter->setStretchFactor(0, 1);
+    Splitter->setStretchFactor(1, 0);
+    setFocusProxy(PropertyGrid);
+}
+
+TKT_MultiEditor::~TKT_MultiEditor()
+{
+    // The grid's handlers reach back into the panel; none may run while the
+    // children go.
+    PropertyGrid->OnAcceptValue = nullptr;
+    PropertyGrid->OnGetEditStyle = nullptr;
+    NotesMemo->removeEventFilter(this);
+}
+
+void TKT_MultiEditor::SetBook(TABook *book)
+{
+    if (book == Book)
+        return;
+    Book = book;
+    if (Active) {
+        SetActive(false);
+        SetActive(true);
+    }
+}
+
+void TKT_MultiEditor::SetAccess(NUQ_Access_impl *access)
+{
+    Access = access;
+    if (Active) {
+        SetActive(false);
+        SetActive(true);
+    }
+}
+
+bool TKT_MultiEditor::HasRecords() const
+{
+    return Book && Book->Count() > 0;
+}
+
+QString TKT_MultiEditor::GetTableName() const
+{
+    return Book ? QString::fromStdString(Book->TableName) : QString();
+}
+
+QString TKT_MultiEditor::GetFieldText(const QString &name) const
+{
+    const TNUQEditorField *field = PropertyGrid->Fields.FindByName(name);
+    return field ? field->Value : QString();
+}
+
+std::int32_t TKT_MultiEditor::GetFieldValue(const QString &name) const
+{
+    const TNUQEditorField *field = PropertyGrid->Fields.FindByName(name);
+    return field ? field->ValueId : 0;
+}
+
+std::string TKT_MultiEditor::NotesFieldName() const
+{
+    return Book && Book->TableName == "disp_order" ? "ord_notes" : "dsc";
+}
+
+bool TKT_MultiEditor::CanChange(const char *field) const
+{
+    return Book && Access &&
+           (Access->GetAccess(0, Book->TableName.c_str(), field) & NUQ_ACCESS_CHANGE) != 0;
+}
+
+void TKT_MultiEditor::SetActive(bool active)
+{
+    if (active == Active)
+        return;
+    Active = active;
+    if (!active) {
+        LoadFromDataSet(nullptr);
+        PropertyGrid->SetActive(false);
+        NotesMemo->clear();
+        NotesMemo->setEnabled(false);
+        return;
+    }
+    if (Book) {
+        NUQ_FillEditorFields(PropertyGrid, GetTableName());
+    } else {
+        PropertyGrid->BeginUpdate();
+        while (PropertyGrid->Fields.Count() > 0)
+            PropertyGrid->Fields.Delete(PropertyGrid->Fields.Count() - 1);
+        PropertyGrid->EndUpdate();
+    }
+    NotesMemo->setEnabled(true);
+    NotesMemo->setVisible(true);
+    for (int i = 0; i < PropertyGrid->Fields.Count(); ++i) {
+        TNUQEditorField *field = PropertyGrid->Fields[i];
+        field->SetEditable(!NeverEditable(field->Name) &&
+                           CanChange(field->Name.toUtf8().constData()));
+    }
+    NotesMemo->setReadOnly(Book && !CanChange(NotesFieldName().c_str()));
+    PropertyGrid->SetActive(true);
+}
+
+bool TKT_MultiEditor::SaveSettings(const QString &fileName, const QString &prefix)
+{
+    const QString table = GetTableName();
+    if (table.isEmpty())
+        return false;
+    return PropertyGrid->SaveSettings(fileName, prefix + table.toUpper());
+}
+
+bool TKT_MultiEditor::LoadSettings(const QString &fileName, const QString &prefix)
+{
+    const QString table = GetTableName();
+    if (table.isEmpty())
+        return false;
+    return PropertyGrid->LoadSettings(fileName, prefix + table.toUpper());
+}
+
+void TKT_MultiEditor::SetNotesText(const QString &text)
+{
+    QStringList lines;
+    QString line;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n')) {
+            lines.append(line);
+            line.clear();
+        } else if (c != QLatin1Char('\r')) {
+            line.append(c);
+        }
+    }
+    if (!line.isEmpty())
+        lines.append(line);
+    NotesMemo->setPlainText(lines.join(QLatin1Char('\n')));
+    NotesUnsaved = false; // another record's notes
+}
+
+QString TKT_MultiEditor::GetMemoStringValue(platform::LocalDataSet *dataSet,
+                                            const QByteArray &fieldName)
+{
+    try {
+        if (!dataSet || !dataSet->Active() || dataSet->IsEmpty())
+            return {};
+        const int index = dataSet->FieldByName(fieldName);
+        const QVariant value = dataSet->Value(index);
+        if (value.isNull())
+            return {};
+        const platform::LocalFieldType type = dataSet->Fields()[static_cast<size_t>(index)].type;
+        if (type != platform::LocalFieldType::Memo && type != platform::LocalFieldType::Blob)
+            return {};
+        const QByteArray bytes = value.toByteArray();
+        const qsizetype end = bytes.indexOf('\0');
+        return QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
+    } catch (const std::exception &error) {
+        AGlobalError(std::string(error.what()) + "\nTKT_MultiEditor::GetMemoStringValue");
+    } catch (...) {
+        AReportCaught("TKT_MultiEditor::GetMemoStringValue");
+    }
+    return {};
+}
+
+bool TKT_MultiEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == NotesMemo) {
+        if (event->type() == QEvent::FocusIn)
+            NotesEnter();
+        else if (event->type() == QEvent::FocusOut)
+            NotesExit();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TKT_MultiEditor::NotesEnter()
+{
+    // After a failed save the text stays unsaved until a save goes out.
+    if (!NotesUnsaved)
+        NotesText = NotesMemo->toPlainText();
+}
+
+void TKT_MultiEditor::NotesExit()
+{
+    const QString text = NotesMemo->toPlainText();
+    if (!HasRecords() || text == NotesText)
+        return;
+    try {
+        Book->SetUpdate(NotesFieldName(), text.toStdString());
+        // Only a save that went out makes the text the saved one; after a
+        // failed one the next exit tries again.
+        NotesUnsaved = Book->DoPost(101) == 0;
+        if (!NotesUnsaved)
+            NotesText = text;
+    } catch (...) {
+        AReportCaught("TKT_MultiEditor::NotesExit");
+    }
+    Book->ClearUpdates();
+}
+
+void TKT_MultiEditor::ShowNotSelected()
+{
+    NUQ_MessageBox(nullptr, QStringLiteral("Item is not selected."), QStringLiteral("Editor"),
+                   platform::MB_ICONINFORMATION);
+}

@@ -1,0 +1,196 @@
+// The record editor's acceptance of an edited value: normalising, the change
+// test, one pending update per record of the book by the field's rules, the
+// post with code 101 and the change event.
+
+#include "platform/local_query.h"
+#include "platform/widgets/message_box.h"
+#include "tessaly/cache/global_vars.h"
+#include "tessaly/cache/local_queries.h"
+#include "tessaly/cache/record_book.h"
+#include "tessaly/common/global_error.h"
+#include "tessaly/common/number_text.h"
+#include "tessaly/widgets/access_check.h"
+#include "tessaly/widgets/form_helpers.h"
+#include "tessaly/widgets/guarded_message_box.h"
+#include "tessaly/widgets/main_window_services.h"
+#include "tessaly/widgets/record_editor.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+
+// The order fields a new customer overwrites; changing them all (and the
+// served area) is needed before the copy is offered.
+constexpr const char *CustomerCopyFields =
+    "contactcomp,contactpost,contactname,phone1,phone2,fax,pager,contactaddr,address,"
+    "contactcity,contactstate,contactzip,contactemail,contacturl,country,state,zip,city,"
+    "longitude,latitude,area_id";
+
+// Order field and customer field of the text part of the customer copy, in
+// the order they are written.
+constexpr std::pair<const char *, const char *> CustomerTextCopy[] = {
+    {"contactcomp", "company"}, {"contactpost", "post"},    {"contactname", "name"},
+    {"phone1", "phone1"},       {"phone2", "phone2"},       {"fax", "fax"},
+    {"pager", "pager"},         {"contactaddr", "address"}, {"address", "address"},
+    {"contactcity", "city"},    {"contactstate", "state"},  {"contactzip", "zipcode"},
+    {"contactemail", "email"},  {"contacturl", "url"},      {"country", "country"},
+    {"state", "state"},         {"zip", "zipcode"},         {"city", "city"},
+};
+
+// An area id at or below this marks a served-area search still running.
+constexpr std::int64_t PendingAreaSearch = -99;
+
+// A number with the decimal separator of the user's number settings.
+QString FormatNumber(double value, bool fixedTwo)
+{
+    QString text = QString::number(value, 'f', 2);
+    if (!fixedTwo) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+}
+
+// Clamps and formats discounts, prices and costs.
+void Normalise(TNUQEditorField &field)
+{
+    const QString &name = field.Name;
+    if (name == QLatin1String("item_disc")) {
+        const double v = std::clamp(AStrToDouble(field.EditText.toStdString()), 0.0, 100.0);
+        field.EditText = FormatNumber(v, false);
+    } else if (name == QLatin1String("item_price") || name == QLatin1String("item_cost")) {
+        const double v = std::max(AStrToDouble(field.EditText.toStdString()), 0.0);
+        field.EditText = FormatNumber(v, true);
+    }
+}
+
+std::string Decimal(std::int64_t value)
+{
+    return std::to_string(value);
+}
+
+} // namespace
+
+bool TKT_MultiEditor::AddCustomerCopy(std::int32_t customerId)
+{
+    auto query = NUQ_NewLocalQuery();
+    const bool found =
+        NUQ_OpenQuery(query.get(), QByteArray::fromStdString(CustomersLoadQuery + " and cust_id=?"),
+                      {static_cast<qint64>(customerId)}) &&
+        !query->Eof();
+    if (found) {
+        // A customer whose served area is still being searched has neither
+        // area nor position to give.
+        const std::int64_t area = query->AsInteger("area_id");
+        if (area > PendingAreaSearch) {
+            Book->AddUpdateToAll("area_id", Decimal(area));
+            Book->AddUpdateToAll("longitude", ADoubleToStr(query->AsFloat("homelon")));
+            Book->AddUpdateToAll("latitude", ADoubleToStr(query->AsFloat("homelat")));
+        }
+        for (const auto &[orderField, customerField] : CustomerTextCopy)
+            Book->AddUpdateToAll(orderField, query->AsString(customerField).toStdString());
+    }
+    NUQ_FreeDataSet(std::move(query));
+    return found;
+}
+
+bool TKT_MultiEditor::AddAreaCentre(std::int32_t areaId)
+{
+    double longitude = 0;
+    double latitude = 0;
+    if (!NUQ_GetAreaCenter(areaId, &longitude, &latitude))
+        return false;
+    if (Book->TableName != "disp_order") {
+        Book->AddUpdateToAll("homelon", ADoubleToStr(longitude));
+        Book->AddUpdateToAll("homelon2", ADoubleToStr(longitude));
+        Book->AddUpdateToAll("homelat", ADoubleToStr(latitude));
+        Book->AddUpdateToAll("homelat2", ADoubleToStr(latitude));
+    } else {
+        Book->AddUpdateToAll("longitude", ADoubleToStr(longitude));
+        Book->AddUpdateToAll("latitude", ADoubleToStr(latitude));
+    }
+    return true;
+}
+
+void TKT_MultiEditor::AcceptValue(TNUQCustomDBEditor *, TNUQEditorField *field, bool &accept)
+{
+    accept = false;
+    if (!HasRecords()) {
+        ShowNotSelected();
+        return;
+    }
+    Book->ClearUpdates();
+    try {
+        Normalise(*field);
+        const QString &name = field->Name;
+        const std::string key = name.toStdString();
+        const bool unchanged = field->EditText == field->Value &&
+                               field->EditValueId == field->ValueId && Book->Count() < 2;
+        const bool orders = Book->TableName == "disp_order";
+        if (unchanged) {
+            // Nothing to store.
+        } else if (name == QLatin1String("status")) {
+            Book->AddUpdateToAll(key, field->EditText.toStdString());
+            accept = true;
+        } else if (name == QLatin1String("timetowork") || name == QLatin1String("staff_id") ||
+                   name == QLatin1String("own_id")) {
+            Book->AddUpdateToAll(key, Decimal(field->EditValueId));
+            accept = true;
+        } else if (name == QLatin1String("cust_no") &&
+                   QString::fromStdString(Book->TableName)
+                           .compare(QLatin1String("disp_order"), Qt::CaseInsensitive) == 0) {
+            // The fast-find dialog finds the customer and applies it itself.
+            if (!field->EditText.isEmpty())
+                NUQ_ShowAutoFind(NUQ_GetParentForm(this), Book, field->EditText, "disp_cust");
+        } else if (name == QLatin1String("cust_id")) {
+            Book->AddUpdateToAll(key, Decimal(field->EditValueId));
+            const bool offer = orders && field->EditValueId != 0 &&
+                               NUQ_CheckFieldsAccess(Book->TableName, CustomerCopyFields,
+                                                     NUQ_ACCESS_CHANGE, false);
+            if (offer &&
+                NUQ_MessageBox(nullptr,
+                               QStringLiteral("Do you want to change order properties ( "
+                                              "Contact,\u0410ddress,Area...)\naccordingly "
+                                              "with new customer ?"),
+                               QStringLiteral("Set customer information"),
+                               platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES)
+                AddCustomerCopy(field->EditValueId);
+            accept = true;
+        } else if (name == QLatin1String("area_id")) {
+            const bool asked = field->EditValueId != 0;
+            if (!asked ||
+                NUQ_MessageBox(
+                    nullptr,
+                    QStringLiteral("System will set the geographical points \nof selected item as "
+                                   "the central point of served area.\nTo set  coordinates "
+                                   "properly, please, edit \nthe address and press 'Area' "
+                                   "button.\n\nDo you want to continue the manual setting ?"),
+                    QStringLiteral("Warning."),
+                    platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES) {
+                Book->AddUpdateToAll(key, Decimal(field->EditValueId));
+                AddAreaCentre(field->EditValueId);
+                accept = true;
+            }
+        } else {
+            Book->AddUpdateToAll(key, field->EditText.toStdString());
+            accept = true;
+        }
+    } catch (...) {
+        accept = false; // the edit is dropped
+    }
+    try {
+        if (accept) {
+            accept = Book->DoPost(101) != 0;
+            if (accept && OnChange)
+                OnChange(this, field);
+        }
+    } catch (...) {
+        AReportCaught("TKT_MultiEditor::AcceptValue");
+    }
+    Book->ClearUpdates();
+    PropertyGrid->PickList.Clear();
+}

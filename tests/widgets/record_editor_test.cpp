@@ -1,0 +1,595 @@
+// The record editor over a real cache: which fields may be edited, the
+// notes, how a record is shown, the editors and pick lists, and what an
+// accepted edit posts (recorded by the book's post handler; boxes answered
+// through the hook).
+
+#include "tessaly/widgets/record_editor.h"
+
+#include "platform/local_query.h"
+#include "platform/unique_handle.h"
+#include "platform/widgets/message_box.h"
+#include "support/local_cache_fixture.h"
+#include "tessaly/cache/dictionaries.h"
+#include "tessaly/cache/record_book.h"
+#include "tessaly/common/global_error.h"
+#include "tessaly/link/access_rights.h"
+#include "tessaly/widgets/guarded_message_box.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QPlainTextEdit>
+
+#include <sqlite3.h>
+
+#include <vector>
+
+namespace {
+
+using Updates = std::vector<std::pair<std::string, std::string>>;
+
+// Writes <program>/KTTables/US_City.db and US_State.db.
+void WriteShippedTables(const QString &programDir)
+{
+    ASSERT_TRUE(QDir(programDir).mkpath(QStringLiteral("KTTables")));
+    const auto write = [&](const char *file, const char *sql) {
+        const QByteArray path =
+            QFile::encodeName(programDir + QStringLiteral("/KTTables/") + QLatin1String(file));
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path.constData(), &raw), SQLITE_OK);
+        platform::UniqueSqlite db(raw);
+        ASSERT_EQ(sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    };
+    write("US_City.db", "CREATE TABLE US_City (city CHARACTER(40), state CHARACTER(2));"
+                        "INSERT INTO US_City VALUES ('Austin','TX'),('AUSTIN','TX'),"
+                        "('Dallas','TX'),('Mobile','AL'),('O''Brien','TX');");
+    write("US_State.db", "CREATE TABLE US_State (state CHARACTER(2), country CHARACTER(3));"
+                         "INSERT INTO US_State VALUES ('TX','USA'),('AL','USA'),('ON','CAN');");
+}
+
+class RecordEditorTest : public LocalCacheFixture
+{
+protected:
+    QString AliasDirectory() override
+    {
+        QDir(Dir.path()).mkpath(QStringLiteral("cache"));
+        return Dir.path() + QStringLiteral("/cache");
+    }
+
+    void SetUp() override
+    {
+        LocalCacheFixture::SetUp();
+        WriteShippedTables(Dir.path());
+        QLocale::setDefault(QLocale::c());
+        SavedGuard = NUQ_GuardIsOnline;
+        NUQ_GuardIsOnline = [] { return false; };
+        NUQ_InitStatusColors();
+        LoadRights({{"disp_order", nullptr, 15},
+                    {"disp_order", "status", 1},
+                    {"disp_cust", nullptr, 15},
+                    {"disp_staff", nullptr, 15}});
+        Exec("insert into disp_order (JUBNETRECORDID, order_id, status, timetowork, area_id, "
+             "longitude, cust_id, staff_id, xtype, ord_notes, state) values "
+             "(1, 1, 'Hold', 90, 0, 0, 0, 0, 'Delivery', ?, 'TX')",
+             {QByteArray("first\r\nsecond\0hidden", 21)});
+        Exec("insert into disp_area (JUBNETRECORDID, area_id, name, state, frlon, frlat, tolon, "
+             "tolat) values (1, 12, 'North', 'TX', -100, 30, -98, 32)");
+        Book.SetTableName("disp_order");
+        Book.OnPost = [this](TABook &book, int code) {
+            Posts.push_back(code);
+            Updates updates;
+            for (int i = 0; i < book.Count(); ++i)
+                for (int u = 0; u < book.Item(i)->Updates.Count(); ++u) {
+                    const TAUpdateItem *update = book.Item(i)->Updates[u];
+                    updates.emplace_back(update->FieldName, std::string(update->Data.get()));
+                }
+            Posted.push_back(updates);
+            return PostResult;
+        };
+        AddRecords(1);
+        Editor.resize(300, 400);
+        Editor.SetAccess(AccessRights);
+        Editor.SetBook(&Book);
+        Editor.SetActive(true);
+        Editor.OnChange = [this](TKT_MultiEditor *, TNUQEditorField *field) {
+            Changes.push_back(field->Name);
+        };
+    }
+
+    void TearDown() override
+    {
+        Editor.SetActive(false);
+        Query.Close();
+        AccessRights->Clear();
+        StatusNames->Clear();
+        AreaNames->Clear();
+        NUQ_GuardIsOnline = SavedGuard;
+        LocalCacheFixture::TearDown();
+    }
+
+    struct Right
+    {
+        const char *table;
+        const char *field;
+        std::int32_t mask;
+    };
+    // The rights as they arrive: a blob loaded into the global object.
+    void LoadRights(const std::vector<Right> &rights)
+    {
+        NUQ_Access_impl source;
+        source.SetAccess(0, "USER_MAIN_ACCESS", nullptr, 15);
+        for (const Right &r : rights)
+            source.SetAccess(0, r.table, r.field, r.mask);
+        std::vector<char> blob(static_cast<size_t>(source.GetBufferSize()));
+        ASSERT_EQ(source.SaveToBuffer(blob.data(), static_cast<std::int64_t>(blob.size())), S_OK);
+        ASSERT_EQ(AccessRights->LoadFromBuffer(blob.data(), static_cast<std::int64_t>(blob.size())),
+                  S_OK);
+    }
+
+    void AddRecords(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto *item = new TABookItem;
+            item->SetValue(0, Book.Count() + 1);
+            Book.Add(item);
+        }
+    }
+
+    // Shows order 1 as read from the cache.
+    void ShowOrder()
+    {
+        Query.SetDatabaseName(Alias);
+        Query.Open("select * from disp_order where order_id=1");
+        Editor.LoadFromDataSet(&Query);
+    }
+
+    TNUQEditorField *Field(const char *name)
+    {
+        TNUQEditorField *field = Editor.PropertyGrid->Fields.FindByName(QLatin1String(name));
+        if (!field) {
+            const int i = Editor.PropertyGrid->Fields.Add(QLatin1String(name), QString());
+            field = Editor.PropertyGrid->Fields[i];
+        }
+        return field;
+    }
+
+    // Offers an edit as the grid does; returns accept.
+    bool Accept(const char *name, const QString &text, std::int32_t id = 0)
+    {
+        TNUQEditorField *field = Field(name);
+        field->EditText = text;
+        field->EditValueId = id;
+        bool accept = true;
+        Editor.AcceptValue(Editor.PropertyGrid, field, accept);
+        if (accept) { // the grid shows what was taken
+            field->SetValue(field->EditText);
+            field->ValueId = field->EditValueId;
+        }
+        return accept;
+    }
+
+    bool Style(const char *name)
+    {
+        bool allowed = true;
+        Editor.GetEditStyle(Editor.PropertyGrid, Field(name), allowed);
+        return allowed;
+    }
+
+    std::vector<std::string> PickTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const ANameItem &item : Editor.PropertyGrid->PickList.Items)
+            texts.push_back(item.Text);
+        return texts;
+    }
+
+    TABook Book;
+    TKT_MultiEditor Editor;
+    platform::LocalQuery Query;
+    int PostResult = 7;
+    std::vector<int> Posts;
+    std::vector<Updates> Posted;
+    std::vector<QString> Changes;
+    QStringList Boxes;
+    int Answer = platform::IDYES;
+    std::function<bool()> SavedGuard;
+    platform::ScopedMessageBoxHook Hook{
+        [this](const QString &text, const QString &caption, unsigned flags) {
+            Boxes << caption + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(flags);
+            return Answer;
+        }};
+};
+
+TEST_F(RecordEditorTest, EditableFieldsFollowTheRightsAndTheFixedList)
+{
+    ASSERT_TRUE(Editor.GetActive());
+    EXPECT_TRUE(Field("contactname")->Editable);
+    EXPECT_FALSE(Field("status")->Editable); // read only for this user
+    for (const char *fixed : {"str_no", "add_date", "country"})
+        EXPECT_FALSE(Field(fixed)->Editable) << fixed;
+    EXPECT_FALSE(Editor.NotesMemo->isReadOnly());
+
+    // Another book while active: the fields of its table; the same one again
+    // changes nothing.
+    TABook staff;
+    staff.SetTableName("disp_staff");
+    Editor.SetBook(&staff);
+    EXPECT_NE(Editor.PropertyGrid->Fields.FindByName(QStringLiteral("name")), nullptr);
+    EXPECT_EQ(Editor.PropertyGrid->Fields.FindByName(QStringLiteral("contactname")), nullptr);
+    EXPECT_NE(Editor.PropertyGrid->Fields.FindByName(QStringLiteral("city")), nullptr);
+    Editor.SetBook(&Book);
+
+    // Rights lost: nothing editable, notes read-only.
+    LoadRights({{"disp_order", nullptr, 1}});
+    Editor.SetAccess(AccessRights);
+    EXPECT_FALSE(Field("contactname")->Editable);
+    EXPECT_TRUE(Editor.NotesMemo->isReadOnly());
+
+    // Settings need a table.
+    TKT_MultiEditor bare;
+    EXPECT_FALSE(bare.SaveSettings(Dir.filePath(QStringLiteral("e.dat")), QStringLiteral("MAIN_")));
+    EXPECT_FALSE(bare.LoadSettings(Dir.filePath(QStringLiteral("e.dat")), QStringLiteral("MAIN_")));
+    EXPECT_TRUE(
+        Editor.SaveSettings(Dir.filePath(QStringLiteral("e.dat")), QStringLiteral("MAIN_")));
+    QFile saved(Dir.filePath(QStringLiteral("e.dat")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("[MAIN_DISP_ORDER]"));
+}
+
+TEST_F(RecordEditorTest, NotesArePostedOnceWhenChangedAndRetriedAfterAFailedSave)
+{
+    ShowOrder();
+    EXPECT_EQ(Editor.NotesMemo->toPlainText(), QStringLiteral("first\nsecond"));
+    Editor.SetNotesText(QStringLiteral("a\r\n\r\nb"));
+    EXPECT_EQ(Editor.NotesMemo->toPlainText(), QStringLiteral("a\n\nb"));
+    Editor.SetNotesText(QStringLiteral("x\n"));
+    EXPECT_EQ(Editor.NotesMemo->toPlainText(), QStringLiteral("x"));
+
+    Editor.show();
+    QApplication::setActiveWindow(&Editor);
+    const auto enterAndLeave = [&](const QString &text) {
+        Editor.NotesMemo->setFocus();
+        QApplication::processEvents();
+        if (!text.isNull())
+            Editor.NotesMemo->setPlainText(text);
+        Editor.PropertyGrid->setFocus();
+        QApplication::processEvents();
+    };
+    AddRecords(1);
+    enterAndLeave(QString());
+    EXPECT_TRUE(Posts.empty()); // unchanged
+
+    PostResult = 0;
+    enterAndLeave(QStringLiteral("new"));
+    ASSERT_EQ(Posts.size(), 1u);
+    EXPECT_EQ(Posted[0], (Updates{{"ord_notes", "new"}, {"ord_notes", "new"}}));
+    PostResult = 7;
+    enterAndLeave(QString()); // the failed text is saved again
+    EXPECT_EQ(Posts.size(), 2u);
+    enterAndLeave(QString());
+    EXPECT_EQ(Posts.size(), 2u);
+    EXPECT_EQ(Editor.NotesText, QStringLiteral("new"));
+    EXPECT_EQ(Book.Item(0)->Updates.Count(), 0);
+}
+
+TEST_F(RecordEditorTest, ARecordIsShownWithNamesDurationsAndFixedWords)
+{
+    AreaNames->Add("North (TX)", 12);
+    struct Case
+    {
+        const char *set;
+        const char *field;
+        const char *text;
+        std::int32_t id;
+    };
+    const Case cases[] = {
+        {"timetowork=14", "timetowork", "01:00", 60},
+        {"timetowork=15", "timetowork", "00:15", 15},
+        {"timetowork=44", "timetowork", "00:30", 30},
+        {"timetowork=300", "timetowork", "05:00", 300},
+        {"timetowork=301", "timetowork", "01:00", 60},
+        {"area_id=0, longitude=0", "area_id", "Empty", 0},
+        {"area_id=0, longitude=-97.5", "area_id", "Not served", 0},
+        {"area_id=12", "area_id", "North (TX)", 12},
+        {"area_id=-98", "area_id", "Unknown", -98},
+        {"area_id=-99", "area_id", "Search process...", -99},
+        {"area_id=-150", "area_id", "Search process...", -150},
+        {"status=''", "status", "Unknown", 0},
+        {"status='Hodl'", "status", "Unknown", 0},
+        {"status='hold'", "status", "hold", 0},
+        {"staff_id=77", "staff_id", "Unknown", 77},
+        {"staff_id=0", "staff_id", "Empty", 0},
+        {"contactname='Ann'", "contactname", "Ann", 0},
+    };
+    for (const Case &c : cases) {
+        Exec(QByteArray("update disp_order set ") + c.set + " where order_id=1");
+        ShowOrder();
+        EXPECT_EQ(Field(c.field)->Value, QLatin1String(c.text)) << c.set;
+        EXPECT_EQ(Field(c.field)->ValueId, c.id) << c.set;
+    }
+    Editor.LoadFromDataSet(nullptr);
+    EXPECT_TRUE(Field("contactname")->Value.isEmpty());
+    EXPECT_TRUE(Editor.NotesMemo->toPlainText().isEmpty());
+}
+
+TEST_F(RecordEditorTest, EditorsAndPickListsByFieldName)
+{
+    ShowOrder();
+    EXPECT_TRUE(Style("status"));
+    EXPECT_EQ(Field("status")->EditStyle, esPickList);
+    EXPECT_EQ(PickTexts(),
+              (std::vector<std::string>{"Ordered", "Hold", "Scheduled", "Completed", "Deleted"}));
+    EXPECT_EQ(Editor.PropertyGrid->PickList.IndexOfObject(1), -1);
+    Style("timetowork");
+    EXPECT_EQ(PickTexts().size(), 8u);
+    EXPECT_EQ(Editor.PropertyGrid->PickList.Objects(3), 60);
+    Style("xtype");
+    EXPECT_EQ(PickTexts(), (std::vector<std::string>{"Sales", "Delivery"}));
+    Style("area_id");
+    EXPECT_EQ(PickTexts(), (std::vector<std::string>{"Empty", "North (TX)"}));
+    Style("state");
+    EXPECT_EQ(PickTexts(), (std::vector<std::string>{"AL", "TX"}));
+    Style("appointment");
+    EXPECT_EQ(Field("appointment")->EditStyle, esDateTime);
+    Style("deadline");
+    EXPECT_EQ(Field("deadline")->EditStyle, esDate);
+    Style("contactstart");
+    EXPECT_EQ(Field("contactstart")->EditStyle, esTime);
+    Style("address");
+    EXPECT_EQ(Field("address")->EditStyle, esText);
+
+    // Cities of the shown state, one per name whatever its case.
+    Style("city");
+    EXPECT_EQ(Field("city")->EditStyle, esPickEdit);
+    EXPECT_EQ(PickTexts(), (std::vector<std::string>{"AUSTIN", "Dallas", "O'Brien"}));
+    Field("contactstate")->SetValue(QString());
+    Style("contactcity");
+    EXPECT_TRUE(PickTexts().empty());
+    Field("state")->SetValue(QStringLiteral("TX' or '1'='1"));
+    Style("city");
+    EXPECT_TRUE(PickTexts().empty());
+
+    // Without records nothing opens.
+    Book.Clear();
+    EXPECT_FALSE(Style("status"));
+    EXPECT_EQ(Boxes, QStringList{QStringLiteral("Editor|Item is not selected.|64")});
+    EXPECT_FALSE(Accept("contactname", QStringLiteral("x")));
+    EXPECT_EQ(Boxes.size(), 2);
+}
+
+TEST_F(RecordEditorTest, PersonnelListFollowsTypeAndServedArea)
+{
+    Exec("insert into disp_staff (JUBNETRECORDID, staff_id, name, xtype) values "
+         "(1, 1, 'Bob', 'Delivery'), (2, 2, 'Cid', 'Sales'), (3, 3, 'Dan', 'Delivery')");
+    Exec("insert into disp_serv (JUBNETRECORDID, serv_id, area_id, staff_id) values "
+         "(1, 1, 12, 1), (2, 2, 12, 2)");
+    ShowOrder();
+    Field("area_id")->ValueId = 12;
+    QVariantList values;
+    EXPECT_EQ(Editor.StaffListQuery(&values),
+              "select staff_id,name,xtype from disp_staff where name<>'' and xtype=? AND EXISTS "
+              "( select staff_id from disp_serv where staff_id=disp_staff.staff_id and "
+              "area_id=?)  order by xtype,name");
+    EXPECT_EQ(values, (QVariantList{QByteArray("Delivery"), qint64(12)}));
+    Style("staff_id");
+    EXPECT_EQ(PickTexts(), (std::vector<std::string>{"Empty", "Bob"}));
+
+    Field("area_id")->ValueId = 0; // "Empty": area 0, normally nobody
+    Style("staff_id");
+    EXPECT_EQ(PickTexts(), (std::vector<std::string>{"Empty"}));
+    Field("area_id")->ValueId = -1; // no area filter
+    Field("xtype")->SetValue(QString());
+    values.clear();
+    EXPECT_EQ(Editor.StaffListQuery(&values),
+              "select staff_id,name,xtype from disp_staff where name<>''  order by xtype,name");
+    Style("staff_id");
+    EXPECT_EQ(PickTexts(), (std::vector<std::string>{"Empty", "Bob", "Dan", "Cid"}));
+}
+
+TEST_F(RecordEditorTest, DiscountsPricesAndCostsAreNormalised)
+{
+    const std::pair<const char *, const char *> cases[][2] = {
+        {{"item_disc", "150"}, {"item_disc", "100"}},
+        {{"item_disc", "-3"}, {"item_disc", "0"}},
+        {{"item_disc", "3.456"}, {"item_disc", "3.46"}},
+        {{"item_disc", "12.50"}, {"item_disc", "12.5"}},
+        {{"item_price", "-1"}, {"item_price", "0.00"}},
+        {{"item_cost", "7"}, {"item_cost", "7.00"}},
+    };
+    for (const auto &c : cases) {
+        Posted.clear();
+        ASSERT_TRUE(Accept(c[0].first, QLatin1String(c[0].second)));
+        ASSERT_EQ(Posted.size(), 1u);
+        EXPECT_EQ(Posted[0], (Updates{{c[1].first, c[1].second}})) << c[0].second;
+        EXPECT_EQ(Field(c[0].first)->EditText, QLatin1String(c[1].second));
+    }
+}
+
+TEST_F(RecordEditorTest, AnUnchangedValueIsPostedOnlyForSeveralRecords)
+{
+    ShowOrder();
+    Field("contactname")->SetValue(QStringLiteral("Ann"));
+    EXPECT_FALSE(Accept("contactname", QStringLiteral("Ann")));
+    EXPECT_TRUE(Posts.empty());
+
+    AddRecords(2);
+    EXPECT_TRUE(Accept("contactname", QStringLiteral("Ann")));
+    ASSERT_EQ(Posts, std::vector<int>{101});
+    EXPECT_EQ(Posted[0].size(), 3u);
+    EXPECT_EQ(Changes, std::vector<QString>{QStringLiteral("contactname")});
+    EXPECT_EQ(Book.Item(0)->Updates.Count(), 0);
+
+    // Ids of pick lists are written as numbers, statuses as text.
+    Posted.clear();
+    EXPECT_TRUE(Accept("staff_id", QStringLiteral("Bob"), 4));
+    EXPECT_TRUE(Accept("status", QStringLiteral("Hold")));
+    EXPECT_EQ(Posted[0][0], (std::pair<std::string, std::string>{"staff_id", "4"}));
+    EXPECT_EQ(Posted[1][0], (std::pair<std::string, std::string>{"status", "Hold"}));
+}
+
+TEST_F(RecordEditorTest, ANewCustomerMayBringItsContactAndPlace)
+{
+    Exec("insert into disp_cust (JUBNETRECORDID, cust_id, name, company, area_id, homelon, "
+         "homelat, city, state, zipcode, country) values "
+         "(1, 5, 'Eve', 'Acme', 12, -99.5, 31.25, 'Austin', 'TX', '73301', 'USA'),"
+         "(2, 6, 'Fay', '', -120, -97, 30, 'Waco', 'TX', '', 'USA')");
+    const QString question =
+        QStringLiteral("Set customer information|Do you want to change order properties ( "
+                       "Contact,\u0410ddress,Area...)\naccordingly with new customer ?|36");
+    ShowOrder();
+    ASSERT_TRUE(Accept("cust_id", QStringLiteral("Acme"), 5));
+    EXPECT_EQ(Boxes, QStringList{question});
+    const Updates &copy = Posted.at(0);
+    ASSERT_EQ(copy.size(), 22u);
+    EXPECT_EQ(copy[0], (std::pair<std::string, std::string>{"cust_id", "5"}));
+    EXPECT_EQ(copy[1], (std::pair<std::string, std::string>{"area_id", "12"}));
+    EXPECT_EQ(copy[2], (std::pair<std::string, std::string>{"longitude", "-99.5"}));
+    EXPECT_EQ(copy[3], (std::pair<std::string, std::string>{"latitude", "31.25"}));
+    EXPECT_EQ(copy[4], (std::pair<std::string, std::string>{"contactcomp", "Acme"}));
+    EXPECT_EQ(copy[21], (std::pair<std::string, std::string>{"city", "Austin"}));
+
+    // A customer whose area search is pending gives neither area nor position.
+    ASSERT_TRUE(Accept("cust_id", QStringLiteral("Fay"), 6));
+    EXPECT_EQ(Posted.at(1).size(), 19u);
+    EXPECT_EQ(Posted.at(1)[1].first, "contactcomp");
+
+    // No: only the id. "Empty": no question.
+    Answer = platform::IDNO;
+    ASSERT_TRUE(Accept("cust_id", QStringLiteral("Acme"), 5));
+    EXPECT_EQ(Posted.at(2), (Updates{{"cust_id", "5"}}));
+    ASSERT_TRUE(Accept("cust_id", QStringLiteral("Empty"), 0));
+    EXPECT_EQ(Posted.at(3), (Updates{{"cust_id", "0"}}));
+    EXPECT_EQ(Boxes.size(), 3);
+
+    // Without the right on the served area the copy is not offered.
+    LoadRights({{"disp_order", nullptr, 15}, {"disp_order", "area_id", 1}});
+    Answer = platform::IDYES;
+    ASSERT_TRUE(Accept("cust_id", QStringLiteral("Fay"), 6));
+    EXPECT_EQ(Posted.at(4), (Updates{{"cust_id", "6"}}));
+    EXPECT_EQ(Boxes.size(), 3);
+}
+
+TEST_F(RecordEditorTest, AnotherServedAreaAsksAndMovesTheRecordToItsCentre)
+{
+    const QString question = QStringLiteral(
+        "Warning.|System will set the geographical points \nof selected item as the central "
+        "point of served area.\nTo set  coordinates properly, please, edit \nthe address and "
+        "press 'Area' button.\n\nDo you want to continue the manual setting ?|36");
+    ShowOrder();
+    Answer = platform::IDNO;
+    EXPECT_FALSE(Accept("area_id", QStringLiteral("North (TX)"), 12));
+    EXPECT_TRUE(Posts.empty());
+    EXPECT_EQ(Boxes, QStringList{question});
+
+    Answer = platform::IDYES;
+    ASSERT_TRUE(Accept("area_id", QStringLiteral("North (TX)"), 12));
+    EXPECT_EQ(Posted.at(0), (Updates{{"area_id", "12"}, {"longitude", "-99"}, {"latitude", "31"}}));
+    ASSERT_TRUE(Accept("area_id", QStringLiteral("Empty"), 0));
+    EXPECT_EQ(Posted.at(1), (Updates{{"area_id", "0"}}));
+    EXPECT_EQ(Boxes.size(), 2);
+
+    TABook customers;
+    customers.SetTableName("disp_cust");
+    customers.OnPost = Book.OnPost;
+    customers.Add(new TABookItem);
+    Editor.SetBook(&customers);
+    ASSERT_TRUE(Accept("area_id", QStringLiteral("North (TX)"), 12));
+    EXPECT_EQ(Posted.at(2), (Updates{{"area_id", "12"},
+                                     {"homelon", "-99"},
+                                     {"homelon2", "-99"},
+                                     {"homelat", "31"},
+                                     {"homelat2", "31"}}));
+    Editor.SetBook(&Book);
+}
+
+TEST_F(RecordEditorTest, ACustomerNumberOpensTheFastFindAndAFailedPostShowsNothing)
+{
+    ShowOrder();
+    EXPECT_FALSE(Accept("cust_no", QStringLiteral("C-17")));
+    EXPECT_FALSE(Accept("cust_no", QString()));
+    EXPECT_TRUE(Posts.empty());
+    EXPECT_TRUE(Boxes.isEmpty());
+
+    PostResult = 0;
+    EXPECT_FALSE(Accept("contactname", QStringLiteral("Zed")));
+    EXPECT_EQ(Posts.size(), 1u);
+    EXPECT_TRUE(Changes.empty());
+    EXPECT_EQ(Book.Item(0)->Updates.Count(), 0);
+}
+
+// A list-only editor whose value matches no entry shows entry 0, but leaving
+// it without a pick changes nothing.
+TEST_F(RecordEditorTest, AnUnlistedValueIsNotReplacedByLeavingTheList)
+{
+    LoadRights({{"disp_order", nullptr, 15}});
+    Editor.SetAccess(AccessRights);
+    Editor.show();
+    QApplication::setActiveWindow(&Editor);
+    TNUQDBEditor &grid = *Editor.PropertyGrid;
+    const std::pair<const char *, const char *> cases[] = {
+        {"staff_id=77", "staff_id"},      // a person not in the list
+        {"area_id=-1", "area_id"},        // an unknown area
+        {"area_id=-99", "area_id"},       // a pending search
+        {"status='Hodl'", "status"},      // "Unknown"
+        {"timetowork=200", "timetowork"}, // 03:15, longer than the list
+    };
+    for (const auto &[set, name] : cases) {
+        Exec(QByteArray("update disp_order set ") + set + " where order_id=1");
+        ShowOrder();
+        TNUQEditorField *field = Field(name);
+        const QString shown = field->Value;
+        ASSERT_TRUE(field->Editable) << name;
+        grid.setFocus();
+        grid.SetRow(TNUQCustomDBEditor::FieldIndexToRow(grid.VisibleFields.IndexOf(field)));
+        ASSERT_TRUE(grid.StartEdit()) << set;
+        grid.CommitEdit(grid.GetEditorControl());
+        EXPECT_TRUE(Posts.empty()) << set;
+        EXPECT_EQ(field->Value, shown) << set;
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(RecordEditorTest, TheWaitMarkCoversTheCityCellOnlyWhileTheListIsRead)
+{
+    ShowOrder();
+    Editor.show();
+    TNUQDBEditor &grid = *Editor.PropertyGrid;
+    TNUQEditorField *city = Field("city");
+    grid.SetRow(TNUQCustomDBEditor::FieldIndexToRow(grid.VisibleFields.IndexOf(city)));
+    Editor.DrawWaitText();
+    QRect caption;
+    QRect value;
+    ASSERT_TRUE(grid.GetFieldRects(city, caption, value));
+    QWidget *mark = nullptr;
+    for (QWidget *child : grid.viewport()->findChildren<QWidget *>())
+        if (child->isVisible() && child->geometry() == value)
+            mark = child;
+    ASSERT_NE(mark, nullptr);
+    const QImage picture = mark->grab().toImage();
+    bool blue = false;
+    for (int x = 0; x < picture.width() && !blue; ++x)
+        for (int y = 0; y < picture.height() && !blue; ++y)
+            blue = picture.pixelColor(x, y) == QColor(0, 0, 255);
+    EXPECT_TRUE(blue);
+    Editor.FillPickList(QStringLiteral("city"));
+    EXPECT_FALSE(mark->isVisible());
+}
+
+TEST_F(RecordEditorTest, NotesOfAMissingFieldAreEmptyAndLogged)
+{
+    std::vector<std::string> reports;
+    const auto saved = AOnGlobalError;
+    AOnGlobalError = [&](const std::string &report) { reports.push_back(report); };
+    Query.SetDatabaseName(Alias);
+    Query.Open("select * from disp_order where order_id=1");
+    EXPECT_EQ(TKT_MultiEditor::GetMemoStringValue(&Query, "contactname"), QString());
+    EXPECT_TRUE(reports.empty()); // not a blob: empty, nothing wrong
+    EXPECT_EQ(TKT_MultiEditor::GetMemoStringValue(&Query, "nope"), QString());
+    AOnGlobalError = saved;
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("nope"), std::string::npos);
+    EXPECT_NE(reports[0].find("\nTKT_MultiEditor::GetMemoStringValue"), std::string::npos);
+}
+
+} // namespace
