@@ -100,10 +100,16 @@ TCustomPrintMaster::TCustomPrintMaster(QWidget *owner, void *applicationWindow)
 TCustomPrintMaster::~TCustomPrintMaster()
 {
     try {
-        QPointer<TPrintMasterForm> form = PrintForm;
-        Close();
-        delete form.data();
-        PrintForm = nullptr;
+        // Closes for good before anything the window uses goes: no question,
+        // no host event (the host is going too), the owner given back.
+        OnMasterClose = nullptr;
+        OnDrawField = nullptr;
+        OnDrawPage = nullptr;
+        if (TPrintMasterForm *form = PrintForm) {
+            PrintForm = nullptr;
+            form->CloseForGood();
+            delete form;
+        }
         dropPrintObject();
     } catch (...) {
         AReportCaught("TCustomPrintMaster::~TCustomPrintMaster");
