@@ -1,8 +1,10 @@
 // The Print submenu of the main window: its enabling, the first print of a
 // kind with the defaults and the next one with the settings stored when the
 // print window closed, and the map picture, on the main window with a few
-// orders written straight into its cache and a PDF printer.
+// orders written straight into its cache and a PDF printer; and end to end,
+// the demo data's orders printed to PDF.
 
+#include "online_fixture.h"
 #include "support/window_harness.h"
 
 #include "platform/local_table.h"
@@ -10,6 +12,7 @@
 #include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
+#include "tessaly/common/string_list.h"
 #include "tessaly/widgets/data_grid_view.h"
 
 #include <QAction>
@@ -18,8 +21,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QTableView>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -172,3 +178,86 @@ TEST_F(PrintingTest, MapPrintHandsOverTheBasePictureAndFreesItOnClose)
 }
 
 } // namespace
+
+// ---- end to end: the demo data printed to PDF --------------------------------
+
+namespace {
+
+// The text of a PDF file, page breaks as form feeds.
+QString PdfText(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!process.waitForFinished(5000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST_F(OnlineTest, OrdersPrintToPdfWithNamesForIds)
+{
+    if (QProcess::execute(QStringLiteral("pdftotext"), {QStringLiteral("-v")}) != 0)
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    StartPeer();
+    Build().AutoLoading = true;
+    ASSERT_TRUE(ConnectAndLoad()) << boxes.join(QLatin1Char('\n')).toStdString();
+    QTableView *grid = window->OrdersGrid;
+    ASSERT_TRUE(WaitFor([grid] { return grid->model()->rowCount() > 0; }, 20000));
+    ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }, 20000));
+    const QString pdf = Path(QStringLiteral("orders.pdf"));
+    auto *printer = new QPrinter(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(pdf);
+    PrintMaster->SetPrinter(printer);
+
+    // The first order's number, and the name of the first personnel assigned
+    // (the grid holds its id).
+    ASDMGridView *orders = window->GridAdapterOf(grid);
+    const QString number = QString::fromUtf8(orders->RowValue(0, "str_no").toByteArray());
+    QString name;
+    for (int row = 0; row < grid->model()->rowCount() && name.isEmpty(); ++row) {
+        const qint64 id = orders->RowValue(row, "staff_id").toLongLong();
+        const int staff = StaffNames->IndexOfObject(static_cast<std::intptr_t>(id));
+        if (id != 0 && staff >= 0)
+            name = QString::fromStdString(StaffNames->Items[static_cast<std::size_t>(staff)].Text);
+    }
+    ASSERT_FALSE(name.isEmpty()) << "the demo data assigns personnel";
+    ASSERT_FALSE(number.isEmpty());
+
+    emit window->Submenu("mmPrint")->aboutToShow();
+    window->Command("mmPrintorders")->trigger();
+    ASSERT_TRUE(PrintMaster->GetActive());
+    for (const char *column : {"Order ID", "Personnel"})
+        PrintMaster->PrintFields->Add(QString::fromLatin1(column));
+    QWidget *printWindow = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("TPrintMasterForm") && w->isVisible())
+            printWindow = w;
+    ASSERT_NE(printWindow, nullptr);
+    QAction *print = printWindow->findChild<QAction *>(QStringLiteral("BtPrint"));
+    ASSERT_NE(print, nullptr);
+    // The print dialog is confirmed as it comes (all pages), with the
+    // printer as the test set it.
+    bool confirmed = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
+            confirmed = true;
+            dialog->done(QDialog::Accepted);
+        }
+    });
+    print->trigger();
+    ASSERT_TRUE(confirmed);
+    const int pages = PrintMaster->PagesCount;
+    ASSERT_GT(pages, 1);
+    PrintMaster->Close();
+
+    const QString text = PdfText(pdf);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_EQ(text.count(QLatin1Char('\f')), pages);
+    EXPECT_TRUE(text.contains(QStringLiteral("Orders")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Personnel")));
+    EXPECT_TRUE(text.contains(number));
+    EXPECT_TRUE(text.contains(name)) << name.toStdString();
+}
