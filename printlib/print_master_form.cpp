@@ -24,6 +24,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -148,6 +149,7 @@ TPrintMasterForm::TPrintMasterForm(QWidget *owner, TCustomPrintMaster &master)
     grid->addWidget(VertRuler, 1, 0);
     grid->addWidget(PreviewScroll, 1, 1);
     layout->addWidget(MainRepPanel, 1);
+    PreviewScroll->viewport()->installEventFilter(this);
     for (QScrollBar *bar :
          {PreviewScroll->horizontalScrollBar(), PreviewScroll->verticalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, this, [this] { UpdateRulers(); });
@@ -479,6 +481,15 @@ bool TPrintMasterForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == MainRepPanel && event->type() == QEvent::Resize)
         LayoutPreview();
+    if (PreviewScroll && watched == PreviewScroll->viewport() && event->type() == QEvent::Wheel) {
+        // The wheel moves the page by 5 pixels a notch.
+        const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        if (delta != 0) {
+            QScrollBar *bar = PreviewScroll->verticalScrollBar();
+            bar->setValue(bar->value() + (delta > 0 ? -5 : 5));
+        }
+        return true;
+    }
     if (PageSetupDialog && watched == PageSetupDialog.get() && event->type() == QEvent::Show &&
         Master.PrintObjType != potReport)
         AddAdditionalButton(PageSetupDialog.get());

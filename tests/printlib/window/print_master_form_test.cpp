@@ -118,6 +118,19 @@ TEST_F(PrintWindowTest, MenuAndStatusFollowThePageAndZoom)
     EXPECT_EQ(Menu("BtZoom")->text(), QStringLiteral("&Zoom :[150%]  "));
     EXPECT_EQ(form.PreviewPicture().width(), master->PageWidth * 150 / 100);
 
+    // The context menu copies the main menu when it opens.
+    auto *popup = form.findChild<QMenu *>(QStringLiteral("ToolPopup"));
+    ASSERT_NE(popup, nullptr);
+    emit popup->aboutToShow();
+    QStringList copies;
+    for (QAction *action : popup->actions()) {
+        copies << action->objectName();
+        EXPECT_EQ(action->isEnabled(),
+                  Menu(action->objectName().chopped(6).toLatin1().constData())->isEnabled());
+    }
+    EXPECT_EQ(copies.first(), QStringLiteral("BtPrint_Popup"));
+    EXPECT_EQ(copies.size(), names.size());
+
     Open(200);
     ASSERT_GT(master->PagesCount, 2);
     EXPECT_FALSE(Menu("BtPBack")->isEnabled());

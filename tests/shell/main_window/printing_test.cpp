@@ -151,6 +151,16 @@ TEST_F(PrintingTest, FirstPrintTakesTheDefaultsAndTheNextTheStoredSettings)
     PrintMaster->Close();
 }
 
+TEST_F(PrintingTest, ClosingTheSessionClosesThePrintWindow)
+{
+    AddOrders(2);
+    PrintCommand("mmPrintorders");
+    ASSERT_TRUE(PrintMaster->GetActive());
+    window->CloseSession(0);
+    EXPECT_FALSE(PrintMaster->GetActive());
+    EXPECT_TRUE(window->isVisible());
+}
+
 TEST_F(PrintingTest, MapPrintHandsOverTheBasePictureAndFreesItOnClose)
 {
     QDir(dir.path()).mkpath(QStringLiteral("KTMaps"));
