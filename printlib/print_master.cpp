@@ -1,6 +1,7 @@
 #include "printlib/print_master.h"
 
 #include "printlib/custom_report.h"
+#include "printlib/dialog_seam.h"
 #include "printlib/library_hooks.h"
 #include "printlib/page/page_renderer.h"
 #include "printlib/page/page_units.h"
@@ -13,7 +14,6 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QImage>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QPrinter>
@@ -100,10 +100,16 @@ TCustomPrintMaster::TCustomPrintMaster(QWidget *owner, void *applicationWindow)
 TCustomPrintMaster::~TCustomPrintMaster()
 {
     try {
-        QPointer<TPrintMasterForm> form = PrintForm;
-        Close();
-        delete form.data();
-        PrintForm = nullptr;
+        // Closes for good before anything the window uses goes: no question,
+        // no host event (the host is going too), the owner given back.
+        OnMasterClose = nullptr;
+        OnDrawField = nullptr;
+        OnDrawPage = nullptr;
+        if (TPrintMasterForm *form = PrintForm) {
+            PrintForm = nullptr;
+            form->CloseForGood();
+            delete form;
+        }
         dropPrintObject();
     } catch (...) {
         AReportCaught("TCustomPrintMaster::~TCustomPrintMaster");
@@ -153,8 +159,8 @@ bool TCustomPrintMaster::Execute(PRINT_EXECUTE_TYPE type)
             Close();
         ExecuteType = type;
         if (type == petEditReport && PrintObjType != potReport) {
-            QMessageBox::warning(OwnerControl, QStringLiteral("Print master..."),
-                                 QStringLiteral("Current print object is not \"Report\"!"));
+            vokprint::Warn(OwnerControl, QStringLiteral("Print master..."),
+                           QStringLiteral("Current print object is not \"Report\"!"));
             return false;
         }
         if (type == petPreview && !CheckDefaultPrinter())
@@ -215,8 +221,8 @@ bool TCustomPrintMaster::CheckDefaultPrinter()
     try {
         return GetPrinter() != nullptr;
     } catch (const std::exception &e) {
-        QMessageBox::warning(OwnerControl, QStringLiteral("Print master..."),
-                             QString::fromUtf8(e.what()));
+        vokprint::Warn(OwnerControl, QStringLiteral("Print master..."),
+                       QString::fromUtf8(e.what()));
     }
     return false;
 }

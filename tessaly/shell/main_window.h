@@ -27,6 +27,7 @@
 //   saving.cpp            saving edited records
 //   clipboard.cpp         Edit > Copy and the grids' column copies
 //   forwarders.cpp        the forwarders of main_window_services.h
+//   printing.cpp          printing the grids and the map
 //
 // Main thread only. One instance per process (MainFormInstance points at it
 // while it lives).
@@ -45,6 +46,7 @@
 
 class QAction;
 class QDockWidget;
+class QImage;
 class QLabel;
 class QMenu;
 class QScrollArea;
@@ -74,6 +76,10 @@ class _BNValues;
 class VokToolObject;
 struct _VokObjectItem;
 class StatusPanels;
+class TCustomPrintMaster;
+class TPrintGridView;
+class TPrMField;
+class TPrM_DrawParams;
 
 class ASDMBridge;
 class ASDMGridView;
@@ -177,6 +183,30 @@ public:
     void mmUsedfiltersPopup();
     void filtvendorClick(QAction *item);
     void BuildUsedFiltersCommands();
+
+    // ---- printing (main_window/printing.cpp) ----
+    // The Print submenu's commands and their enabling on opening.
+    void BuildPrintCommands();
+    void mmPrintPopup();
+    // Prints the orders, the personnel or the map, as `sender` says.
+    void mmPrintordersClick(QObject *sender);
+    // The map picture with its overlay; null when there is none. The caller
+    // owns it.
+    QImage *GetGeoMapBitmap();
+    void DrawGeoOverlay(QPainter &painter, int mode);
+    // The print master's window events.
+    void SetPrintMasterEvents(TCustomPrintMaster &master);
+    void PrintMasterShow(QWidget *printWindow);
+    void PrintMasterClose(QWidget *sender);
+    void PrintMasterDrawField(QWidget *sender, const TPrMField *field, int col,
+                              TPrM_DrawParams *params, bool &defaultDraw);
+    // Where print settings are kept ("KTReports/" in the program directory)
+    // and the base map picture.
+    QString PrintDirectory() const;
+    QString GeoMapFile() const;
+    // The print object of the open print window: a grid or the map picture.
+    std::shared_ptr<TPrintGridView> PrintGrid;
+    std::shared_ptr<QImage> PrintMapBitmap;
 
     // ---- back/next history (main_window/navigation.cpp) ----
     // Records `state` as the new current state and takes it (left null);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -304,4 +305,27 @@ TEST(PrintReportParams, CopiesTextsAndIgnoresNull)
     params.SetPath("/r/");
     EXPECT_STREQ(params.GetName(), "a.drp");
     EXPECT_STREQ(params.GetPath(), "/r/");
+}
+
+TEST(PrintMaster, HostSavesThePrintedFieldsWhenTheWindowCloses)
+{
+    QTemporaryDir dir;
+    QWidget owner;
+    owner.show();
+    auto master = pdfMaster(&owner, dir);
+    FakeGrid grid(3);
+    master->SetPrintObject(&grid, potGrid);
+    const QByteArray directory = (dir.path() + QStringLiteral("/")).toUtf8();
+    bool saved = false;
+    master->OnMasterClose = [&](QWidget *) {
+        saved = master->SaveTo(directory.constData(), "Grid");
+    };
+    ASSERT_TRUE(master->Execute(petPreview));
+    master->PrintFields->Add(QStringLiteral("Name"));
+    master->Close();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(master->PrintFields->Count(), 0) << "cleared after the host's close event";
+    QFile fields(dir.filePath(QStringLiteral("Grid.pff")));
+    ASSERT_TRUE(fields.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fields.readAll(), QByteArray("Name\r\n"));
 }

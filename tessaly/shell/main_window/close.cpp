@@ -7,6 +7,8 @@
 #include "platform/client_socket.h"
 #include "platform/widgets/message_box.h"
 #include "platform/window_messages.h"
+#include "printlib/print_master.h"
+#include "tessaly/cache/global_vars.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/message_reader.h"
@@ -148,6 +150,8 @@ void TOrvCMainForm::RunCloseSession(int mode)
             SetSessionState(0, false);
         }
     }
+    if (PrintMaster && PrintMaster->GetActive())
+        PrintMaster->Close();
     if (mode == -1)
         QTimer::singleShot(0, this, [this] { close(); });
 }

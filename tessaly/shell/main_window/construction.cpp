@@ -219,6 +219,7 @@ void TOrvCMainForm::CreatePrintMaster()
     master->SetMasterCaption(windowTitle().toUtf8().constData());
     const QIcon icon = windowIcon();
     master->SetMasterIcon(&icon);
+    SetPrintMasterEvents(*master);
     PrintMaster = master;
 }
 

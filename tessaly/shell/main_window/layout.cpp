@@ -279,9 +279,9 @@ const MenuEntry MenuTable[] = {
     {K::Item, "mmSearch", "mmFindItem", "Find item", "", 52, NoToolTip},
     {K::Separator, "mmTools"},
     {K::Submenu, "mmTools", "mmPrint", "Print", "Print tools", 12},
-    {K::Item, "mmPrint", "mmPrintorders", "Orders ", "", 32},
-    {K::Item, "mmPrint", "mmPrintpersonnel", "Personnel", "", 35},
-    {K::Item, "mmPrint", "mmPrintgeomap", "Geographical map", "", 34},
+    {K::Item, "mmPrint", "mmPrintorders", "Orders ", "Print orders", 32},
+    {K::Item, "mmPrint", "mmPrintpersonnel", "Personnel", "Print personnel", 35},
+    {K::Item, "mmPrint", "mmPrintgeomap", "Geographical map", "Print geographical map", 34},
     {K::Submenu, "mmTools", "mmReports", "Reports", "Report tools", 13},
     {K::Item, "mmReports", "mmGenreport", "Generate report", "", 42},
     {K::Item, "mmReports", "mmTmplmaster", "Templates master", "", 41},
@@ -573,6 +573,7 @@ void TOrvCMainForm::BuildMenus()
     connect(Command("mmGet"), &QAction::triggered, this, [this] { LoadOrders(Command("mmGet")); });
     BuildNavigationCommands();
     BuildUsedFiltersCommands();
+    BuildPrintCommands();
     MarkBuilt(Command("mmClose"));
     connect(Command("mmClose"), &QAction::triggered, this, &QWidget::close);
     MarkBuilt(Command("mmAbout"));

@@ -1,0 +1,223 @@
+// The print window's printing: the print dialog, the loop over the pages,
+// breaking it, and the printer setup dialog with its "Additional" button.
+#include "printlib/dialog_seam.h"
+#include "printlib/print_master.h"
+#include "printlib/print_master_form.h"
+#include "printlib/print_window_dialogs.h"
+#include "tessaly/common/global_error.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+QPageLayout::Orientation orientationOf(TPrinterOrientation orientation)
+{
+    return orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+TPrinterOrientation orientationOf(const QPrinter &printer)
+{
+    return printer.pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait;
+}
+
+} // namespace
+
+void TPrintMasterForm::Print()
+{
+    if (Printing) {
+        AskBreakPrint();
+        return;
+    }
+    if (!PageSetupValid || !isVisible())
+        return;
+    QPrinter *printer = Master.GetPrinter();
+    if (!PrintDialog) {
+        PrintDialog = std::make_unique<QPrintDialog>(printer, this);
+        PrintDialog->setObjectName(QStringLiteral("PrintDialog"));
+    }
+    QPrintDialog &dialog = *PrintDialog;
+    dialog.setMinMax(1, Master.PagesCount);
+    printer->setCopyCount(1);
+    dialog.setOptions(QAbstractPrintDialog::PrintPageRange |
+                      QAbstractPrintDialog::PrintCurrentPage);
+    dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+    dialog.setFromTo(Master.PageNumber, Master.PagesCount);
+    ++PrintDialogOpen;
+    const int result = vokprint::ExecDialog(dialog);
+    --PrintDialogOpen;
+    if (CloseRequested) {
+        RequestClose();
+        return;
+    }
+    Master.Orientation = orientationOf(*printer);
+    RefreshPreview();
+    if (result != QDialog::Accepted)
+        return;
+    int from = 1;
+    int to = Master.PagesCount;
+    switch (dialog.printRange()) {
+    case QAbstractPrintDialog::PageRange:
+        from = std::min(dialog.fromPage(), Master.PagesCount);
+        to = std::min(dialog.toPage(), Master.PagesCount);
+        break;
+    case QAbstractPrintDialog::CurrentPage:
+        from = to = Master.PageNumber;
+        break;
+    default:
+        break;
+    }
+    PrintPages(from, to);
+}
+
+int TPrintMasterForm::PrintPages(int from, int to)
+{
+    if (Printing || !SetupPage())
+        return 0;
+    from = std::max(from, 1);
+    to = std::min(to, Master.PagesCount);
+    if (from > to)
+        return 0;
+    if (GoToPage)
+        GoToPage->close();
+    if (PrintFieldsDialog)
+        PrintFieldsDialog->close();
+    QPrinter *printer = Master.GetPrinter();
+    BreakRequested = false;
+    Renderer.BreakRequested = false;
+    Printing = true;
+    const int currentPage = Master.PageNumber;
+    const bool showMargins = Master.ShowMargins;
+    Master.ShowMargins = false;
+    UpdateControls();
+    int printed = 0;
+    printer->setDocName(QStringLiteral("Qel Print Master document"));
+    QPainter painter;
+    try {
+        if (!painter.begin(printer))
+            BreakRequested = true;
+        for (int page = from; page <= to && !BreakRequested; ++page) {
+            StatusPanels[1]->setText(
+                QStringLiteral("  Page : %1 of %2 ").arg(page - from + 1).arg(to - from + 1));
+            StatusPanels[1]->repaint();
+            Master.PageNumber = page;
+            Renderer.renderPage(painter, PrinterScale);
+            ++printed;
+            // The pagination of a page may leave fewer pages than asked for.
+            to = std::min(to, Master.PagesCount);
+            // A break or a close may arrive between pages.
+            QApplication::processEvents();
+            if (page < to && !BreakRequested)
+                printer->newPage();
+        }
+    } catch (const std::exception &e) {
+        vokprint::Warn(this, QStringLiteral("Print wizard..."), QString::fromUtf8(e.what()));
+    }
+    try {
+        if (BreakRequested)
+            printer->abort();
+        if (painter.isActive())
+            painter.end();
+    } catch (const std::exception &e) {
+        AGlobalError(std::string(e.what()) + "\nTPrintMasterForm::Print");
+    }
+    Printing = false;
+    PageSetupValid = true;
+    Master.ShowMargins = showMargins;
+    Master.SetPageNumber(currentPage);
+    UpdateControls();
+    if (CloseRequested) {
+        CloseRequested = false;
+        RequestClose();
+    }
+    return printed;
+}
+
+bool TPrintMasterForm::AskBreakPrint()
+{
+    if (Printing && !BreakRequested &&
+        vokprint::AskYesNo(this, QStringLiteral("Printing..."),
+                           QStringLiteral("Do you want to break the printing process ?"))) {
+        BreakRequested = true;
+        Renderer.BreakRequested = true;
+    }
+    return BreakRequested;
+}
+
+void TPrintMasterForm::PageSetup()
+{
+    QPrinter *printer = Master.GetPrinter();
+    if (!printer)
+        return;
+    printer->setPageOrientation(orientationOf(Master.Orientation));
+    PageSetupDialog = std::make_unique<QPageSetupDialog>(printer, this);
+    PageSetupDialog->setObjectName(QStringLiteral("PageSetupDialog"));
+    PageSetupDialog->installEventFilter(this);
+    PageSetupOpen = true;
+    const int result = vokprint::ExecDialog(*PageSetupDialog);
+    PageSetupOpen = false;
+    delete AdditionalPanel.data();
+    PageSetupDialog.reset();
+    if (CloseRequested) {
+        CloseRequested = false;
+        RequestClose();
+        return;
+    }
+    if (result != QDialog::Accepted)
+        return;
+    Master.Orientation = orientationOf(*printer);
+    if (isVisible())
+        RefreshPreview();
+}
+
+void TPrintMasterForm::AddAdditionalButton(QWidget *dialog)
+{
+    if (AdditionalPanel)
+        return;
+    // At the height of the dialog's lowest control, left of its middle.
+    int top = 0;
+    int height = 25;
+    for (QWidget *child : dialog->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow() && child->geometry().top() >= top) {
+            top = child->geometry().top();
+            height = child->height();
+        }
+    }
+    auto *panel = new QWidget(dialog);
+    panel->setObjectName(QStringLiteral("AdditionalPanel"));
+    panel->setGeometry(dialog->width() / 2 - 80 - 10, top, 80, height);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *button = new QPushButton(QStringLiteral("Additional"), panel);
+    button->setObjectName(QStringLiteral("AdditionalButton"));
+    button->setAutoDefault(false);
+    layout->addWidget(button);
+    connect(button, &QPushButton::clicked, this, [this] { AdditionalButtonClick(); });
+    panel->show();
+    AdditionalPanel = panel;
+}
+
+void TPrintMasterForm::AdditionalButtonClick()
+{
+    QWidget *parent = PageSetupDialog ? static_cast<QWidget *>(PageSetupDialog.get()) : this;
+    TPrMPageSettings settings(parent);
+    settings.Fill(Master);
+    if (vokprint::ExecDialog(settings) == QDialog::Accepted) {
+        try {
+            settings.Apply(Master);
+        } catch (const std::exception &e) {
+            AGlobalError(std::string(e.what()) + "\nTPrintMasterForm::AdditionalButtonClick");
+        }
+    }
+    TPrMPageSettings::Clamp(Master);
+}

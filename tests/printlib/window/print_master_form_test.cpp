@@ -1,0 +1,351 @@
+// The print window: its menu and status bar, guide drags, the print loop
+// with its dialog, breaks and deferred closes, and the dialogs, on a PDF
+// printer with every dialog answered through the library's dialog seam.
+#include "printlib/dialog_seam.h"
+#include "printlib/fake_grid.h"
+#include "printlib/print_master.h"
+#include "printlib/print_master_form.h"
+#include "printlib/print_window_dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Answers the print window's dialogs while it lives.
+class DialogAnswers
+{
+public:
+    explicit DialogAnswers(vokprint::DialogHook hook)
+        : Old(vokprint::SetDialogHook(std::move(hook)))
+    {}
+    ~DialogAnswers() { vokprint::SetDialogHook(std::move(Old)); }
+
+private:
+    vokprint::DialogHook Old;
+};
+
+// Pages of a PDF file.
+int PdfPages(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QString text = QString::fromLatin1(file.readAll());
+    return static_cast<int>(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
+}
+
+class PrintWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        owner.show();
+        master = std::make_unique<TCustomPrintMaster>(&owner, nullptr);
+        auto *printer = new QPrinter(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(Pdf());
+        master->SetPrinter(printer);
+    }
+
+    QString Pdf() const { return dir.filePath(QStringLiteral("out.pdf")); }
+
+    // Opens the window on a grid of `records` records.
+    TPrintMasterForm &Open(int records)
+    {
+        grid = std::make_unique<FakeGrid>(records);
+        master->SetPrintObject(grid.get(), potGrid);
+        EXPECT_TRUE(master->Execute(petPreview));
+        return *master->PrintForm;
+    }
+
+    QAction *Menu(const char *name) { return master->PrintForm->MenuAction(name); }
+
+    QTemporaryDir dir;
+    QWidget owner;
+    std::unique_ptr<TCustomPrintMaster> master;
+    std::unique_ptr<FakeGrid> grid;
+};
+
+} // namespace
+
+TEST_F(PrintWindowTest, MenuAndStatusFollowThePageAndZoom)
+{
+    TPrintMasterForm &form = Open(3);
+    ASSERT_EQ(master->PagesCount, 1);
+    EXPECT_FALSE(Menu("BtPBack")->isEnabled());
+    EXPECT_FALSE(Menu("BtPNext")->isEnabled());
+    EXPECT_FALSE(Menu("BtPage")->isEnabled());
+    EXPECT_TRUE(Menu("BtFields")->isEnabled());
+    EXPECT_TRUE(Menu("Fields1")->isEnabled());
+    EXPECT_EQ(Menu("BtPrint")->text(), QStringLiteral("&Print "));
+    EXPECT_EQ(Menu("BtZoom")->text(), QStringLiteral("&Zoom :[100%]  "));
+    EXPECT_EQ(form.StatusText(0), QStringLiteral("  Preview."));
+    EXPECT_EQ(form.StatusText(1), QStringLiteral("  Page : 1 of 1 "));
+    const QStringList names = {"BtPrint", "BtPrintOpts", "BtFields", "Fields1", "BtPBack",
+                               "BtPage",  "BtPNext",     "BtZoom",   "Exit1"};
+    QStringList order;
+    for (QAction *action : form.findChild<QWidget *>(QStringLiteral("MainMenu1"))->actions())
+        order << action->objectName();
+    EXPECT_EQ(order, names);
+
+    // The zoom items: 10, 25, 50, 75, 100, 150, 200.
+    QMenu *zoom = Menu("BtZoom")->menu();
+    ASSERT_EQ(zoom->actions().size(), 7);
+    zoom->actions().at(3)->trigger();
+    EXPECT_EQ(master->PreviewZoom, 75);
+    EXPECT_EQ(Menu("BtZoom")->text(), QStringLiteral("&Zoom :[75% ]  "));
+    zoom->actions().at(5)->trigger();
+    EXPECT_EQ(master->PreviewZoom, 150);
+    EXPECT_EQ(Menu("BtZoom")->text(), QStringLiteral("&Zoom :[150%]  "));
+    EXPECT_EQ(form.PreviewPicture().width(), master->PageWidth * 150 / 100);
+
+    // The context menu copies the main menu when it opens.
+    auto *popup = form.findChild<QMenu *>(QStringLiteral("ToolPopup"));
+    ASSERT_NE(popup, nullptr);
+    emit popup->aboutToShow();
+    QStringList copies;
+    for (QAction *action : popup->actions()) {
+        copies << action->objectName();
+        EXPECT_EQ(action->isEnabled(),
+                  Menu(action->objectName().chopped(6).toLatin1().constData())->isEnabled());
+    }
+    EXPECT_EQ(copies.first(), QStringLiteral("BtPrint_Popup"));
+    EXPECT_EQ(copies.size(), names.size());
+
+    Open(200);
+    ASSERT_GT(master->PagesCount, 2);
+    EXPECT_FALSE(Menu("BtPBack")->isEnabled());
+    Menu("BtPNext")->trigger();
+    EXPECT_EQ(master->PageNumber, 2);
+    EXPECT_TRUE(Menu("BtPBack")->isEnabled());
+    EXPECT_TRUE(Menu("BtPage")->isEnabled());
+}
+
+TEST_F(PrintWindowTest, DraggingTheLeftMarginStopsBeforeTheRightOne)
+{
+    master->SetShowMargins(true);
+    TPrintMasterForm &form = Open(3);
+    // A column border dragged one pixel right widens the column.
+    const std::vector<vokprint::Guide> borders = vokprint::ColumnGuides(form.GuideGeometry());
+    ASSERT_FALSE(borders.empty());
+    const vokprint::Guide border = borders.front();
+    const int width = grid->Column(border.Column).Width;
+    form.GuideMouseMove(border.Position, 300);
+    ASSERT_TRUE(form.DragGuide);
+    form.GuideMousePress(border.Position, 300);
+    form.GuideMouseMove(border.Position + 1, 300);
+    form.GuideMouseRelease();
+    EXPECT_EQ(grid->Column(border.Column).Width, width + 1);
+
+    const vokprint::GuidePage page = form.GuideGeometry();
+    const int left = vokprint::MarginGuides(page).front().Position;
+    form.GuideMouseMove(left, 300);
+    ASSERT_TRUE(form.DragGuide);
+    EXPECT_EQ(form.DragGuide->Kind, vokprint::gkLeftMargin);
+    form.GuideMousePress(left, 300);
+    ASSERT_TRUE(form.Dragging);
+    form.GuideMouseMove(page.ImageWidth - 10, 300);
+    form.GuideMouseRelease();
+    EXPECT_FALSE(form.Dragging);
+    EXPECT_EQ(master->LeftMargin, master->PageWidth - master->RightMargin - 5);
+}
+
+TEST_F(PrintWindowTest, PrintsTheChosenPagesAndReturnsToThePageShown)
+{
+    TPrintMasterForm &form = Open(1000);
+    master->SetPagesCount(10);
+    ASSERT_GE(master->PagesCount, 10);
+    master->SetPageNumber(4);
+    form.RefreshPreview();
+    QStringList status;
+    master->OnDrawPage = [&](QWidget *, TPrM_DrawParams *, bool &) {
+        status << form.StatusText(1);
+    };
+    DialogAnswers answers([&](QDialog &dialog) {
+        auto *print = qobject_cast<QPrintDialog *>(&dialog);
+        EXPECT_NE(print, nullptr);
+        if (!print)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(print->fromPage(), 4);
+        EXPECT_TRUE(print->testOption(QAbstractPrintDialog::PrintCurrentPage));
+        print->setPrintRange(QAbstractPrintDialog::PageRange);
+        print->setFromTo(2, 3);
+        status.clear();
+        return int(QDialog::Accepted);
+    });
+    Menu("BtPrint")->trigger();
+    // The preview is drawn again after the dialog, then the two pages print.
+    const QString shown = QStringLiteral("  Page : 4 of %1 ").arg(master->PagesCount);
+    EXPECT_EQ(status, (QStringList{shown, "  Page : 1 of 2 ", "  Page : 2 of 2 "}));
+    EXPECT_EQ(PdfPages(Pdf()), 2);
+    EXPECT_EQ(master->PageNumber, 4);
+    EXPECT_FALSE(form.Printing);
+}
+
+TEST_F(PrintWindowTest, BreakAsksAndACloseWhilePrintingAbortsAndClosesLater)
+{
+    TPrintMasterForm &form = Open(1000);
+    int pages = 0;
+    int asked = 0;
+    master->OnDrawPage = [&](QWidget *, TPrM_DrawParams *, bool &) {
+        if (form.Printing && ++pages == 1)
+            Menu("BtPrint")->trigger(); // "&Break "
+    };
+    DialogAnswers answers([&](QDialog &dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(&dialog)) {
+            ++asked;
+            EXPECT_EQ(box->text(), QStringLiteral("Do you want to break the printing process ?"));
+            return int(QMessageBox::Yes);
+        }
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(form.PrintPages(1, 5), 1);
+    EXPECT_EQ(asked, 1);
+
+    // A close during the print asks nothing; the window goes once the loop
+    // has stopped.
+    pages = 0;
+    std::vector<std::string> calls;
+    master->OnMasterClose = [&](QWidget *) { calls.push_back("close"); };
+    master->OnDrawPage = [&](QWidget *sender, TPrM_DrawParams *, bool &) {
+        if (form.Printing && ++pages == 1)
+            sender->close();
+    };
+    asked = 0;
+    EXPECT_EQ(form.PrintPages(1, 5), 1);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(master->GetActive()) << "the close waits for the loop";
+    QApplication::processEvents();
+    EXPECT_FALSE(master->GetActive());
+    EXPECT_EQ(calls, std::vector<std::string>{"close"});
+    EXPECT_TRUE(owner.isVisible());
+}
+
+TEST_F(PrintWindowTest, PageSetupGetsAdditionalAndItsSettingsApply)
+{
+    TPrintMasterForm &form = Open(3);
+    bool additional = false;
+    DialogAnswers answers([&](QDialog &dialog) {
+        if (qobject_cast<QPageSetupDialog *>(&dialog)) {
+            dialog.show();
+            auto *button = dialog.findChild<QPushButton *>(QStringLiteral("AdditionalButton"));
+            additional = button && button->text() == QStringLiteral("Additional");
+            if (button)
+                button->click();
+            dialog.hide();
+            return int(QDialog::Rejected);
+        }
+        auto *settings = qobject_cast<TPrMPageSettings *>(&dialog);
+        EXPECT_NE(settings, nullptr);
+        if (!settings)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(settings->windowTitle(), QStringLiteral("Additional  settings..."));
+        EXPECT_EQ(settings->CbDateStyle->currentText(), QStringLiteral("mm.dd.yyyy  hh:nn"));
+        settings->EdTopMargin->setText(QStringLiteral("2.5"));
+        settings->EdTitleHeight->setText(QStringLiteral("1.0"));
+        settings->EdLeftMargin->setText(QStringLiteral("abc"));
+        settings->EdRightMargin->setText(QStringLiteral("1,5"));
+        settings->CbTitleAlign->setCurrentIndex(3);
+        settings->CbDateAlign->setCurrentIndex(0);
+        return int(QDialog::Accepted);
+    });
+    form.PageSetup();
+    EXPECT_TRUE(additional);
+    EXPECT_EQ(master->HeaderTop, 56);
+    EXPECT_EQ(master->LeftMargin, 5) << "no number counts as 0, clamped to 5";
+    EXPECT_EQ(master->RightMargin, 56);
+    EXPECT_STREQ(master->GetDateTimeFor(), "mm.dd.yyyy  hh:nn");
+    EXPECT_EQ(master->HeaderAlign, taRightJustify);
+    EXPECT_FALSE(master->PrintDate);
+    EXPECT_FALSE(form.PageSetupOpen);
+}
+
+TEST_F(PrintWindowTest, DialogsChangeLinesFieldsAndPage)
+{
+    TPrintMasterForm &form = Open(200);
+    master->GridLines = 2;
+    form.Fields1Click();
+    auto *fields = form.findChild<TPrMPrintFields *>();
+    ASSERT_NE(fields, nullptr);
+    EXPECT_FALSE(fields->VertBox->isChecked());
+    EXPECT_TRUE(fields->HorBox->isChecked());
+    fields->VertBox->click();
+    EXPECT_EQ(master->GridLines, 3);
+    fields->VertBox->click();
+    EXPECT_EQ(master->GridLines, 2);
+    EXPECT_EQ(fields->PrintBox->count(), 2) << "the showing columns";
+    EXPECT_EQ(fields->AvaiBox->count(), 0);
+
+    int warnings = 0;
+    DialogAnswers answers([&](QDialog &dialog) {
+        auto *box = qobject_cast<QMessageBox *>(&dialog);
+        if (box && box->text() == QStringLiteral("One field must be printed !"))
+            ++warnings;
+        return int(QMessageBox::Ok);
+    });
+    fields->BtDeleteClick(true);
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(fields->PrintBox->count(), 1);
+    EXPECT_EQ(fields->AvaiBox->count(), 1);
+    EXPECT_EQ(master->PrintFields->Count(), 1);
+    fields->BtAddClick(true);
+    EXPECT_EQ(master->PrintFields->GetLines(), (QStringList{"Name", "No"}));
+    EXPECT_EQ(fields->PrintBox->item(0)->text(), QStringLiteral("No")) << "in the grid's order";
+    fields->close();
+
+    form.GoToPageClick();
+    auto *go = form.findChild<TPrMGoToPage *>();
+    ASSERT_NE(go, nullptr);
+    go->PageNo->setText(QStringLiteral("0"));
+    go->BtGoClick();
+    EXPECT_EQ(master->PageNumber, 1);
+    go->PageNo->setText(QStringLiteral("999"));
+    go->BtGoClick();
+    EXPECT_EQ(master->PageNumber, master->PagesCount);
+    EXPECT_EQ(go->PageNo->text(), QString::number(master->PagesCount));
+    go->PageNo->setText(QStringLiteral("x"));
+    go->BtGoClick();
+    EXPECT_EQ(go->PageNo->text(), QString::number(master->PagesCount));
+}
+
+TEST_F(PrintWindowTest, FreeingTheMasterClosesForGoodWithoutTheHost)
+{
+    Open(3);
+    bool hostCalled = false;
+    master->OnMasterClose = [&](QWidget *) { hostCalled = true; };
+    EXPECT_FALSE(owner.isVisible());
+    master.reset();
+    EXPECT_FALSE(hostCalled);
+    EXPECT_TRUE(owner.isVisible());
+    EXPECT_TRUE(owner.isEnabled());
+}
+
+TEST(PageSettings, EmptyCentimetreEditShowsZero)
+{
+    QLineEdit edit;
+    for (const auto &[text, shown] : std::vector<std::pair<QString, QString>>{
+             {"", "0.0"}, {"2,25", "2.3"}, {" 1.04", "1.0"}, {"x", "0.0"}}) {
+        edit.setText(text);
+        TPrMPageSettings::NormaliseCentimetres(&edit);
+        EXPECT_EQ(edit.text(), shown) << text.toStdString();
+    }
+}
