@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <map>
+
 namespace {
 
 double At(int hour, int minute)
@@ -211,7 +213,7 @@ TEST_F(GridFixture, TreeButtonClickReportsTheCurrentRow)
     Mouse(QEvent::MouseButtonRelease, button, Qt::LeftButton, Qt::NoButton);
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0], std::make_pair(0, 3));
-    // A release on the caption part of the header clicks nothing.
+    // A release on the caption side of the header clicks nothing.
     const QPoint caption(header.left() + 10, header.center().y());
     Mouse(QEvent::MouseButtonPress, caption, Qt::LeftButton, Qt::LeftButton);
     Mouse(QEvent::MouseButtonRelease, caption, Qt::LeftButton, Qt::NoButton);
@@ -310,6 +312,57 @@ TEST_F(GridFixture, RouteHintIsABalloonOverItsCells)
     QImage white(blank.size(), QImage::Format_RGB32);
     white.fill(Qt::white);
     EXPECT_EQ(blank, white);
+}
+
+TEST_F(GridFixture, OwnerDrawsTimeCellsAndRowCaptionsClearOfTheButton)
+{
+    std::map<std::pair<int, int>, QRect> drawn;
+    grid.OnDrawCell = [&drawn](QPainter &, const QRect &rect, int col, int row,
+                               platform::DrawGrid::DrawState) {
+        drawn[{col, row}] = rect;
+    };
+    QImage image(grid.viewport()->size(), QImage::Format_RGB32);
+    grid.viewport()->render(&image);
+    // The ruler is the grid's own.
+    EXPECT_EQ(drawn.count({0, 0}), 0u);
+    EXPECT_EQ(drawn.count({5, 0}), 0u);
+    ASSERT_EQ(drawn.count({0, 2}), 1u);
+    const QRect header = grid.CellRect(0, 2);
+    EXPECT_EQ((drawn[{0, 2}]), header.adjusted(0, 0, -(grid.DefaultRowHeight() + 4), 0));
+    EXPECT_EQ((drawn[{7, 3}]), grid.CellRect(7, 3));
+}
+
+TEST_F(GridFixture, TreeButtonShowsTheRightArrowInTheCurrentRowOnly)
+{
+    // The fourth glyph of the strip is a right-pointing triangle four pixels
+    // wide and seven high.
+    const QImage glyph = grid.TreeGlyph().toImage().copy(24, 0, 8, 8);
+    QRect ink;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if (glyph.pixelColor(x, y) == QColor(Qt::black))
+                ink |= QRect(x, y, 1, 1);
+    EXPECT_EQ(ink.size(), QSize(4, 7));
+
+    grid.SetCurrent(1, 2);
+    QImage image(grid.viewport()->size(), QImage::Format_RGB32);
+    grid.viewport()->render(&image);
+    const QColor text = grid.palette().color(QPalette::WindowText);
+    const auto inkIn = [&image, &text](const QRect &area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += image.pixelColor(x, y) == text ? 1 : 0;
+        return count;
+    };
+    const auto buttonOf = [this](int row) {
+        const QRect cell = grid.CellRect(0, row);
+        const int right = cell.left() + cell.width();
+        return QRect(right - grid.DefaultRowHeight() - 2, cell.top(), grid.DefaultRowHeight() - 3,
+                     cell.height());
+    };
+    EXPECT_EQ(inkIn(buttonOf(2)), 16);
+    EXPECT_EQ(inkIn(buttonOf(3)), 0);
 }
 
 } // namespace
