@@ -72,6 +72,7 @@ TNUQCustomScheduleGrid::TNUQCustomScheduleGrid(QWidget *parent) : platform::Draw
 
     DrawLockTimer.setSingleShot(true);
     connect(&DrawLockTimer, &QTimer::timeout, this, &TNUQCustomScheduleGrid::DrawUnlock);
+    HeldButtons = [] { return QGuiApplication::mouseButtons(); };
     AutoScrollTimer.setSingleShot(true);
     connect(&AutoScrollTimer, &QTimer::timeout, this, &TNUQCustomScheduleGrid::AutoScrollStep);
 }
@@ -423,7 +424,7 @@ void TNUQCustomScheduleGrid::SetAutoScroll(int direction)
 
 void TNUQCustomScheduleGrid::AutoScrollStep()
 {
-    const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+    const Qt::MouseButtons buttons = HeldButtons ? HeldButtons() : Qt::NoButton;
     if (!(buttons & Qt::LeftButton) || (buttons & Qt::RightButton)) {
         SetAutoScroll(0);
         return;

@@ -115,6 +115,10 @@ public:
     // The 32 x 8 glyph strip: down, up, left and right arrows.
     const QBitmap &TreeGlyph() const { return Glyph; }
 
+    // The mouse buttons held now (the application's by default); auto-scroll
+    // runs only while the left one alone is. Tests put their own in its place.
+    std::function<Qt::MouseButtons()> HeldButtons;
+
     Event OnTreeResize;
     Event OnChangeParams;
     TreeButtonEvent OnTreeButtonClick;

@@ -365,4 +365,23 @@ TEST_F(GridFixture, TreeButtonShowsTheRightArrowInTheCurrentRowOnly)
     EXPECT_EQ(inkIn(buttonOf(3)), 0);
 }
 
+TEST_F(GridFixture, AutoScrollRunsWhileTheLeftButtonIsHeldUntilTheEnd)
+{
+    grid.SetRowCount(20);
+    Qt::MouseButtons held = Qt::LeftButton;
+    grid.HeldButtons = [&held] { return held; };
+    const int lastTop = grid.RowCount() - grid.VisibleRowCount();
+    ASSERT_GT(lastTop, grid.FixedRows());
+    grid.SetAutoScroll(1);
+    ASSERT_TRUE(test_support::WaitFor([this] { return grid.AutoScrollDirection() == 0; }, 5000));
+    EXPECT_EQ(grid.TopRow(), lastTop);
+
+    // Back up; a right press stops it at the next step.
+    grid.SetAutoScroll(-1);
+    EXPECT_EQ(grid.AutoScrollDirection(), -1);
+    held = Qt::LeftButton | Qt::RightButton;
+    ASSERT_TRUE(test_support::WaitFor([this] { return grid.AutoScrollDirection() == 0; }, 5000));
+    EXPECT_EQ(grid.TopRow(), lastTop);
+}
+
 } // namespace
