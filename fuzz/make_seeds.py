@@ -18,6 +18,7 @@ import framing as F  # noqa: E402
 import freetime  # noqa: E402
 import geo  # noqa: E402
 import jubset  # noqa: E402
+import mapdraw  # noqa: E402
 import rights  # noqa: E402
 
 CORPUS = os.path.join(HERE, "corpus")
@@ -215,6 +216,17 @@ def date_texts():
     }
 
 
+def geo_map_descriptors():
+    base = mapdraw.descriptor(1269, 903, 33000, -97.3, 36.195)
+    view = mapdraw.descriptor(1256, 1004, 7000, -99.0, 39.0)
+    return {
+        "base_view": base,
+        "server_view_reply": view + b"\0GIF89a",
+        "no_scale": mapdraw.descriptor(1256, 1004, 0, -99.0, 39.0, kind=0),
+        "short": view[:28],
+    }
+
+
 HARNESSES = {
     "record_set": record_sets,
     "access_rights": access_blobs,
@@ -226,6 +238,7 @@ HARNESSES = {
     "filter_records": filter_files,
     "number_text": number_texts,
     "date_text": date_texts,
+    "geo_map_descriptor": geo_map_descriptors,
 }
 
 

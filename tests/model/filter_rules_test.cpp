@@ -150,7 +150,7 @@ TEST(FilterRules, UnusedMapViewsAreDroppedAndLaterIndexesLowered)
         }
         OrvCGeoMapsList maps({}, {}, 0, 0, 0, 0, 0, 0, 0);
         while (maps.GetCount() < c.views)
-            maps.AddView();
+            maps.Add(std::make_unique<OrvCGeoMapItem>());
         NUQ_DropUnusedGeoMaps(history, maps);
         EXPECT_EQ(maps.GetCount(), c.expectedCount);
         EXPECT_EQ(history.Defaults()->GeoMapIndex, 0);

@@ -141,7 +141,7 @@ void TOrvCMainForm::SetSessionState(int kind, bool busy)
         if (TripsBook)
             TripsBook->Clear();
         if (GeoMaps)
-            GeoMaps->ClearViews();
+            GeoMaps->ClearZoomMaps();
         if (History)
             History->Reset();
 

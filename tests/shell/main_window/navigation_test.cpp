@@ -142,7 +142,7 @@ TEST_F(MainWindowTest, MapViewsOfDroppedStatesAreFreed)
     TOrvCMainForm &w = Build();
     StageGuard stage(0);
     for (int view = 1; view <= 3; ++view) {
-        ASSERT_EQ(w.GeoMaps->AddView(), view);
+        ASSERT_EQ(w.GeoMaps->Add(std::make_unique<OrvCGeoMapItem>()), view);
         auto state = State(w, "Hold", 0, view);
         ASSERT_TRUE(w.PushNavigation(state));
     }
