@@ -139,6 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const std::string readDir = (read.path() + QLatin1Char('/')).toStdString();
     const std::string savedDir = (saved.path() + QLatin1Char('/')).toStdString();
+    // Each run saves into an empty directory, so that it repeats on its own.
+    for (const char *suffix : {".pii", ".pff"})
+        QFile::remove(saved.path() + QLatin1Char('/') + QLatin1String(Name) +
+                      QLatin1String(suffix));
 
     Master first(type);
     FUZZ_CHECK(first.M.ReadFrom(readDir.c_str(), Name), "an existing .pii file is read");
