@@ -67,13 +67,29 @@ int readInRange(const platform::IniFile &ini, const QString &section, const QStr
     return value >= low && value <= high ? value : current;
 }
 
-// Texts are stored on one line.
-QString oneLine(const std::string &text)
+// Texts are stored on one line, and like every text the host hands over they
+// end at a zero character.
+QString oneLine(QString line)
 {
-    QString line = QString::fromStdString(text);
+    if (const qsizetype zero = line.indexOf(QChar(0)); zero >= 0)
+        line.truncate(zero);
     line.replace(QLatin1Char('\r'), QLatin1Char(' '));
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return line;
+}
+
+QString oneLine(const std::string &text)
+{
+    return oneLine(QString::fromStdString(text));
+}
+
+// A text read back is what the host could have stored: one line (a lone
+// carriage return in the file is a blank) up to any zero character, without
+// surrounding blanks like every value; so it saves again as it was read.
+QString readText(const platform::IniFile &ini, const QString &section, const QString &name,
+                 const QString &current)
+{
+    return oneLine(ini.ReadString(section, name, current)).trimmed();
 }
 
 } // namespace
@@ -168,7 +184,7 @@ bool TCustomPrintMaster::ReadFrom(const char *directory, const char *name)
             readInRange(ini, section, QStringLiteral("GridLines"), GridLines, 0, 3));
         for (const FontKey &font : FontKeys) {
             TExternFont &f = *(this->*font.Font);
-            f.setFamily(ini.ReadString(section, key(font.Name, "Name"), f.family()));
+            f.setFamily(readText(ini, section, key(font.Name, "Name"), f.family()));
         }
         for (const FontKey &font : FontKeys) {
             TExternFont &f = *(this->*font.Font);
@@ -196,13 +212,13 @@ bool TCustomPrintMaster::ReadFrom(const char *directory, const char *name)
             readInRange(ini, section, QStringLiteral("PageNumberAlign"), PageNumberAlign, 0, 2));
         PrintObjectAlign = static_cast<TAlignment>(
             readInRange(ini, section, QStringLiteral("PrintObjectAlign"), PrintObjectAlign, 0, 2));
-        DateTimeFor = ini.ReadString(section, QStringLiteral("DateTimeFormat"),
-                                     QString::fromStdString(DateTimeFor))
+        DateTimeFor = readText(ini, section, QStringLiteral("DateTimeFormat"),
+                               QString::fromStdString(DateTimeFor))
                           .toStdString();
-        PageNumberFor = ini.ReadString(section, QStringLiteral("PageNumberFormat"),
-                                       QString::fromStdString(PageNumberFor))
+        PageNumberFor = readText(ini, section, QStringLiteral("PageNumberFormat"),
+                                 QString::fromStdString(PageNumberFor))
                             .toStdString();
-        Head = ini.ReadString(section, QStringLiteral("Header"), QString::fromStdString(Head))
+        Head = readText(ini, section, QStringLiteral("Header"), QString::fromStdString(Head))
                    .toStdString();
         if (PrintObjType == potGrid) {
             PrintFields->Clear();

@@ -239,3 +239,30 @@ TEST_F(PrintFiles, StoresLineBreaksOfTheTitleAsBlanks)
     ASSERT_TRUE(Other.ReadFrom(dir().c_str(), "t"));
     EXPECT_STREQ(Other.GetHead(), "A  B");
 }
+
+// A file may hold what no setter lets through: a zero character or a lone
+// carriage return inside a text. What is read is what the host could have
+// stored, and it saves again.
+TEST_F(PrintFiles, ReadsTextsWithZerosAndCarriageReturnsAsTheHostWouldStoreThem)
+{
+    const char file[] = "[odd_PrintParams]\r\n"
+                        "Header=Orders\rof the day\r\n"
+                        "DateTimeFormat=dd.mm \0yyyy\r\n"
+                        "HeaderFontName=Sans\0Serif\r\n";
+    write("odd.pii", QByteArray(file, sizeof file - 1));
+    ASSERT_TRUE(Master.ReadFrom(dir().c_str(), "odd"));
+    EXPECT_EQ(Master.Head, "Orders of the day");
+    EXPECT_EQ(Master.DateTimeFor, "dd.mm");
+    EXPECT_EQ(Master.HeaderFont->family(), QStringLiteral("Sans"));
+
+    ASSERT_TRUE(Master.SaveTo(dir().c_str(), "odd"));
+    ASSERT_TRUE(Other.ReadFrom(dir().c_str(), "odd"));
+    EXPECT_EQ(Other.Head, Master.Head);
+    EXPECT_EQ(Other.DateTimeFor, Master.DateTimeFor);
+    EXPECT_EQ(Other.HeaderFont->family(), Master.HeaderFont->family());
+
+    Master.Head = std::string("Kept\0lost", 9);
+    ASSERT_TRUE(Master.SaveTo(dir().c_str(), "odd"));
+    ASSERT_TRUE(Other.ReadFrom(dir().c_str(), "odd"));
+    EXPECT_EQ(Other.Head, "Kept");
+}
