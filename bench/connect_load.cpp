@@ -9,6 +9,7 @@
 // fresh main window in a temporary program directory for every iteration.
 
 #include "platform/local_query.h"
+#include "support/bench_main.h"
 #include "support/peer_server.h"
 #include "support/wait_for.h"
 #include "support/window_harness.h"
@@ -138,12 +139,5 @@ BENCHMARK(BM_ConnectAndLoadOrders)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_support::RunWidgetBenchmarks(argc, argv);
 }

@@ -17,6 +17,7 @@
 #include "platform/local_database.h"
 #include "platform/local_session.h"
 #include "platform/local_table.h"
+#include "support/bench_main.h"
 #include "support/window_harness.h"
 #include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/data_module.h"
@@ -29,11 +30,9 @@
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <memory>
-#include <random>
 #include <string>
 
 namespace {
@@ -72,7 +71,8 @@ struct OrdersWindow
             return;
         }
         DataModule->SetActive(true);
-        if (!WriteOrders())
+        error = bench_support::WriteCachedOrders(OrderCount);
+        if (!error.empty())
             return;
         DataModule->RefreshTable("disp_order");
         // Count the cells the window's painter draws.
@@ -87,64 +87,6 @@ struct OrdersWindow
         QApplication::processEvents();
     }
 
-    bool WriteOrders()
-    {
-        auto db = platform::LocalSession::Database(QString::fromStdString(CacheAliasName));
-        sqlite3 *handle = db->Handle();
-        sqlite3_stmt *insert = nullptr;
-        const char *sql =
-            "insert into disp_order (JUBNETRECORDID, order_id, str_id, str_no, staff_id, area_id, "
-            "status, xtype, contactcomp, contactname, phone1, address, city, state, zip, "
-            "appointment, timetowork, latitude, longitude, grid_flag, over_d_ex) values "
-            "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-        if (sqlite3_prepare_v2(handle, sql, -1, &insert, nullptr) != SQLITE_OK) {
-            error = sqlite3_errmsg(handle);
-            return false;
-        }
-        std::mt19937 random(2026);
-        sqlite3_exec(handle, "begin", nullptr, nullptr, nullptr);
-        for (int id = 1; id <= OrderCount && error.empty(); ++id) {
-            char appointment[32];
-            std::snprintf(appointment, sizeof appointment, "2026-%02d-%02d %02d:%02d",
-                          1 + static_cast<int>(random() % 12), 1 + static_cast<int>(random() % 28),
-                          6 + static_cast<int>(random() % 12), 15 * static_cast<int>(random() % 4));
-            const std::string texts[] = {
-                "ORD-" + std::to_string(100000 + id),
-                "C" + std::to_string(10000 + id % 90000),
-                Statuses[random() % 4],
-                random() % 2 ? "Sales" : "Delivery",
-                "Garcia Services LLC",
-                "Maria Lopez",
-                "(512) 555-" + std::to_string(1000 + id % 9000),
-                std::to_string(100 + id % 900) + " Main St",
-                "Austin",
-                "TX",
-                "78" + std::to_string(100 + id % 900),
-                appointment,
-            };
-            int at = 1;
-            sqlite3_bind_int(insert, at++, id);
-            sqlite3_bind_int(insert, at++, id);
-            sqlite3_bind_text(insert, at++, texts[0].c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, at++, texts[1].c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(insert, at++, 1 + id % 30);
-            sqlite3_bind_int(insert, at++, 1 + id % 10);
-            for (int t = 2; t < 12; ++t)
-                sqlite3_bind_text(insert, at++, texts[t].c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(insert, at++, 30 + id % 200);
-            sqlite3_bind_double(insert, at++, 30.1 + (id % 1000) / 10000.0);
-            sqlite3_bind_double(insert, at++, -97.7 - (id % 1000) / 10000.0);
-            sqlite3_bind_int(insert, at++, id % 7 == 0 ? 1 : 0);
-            sqlite3_bind_int(insert, at++, 0);
-            if (sqlite3_step(insert) != SQLITE_DONE)
-                error = sqlite3_errmsg(handle);
-            sqlite3_reset(insert);
-        }
-        sqlite3_exec(handle, error.empty() ? "commit" : "rollback", nullptr, nullptr, nullptr);
-        sqlite3_finalize(insert);
-        return error.empty();
-    }
-
     // Paints the grid's visible rows now.
     void Paint() { grid->viewport()->repaint(); }
 
@@ -155,20 +97,6 @@ struct OrdersWindow
         Paint();
     }
 };
-
-// Goes before the application object does.
-std::unique_ptr<OrdersWindow> TheWindow;
-
-OrdersWindow *Window(benchmark::State &state)
-{
-    if (!TheWindow)
-        TheWindow = std::make_unique<OrdersWindow>();
-    if (!TheWindow->error.empty()) {
-        state.SkipWithError(TheWindow->error.c_str());
-        return nullptr;
-    }
-    return TheWindow.get();
-}
 
 void Report(benchmark::State &state, const OrdersWindow &w, long cells)
 {
@@ -181,7 +109,7 @@ void Report(benchmark::State &state, const OrdersWindow &w, long cells)
 
 void BM_StatusPick(benchmark::State &state)
 {
-    OrdersWindow *w = Window(state);
+    OrdersWindow *w = bench_support::SharedFixture<OrdersWindow>(state);
     if (!w)
         return;
     w->bridge->Selection.Clear();
@@ -198,7 +126,7 @@ void BM_StatusPick(benchmark::State &state)
 
 void BM_PageDown(benchmark::State &state)
 {
-    OrdersWindow *w = Window(state);
+    OrdersWindow *w = bench_support::SharedFixture<OrdersWindow>(state);
     if (!w)
         return;
     w->ShowAll();
@@ -222,7 +150,7 @@ void BM_PageDown(benchmark::State &state)
 
 void BM_PaintAllSelected(benchmark::State &state)
 {
-    OrdersWindow *w = Window(state);
+    OrdersWindow *w = bench_support::SharedFixture<OrdersWindow>(state);
     if (!w)
         return;
     w->ShowAll();
@@ -250,13 +178,5 @@ BENCHMARK(BM_PaintAllSelected)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    TheWindow.reset();
-    benchmark::Shutdown();
-    return 0;
+    return bench_support::RunWidgetBenchmarks(argc, argv);
 }

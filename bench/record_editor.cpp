@@ -17,6 +17,7 @@
 #include "platform/local_database.h"
 #include "platform/local_session.h"
 #include "platform/local_table.h"
+#include "support/bench_main.h"
 #include "support/window_harness.h"
 #include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/data_module.h"
@@ -28,7 +29,6 @@
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -63,7 +63,8 @@ struct EditorWindow
             return;
         }
         DataModule->SetActive(true);
-        if (!WriteOrders())
+        error = bench_support::WriteCachedOrders(OrderCount);
+        if (!error.empty())
             return;
         DataModule->RefreshTable("disp_order");
         bridge->SetFilter("status<>'Deleted'");
@@ -74,58 +75,11 @@ struct EditorWindow
         if (editor->GetBook() != &bridge->Selection)
             error = "the editor is not bound to the orders";
     }
-
-    bool WriteOrders()
-    {
-        auto db = platform::LocalSession::Database(QString::fromStdString(CacheAliasName));
-        sqlite3 *handle = db->Handle();
-        sqlite3_stmt *insert = nullptr;
-        const char *sql = "insert into disp_order (JUBNETRECORDID, order_id, str_no, staff_id, "
-                          "area_id, status, xtype, contactname, city, state, timetowork, "
-                          "longitude, ord_notes) values (?, ?, ?, ?, ?, ?, ?, ?, 'Austin', 'TX', "
-                          "?, -97.7, 'Gate code 1234\nCall first')";
-        if (sqlite3_prepare_v2(handle, sql, -1, &insert, nullptr) != SQLITE_OK) {
-            error = sqlite3_errmsg(handle);
-            return false;
-        }
-        sqlite3_exec(handle, "begin", nullptr, nullptr, nullptr);
-        for (int id = 1; id <= OrderCount && error.empty(); ++id) {
-            const std::string number = "ORD-" + std::to_string(100000 + id);
-            sqlite3_bind_int(insert, 1, id);
-            sqlite3_bind_int(insert, 2, id);
-            sqlite3_bind_text(insert, 3, number.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(insert, 4, 1 + id % 30);
-            sqlite3_bind_int(insert, 5, id % 10);
-            sqlite3_bind_text(insert, 6, id % 2 ? "Hold" : "Ordered", -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 7, id % 3 ? "Sales" : "Delivery", -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 8, "Maria Lopez", -1, SQLITE_STATIC);
-            sqlite3_bind_int(insert, 9, 30 + id % 200);
-            if (sqlite3_step(insert) != SQLITE_DONE)
-                error = sqlite3_errmsg(handle);
-            sqlite3_reset(insert);
-        }
-        sqlite3_exec(handle, error.empty() ? "commit" : "rollback", nullptr, nullptr, nullptr);
-        sqlite3_finalize(insert);
-        return error.empty();
-    }
 };
-
-std::unique_ptr<EditorWindow> TheWindow;
-
-EditorWindow *Window(benchmark::State &state)
-{
-    if (!TheWindow)
-        TheWindow = std::make_unique<EditorWindow>();
-    if (!TheWindow->error.empty()) {
-        state.SkipWithError(TheWindow->error.c_str());
-        return nullptr;
-    }
-    return TheWindow.get();
-}
 
 void BM_CursorMove(benchmark::State &state)
 {
-    EditorWindow *w = Window(state);
+    EditorWindow *w = bench_support::SharedFixture<EditorWindow>(state);
     if (!w)
         return;
     platform::LocalTable &table = *w->bridge->GridTable;
@@ -150,7 +104,7 @@ void BM_CursorMove(benchmark::State &state)
 // repainting its grid.
 void BM_ShowRecord(benchmark::State &state)
 {
-    EditorWindow *w = Window(state);
+    EditorWindow *w = bench_support::SharedFixture<EditorWindow>(state);
     if (!w)
         return;
     platform::LocalTable &table = *w->bridge->GridTable;
@@ -164,7 +118,7 @@ void BM_ShowRecord(benchmark::State &state)
 
 void BM_CityList(benchmark::State &state)
 {
-    EditorWindow *w = Window(state);
+    EditorWindow *w = bench_support::SharedFixture<EditorWindow>(state);
     if (!w)
         return;
     TNUQEditorField *field = w->editor->PropertyGrid->Fields.FindByName(QStringLiteral("state"));
@@ -186,13 +140,5 @@ BENCHMARK(BM_CityList)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    TheWindow.reset();
-    benchmark::Shutdown();
-    return 0;
+    return bench_support::RunWidgetBenchmarks(argc, argv);
 }

@@ -1,0 +1,103 @@
+#include "support/bench_main.h"
+
+#include "platform/local_database.h"
+#include "platform/local_schema.h"
+#include "platform/local_session.h"
+#include "platform/local_statement.h"
+#include "tessaly/cache/global_vars.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace bench_support {
+
+namespace {
+
+std::vector<std::function<void()>> &ShutdownHooks()
+{
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+
+const char *const Statuses[] = {"Ordered", "Hold", "Scheduled", "Completed"};
+
+} // namespace
+
+void AtShutdown(std::function<void()> hook)
+{
+    ShutdownHooks().push_back(std::move(hook));
+}
+
+int RunWidgetBenchmarks(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    for (auto it = ShutdownHooks().rbegin(); it != ShutdownHooks().rend(); ++it)
+        (*it)();
+    ShutdownHooks().clear();
+    benchmark::Shutdown();
+    return 0;
+}
+
+std::string WriteCachedOrders(int count)
+{
+    try {
+        auto db = platform::LocalSession::Database(QString::fromStdString(CacheAliasName));
+        if (!db)
+            return "no cache database";
+        platform::LocalTransaction transaction(*db);
+        platform::LocalStatement insert(
+            db->Handle(),
+            "insert into disp_order (JUBNETRECORDID, order_id, str_id, str_no, staff_id, "
+            "area_id, status, xtype, contactcomp, contactname, phone1, address, city, state, "
+            "zip, appointment, timetowork, latitude, longitude, grid_flag, over_d_ex, ord_notes) "
+            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        std::mt19937 random(2026);
+        for (int id = 1; id <= count; ++id) {
+            char appointment[32];
+            std::snprintf(appointment, sizeof appointment, "2026-%02d-%02d %02d:%02d",
+                          1 + static_cast<int>(random() % 12), 1 + static_cast<int>(random() % 28),
+                          6 + static_cast<int>(random() % 12), 15 * static_cast<int>(random() % 4));
+            const auto text = [](const std::string &value) {
+                return QByteArray::fromStdString(value);
+            };
+            insert.Bind({id,
+                         id,
+                         text("ORD-" + std::to_string(100000 + id)),
+                         text("C" + std::to_string(10000 + id % 90000)),
+                         1 + id % 30,
+                         1 + id % 10,
+                         QByteArray(Statuses[random() % 4]),
+                         QByteArray(random() % 2 ? "Sales" : "Delivery"),
+                         QByteArray("Garcia Services LLC"),
+                         QByteArray("Maria Lopez"),
+                         text("(512) 555-" + std::to_string(1000 + id % 9000)),
+                         text(std::to_string(100 + id % 900) + " Main St"),
+                         QByteArray("Austin"),
+                         QByteArray("TX"),
+                         text("78" + std::to_string(100 + id % 900)),
+                         QByteArray(appointment),
+                         30 + id % 200,
+                         30.1 + (id % 1000) / 10000.0,
+                         -97.7 - (id % 1000) / 10000.0,
+                         id % 7 == 0 ? 1 : 0,
+                         0,
+                         QByteArray("Gate code 1234\nCall first")});
+            insert.Step();
+            insert.Reset();
+        }
+        transaction.Commit();
+        return {};
+    } catch (const platform::LocalDbError &e) {
+        return e.what();
+    }
+}
+
+} // namespace bench_support

@@ -1,0 +1,46 @@
+#pragma once
+// What the benchmarks of the main window share: their program entry on the
+// offscreen platform, a fixture built once on first use, and the cached
+// orders they run over.
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace bench_support {
+
+// Runs the registered benchmarks inside a QApplication on the offscreen
+// platform; the shutdown hooks run before the application object goes.
+int RunWidgetBenchmarks(int argc, char **argv);
+
+// Registers a hook that runs once the benchmarks are done, while the
+// application object still lives (windows must go before it).
+void AtShutdown(std::function<void()> hook);
+
+// The one fixture of type T (a class with a `std::string error` member),
+// built on first use and destroyed at shutdown. Null, with the benchmark
+// marked skipped, when building it failed.
+template <class T>
+T *SharedFixture(benchmark::State &state)
+{
+    static std::unique_ptr<T> fixture;
+    if (!fixture) {
+        fixture = std::make_unique<T>();
+        AtShutdown([] { fixture.reset(); });
+    }
+    if (!fixture->error.empty()) {
+        state.SkipWithError(fixture->error.c_str());
+        return nullptr;
+    }
+    return fixture.get();
+}
+
+// Writes `count` orders (record ids 1 … count) into the cache's disp_order
+// table in one transaction: statuses, types, appointments, names and places
+// varied, every seventh order marked as edited. Empty on success, otherwise
+// the error.
+std::string WriteCachedOrders(int count);
+
+} // namespace bench_support
