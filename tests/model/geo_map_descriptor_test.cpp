@@ -1,5 +1,7 @@
 #include "tessaly/model/geo_map_descriptor.h"
 
+#include "support/geo_views.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -21,19 +23,6 @@ struct ByteCase
     GeoMapDescriptor descriptor;
 };
 
-GeoMapDescriptor Make(std::uint8_t kind, std::int32_t width, std::int32_t height,
-                      std::int32_t scale, double longitude, double latitude)
-{
-    GeoMapDescriptor d;
-    d.Kind = kind;
-    d.Width = width;
-    d.Height = height;
-    d.Scale = scale;
-    d.Longitude = longitude;
-    d.Latitude = latitude;
-    return d;
-}
-
 const std::vector<ByteCase> &ByteCases()
 {
     static const std::vector<ByteCase> cases = {
@@ -44,7 +33,7 @@ const std::vector<ByteCase> &ByteCases()
          "00000000"
          "0000000000000000"
          "0000000000000000",
-         Make(1, 0, 0, 0, 0.0, 0.0)},
+         GeoView(0, 0, 0, 0.0, 0.0, 1)},
         // 1269 = 0x04F5, 903 = 0x0387, 33000 = 0x80E8; -97.3 = 0xC058533333333333,
         // 36.195 = 0x404218F5C28F5C29.
         {"base view",
@@ -54,7 +43,7 @@ const std::vector<ByteCase> &ByteCases()
          "E8800000"
          "33333333335358C0"
          "295C8FC2F5184240",
-         Make(1, 1269, 903, 33000, -97.3, 36.195)},
+         GeoView(1269, 903, 33000, -97.3, 36.195, 1)},
         {"server view",
          "01"
          "E8040000"
@@ -62,7 +51,7 @@ const std::vector<ByteCase> &ByteCases()
          "581B0000"
          "0000000000C058C0"
          "0000000000804340",
-         Make(1, 1256, 1004, 7000, -99.0, 39.0)},
+         GeoView(1256, 1004, 7000, -99.0, 39.0, 1)},
         {"int32 ends and other kind",
          "FF"
          "FFFFFF7F"
@@ -70,9 +59,8 @@ const std::vector<ByteCase> &ByteCases()
          "FFFFFFFF"
          "000000000000F07F"
          "0000000000000080",
-         Make(255, std::numeric_limits<std::int32_t>::max(),
-              std::numeric_limits<std::int32_t>::min(), -1, std::numeric_limits<double>::infinity(),
-              -0.0)},
+         GeoView(std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min(),
+                 -1, std::numeric_limits<double>::infinity(), -0.0, 255)},
     };
     return cases;
 }
@@ -144,10 +132,10 @@ TEST(GeoMapDescriptorTest, HostileNumbersRoundTripUnchanged)
 
 TEST(GeoMapDescriptorTest, SameViewComparesCentreBitsSizesAndScaleButNotKind)
 {
-    const GeoMapDescriptor base = Make(1, 1256, 1004, 7000, -99.0, 39.0);
+    const GeoMapDescriptor base = GeoView(1256, 1004, 7000, -99.0, 39.0, 1);
     GeoMapDescriptor nudged = base;
     nudged.Longitude = std::nextafter(base.Longitude, 0.0);
-    GeoMapDescriptor negativeZero = Make(1, 1, 1, 1, 0.0, 0.0);
+    GeoMapDescriptor negativeZero = GeoView(1, 1, 1, 0.0, 0.0, 1);
 
     struct Case
     {
@@ -157,15 +145,15 @@ TEST(GeoMapDescriptorTest, SameViewComparesCentreBitsSizesAndScaleButNotKind)
     };
     const std::vector<Case> cases = {
         {"equal", base, true},
-        {"other kind", Make(0, 1256, 1004, 7000, -99.0, 39.0), true},
+        {"other kind", GeoView(1256, 1004, 7000, -99.0, 39.0, 0), true},
         {"last bit of the longitude", nudged, false},
-        {"latitude", Make(1, 1256, 1004, 7000, -99.0, 39.5), false},
-        {"width", Make(1, 1255, 1004, 7000, -99.0, 39.0), false},
-        {"height", Make(1, 1256, 1003, 7000, -99.0, 39.0), false},
-        {"scale", Make(1, 1256, 1004, 7001, -99.0, 39.0), false},
+        {"latitude", GeoView(1256, 1004, 7000, -99.0, 39.5, 1), false},
+        {"width", GeoView(1255, 1004, 7000, -99.0, 39.0, 1), false},
+        {"height", GeoView(1256, 1003, 7000, -99.0, 39.0, 1), false},
+        {"scale", GeoView(1256, 1004, 7001, -99.0, 39.0, 1), false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(base.SameView(c.other), c.same) << c.name;
     // Bits, not values: 0.0 and -0.0 differ.
-    EXPECT_FALSE(negativeZero.SameView(Make(1, 1, 1, 1, -0.0, 0.0)));
+    EXPECT_FALSE(negativeZero.SameView(GeoView(1, 1, 1, -0.0, 0.0, 1)));
 }

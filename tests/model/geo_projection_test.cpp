@@ -1,5 +1,7 @@
 #include "tessaly/model/geo_projection.h"
 
+#include "support/geo_views.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,21 +10,10 @@
 
 namespace {
 
-GeoMapDescriptor View(std::int32_t width, std::int32_t height, std::int32_t scale, double longitude,
-                      double latitude)
-{
-    GeoMapDescriptor d;
-    d.Width = width;
-    d.Height = height;
-    d.Scale = scale;
-    d.Longitude = longitude;
-    d.Latitude = latitude;
-    return d;
-}
-
 // The shipped base map and a server view at the largest server scale.
-const GeoProjection Base(View(1269, 903, 33000, -97.3, 36.195), GeoProjection::BaseLongitudeFactor);
-const GeoProjection Server(View(1256, 1004, 7000, -99.0, 39.0),
+const GeoProjection Base(GeoView(1269, 903, 33000, -97.3, 36.195),
+                         GeoProjection::BaseLongitudeFactor);
+const GeoProjection Server(GeoView(1256, 1004, 7000, -99.0, 39.0),
                            GeoProjection::ServerLongitudeFactor);
 
 } // namespace
@@ -125,9 +116,9 @@ TEST(GeoProjectionTest, RoundTripsStayWithinOnePercentOfTheDistanceFromTheCentre
     const std::vector<Case> cases = {
         {"base map", Base},
         {"server 7000", Server},
-        {"server 1749", GeoProjection(View(1256, 1004, 1749, -73.98, 40.75), 1.0)},
-        {"server 53", GeoProjection(View(1256, 1004, 53, -118.24, 34.05), 1.0)},
-        {"server 5", GeoProjection(View(1256, 1004, 5, -87.63, 41.88), 1.0)},
+        {"server 1749", GeoProjection(GeoView(1256, 1004, 1749, -73.98, 40.75), 1.0)},
+        {"server 53", GeoProjection(GeoView(1256, 1004, 53, -118.24, 34.05), 1.0)},
+        {"server 5", GeoProjection(GeoView(1256, 1004, 5, -87.63, 41.88), 1.0)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,7 +160,7 @@ TEST(GeoProjectionTest, ViewsNoViewOfOursHasPlaceNothingAndStayDefined)
     const int ends[] = {std::numeric_limits<int>::min(), -1, 0, 1, std::numeric_limits<int>::max()};
     for (int w : ends) {
         for (int s : ends) {
-            const GeoProjection odd(View(w, w, s, -97.0, 36.0), 1.0);
+            const GeoProjection odd(GeoView(w, w, s, -97.0, 36.0), 1.0);
             double longitude = 0;
             double latitude = 0;
             odd.ScreenToGeo(std::numeric_limits<int>::max(), 0, longitude, latitude);

@@ -4,6 +4,8 @@
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/common/string_list.h"
 
+#include "support/map_record.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,19 +13,6 @@
 namespace {
 
 using Kind = TPrintCell::Kind;
-
-class MapRecord : public TGridRecord
-{
-public:
-    MapRecord(std::initializer_list<std::pair<const QByteArray, QVariant>> values) : Values(values)
-    {}
-    QVariant Value(const QByteArray &field) const override
-    {
-        auto found = Values.find(field.toLower());
-        return found == Values.end() ? QVariant() : found->second;
-    }
-    std::map<QByteArray, QVariant> Values;
-};
 
 class PrintCellRules : public ::testing::Test
 {

@@ -36,11 +36,6 @@ QString uniqueName()
 }
 
 // Serves the event loop until `done` holds or five seconds pass.
-bool waitFor(const std::function<bool()> &done)
-{
-    return test_support::WaitFor(done, 5000);
-}
-
 // Leaves a socket file behind as a crashed copy would: bound, never served.
 void leaveStaleSocket(const QString &path)
 {
@@ -67,11 +62,11 @@ TEST(SingleInstanceTest, SecondStartAsksTheFirstToRaiseAndEnds)
     SingleInstance second(name);
     EXPECT_EQ(second.Claim(), SingleInstance::Result::AlreadyRunning);
     EXPECT_FALSE(second.IsListening());
-    EXPECT_TRUE(waitFor([&] { return raised == 1; }));
+    EXPECT_TRUE(test_support::WaitFor([&] { return raised == 1; }));
 
     SingleInstance third(name);
     EXPECT_EQ(third.Claim(), SingleInstance::Result::AlreadyRunning);
-    EXPECT_TRUE(waitFor([&] { return raised == 2; }));
+    EXPECT_TRUE(test_support::WaitFor([&] { return raised == 2; }));
 }
 
 TEST(SingleInstanceTest, StaleSocketOfACrashedCopyDoesNotBlockStarting)
@@ -88,7 +83,7 @@ TEST(SingleInstanceTest, StaleSocketOfACrashedCopyDoesNotBlockStarting)
     // The taken-over socket works.
     SingleInstance second(name);
     EXPECT_EQ(second.Claim(), SingleInstance::Result::AlreadyRunning);
-    EXPECT_TRUE(waitFor([&] { return raised == 1; }));
+    EXPECT_TRUE(test_support::WaitFor([&] { return raised == 1; }));
 }
 
 TEST(SingleInstanceTest, EndedCopyLeavesTheWayFree)
@@ -119,8 +114,9 @@ TEST(SingleInstanceTest, OtherTextsRaiseNothing)
     ASSERT_TRUE(peer.waitForConnected(1000));
     peer.write("show\n" + QByteArray(200, 'x'));
     peer.waitForBytesWritten(1000);
-    EXPECT_TRUE(waitFor([&] { return peer.state() == QLocalSocket::UnconnectedState; }))
-        << "a peer that keeps talking is dropped";
+    EXPECT_TRUE(test_support::WaitFor([&] {
+        return peer.state() == QLocalSocket::UnconnectedState;
+    })) << "a peer that keeps talking is dropped";
     EXPECT_EQ(raised, 0);
 }
 

@@ -3,6 +3,8 @@
 // owner drawing.
 #include "tessaly/widgets/combo_box.h"
 
+#include "support/wait_for.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -21,15 +23,6 @@
 
 namespace {
 
-template <class Predicate>
-bool waitFor(Predicate done, int ms = 5000)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 // A combo with items "0".."n-1" that records the item index of each change
 // event it fires.
 struct Combo
@@ -43,7 +36,7 @@ struct Combo
     // Lets a waiting change arrive.
     void settle()
     {
-        ASSERT_TRUE(waitFor([this] { return !box.IsChangePending(); }));
+        ASSERT_TRUE(test_support::WaitFor([this] { return !box.IsChangePending(); }));
     }
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -259,7 +252,7 @@ struct FocusWindow
 TEST(TAComboBox, OwnDropDownIsNoExitButOtherFocusChangesAre)
 {
     FocusWindow w;
-    ASSERT_TRUE(waitFor([&] { return w.window.isActiveWindow(); }));
+    ASSERT_TRUE(test_support::WaitFor([&] { return w.window.isActiveWindow(); }));
     w.box->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(w.box->hasFocus());
     EXPECT_EQ(w.events, std::vector<std::string>{"enter"});
@@ -275,7 +268,7 @@ TEST(TAComboBox, OwnDropDownIsNoExitButOtherFocusChangesAre)
     // closed; activate it again for the real focus changes.
     QCoreApplication::processEvents();
     w.window.activateWindow();
-    ASSERT_TRUE(waitFor([&] { return w.window.isActiveWindow(); }));
+    ASSERT_TRUE(test_support::WaitFor([&] { return w.window.isActiveWindow(); }));
     w.box->setFocus(Qt::TabFocusReason);
     w.events.clear();
     w.other->setFocus(Qt::TabFocusReason);

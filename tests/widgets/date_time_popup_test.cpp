@@ -4,6 +4,8 @@
 
 #include "tessaly/common/date_time.h"
 
+#include "support/wait_for.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -21,15 +23,6 @@
 #include <vector>
 
 namespace {
-
-template <class Predicate>
-bool waitFor(Predicate done, int ms = 5000)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // What the owner saw in its callback.
 struct Closing
@@ -96,7 +89,7 @@ TEST(TNUQDateTimeDlg, OpensAtItsPlaceWithTheValue)
     EXPECT_EQ(p.popup->SetTime->time(), QTime(14, 30));
     EXPECT_EQ(p.popup->GetSelected(true), March15);
     EXPECT_NEAR(p.popup->GetSelected(false), 14.5 / 24, 1e-9);
-    ASSERT_TRUE(waitFor([&] { return p.popup->SetDate->hasFocus(); }));
+    ASSERT_TRUE(test_support::WaitFor([&] { return p.popup->SetDate->hasFocus(); }));
 }
 
 TEST(TNUQDateTimeDlg, ZeroShowsTheCurrentDateAndTime)
@@ -128,14 +121,14 @@ TEST(TNUQDateTimeDlg, EachWayOfClosingCallsBackOnceAndFreesThePopup)
              auto *other = new QWidget(&p.owner, Qt::Window);
              other->show();
              other->activateWindow();
-             ASSERT_TRUE(waitFor([&] { return p.seen.calls > 0; }));
+             ASSERT_TRUE(test_support::WaitFor([&] { return p.seen.calls > 0; }));
          },
          TNUQDateTimeDlg::mrCancel},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Popup p(March15 + HalfPastTwo, March15 + HalfPastTwo);
-        ASSERT_TRUE(waitFor([&] { return p.popup->isActiveWindow(); }));
+        ASSERT_TRUE(test_support::WaitFor([&] { return p.popup->isActiveWindow(); }));
         p.popup->SetDate->setDate(QDate(2004, 3, 16));
         c.close(p);
         EXPECT_EQ(p.seen.calls, 1);
@@ -144,7 +137,7 @@ TEST(TNUQDateTimeDlg, EachWayOfClosingCallsBackOnceAndFreesThePopup)
         EXPECT_NEAR(p.seen.time, 14.5 / 24, 1e-9);
         EXPECT_TRUE(p.gone());
         // Whatever comes after the close reaches nobody.
-        waitFor([] { return false; }, 50);
+        test_support::WaitFor([] { return false; }, 50);
         EXPECT_EQ(p.seen.calls, 1);
     }
 }
@@ -152,7 +145,7 @@ TEST(TNUQDateTimeDlg, EachWayOfClosingCallsBackOnceAndFreesThePopup)
 TEST(TNUQDateTimeDlg, OpeningItsOwnCalendarIsNotLeavingIt)
 {
     Popup p(0, March15);
-    ASSERT_TRUE(waitFor([&] { return p.popup->isActiveWindow(); }));
+    ASSERT_TRUE(test_support::WaitFor([&] { return p.popup->isActiveWindow(); }));
     QDateEdit *date = p.popup->SetDate;
     const QPointF arrow(date->width() - 5, date->height() / 2.0);
     QMouseEvent press(QEvent::MouseButtonPress, arrow, date->mapToGlobal(arrow), Qt::LeftButton,
@@ -160,12 +153,12 @@ TEST(TNUQDateTimeDlg, OpeningItsOwnCalendarIsNotLeavingIt)
     QApplication::sendEvent(date, &press);
     QWidget *calendar = date->calendarWidget()->window();
     ASSERT_TRUE(calendar->isVisible());
-    waitFor([] { return false; }, 100);
+    test_support::WaitFor([] { return false; }, 100);
     EXPECT_EQ(p.seen.calls, 0);
     ASSERT_FALSE(p.popup.isNull());
 
     calendar->hide();
-    waitFor([] { return false; }, 100);
+    test_support::WaitFor([] { return false; }, 100);
     EXPECT_EQ(p.seen.calls, 0);
     ASSERT_FALSE(p.popup.isNull());
     p.popup->BtOk->click();

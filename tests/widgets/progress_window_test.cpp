@@ -17,11 +17,6 @@
 namespace {
 
 // Serves the event loop until `done` holds or five seconds pass.
-bool waitFor(const std::function<bool()> &done)
-{
-    return test_support::WaitFor(done, 5000);
-}
-
 void flushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -109,7 +104,7 @@ TEST(ProgressFormTest, TimerModeTicksUntilCancelledThenCallsCancelOnce)
     form->Execute(false);
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->BusyIndicator->IsActive());
-    ASSERT_TRUE(waitFor([&] { return ticks >= 3; }));
+    ASSERT_TRUE(test_support::WaitFor([&] { return ticks >= 3; }));
 
     // Executing a shown window again changes nothing.
     const int position = form->BusyIndicator->GetPosition();
@@ -119,7 +114,7 @@ TEST(ProgressFormTest, TimerModeTicksUntilCancelledThenCallsCancelOnce)
     form->btCancel->click();
     EXPECT_EQ(form->GetModalResult(), TNUQProgressForm::mrCancel);
     EXPECT_FALSE(form->btCancel->isEnabled());
-    ASSERT_TRUE(waitFor([&] { return form.isNull(); }));
+    ASSERT_TRUE(test_support::WaitFor([&] { return form.isNull(); }));
     EXPECT_EQ(cancels, 1);
 }
 
@@ -171,7 +166,7 @@ TEST(ProgressFormTest, ClosingFreesTheWindow)
     form->OnCancel = [&](TNUQProgressForm *) { ++cancels; };
     form->Execute(false);
     form->Cancel();
-    ASSERT_TRUE(waitFor([&] { return cancels == 1; }));
+    ASSERT_TRUE(test_support::WaitFor([&] { return cancels == 1; }));
     ASSERT_FALSE(form.isNull()) << "without a closing OnCancel the window stays, hidden";
     EXPECT_FALSE(form->isVisible());
 

@@ -18,13 +18,10 @@ namespace {
 // Rows of a cache table, read straight from the cache's SQLite file.
 int CacheRows(const char *table, const char *where = nullptr)
 {
-    platform::LocalQuery query;
-    query.SetDatabaseName(QString::fromStdString(CacheAliasName));
     QByteArray sql = QByteArray("select count(*) from ") + table;
     if (where)
         sql += QByteArray(" where ") + where;
-    query.Open(sql);
-    return query.Value(0).toInt();
+    return CacheValue(sql).toInt();
 }
 
 } // namespace

@@ -17,29 +17,15 @@
 
 namespace {
 
-QString CacheValue(const QByteArray &sql)
-{
-    platform::LocalQuery query;
-    query.SetDatabaseName(QString::fromStdString(CacheAliasName));
-    query.Open(sql);
-    return query.Eof() ? QString() : query.Value(0).toString();
-}
-
 class RecordEditorOnline : public OnlineTest
 {
 protected:
     // Online with orders 5 and 6 cached and order 5 current in the grid.
     void Online(const std::string &login, const std::string &password)
     {
-        Build(login, password);
-        ASSERT_TRUE(ConnectAndLoad());
-        ASSERT_TRUE(
-            peer.Command(QStringLiteral("recordset all disp_order 7 5 6")).startsWith("OK"));
-        ASSERT_TRUE(WaitFor([] {
-            return CacheValue("select count(*) from disp_order where JUBNETRECORDID in (5, 6)") ==
-                   QLatin1String("2");
-        }));
-        oldStatus = CacheValue("select status from disp_order where JUBNETRECORDID=5");
+        OnlineWithOrders(login, password);
+        if (HasFatalFailure())
+            return;
         ASDMBridge &orders = *DataModule->BridgeByTable("disp_order", true);
         ASSERT_TRUE(orders.GridTable->Locate("JUBNETRECORDID", {5}));
         editor = window->PropertyEditor;
@@ -62,12 +48,6 @@ protected:
         return grid.StartEdit() ? grid.GetEditorControl() : nullptr;
     }
 
-    QJsonObject ServerRecord(int id)
-    {
-        const QString line = peer.Command(QStringLiteral("record disp_order %1").arg(id));
-        return QJsonDocument::fromJson(line.mid(3).toUtf8()).object();
-    }
-
     int SaveEntries()
     {
         int entries = 0;
@@ -77,7 +57,6 @@ protected:
         return entries;
     }
 
-    QString oldStatus;
     QPointer<TKT_MultiEditor> editor;
 };
 

@@ -161,14 +161,6 @@ TEST_F(AuthorizerTest, RunsOnlyAChangeOfTheNotificationsOwnTable)
 
 // ---- against the test server ----------------------------------------------
 
-QString CacheValue(const QByteArray &sql)
-{
-    platform::LocalQuery query;
-    query.SetDatabaseName(QString::fromStdString(CacheAliasName));
-    query.Open(sql);
-    return query.Eof() ? QString() : query.Value(0).toString();
-}
-
 QStringList NotificationLines()
 {
     return NotificationsWindow ? NotificationsWindow->Lines() : QStringList();

@@ -5,6 +5,7 @@
 // Message boxes are answered through the hook and recorded; waits are bounded
 // event loops, never sleeps on a guess.
 
+#include "platform/local_query.h"
 #include "support/peer_server.h"
 #include "support/wait_for.h"
 #include "support/window_harness.h"
@@ -16,6 +17,7 @@
 #include "tessaly/link/session_globals.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,15 @@
 #include <vector>
 
 using test_support::WaitFor;
+
+// The first column of a query on the cache as text; empty when it gives no row.
+inline QString CacheValue(const QByteArray &sql)
+{
+    platform::LocalQuery query;
+    query.SetDatabaseName(QString::fromStdString(CacheAliasName));
+    query.Open(sql);
+    return query.Eof() ? QString() : query.Value(0).toString();
+}
 
 class OnlineTest : public ::testing::Test, protected test_support::WindowHarness
 {
@@ -81,5 +92,30 @@ protected:
     int CountReceived(int code) const { return peer.CountReceived(code); }
     QString LogPath() const { return dir.filePath(QStringLiteral("peer_log.jsonl")); }
 
+    // Online, with orders 5 and 6 cached (sent as one record set) and the
+    // status order 5 had then in `oldStatus`.
+    void OnlineWithOrders(const std::string &login = "dispatcher",
+                          const std::string &password = "dispatch")
+    {
+        Build(login, password);
+        ASSERT_TRUE(ConnectAndLoad());
+        ASSERT_TRUE(
+            peer.Command(QStringLiteral("recordset all disp_order 7 5 6")).startsWith("OK"));
+        ASSERT_TRUE(WaitFor([] {
+            return CacheValue("select count(*) from disp_order where JUBNETRECORDID in (5, 6)") ==
+                   QLatin1String("2");
+        }));
+        oldStatus = CacheValue("select status from disp_order where JUBNETRECORDID=5");
+        ASSERT_FALSE(oldStatus.isEmpty());
+    }
+
+    // The order the server stores.
+    QJsonObject ServerRecord(int id)
+    {
+        const QString line = peer.Command(QStringLiteral("record disp_order %1").arg(id));
+        return QJsonDocument::fromJson(line.mid(3).toUtf8()).object();
+    }
+
+    QString oldStatus;
     test_support::PeerServer peer;
 };

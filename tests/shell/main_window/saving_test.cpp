@@ -16,32 +16,9 @@
 
 namespace {
 
-QString CacheValue(const QByteArray &sql)
-{
-    platform::LocalQuery query;
-    query.SetDatabaseName(QString::fromStdString(CacheAliasName));
-    query.Open(sql);
-    return query.Eof() ? QString() : query.Value(0).toString();
-}
-
 class SavingTest : public OnlineTest
 {
 protected:
-    // Online, with orders 5 and 6 in the cache (sent as one record set).
-    void Online(const std::string &login = "dispatcher", const std::string &password = "dispatch")
-    {
-        Build(login, password);
-        ASSERT_TRUE(ConnectAndLoad());
-        ASSERT_TRUE(
-            peer.Command(QStringLiteral("recordset all disp_order 7 5 6")).startsWith("OK"));
-        ASSERT_TRUE(WaitFor([] {
-            return CacheValue("select count(*) from disp_order where JUBNETRECORDID in (5, 6)") ==
-                   QLatin1String("2");
-        }));
-        oldStatus = CacheValue("select status from disp_order where JUBNETRECORDID=5");
-        ASSERT_FALSE(oldStatus.isEmpty());
-    }
-
     ASDMBridge &Orders() { return *DataModule->BridgeByTable("disp_order", true); }
 
     // Posts one update of order 5 through the orders grid's selection book.
@@ -58,16 +35,7 @@ protected:
         return n;
     }
 
-    // The server's stored record.
-    QJsonObject ServerRecord(int id)
-    {
-        const QString line = peer.Command(QStringLiteral("record disp_order %1").arg(id));
-        return QJsonDocument::fromJson(line.mid(3).toUtf8()).object();
-    }
-
     int SavesReceived() { return CountReceived(2); }
-
-    QString oldStatus;
 };
 
 TEST_F(SavingTest, ChangeReachesTheServerIsMarkedAndReachesOtherClients)
@@ -86,7 +54,7 @@ TEST_F(SavingTest, ChangeReachesTheServerIsMarkedAndReachesOtherClients)
         });
     };
     ASSERT_TRUE(watcherSaid("CLIENT ")) << watcher.readAllStandardError().toStdString();
-    Online();
+    OnlineWithOrders();
     const std::string newStatus = oldStatus == QLatin1String("Hold") ? "Ordered" : "Hold";
 
     const int n = PostOrder5("status", newStatus);
@@ -126,7 +94,7 @@ TEST_F(SavingTest, ChangeReachesTheServerIsMarkedAndReachesOtherClients)
 TEST_F(SavingTest, ASaveTheServerRefusesIsReadAgainFromTheServer)
 {
     StartPeer({QStringLiteral("--fault"), QStringLiteral("fail=101 Record is locked")});
-    Online();
+    OnlineWithOrders();
     ASSERT_NE(PostOrder5("status", "Hold-" + oldStatus.toStdString().substr(0, 3)), 0);
     EXPECT_NE(CacheValue("select status from disp_order where JUBNETRECORDID=5"), oldStatus);
     ASSERT_TRUE(WaitFor([&] {
@@ -143,7 +111,7 @@ TEST_F(SavingTest, ASaveThatCannotBeSentLeavesTheOldValue)
 {
     StartPeer();
     options.SendNetMessage = [](std::int32_t, std::int32_t, const NetBufferList *) { return 0; };
-    Online();
+    OnlineWithOrders();
     EXPECT_EQ(PostOrder5("status", "Hold-x"), 0);
     EXPECT_EQ(CacheValue("select status from disp_order where JUBNETRECORDID=5"), oldStatus);
     EXPECT_EQ(CacheValue("select count(*) from disp_order where grid_flag=1"), "0");
@@ -157,7 +125,7 @@ TEST_F(SavingTest, ASaveThatCannotBeSentLeavesTheOldValue)
 TEST_F(SavingTest, OnlyTheOrdinaryPostCodeRefreshesTheTable)
 {
     StartPeer();
-    Online();
+    OnlineWithOrders();
     int refreshes = 0;
     auto handler = Orders().OnDataRefresh;
     Orders().OnDataRefresh = [&](ASDMBridge &bridge) {
@@ -180,7 +148,7 @@ TEST_F(SavingTest, OnlyTheOrdinaryPostCodeRefreshesTheTable)
 TEST_F(SavingTest, AFieldWithoutTheChangeRightIsRefusedBeforeAnythingIsWritten)
 {
     StartPeer();
-    Online("planner", "orders");
+    OnlineWithOrders("planner", "orders");
     EXPECT_EQ(PostOrder5("status", "Hold-x"), 0);
     EXPECT_EQ(CacheValue("select status from disp_order where JUBNETRECORDID=5"), oldStatus);
     EXPECT_EQ(boxes.filter(QStringLiteral("ACCESS DENIED|")).size(), 1)
@@ -197,7 +165,7 @@ TEST_F(SavingTest, AFieldWithoutTheChangeRightIsRefusedBeforeAnythingIsWritten)
 TEST_F(SavingTest, NothingStorableOrNoRecordSetYetSendsNothing)
 {
     StartPeer();
-    Online();
+    OnlineWithOrders();
     // A field the table lacks, a record the server does not know yet.
     EXPECT_EQ(PostOrder5("no_such_field", "x"), 0);
     TABook &book = Orders().Selection;
