@@ -42,39 +42,21 @@ const char *const Statuses[] = {"Ordered", "Hold", "Scheduled", "Completed"};
 const QByteArray ActiveOrders = "status<>'X' and status<>'D' and  str_id<>'' ";
 
 // The window with its orders, built once for all cases.
-struct OrdersWindow
+struct OrdersWindow : bench_support::CachedOrdersWindow
 {
-    test_support::WindowHarness harness;
-    TOrvCMainForm *window = nullptr;
-    ASDMBridge *bridge = nullptr;
     QTableView *grid = nullptr;
     long cellsPainted = 0;
-    std::string error;
 
-    OrdersWindow()
+    OrdersWindow() : CachedOrdersWindow(OrderCount)
     {
-        if (!harness.dir.isValid()) {
-            error = "no temporary directory";
+        if (!error.empty())
             return;
-        }
-        harness.options.StartPauseMs = 0;
-        window = &harness.Build();
-        window->resize(1280, 800);
-        window->show();
-        QApplication::setActiveWindow(window);
-        QApplication::processEvents();
         grid = window->OrdersGrid;
         ASDMGridView *adapter = window->GridAdapterOf(grid);
-        bridge = DataModule ? DataModule->BridgeByTable("disp_order", true) : nullptr;
-        if (!adapter || !bridge) {
+        if (!adapter) {
             error = "no orders grid";
             return;
         }
-        DataModule->SetActive(true);
-        error = bench_support::WriteCachedOrders(OrderCount);
-        if (!error.empty())
-            return;
-        DataModule->RefreshTable("disp_order");
         // Count the cells the window's painter draws.
         auto paint = adapter->CellDelegate()->OnDrawCell;
         adapter->CellDelegate()->OnDrawCell = [this, paint](QPainter &painter,

@@ -37,36 +37,22 @@ namespace {
 
 constexpr int OrderCount = 100000;
 
-struct EditorWindow
+struct EditorWindow : bench_support::CachedOrdersWindow
 {
-    test_support::WindowHarness harness;
-    TOrvCMainForm *window = nullptr;
-    ASDMBridge *bridge = nullptr;
     TKT_MultiEditor *editor = nullptr;
-    std::string error;
 
-    EditorWindow()
+    EditorWindow() : CachedOrdersWindow(OrderCount)
     {
-        harness.options.StartPauseMs = 0;
-        window = &harness.Build();
-        window->resize(1280, 800);
-        window->show();
-        QApplication::setActiveWindow(window);
-        QApplication::processEvents();
+        if (!error.empty())
+            return;
         QDir(harness.dir.path()).mkpath(QStringLiteral("KTTables"));
         QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/data/KTTables/US_City.db"),
                     harness.Path(QStringLiteral("KTTables/US_City.db")));
-        bridge = DataModule ? DataModule->BridgeByTable("disp_order", true) : nullptr;
         editor = window->PropertyEditor;
-        if (!bridge || !editor) {
-            error = "no orders grid or editor";
+        if (!editor) {
+            error = "no editor";
             return;
         }
-        DataModule->SetActive(true);
-        error = bench_support::WriteCachedOrders(OrderCount);
-        if (!error.empty())
-            return;
-        DataModule->RefreshTable("disp_order");
         bridge->SetFilter("status<>'Deleted'");
         window->AttachEditorToGrid(window->OrdersGrid);
         editor->SetActive(true);

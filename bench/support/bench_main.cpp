@@ -4,7 +4,10 @@
 #include "platform/local_schema.h"
 #include "platform/local_session.h"
 #include "platform/local_statement.h"
+#include "tessaly/cache/data_bridge.h"
+#include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
+#include "tessaly/shell/main_window.h"
 
 #include <QApplication>
 
@@ -44,6 +47,29 @@ int RunWidgetBenchmarks(int argc, char **argv)
     ShutdownHooks().clear();
     benchmark::Shutdown();
     return 0;
+}
+
+CachedOrdersWindow::CachedOrdersWindow(int count)
+{
+    if (!harness.dir.isValid()) {
+        error = "no temporary directory";
+        return;
+    }
+    harness.options.StartPauseMs = 0;
+    window = &harness.Build();
+    window->resize(1280, 800);
+    window->show();
+    QApplication::setActiveWindow(window);
+    QApplication::processEvents();
+    bridge = DataModule ? DataModule->BridgeByTable("disp_order", true) : nullptr;
+    if (!bridge) {
+        error = "no orders bridge";
+        return;
+    }
+    DataModule->SetActive(true);
+    error = WriteCachedOrders(count);
+    if (error.empty())
+        DataModule->RefreshTable("disp_order");
 }
 
 std::string WriteCachedOrders(int count)

@@ -3,11 +3,16 @@
 // offscreen platform, a fixture built once on first use, and the cached
 // orders they run over.
 
+#include "support/window_harness.h"
+
 #include <benchmark/benchmark.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+
+class ASDMBridge;
+class TOrvCMainForm;
 
 namespace bench_support {
 
@@ -36,6 +41,19 @@ T *SharedFixture(benchmark::State &state)
     }
     return fixture.get();
 }
+
+// The real main window at 1280 x 800, shown and active, with `count` orders
+// (see WriteCachedOrders) in its cache and the orders table refreshed.
+// `error` says what failed, empty when the window is ready.
+struct CachedOrdersWindow
+{
+    explicit CachedOrdersWindow(int count);
+
+    test_support::WindowHarness harness;
+    TOrvCMainForm *window = nullptr;
+    ASDMBridge *bridge = nullptr; // the orders' bridge
+    std::string error;
+};
 
 // Writes `count` orders (record ids 1 … count) into the cache's disp_order
 // table in one transaction: statuses, types, appointments, names and places

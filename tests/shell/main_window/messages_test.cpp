@@ -35,6 +35,16 @@ protected:
             << oldStatus.toStdString();
     }
 
+    // No box said the save was refused or failed.
+    void ExpectNoRefusal()
+    {
+        EXPECT_TRUE(boxes
+                        .filter(QRegularExpression(QStringLiteral("^(ACCESS DENIED|APPLICATION "
+                                                                  "ERROR|Editor)\\|")))
+                        .isEmpty())
+            << boxes.join('\n').toStdString();
+    }
+
     TNUQEditorField *Field(const char *name)
     {
         return editor->PropertyGrid->Fields.FindByName(QLatin1String(name));
@@ -81,11 +91,7 @@ TEST_F(RecordEditorOnline, AStatusChangedInTheEditorReachesTheServer)
     EXPECT_EQ(SaveEntries(), 1);
     // The edited mark of the grid's "!" column.
     EXPECT_EQ(CacheValue("select grid_flag from disp_order where JUBNETRECORDID=5"), "1");
-    EXPECT_TRUE(boxes
-                    .filter(QRegularExpression(QStringLiteral("^(ACCESS DENIED|APPLICATION "
-                                                              "ERROR|Editor)\\|")))
-                    .isEmpty())
-        << boxes.join('\n').toStdString();
+    ExpectNoRefusal();
     QApplication::processEvents();
 }
 
@@ -106,11 +112,7 @@ TEST_F(RecordEditorOnline, APlannerCannotOpenTheStatusButSavesAnotherField)
     }));
     EXPECT_EQ(ServerRecord(5).value(QStringLiteral("status")).toString(), oldStatus);
     EXPECT_EQ(SaveEntries(), 1);
-    EXPECT_TRUE(boxes
-                    .filter(QRegularExpression(QStringLiteral("^(ACCESS DENIED|APPLICATION "
-                                                              "ERROR|Editor)\\|")))
-                    .isEmpty())
-        << boxes.join('\n').toStdString();
+    ExpectNoRefusal();
     QApplication::processEvents();
 }
 
