@@ -29,6 +29,7 @@ HELP = """commands:
   record <table> <id>                      the stored record as one JSON object
   timetable <client|all> <area> <yyyy-mm-dd> <days> <staff id|compute>
   map <client|all> <lon> <lat> <scale> <width> <height>
+  done <client|all> <kind> <request>       a request-done of that kind and number
   malformed <client|all> <malformation>    one of: %s
   quit""" % ", ".join(faults_mod.MALFORMED)
 
@@ -200,6 +201,13 @@ class Control:
             pic = mapdraw.render(w, h, scale, lon, lat, s.outlines, s.cities.rows)
             for c in self.targets(args[0]):
                 await s.send(c, [F.Message(F.MAP_REPLY, 0, [desc + b"\0" + pic], 0, c.id)])
+            return "OK"
+        if cmd == "done":
+            if len(args) != 3:
+                raise CommandError("usage: done <client|all> <kind> <request>")
+            kind, request = int(args[1]), int(args[2])
+            for c in self.targets(args[0]):
+                await s.send(c, [F.Message(F.REQUEST_DONE, kind, [], request, c.id)])
             return "OK"
         if cmd == "malformed":
             for c in self.targets(args[0]):

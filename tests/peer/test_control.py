@@ -122,6 +122,13 @@ class FaultTest(ServerCase):
         n = c.query(AREAS_LOAD, 4)
         self.assertEqual(c.answer(n)[-1].code, F.REQUEST_DONE)
 
+    def test_done_sends_a_request_done_of_any_kind_and_number(self):
+        c = self.client()
+        self.assertEqual(self.srv.command("done %d 15 4242" % c.id), "OK")
+        m = c.recv()
+        self.assertEqual((m.code, m.param, m.request, m.client), (F.REQUEST_DONE, 15, 4242, c.id))
+        self.assertTrue(self.srv.command("done 99 15 1").startswith("ERR"))
+
     def test_stop_ends_outstanding_work(self):
         self.srv.command("set delay_ms 300")
         c = self.client()
