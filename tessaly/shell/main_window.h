@@ -28,6 +28,8 @@
 //   clipboard.cpp         Edit > Copy and the grids' column copies
 //   forwarders.cpp        the forwarders of main_window_services.h
 //   printing.cpp          printing the grids and the map
+//   commands.cpp          the menus' commands and Stop
+//   schedule_commands.cpp the geography, trip and schedule commands
 //
 // Main thread only. One instance per process (MainFormInstance points at it
 // while it lives).
@@ -55,6 +57,7 @@ class QTabWidget;
 class QTableView;
 class QTimer;
 class QToolBar;
+class QUrl;
 class QWidget;
 
 class APopupMenu;
@@ -67,6 +70,8 @@ class TAComboBox;
 class TAutoStatusImage;
 class TKT_MultiEditor;
 class TKT_OptimizeForm;
+enum class TActivePage;
+enum class TFindKind;
 class TKT_ScheduleMap;
 class TOrvC30StartForm;
 class TNUQProgressForm;
@@ -115,6 +120,8 @@ struct TOrvCMainFormOptions
     // sent); empty: NUQ_SendNetMessage. Saving edited records sends by it.
     std::function<std::int32_t(std::int32_t code, std::int32_t param, const NetBufferList *blocks)>
         SendNetMessage;
+    // Opens a web address; empty: the desktop's browser. True when opened.
+    std::function<bool(const QUrl &url)> OpenUrl;
 };
 
 class TOrvCMainForm : public QMainWindow
@@ -161,6 +168,9 @@ public:
     // command whose handler is not built yet stays disabled.
     void SetItemsEnabled(QMenu *menu, bool enabled);
     void SetCommandEnabled(QAction *action, bool enabled);
+    // A command not built yet keeps " (not available yet)" at the end of its
+    // hint and stays disabled; a built one loses that ending.
+    void ShowBuiltState(QAction *action);
 
     // ---- filters and the orders query (main_window/orders_query.cpp) ----
     // Mode 0 the orders grid's local filter, 1 the server's query, 2 a select
@@ -259,6 +269,44 @@ public:
         std::vector<std::int32_t> RecordIds;
     };
     std::map<std::int32_t, TPendingSave> PendingSaves;
+
+    // ---- commands (main_window/commands.cpp) ----
+    // Binds the commands of the session, actions, tools, selection,
+    // additional and help menus, and of the geography and schedule menus.
+    void BuildCommands();
+    // Stop: the server drops this client's work (code 11), nothing pending
+    // or busy is left, a loading dictionary page gives way to the orders.
+    void mmStopClick();
+    // A double click `y` pixels below the orders grid's top: the items editor
+    // or the optimisation of the selection; nothing on the title row.
+    void OrdersGridDblClick(int y);
+    void mmOptSelectedClick();
+    // The optimisation of every order the orders grid's filter admits.
+    void mmOptVisibleClick();
+    void mmCleareditlabelsClick();
+    void mmQelSiteClick();
+    // The search window of the table, starting from the orders shown in the
+    // property editor (customer number or person).
+    void FindWithPrefill(TFindKind kind, const char *table);
+    TActivePage ActivePage() const;
+    // The orders grid's selection and the property editor's book; null when
+    // there is none.
+    TABook *OrdersSelection() const;
+    TABook *EditorBook() const;
+    // A message without blocks, through the options' sender when set.
+    std::int32_t SendMessage(std::int32_t code, std::int32_t param);
+
+    // ---- geography, trip and schedule commands
+    //      (main_window/schedule_commands.cpp) ----
+    void BuildScheduleCommands();
+    void mmGeographyPopup(QMenu *menu);
+    void mmSchedulePopup();
+    void mmTripsClick();
+    void mmCleartripinfoClick();
+    void mmClearlabelClick();
+    void mmClearCacheClick();
+    // 0 full, 1 the current row's area, 2 its person, through the filters.
+    void SetScheduleViewMode(int mode);
 
     // ---- clipboard and small helpers (main_window/clipboard.cpp) ----
     // The optimisation dialog of the orders, owned by this window (picture 5
