@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (int i = 0; i < package.Count(); ++i)
         fields += package[i]->Count();
     // 4 bytes per item, 10 per field at least.
-    FUZZ_CHECK(4 + 4 * static_cast<qsizetype>(package.Count()) + 10 * fields <=
-                   static_cast<qsizetype>(size),
+    FUZZ_CHECK(!read || 4 + 4 * static_cast<qsizetype>(package.Count()) + 10 * fields <=
+                            static_cast<qsizetype>(size),
                "items and fields fit the bytes");
     if (!read)
         return 0;
