@@ -28,6 +28,7 @@
 //   clipboard.cpp         Edit > Copy and the grids' column copies
 //   forwarders.cpp        the forwarders of main_window_services.h
 //   printing.cpp          printing the grids and the map
+//   dragging.cpp          dragging records between grids
 //
 // Main thread only. One instance per process (MainFormInstance points at it
 // while it lives).
@@ -70,6 +71,9 @@ class TKT_OptimizeForm;
 class TKT_ScheduleMap;
 class TOrvC30StartForm;
 class TNUQProgressForm;
+class TNUQ_DragObject;
+class TNUQ_WidgetDragHost;
+class QDrag;
 class NUQ_AdminNotify_impl;
 struct _MessHeader;
 struct _NetMess;
@@ -115,6 +119,8 @@ struct TOrvCMainFormOptions
     // sent); empty: NUQ_SendNetMessage. Saving edited records sends by it.
     std::function<std::int32_t(std::int32_t code, std::int32_t param, const NetBufferList *blocks)>
         SendNetMessage;
+    // Runs a drag in place of QDrag::exec when set (tests: no drag loop).
+    std::function<Qt::DropAction(QDrag &drag)> ExecDrag;
 };
 
 class TOrvCMainForm : public QMainWindow
@@ -259,6 +265,15 @@ public:
         std::vector<std::int32_t> RecordIds;
     };
     std::map<std::int32_t, TPendingSave> PendingSaves;
+
+    // ---- dragging records (main_window/dragging.cpp) ----
+    // Gives the drag starter its host and the grids their drag handling.
+    void InitDragging();
+    // The start-drag event of the grids and the schedule map: a new drag
+    // object with its picture (null for no sender). Freed by its drag.
+    TNUQ_DragObject *StartDragOrdersAnything(QObject *sender);
+    // The drag starter's host on the window's controls.
+    std::unique_ptr<TNUQ_WidgetDragHost> DragHost;
 
     // ---- clipboard and small helpers (main_window/clipboard.cpp) ----
     // The optimisation dialog of the orders, owned by this window (picture 5
