@@ -30,6 +30,7 @@
 //   printing.cpp          printing the grids and the map
 //   commands.cpp          the menus' commands and Stop
 //   schedule_commands.cpp the geography, trip and schedule commands
+//   dragging.cpp          dragging records between grids
 //
 // Main thread only. One instance per process (MainFormInstance points at it
 // while it lives).
@@ -75,6 +76,9 @@ enum class TFindKind;
 class TKT_ScheduleMap;
 class TOrvC30StartForm;
 class TNUQProgressForm;
+class TNUQ_DragObject;
+class TNUQ_WidgetDragHost;
+class QDrag;
 class NUQ_AdminNotify_impl;
 struct _MessHeader;
 struct _NetMess;
@@ -122,6 +126,8 @@ struct TOrvCMainFormOptions
         SendNetMessage;
     // Opens a web address; empty: the desktop's browser. True when opened.
     std::function<bool(const QUrl &url)> OpenUrl;
+    // Runs a drag in place of QDrag::exec when set (tests: no drag loop).
+    std::function<Qt::DropAction(QDrag &drag)> ExecDrag;
 };
 
 class TOrvCMainForm : public QMainWindow
@@ -307,6 +313,15 @@ public:
     void mmClearCacheClick();
     // 0 full, 1 the current row's area, 2 its person, through the filters.
     void SetScheduleViewMode(int mode);
+
+    // ---- dragging records (main_window/dragging.cpp) ----
+    // Gives the drag starter its host and the grids their drag handling.
+    void InitDragging();
+    // The start-drag event of the grids and the schedule map: a new drag
+    // object with its picture (null for no sender). Freed by its drag.
+    TNUQ_DragObject *StartDragOrdersAnything(QObject *sender);
+    // The drag starter's host on the window's controls.
+    std::unique_ptr<TNUQ_WidgetDragHost> DragHost;
 
     // ---- clipboard and small helpers (main_window/clipboard.cpp) ----
     // The optimisation dialog of the orders, owned by this window (picture 5
