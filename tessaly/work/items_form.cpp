@@ -317,6 +317,7 @@ void TKT_ItemsForm::BuildWindow()
     grItems->verticalHeader()->hide();
     grItems->setContextMenuPolicy(Qt::CustomContextMenu);
     grItems->installEventFilter(this);
+    grItems->viewport()->installEventFilter(this);
     // The selection keeps the highlight only while the grid has the focus.
     QPalette palette = grItems->palette();
     palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Button));
@@ -480,16 +481,23 @@ void TKT_ItemsForm::closeEvent(QCloseEvent *event)
 void TKT_ItemsForm::resizeEvent(QResizeEvent *event)
 {
     TNUQDialogForm::resizeEvent(event);
+    FitLastColumn();
+}
+
+void TKT_ItemsForm::FitLastColumn()
+{
+    // The last column takes the room the others leave, but at least 100 px.
     int others = 0;
     for (int c = 0; c < ItemColumnCount - 1; ++c)
         others += grItems->columnWidth(c);
     grItems->setColumnWidth(ItemColumnCount - 1,
                             std::max(grItems->viewport()->width() - others, 100));
-    grItems->scrollTo(Model->index(CurrentRow(), 0));
 }
 
 bool TKT_ItemsForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == grItems->viewport() && event->type() == QEvent::Resize)
+        FitLastColumn();
     if (watched == grItems && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Menu || key->key() == Qt::Key_Space) {

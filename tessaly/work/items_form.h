@@ -90,6 +90,7 @@ protected:
 
 private:
     void BuildWindow();
+    void FitLastColumn();
     void PopupGridMenu(const QPoint &globalPos);
     // Closing through Ok runs the save.
     bool ClosingThroughOk = false;
