@@ -12,11 +12,11 @@
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/session_globals.h"
 #include "tessaly/model/new_record_command.h"
+#include "tessaly/widgets/apply_information.h"
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/image_lists.h"
 #include "tessaly/widgets/main_window_services.h"
 #include "tessaly/widgets/record_editor.h"
-#include "tessaly/work/items_form.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,6 +29,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 using namespace platform;
 
@@ -45,7 +47,10 @@ constexpr unsigned ApplyQuestion = MB_YESNOCANCEL | MB_ICONQUESTION; // 35
 
 TKT_CreateMasterFrm::TKT_CreateMasterFrm(QWidget *owner)
     : TNUQDialogForm(owner), Now([] { return QDateTime::currentDateTime(); }),
-      NextRequestNumber([] { return RequestIdGenerator.Next(); }), SendQuery(NUQ_SendQuery)
+      NextRequestNumber([] { return RequestIdGenerator.Next(); }), SendQuery(NUQ_SendQuery),
+      ApplyInformation(NUQ_ApplyInformation), ShowTimeTable([](QWidget *dialog, TABook &book) {
+          return NUQ_ShowTimeTableForm(dialog, &book);
+      })
 {
     BuildWindow();
     NUQ_InitBookHandlers(&RecordBook);
@@ -125,10 +130,19 @@ void TKT_CreateMasterFrm::BuildWindow()
     btSearch->setToolTip(QStringLiteral("Search tools"));
     btSearch->setPopupMode(QToolButton::InstantPopup);
     auto *searchMenu = new QMenu(btSearch);
-    searchMenu->addAction(action("mmFindaddress", "Find address", nullptr));
-    searchMenu->addAction(action("mmFindorder", "Find order", nullptr));
-    searchMenu->addAction(action("mmFindcustomer", "Find customer", nullptr));
-    searchMenu->addAction(action("mmFindpersonnel", "Find personnel", nullptr));
+    QAction *findAddress = action("mmFindaddress", "Find address", nullptr);
+    searchMenu->addAction(findAddress);
+    connect(findAddress, &QAction::triggered, this, [] { NUQ_ShowFindAddressForm(); });
+    for (const auto &[name, text, table] :
+         {std::tuple{"mmFindorder", "Find order", "disp_order"},
+          std::tuple{"mmFindcustomer", "Find customer", "disp_cust"},
+          std::tuple{"mmFindpersonnel", "Find personnel", "disp_staff"}}) {
+        QAction *find = action(name, text, nullptr);
+        searchMenu->addAction(find);
+        const std::string searched = table;
+        connect(find, &QAction::triggered, this,
+                [this, searched] { NUQ_ShowMultiFind(this, &RecordBook, searched, QString()); });
+    }
     btSearch->setMenu(searchMenu);
     btSearchAction = TBProcessing->addWidget(btSearch);
     btItems = action("btItems", "Items", "Order Items");
@@ -150,24 +164,14 @@ void TKT_CreateMasterFrm::BuildWindow()
     });
     connect(BtArea, &QAction::triggered, this, &TKT_CreateMasterFrm::StartAreaCheck);
     connect(btStop, &QAction::triggered, this, &TKT_CreateMasterFrm::StopProcess);
-    connect(btItems, &QAction::triggered, this, [this] {
-        auto *items = new TKT_ItemsForm(this);
-        items->SetOrder(&RecordBook);
-        items->show();
-    });
+    connect(btItems, &QAction::triggered, this,
+            [this] { NUQ_ShowItemsEditor(this, &RecordBook, 12); });
     connect(BtReserve, &QAction::triggered, this, [this] {
         if (ShowTimeTable)
             ShowTimeTable(this, RecordBook);
     });
-    connect(btNewCust, &QAction::triggered, this, [this] {
-        auto *customer = new TKT_CreateMasterFrm(this);
-        customer->RequestAreaSearch = RequestAreaSearch;
-        customer->ApplyInformation = ApplyInformation;
-        customer->ShowTimeTable = ShowTimeTable;
-        customer->SetTableName("disp_cust");
-        customer->SetApplyTarget(&RecordBook);
-        customer->show();
-    });
+    connect(btNewCust, &QAction::triggered, this,
+            [this] { NUQ_ShowCreateMaster(this, &RecordBook, "disp_cust"); });
 
     StatusText->setFixedWidth(100);
     ProcessPanel = new QLabel(StatusBar);

@@ -40,6 +40,7 @@ public:
 
     void SetTableName(const std::string &table);
     void SetApplyTarget(const TABook *book);
+    const TABook &GetApplyTarget() const { return ApplyTarget; }
     std::string GetTableName() const { return RecordBook.TableName; }
     std::string BuildInsertCommand();
     void ReloadRecord(bool show);

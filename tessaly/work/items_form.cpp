@@ -427,18 +427,13 @@ void TKT_ItemsForm::btDeleteClick()
 
 void TKT_ItemsForm::mmFinditemClick()
 {
-    // The Find window is opened through Fast find's launcher until the
-    // multi-find launcher is part of the program: with an editable item ID
-    // the found item is applied to the current row.
     TNUQ_Item *item = ItemOfRow(CurrentRow());
-    if (!item) {
-        NUQ_ShowAutoFind(this, nullptr, QString(), "disp_item");
-        return;
-    }
-    if (!HasItemNumber(*item))
-        NUQ_ShowAutoFind(this, &FoundItemBook, QString(), "disp_item");
+    if (!item)
+        NUQ_ShowMultiFind(this, nullptr, "disp_item", QString());
+    else if (!HasItemNumber(*item))
+        NUQ_ShowMultiFind(this, &FoundItemBook, "disp_item", QString());
     else
-        NUQ_ShowAutoFind(this, nullptr, Decoded(item->FindField(ItemNoField)->value), "disp_item");
+        NUQ_ShowMultiFind(this, nullptr, "disp_item", Decoded(item->FindField(ItemNoField)->value));
 }
 
 bool TKT_ItemsForm::CloseQuery()

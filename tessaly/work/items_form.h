@@ -37,6 +37,7 @@ public:
     // Takes a copy of the caller's order selection (its last record is the
     // order) and loads that order's package.
     void SetOrder(const TABook *book);
+    const TABook &GetOrder() const { return OrderBook; }
     void LoadPackage();
     // Refills the current row only when asked and the rows match the items,
     // else every row; normalises each refilled item.

@@ -50,6 +50,7 @@ public:
 
     // A copy of the selected orders, put into route order, in the grid.
     void SetOrders(const TABook *book);
+    const TABook &GetOrders() const { return Orders; }
     void SortOrdersByRoute();
     void RefreshGrid();
     // Data rows first .. end - 1.
