@@ -70,6 +70,7 @@ class TABook;
 class TAComboBox;
 class TAutoStatusImage;
 class TKT_MultiEditor;
+class TKT_OptimizeForm;
 class TKT_ScheduleMap;
 class TOrvC30StartForm;
 class TNUQProgressForm;
@@ -325,6 +326,12 @@ public:
     int ApplyDroppedRecords(QWidget *target, QWidget *dragged);
 
     // ---- clipboard and small helpers (main_window/clipboard.cpp) ----
+    // The optimisation dialog of the orders, owned by this window (picture 5
+    // the selected, 6 the visible orders); null when the user may not change
+    // the orders' appointments or read the personnel, or with no orders
+    // ("Orders are not selected"). Defined with the dialog launchers.
+    TKT_OptimizeForm *ShowOptimization(TABook *book, int pictureIndex);
+
     // The copy commands: Edit > Copy of the focused control.
     void mmCopyastextClick();
     // Scrolls the schedule map to the last selected order; false when the
