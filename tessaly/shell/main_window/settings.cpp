@@ -13,6 +13,9 @@
 
 #include "tessaly/shell/main_window.h"
 
+#include "tessaly/widgets/skin_control.h"
+#include "tessaly/widgets/tool_window.h"
+
 #include "platform/ini_file.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/link/message_format.h"
@@ -168,8 +171,10 @@ void TOrvCMainForm::SaveMainInterface()
         {
             platform::IniFile ini(file);
             ini.WriteInteger(IfaceSection, QStringLiteral("Pages_view_mode"), PagesViewMode);
-            ini.WriteInteger(IfaceSection, QStringLiteral("Tools_view_mode"), ToolsViewMode);
-            ini.WriteInteger(IfaceSection, QStringLiteral("Toolbar_Skin"), ToolbarSkin);
+            ini.WriteInteger(IfaceSection, QStringLiteral("Tools_view_mode"),
+                             NUQ_SkinControl()->GetDisplayMode());
+            ini.WriteInteger(IfaceSection, QStringLiteral("Toolbar_Skin"),
+                             NUQ_SkinControl()->GetSkin());
             if (const QMenu *geo = Submenu("mmGeography")) {
                 int n = 0;
                 for (const QAction *item : geo->actions())
@@ -177,7 +182,7 @@ void TOrvCMainForm::SaveMainInterface()
                                   item->isChecked());
             }
             const QRect editor =
-                TBEditor && TBEditor->isFloating() ? TBEditor->geometry() : EditorNoDockRect;
+                TBEditor->isFloating() ? TBEditor->geometry() : TBEditor->GetNoDockRect();
             ini.WriteInteger(IfaceSection, QStringLiteral("Editor_Left"), editor.left());
             ini.WriteInteger(IfaceSection, QStringLiteral("Editor_Right"),
                              editor.left() + editor.width());
@@ -223,26 +228,24 @@ void TOrvCMainForm::LoadMainInterface()
                     item->setChecked(down);
             }
         }
-        const QRect r = EditorNoDockRect;
+        const QRect r = TBEditor->GetNoDockRect();
         const int left = ini.ReadInteger(IfaceSection, QStringLiteral("Editor_Left"), r.left());
         const int right =
             ini.ReadInteger(IfaceSection, QStringLiteral("Editor_Right"), r.left() + r.width());
         const int top = ini.ReadInteger(IfaceSection, QStringLiteral("Editor_Top"), r.top());
         const int bottom =
             ini.ReadInteger(IfaceSection, QStringLiteral("Editor_Bottom"), r.top() + r.height());
-        EditorNoDockRect = QRect(left, top, std::clamp(right - left, 0, 10000),
-                                 std::clamp(bottom - top, 0, 10000));
-        if (TBEditor && TBEditor->isFloating())
-            TBEditor->setGeometry(EditorNoDockRect);
+        TBEditor->FSetNoDockRect(QRect(left, top, std::clamp(right - left, 0, 10000),
+                                       std::clamp(bottom - top, 0, 10000)));
         if (ScheduleMap) {
             ScheduleMap->SetTreeWidth(ini.ReadInteger(IfaceSection, QStringLiteral("Editor_Tree"),
                                                       ScheduleMap->GetTreeWidth()));
             ScheduleMap->SetUseRounds(ini.ReadBool(IfaceSection, QStringLiteral("Use_Rounds"),
                                                    ScheduleMap->GetUseRounds()));
         }
-        ToolsViewMode = ini.ReadInteger(IfaceSection, QStringLiteral("Tools_view_mode"), 0);
-        ToolbarSkin = ini.ReadInteger(IfaceSection, QStringLiteral("Toolbar_Skin"), 1);
-        ApplyToolbarMode();
+        const int mode = ini.ReadInteger(IfaceSection, QStringLiteral("Tools_view_mode"), 0);
+        const int skin = ini.ReadInteger(IfaceSection, QStringLiteral("Toolbar_Skin"), 1);
+        NUQ_SetSkinOptions(skin, mode);
         PagesViewMode = static_cast<std::uint8_t>(
             ini.ReadInteger(IfaceSection, QStringLiteral("Pages_view_mode"), 0));
         ApplyPagesViewMode();
