@@ -278,7 +278,8 @@ void TOrvCMainForm::SaveFiltersFile(bool defaultFile)
     QByteArray out;
     for (int i = 0; i < FilterTool->Count(); ++i) {
         const _VokObjectItem &object = *FilterTool->Object(i);
-        const QRect &b = object.bounds;
+        // Where the panel is now: panels pushed aside come back as seen.
+        const QRect b = object.control ? object.control->geometry() : object.bounds;
         AppendFilterRecord(out, {object.kind, b.left(), b.top(), b.left() + b.width(),
                                  b.top() + b.height(), object.fieldName, object.caption,
                                  object.parentName});
@@ -322,18 +323,19 @@ bool TOrvCMainForm::LoadFiltersFile(bool defaultFile)
 
             QString resolved;
             QWidget *parent = FilterParent(record.parentName, &resolved);
-            if (_VokObjectItem *old = FilterTool->FindObject(record.fieldName, parent))
-                FilterTool->DeleteObject(old);
+            // An empty name would match any object.
+            if (!record.fieldName.isEmpty())
+                FilterTool->DeleteObject(parent, nullptr, record.fieldName);
             const qint64 width = qint64{record.right} - record.left;
             const qint64 height = qint64{record.bottom} - record.top;
             // Positions from the file are kept inside the panel's reach, so
             // no edge computed from them can overflow.
-            const QRect bounds(static_cast<int>(std::clamp<qint64>(record.left, -10000, 10000)),
-                               static_cast<int>(std::clamp<qint64>(record.top, -10000, 10000)),
-                               static_cast<int>(std::clamp<qint64>(width, 0, 10000)),
-                               static_cast<int>(std::clamp<qint64>(height, 0, 10000)));
-            _VokObjectItem *object = FilterTool->AddObject(record.kind, bounds, record.caption,
-                                                           record.fieldName, parent);
+            QRect bounds(static_cast<int>(std::clamp<qint64>(record.left, 0, 10000)),
+                         static_cast<int>(std::clamp<qint64>(record.top, 0, 10000)),
+                         static_cast<int>(std::clamp<qint64>(width, 0, 10000)),
+                         static_cast<int>(std::clamp<qint64>(height, 0, 10000)));
+            _VokObjectItem *object = FilterTool->CreateObject(parent, bounds, record.kind,
+                                                              record.caption, record.fieldName);
             if (!object)
                 return false;
             object->parentName = resolved;

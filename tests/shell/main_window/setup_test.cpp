@@ -57,6 +57,7 @@ TEST_F(MainWindowTest, OkAppliesSavesAndKeepsThePasswordInTheStoreOnly)
 {
     TOrvCMainForm &w = Build();
     w.AutoConnect = false;
+    boxes.clear(); // the start's own
     TNUQSetupForm *form = OpenSetup(w);
     ASSERT_NE(form, nullptr);
     form->EdHost->setText(QStringLiteral(" host.example "));
