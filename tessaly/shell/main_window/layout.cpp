@@ -574,6 +574,7 @@ void TOrvCMainForm::BuildMenus()
     BuildNavigationCommands();
     BuildUsedFiltersCommands();
     BuildPrintCommands();
+    BuildReportCommands();
     MarkBuilt(Command("mmClose"));
     connect(Command("mmClose"), &QAction::triggered, this, &QWidget::close);
     MarkBuilt(Command("mmAbout"));
