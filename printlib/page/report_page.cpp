@@ -58,8 +58,8 @@ QString fieldText(const ReportTable *table, const QString &field)
 }
 
 // The aggregate of a field over `count` rows from `first`; only rows with a
-// value count. The table's cursor is left after the last row visited.
-QString aggregate(ReportTable &table, const TPrMReportObject &object, int first, int count)
+// value count.
+QString aggregate(const ReportTable &table, const TPrMReportObject &object, int first, int count)
 {
     ReportAggregate::Kind kind = ReportAggregate::Kind::Sum;
     if (object.Type == rotPageMax || object.Type == rotFullMax)
@@ -68,14 +68,11 @@ QString aggregate(ReportTable &table, const TPrMReportObject &object, int first,
         kind = ReportAggregate::Kind::Min;
     ReportAggregate result(kind);
     const int column = object.Source.isEmpty() ? -1 : table.FieldIndex(object.Source);
-    if (column >= 0) {
-        table.MoveTo(first);
-        for (int i = 0; i < count && !table.Eof(); ++i, table.Next()) {
-            const QString text = cellText(table.Value(column));
-            if (!text.isEmpty())
-                result.Add(AStrToDouble(text.toStdString()));
-        }
-    }
+    table.ScanColumn(column, first, count, [&result](const QVariant &value) {
+        const QString text = cellText(value);
+        if (!text.isEmpty())
+            result.Add(AStrToDouble(text.toStdString()));
+    });
     return ReportNumberText(result.Result());
 }
 

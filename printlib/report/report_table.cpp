@@ -55,6 +55,7 @@ std::unique_ptr<ReportTable> ReportTable::Open(const QString &file, QString *err
         if (!find.Step())
             return fail(QStringLiteral("no table %1 in %2").arg(name, file));
         const QString stored = QString::fromUtf8(find.Column(0).toByteArray());
+        table->Table = stored;
         platform::LocalStatement ids(raw,
                                      "select rowid from " + quoted(stored) + " order by rowid");
         while (ids.Step())
@@ -98,6 +99,23 @@ void ReportTable::LoadRow() const
         for (int i = 0; i < RowQuery->ColumnCount(); ++i)
             Values.push_back(RowQuery->Column(i));
     RowQuery->Reset();
+}
+
+void ReportTable::ScanColumn(int column, int first, int count,
+                             const std::function<void(const QVariant &)> &visit) const
+{
+    if (column < 0 || column >= Fields.size() || count <= 0 || first < 1 || first > RecordCount())
+        return;
+    try {
+        platform::LocalStatement scan(Db.get(), "select " + quoted(Fields[column]) + " from " +
+                                                    quoted(Table) +
+                                                    " where rowid>=? order by rowid limit ?");
+        scan.Bind({RowIds[static_cast<std::size_t>(first - 1)], count});
+        while (scan.Step())
+            visit(scan.Column(0));
+    } catch (const std::exception &) {
+        // A table that cannot be read counts nothing.
+    }
 }
 
 QVariant ReportTable::Value(int column) const

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,12 +45,17 @@ public:
 
     // A value of the current row; null past the end or for a bad column.
     QVariant Value(int column) const;
+    // The values of one column for `count` rows from row `first` (1-based),
+    // read in one pass; the cursor does not move.
+    void ScanColumn(int column, int first, int count,
+                    const std::function<void(const QVariant &)> &visit) const;
 
 private:
     ReportTable() = default;
     void LoadRow() const;
 
     std::shared_ptr<sqlite3> Db;
+    QString Table;
     std::unique_ptr<platform::LocalStatement> RowQuery;
     QStringList Fields;
     std::vector<qint64> RowIds;

@@ -120,6 +120,10 @@ bool TReportPrintTable::Create(const QString &directory, const QString &name, QS
     try {
         if (rc != SQLITE_OK)
             throw platform::LocalDbError(raw ? sqlite3_errmsg(raw) : "out of memory");
+        // A scratch file, made again for every report: no journal on disk
+        // and no wait for the disk at each chunk's commit.
+        sqlite3_exec(raw, "pragma journal_mode=memory; pragma synchronous=off", nullptr, nullptr,
+                     nullptr);
         QByteArray sql = "CREATE TABLE " + platform::LocalQuoteName(name.toUtf8()) + " (";
         QByteArray marks;
         for (const Column &column : Columns()) {
