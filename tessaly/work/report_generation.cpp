@@ -11,6 +11,7 @@
 #include "tessaly/common/global_error.h"
 #include "tessaly/common/string_list.h"
 #include "tessaly/common/vocabulary.h"
+#include "tessaly/model/items_package.h"
 #include "tessaly/model/rounds_list.h"
 #include "tessaly/widgets/access_check.h"
 #include "tessaly/widgets/event_pump.h"
@@ -54,6 +55,24 @@ QByteArray blobText(const QVariant &value)
 }
 
 } // namespace
+
+TOrvCReportsFrm::TReportItems TOrvCReportsFrm::ItemsFromBlob(const QByteArray &blob)
+{
+    TReportItems items;
+    TNUQ_Items package;
+    // A package that cannot be read leaves it empty: the order gets one row.
+    if (!package.LoadFromStream(&blob))
+        return items;
+    for (int i = 0; i < package.Count(); ++i) {
+        std::map<std::string, std::string> fields;
+        const TNUQ_Item *item = package[i];
+        for (int f = 0; f < item->Count(); ++f)
+            fields.emplace(QByteArray::fromStdString(item->Item(f)->name).toLower().toStdString(),
+                           item->Item(f)->value);
+        items.push_back(std::move(fields));
+    }
+    return items;
+}
 
 std::string TOrvCReportsFrm::OrdersFilter() const
 {

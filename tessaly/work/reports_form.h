@@ -97,9 +97,12 @@ public:
     // Requests the routes of the trips list still missing (reply kind 13);
     // true when a request went out. Without it no route is requested.
     std::function<bool(NUQ_RoundsList &trips)> SendRoundsRequest;
-    // Reads an order's items package; an unreadable package gives none.
-    // Without it orders print without items.
-    std::function<TReportItems(const QByteArray &blob)> ReadItems;
+    // Reads an order's items package (ItemsFromBlob unless replaced); an
+    // unreadable package gives none.
+    std::function<TReportItems(const QByteArray &blob)> ReadItems = &ItemsFromBlob;
+    // The items of an `ord_items` blob, each as field name → value (the
+    // first field of a name wins, as the item's look-up finds it).
+    static TReportItems ItemsFromBlob(const QByteArray &blob);
 
     QLabel *imInfo = nullptr;
     QLabel *stMess = nullptr;

@@ -5,6 +5,7 @@
 #include "support/window_harness.h"
 
 #include "tessaly/common/string_list.h"
+#include "tessaly/model/items_package.h"
 #include "tessaly/model/rounds_list.h"
 #include "tessaly/work/reports_form.h"
 
@@ -95,16 +96,18 @@ protected:
 
 TEST_F(ReportGeneration, ItemsReportGivesARowPerItem)
 {
-    AddOrder(1, "Scheduled", 5, "2024-05-01 09:00", "three");
-    AddOrder(2, "Completed", 5, "2024-05-01 10:00", "damaged");
+    TNUQ_Items package;
+    for (int i = 1; i <= 3; ++i) {
+        auto *item = new TNUQ_Item;
+        item->AddField("ITEM_NO", "NQI-" + std::to_string(i));
+        item->AddField("item_price", "1.5");
+        package.Add(item);
+    }
+    QByteArray three;
+    ASSERT_TRUE(WriteItemsPackage(&package, &three));
+    AddOrder(1, "Scheduled", 5, "2024-05-01 09:00", three);
+    AddOrder(2, "Completed", 5, "2024-05-01 10:00", three.left(9));
     Form->WithItems = true;
-    Form->ReadItems = [](const QByteArray &blob) {
-        TOrvCReportsFrm::TReportItems items;
-        if (blob == "three")
-            for (int i = 1; i <= 3; ++i)
-                items.push_back({{"item_no", "NQI-" + std::to_string(i)}, {"item_price", "1.5"}});
-        return items;
-    };
     const auto rows = Generate();
     EXPECT_EQ(Result, 1);
     ASSERT_EQ(rows.size(), 4U);
