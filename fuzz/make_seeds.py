@@ -227,6 +227,17 @@ def geo_map_descriptors():
     }
 
 
+def geo_map_replies():
+    view = mapdraw.descriptor(64, 48, 7000, -99.0, 39.0)
+    picture = mapdraw.render(64, 48, 7000, -99.0, 39.0, {})
+    return {
+        "one_byte": view + b"\0G",
+        "thirty": view + b"\0",
+        "picture": view + b"\0" + picture,
+        "picture_odd": view + b"\0" + picture + (b"" if len(picture) % 2 else b"!"),
+    }
+
+
 HARNESSES = {
     "record_set": record_sets,
     "access_rights": access_blobs,
@@ -239,6 +250,7 @@ HARNESSES = {
     "number_text": number_texts,
     "date_text": date_texts,
     "geo_map_descriptor": geo_map_descriptors,
+    "geo_map_reply": geo_map_replies,
 }
 
 

@@ -8,6 +8,7 @@
 // (SetCommandEnabled never enables them).
 
 #include "tessaly/shell/main_window.h"
+#include "tessaly/views/geo_paint_box.h"
 
 #include "tessaly/shell/status_panels.h"
 #include "tessaly/widgets/image_lists.h"
@@ -425,9 +426,7 @@ void TOrvCMainForm::BuildPages()
     GeoImage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     GeoBox->setWidget(GeoImage);
     GeoBox->setWidgetResizable(true);
-    GeoPaintBox = new QWidget(GeoImage);
-    GeoPaintBox->setObjectName(QStringLiteral("GeoPaintBox"));
-    GeoPaintBox->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    GeoPaintBox = new TGeoPaintBox(GeoImage);
     geoLayout->addWidget(GeoBox, 1);
 
     GeoOrdSelTimer = new QTimer(this);
