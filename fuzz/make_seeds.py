@@ -238,6 +238,25 @@ def geo_map_replies():
     }
 
 
+def address_replies():
+    def field(data):
+        return struct.pack("<i", len(data)) + data
+
+    def result(state, city, quality):
+        return (field(b"x") + field(state) + field(city) + field(b"1 Main St") + field(b"-1") +
+                field(struct.pack("<idd", quality, 29.4, -98.5)))
+
+    head = bytes(20)
+    return {
+        "three": head + struct.pack("<i", 0) + result(b"TX", b"A", 5) + result(b"TX", b"B", 7) +
+        result(b"NM", b"C", 6),
+        "not_found": head + struct.pack("<i", 1),
+        "negative": head + struct.pack("<i", 0) + result(b"TX", b"A", 5) + struct.pack("<i", -4),
+        "short_position": head + struct.pack("<i", 0) + field(b"x") + field(b"TX") + field(b"A") +
+        field(b"") + field(b"") + field(bytes(19)),
+    }
+
+
 HARNESSES = {
     "record_set": record_sets,
     "access_rights": access_blobs,
@@ -251,6 +270,7 @@ HARNESSES = {
     "date_text": date_texts,
     "geo_map_descriptor": geo_map_descriptors,
     "geo_map_reply": geo_map_replies,
+    "address_reply": address_replies,
 }
 
 
