@@ -32,6 +32,8 @@
 //   geo_page.cpp          the geographic page: its commands, tools and mouse
 //   geo_navigate.cpp      moving between map views, map labels
 //   geo_overlay.cpp       orders, trips and labels over the map; picking
+//   geo_trips.cpp         the trip on show: on the map and described
+//   dragging.cpp          dragging records between grids
 //
 // Main thread only. One instance per process (MainFormInstance points at it
 // while it lives).
@@ -75,9 +77,13 @@ class TABook;
 class TAComboBox;
 class TAutoStatusImage;
 class TKT_MultiEditor;
+class TKT_OptimizeForm;
 class TKT_ScheduleMap;
 class TOrvC30StartForm;
 class TNUQProgressForm;
+class TNUQ_DragObject;
+class TNUQ_WidgetDragHost;
+class QDrag;
 class NUQ_AdminNotify_impl;
 struct _MessHeader;
 struct _NetMess;
@@ -123,6 +129,8 @@ struct TOrvCMainFormOptions
     // sent); empty: NUQ_SendNetMessage. Saving edited records sends by it.
     std::function<std::int32_t(std::int32_t code, std::int32_t param, const NetBufferList *blocks)>
         SendNetMessage;
+    // Runs a drag in place of QDrag::exec when set (tests: no drag loop).
+    std::function<Qt::DropAction(QDrag &drag)> ExecDrag;
 };
 
 class TOrvCMainForm : public QMainWindow
@@ -285,6 +293,18 @@ public:
     void ShowGeoViewInHistory(int index, bool overwrite);
     bool AddMapLabel(const std::string &text, bool show, double longitude, double latitude);
     void ShowBookOnGeoMap(TABook *book);
+    // The trip on show (geo_trips.cpp).
+    bool FillTripInformation(bool oneTrip);
+    bool ShowTripsOnGeoMap();
+    bool ShowTripDescription();
+    // Kind 0 map and description, 1 description, 2 map; of the day's trips
+    // of the current schedule row, or of the trip at the current cell.
+    void ShowTripInformation(int kind, bool oneTrip);
+    void BuildTripCommands();
+    // What the schedule map's rows give the trip collection: whether its
+    // days start and end at the home point, and its column count.
+    bool TripUseHomePoints = false;
+    int TripColCount = 61;
     // The overlay (geo_overlay.cpp).
     void GeoOrdSelTimerTimer();
     bool GeoMapObjectsAtPoint(int x, int y);
@@ -321,7 +341,22 @@ public:
     };
     std::map<std::int32_t, TPendingSave> PendingSaves;
 
+    // ---- dragging records (main_window/dragging.cpp) ----
+    // Gives the drag starter its host and the grids their drag handling.
+    void InitDragging();
+    // The start-drag event of the grids and the schedule map: a new drag
+    // object with its picture (null for no sender). Freed by its drag.
+    TNUQ_DragObject *StartDragOrdersAnything(QObject *sender);
+    // The drag starter's host on the window's controls.
+    std::unique_ptr<TNUQ_WidgetDragHost> DragHost;
+
     // ---- clipboard and small helpers (main_window/clipboard.cpp) ----
+    // The optimisation dialog of the orders, owned by this window (picture 5
+    // the selected, 6 the visible orders); null when the user may not change
+    // the orders' appointments or read the personnel, or with no orders
+    // ("Orders are not selected"). Defined with the dialog launchers.
+    TKT_OptimizeForm *ShowOptimization(TABook *book, int pictureIndex);
+
     // The copy commands: Edit > Copy of the focused control.
     void mmCopyastextClick();
     // Scrolls the schedule map to the last selected order; false when the

@@ -45,10 +45,3 @@ void NUQ_ShowBookOnGeoMap(TABook *book)
     if (MainFormInstance)
         MainFormInstance->ShowBookOnGeoMap(book);
 }
-
-bool NUQ_ShowFindAddressForm()
-{
-    if (MainFormInstance)
-        MainFormInstance->ShowFindAddressForm();
-    return true;
-}

@@ -68,7 +68,6 @@ bool TOrvCMainForm::GeoMapObjectsAtPoint(int x, int y)
     const OrvCGeoMapItem *view = CurrentGeoView();
     if (!GeoPageActive() || !view || !GeoMaps)
         return false;
-    GeoBox->setToolTip(QString());
     const QAction *showOrders = Command("mmShoworders");
     bool stops = false;
     const std::vector<GeoHit> hits = NUQ_GeoObjectsAtPoint(
@@ -76,33 +75,26 @@ bool TOrvCMainForm::GeoMapObjectsAtPoint(int x, int y)
         showOrders && showOrders->isChecked() ? GeoOrdersBook.get() : nullptr, x, y, &stops);
     if (hits.empty())
         return false;
-    // The popup of map objects: each entry's data is its order id.
-    auto *menu = new QMenu(GeoPaintBox);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setObjectName(QStringLiteral("GeoObjectsMenu"));
-    menu->setToolTipsVisible(true);
+    // The popup of map objects: each entry's data is its order id; stops
+    // show 5 entries before "More >>", orders 8.
+    APopupMenu &menu = *GeoObjectsMenu;
+    menu.ClearItems();
+    menu.MaxItems = stops ? 5 : 8;
+    GeoBox->setToolTip(QString());
     for (const GeoHit &hit : hits) {
-        const QString caption = QString::fromStdString(hit.Caption);
-        QAction *entry = menu->addAction(caption);
-        entry->setToolTip(caption);
-        entry->setData(QVariant::fromValue<qlonglong>(hit.OrderId));
+        QAction *entry = menu.AddItem(QString::fromStdString(hit.Caption),
+                                      QVariant::fromValue<qlonglong>(hit.OrderId));
+        entry->setToolTip(entry->text());
     }
-    const auto click = [this](QAction *item) {
-        if (GeoObjectsMenu && GeoObjectsMenu->OnItemClick)
-            GeoObjectsMenu->OnItemClick(item);
-        else
-            DrawGeoOrdedMenuClick(item);
-    };
     if (hits.size() > 1) {
-        connect(menu, &QMenu::triggered, this, click);
-        menu->popup(GeoPaintBox->mapToGlobal(QPoint(x, y)));
+        menu.Popup(GeoPaintBox->mapToGlobal(QPoint(x, y)));
         return true;
     }
-    QAction *only = menu->actions().constFirst();
-    click(only);
+    QAction *only = menu.Items().constFirst();
+    if (menu.OnItemClick)
+        menu.OnItemClick(only);
     QString hint = only->text();
     hint.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    menu->deleteLater();
     GeoBox->setToolTip(hint);
     HintDisableTimer->start();
     return true;

@@ -154,6 +154,7 @@ void TOrvCMainForm::BuildGeoPage()
     Built(Command("mmShowmap"));
     connect(Command("mmShowmap"), &QAction::triggered, this,
             [this] { ShowBookOnGeoMap(PropertyEditor ? PropertyEditor->GetBook() : nullptr); });
+    BuildTripCommands();
     Built(Command("mmFindaddress"));
     connect(Command("mmFindaddress"), &QAction::triggered, this, [this] { ShowFindAddressForm(); });
     if (QMenu *menu = Submenu("mmGeography"))

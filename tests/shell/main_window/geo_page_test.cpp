@@ -6,12 +6,16 @@
 #include "support/artefacts.h"
 #include "support/geo_views.h"
 #include "support/gif_writer.h"
+#include "tessaly/cache/global_vars.h"
 #include "tessaly/cache/record_book.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/model/back_next_list.h"
 #include "tessaly/model/geo_maps_list.h"
 #include "tessaly/model/geo_overlay_model.h"
+#include "tessaly/model/rounds_list.h"
 #include "tessaly/views/geo_paint_box.h"
+#include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/message_list_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -195,4 +199,59 @@ TEST_F(GeoPageTest, RefusedPicturesAreReportedAndLeaveThePageEmpty)
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_NE(reports[0].find("\nTOrvCMainForm::GeoMapToScreen"), std::string::npos);
     }
+}
+
+TEST_F(GeoPageTest, TripIsDescribedWithTotalsAndShownOnTheMap)
+{
+    TOrvCMainForm &w = *window;
+    EXPECT_FALSE(w.ShowTripDescription());
+    EXPECT_EQ(boxes.value(0), QStringLiteral("Information|Trips are not found|64"));
+
+    // Home, one order, home: two legs, one of them with its route.
+    NUQ_RoundsList &legs = w.ScheduleMap->Trips;
+    const double points[][2] = {{-97.0, 33.0}, {-96.5, 33.2}, {-97.0, 33.0}};
+    w.TripsBook->Add(new TABookItem);
+    w.TripsBook->Item(0)->SetText(3, "Day trip information");
+    w.TripsBook->Item(0)->SetText(4, "Personnel : Ann \r\nDate : 12.14.2026");
+    for (int i = 0; i < 3; ++i) {
+        auto *row = new TABookItem;
+        row->SetText(3, i == 1 ? "Order ID\t: 5" : "Registered 'Home area' point for : Ann");
+        row->SetValue(GeoOrderIdSlot, i == 1 ? 5 : 0);
+        if (i < 2) {
+            auto *leg = new NUQ_RoundItem;
+            leg->FromLongitude = points[i][0];
+            leg->FromLatitude = points[i][1];
+            leg->ToLongitude = points[i + 1][0];
+            leg->ToLatitude = points[i + 1][1];
+            leg->Points.Time = 30 + 15 * i;
+            leg->Points.Distance = 16050 * (i + 1);
+            leg->Points.Description = "1. Drive";
+            legs.AddRound(leg);
+            row->SetValue(GeoTripIdSlot, leg->RoundId);
+        }
+        w.TripsBook->Add(row);
+    }
+    ASSERT_TRUE(w.ShowTripDescription());
+    ASSERT_NE(TripInfoWindow, nullptr);
+    const QStringList lines = TripInfoWindow->Lines();
+    EXPECT_EQ(lines.value(0), QString(56, QLatin1Char('*')));
+    EXPECT_EQ(lines.value(1), QStringLiteral("Day trip information :"));
+    EXPECT_EQ(lines.constLast(), QStringLiteral(" DISTANCE : 30 miles | TIME : 01:15"));
+    test_support::SaveArtefact(TripInfoWindow, QStringLiteral("trip_description"));
+
+    // The trip's view takes the place of the state on show (a visited one).
+    auto visited = std::make_unique<_BNValues>(w.History->PageCount());
+    BackNextList::CopyValues(*visited, *w.History->Current());
+    w.History->Add(std::move(visited));
+    const int states = w.History->Count();
+    ASSERT_TRUE(w.ShowTripsOnGeoMap());
+    EXPECT_EQ(w.History->Count(), states);
+    const OrvCGeoMapItem *view = w.CurrentGeoView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(w.History->Current()->GeoMapIndex, 0);
+    EXPECT_NEAR(view->Descriptor.Longitude, -96.75, 1e-9) << "centred on the trip";
+    EXPECT_TRUE(w.GeoPaintBox->isVisible());
+
+    w.Command("mmCleartripinfo")->trigger();
+    EXPECT_EQ(w.TripsBook->Count(), 0);
 }
