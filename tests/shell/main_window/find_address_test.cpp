@@ -174,3 +174,19 @@ TEST_F(FindAddressTest, GeographicFailureStopsTheSearchAndShowsTheBaseMap)
         3000));
     peer.Command(QStringLiteral("clear delay_ms"));
 }
+
+TEST_F(FindAddressTest, StopCommandEndsTheSearchAndShowsTheBaseMap)
+{
+    Open();
+    TOrvCMainForm &w = *window;
+    w.SelectPage(w.OrdMapPages, w.OrdMapPages->indexOf(w.GeoMapPage));
+    ASSERT_TRUE(peer.Command(QStringLiteral("set delay_ms 4000")).startsWith("OK"));
+    Fill(QStringLiteral("TX"), QStringLiteral("Dallas"), QStringLiteral("Elm St"));
+    form->BtFind->click();
+    ASSERT_TRUE(form->Searching());
+    w.StopGeoAndFinder();
+    EXPECT_FALSE(form->Searching());
+    EXPECT_EQ(form->Status(), QStringLiteral("Serch is interrupted by user"));
+    EXPECT_EQ(w.History->Current()->GeoMapIndex, 0);
+    peer.Command(QStringLiteral("clear delay_ms"));
+}

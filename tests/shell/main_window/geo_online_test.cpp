@@ -8,6 +8,7 @@
 #include "platform/local_query.h"
 #include "support/artefacts.h"
 #include "support/geo_views.h"
+#include "tessaly/cache/local_queries.h"
 #include "tessaly/cache/record_book.h"
 #include "tessaly/model/back_next_list.h"
 #include "tessaly/model/geo_maps_list.h"
@@ -218,4 +219,38 @@ TEST_F(GeoOnlineTest, PageShowsOrdersATripAndALabel)
     w.GeoPaintBox->repaint();
     test_support::SaveArtefact(w.GeoMapPage, QStringLiteral("geo_page_orders_trip_label"));
     selection->Clear();
+}
+
+TEST_F(GeoOnlineTest, PageFilterChoosesTheViewOfItsAreaOrState)
+{
+    Open();
+    TOrvCMainForm &w = *window;
+    // An area 25 degrees wide: wider than the largest scale allows.
+    ASSERT_TRUE(NUQ_ExecLocalSql("insert into disp_area (JUBNETRECORDID,area_id,frlon,frlat,tolon,"
+                                 "tolat) values (9912,9912,-110,30,-85,40)"));
+    const int geo = w.OrdMapPages->indexOf(w.GeoMapPage);
+    const auto select = [&](std::int32_t area, const std::string &state) {
+        _BNValues *current = w.History->Current();
+        current->ActivePage = geo;
+        current->Item(geo)->AreaId = area;
+        current->Item(geo)->State = state;
+        current->GeoMapIndex = -1;
+        w.SelectGeoMapForState();
+        return current->GeoMapIndex;
+    };
+    const int area = select(9912, "");
+    ASSERT_GT(area, 0);
+    const GeoMapDescriptor &d = w.GeoMaps->GetItem(area)->Descriptor;
+    EXPECT_EQ(d.Scale, 7000);
+    EXPECT_DOUBLE_EQ(d.Longitude, -97.5);
+    EXPECT_DOUBLE_EQ(d.Latitude, 35.0);
+    const int views = w.GeoMaps->GetCount();
+    EXPECT_EQ(select(9912, ""), area) << "the same area reuses its view";
+    EXPECT_EQ(w.GeoMaps->GetCount(), views);
+
+    EXPECT_EQ(select(0, w.History->DefaultItem()->State), 0) << "the defaults' state: base map";
+    const int texas = select(0, "TX");
+    ASSERT_GT(texas, 0);
+    EXPECT_LE(w.GeoMaps->GetItem(texas)->Descriptor.Scale, 7000);
+    EXPECT_EQ(select(0, "T'X"), 0) << "an unknown state text is only a value";
 }
