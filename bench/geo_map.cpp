@@ -85,7 +85,7 @@ struct MapPage
         input.TripsBook = &trips;
         input.Trips = &legs;
         input.Selection = &selection;
-        canvas = QImage(Width, Height, QImage::Format_ARGB32_Premultiplied);
+        canvas = QImage(Width, Height, QImage::Format_RGB32); // as an opaque window
     }
 
     OrvCGeoMapsList maps;
@@ -127,6 +127,23 @@ void BM_GeoMapBlinkOnlyPaint(benchmark::State &state)
         page->input.BlinkOn = !page->input.BlinkOn;
     }
 }
+void BM_GeoMapPartsPaint(benchmark::State &state)
+{
+    MapPage *page = bench_support::SharedFixture<MapPage>(state);
+    if (!page)
+        return;
+    TGeoOverlayInput input = page->input;
+    if (state.range(0) == 0)
+        input.TripsBook = nullptr;
+    else
+        input.Orders = nullptr;
+    for (auto _ : state) {
+        QPainter painter(&page->canvas);
+        NUQ_DrawGeoOverlay(painter, input, false);
+    }
+}
+BENCHMARK(BM_GeoMapPartsPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_GeoMapBlinkOnlyPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The largest distance, in pixels along either axis, between a pixel and

@@ -56,19 +56,11 @@ bool Blink(TABookItem &item, bool selected, bool phase)
 void DrawRoutes(QPainter &painter, const TGeoOverlayInput &input, const GeoProjection &projection)
 {
     const TABook &book = *input.TripsBook;
-    QPen pen(Cyan, NUQ_GeoRoutePenWidth(input.View->Descriptor.Scale), Qt::SolidLine, Qt::RoundCap,
-             Qt::RoundJoin);
-    painter.save();
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    // The route tints the map below it without hiding it.
-    painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-    QPolygon line;
-    const auto flush = [&] {
-        if (line.size() > 1)
-            painter.drawPolyline(line);
-        line.clear();
-    };
+    // The route is drawn as its segments: one long self-crossing path would
+    // cost far more to stroke, and round caps join the segments alike.
+    QList<QLine> segments;
+    QList<QPoint> vertices;
+    std::optional<QPoint> last; // the pen's position; none after a break
     for (int row = 1; row + 1 < book.Count(); ++row) {
         const NUQ_RoundItem *trip = input.Trips->GetItem(input.Trips->IndexOfRoundId(
             static_cast<std::int32_t>(book.Item(row)->GetValue(GeoTripIdSlot))));
@@ -79,14 +71,55 @@ void DrawRoutes(QPainter &painter, const TGeoOverlayInput &input, const GeoProje
             int y = 0;
             if (!NUQ_HasGeoPosition(point.Longitude, point.Latitude) ||
                 !projection.GeoToScreen(point.Longitude, point.Latitude, false, x, y)) {
-                flush();
+                last.reset();
                 continue;
             }
-            if (line.isEmpty() || line.last() != QPoint(x, y))
-                line << QPoint(x, y);
+            const QPoint at(x, y);
+            if (last && *last != at)
+                segments << QLine(*last, at);
+            if (!last || *last != at)
+                vertices << at;
+            last = at;
         }
     }
-    flush();
+    if (segments.isEmpty())
+        return;
+    // The pen colour is combined with the map by AND: the route tints the
+    // map without hiding it. The lines go onto a white layer first, which is
+    // then ANDed with what lies below in one pass.
+    const int width = NUQ_GeoRoutePenWidth(input.View->Descriptor.Scale);
+    QRect bounds = QPolygon(vertices).boundingRect();
+    bounds.adjust(-width, -width, width, width);
+    const QRect device(0, 0, painter.device()->width(), painter.device()->height());
+    const QRect area = bounds & (painter.clipBoundingRect().isEmpty()
+                                     ? device
+                                     : painter.clipBoundingRect().toAlignedRect() & device);
+    if (area.isEmpty())
+        return;
+    QImage layer(area.size(), QImage::Format_RGB32);
+    layer.fill(Qt::white);
+    {
+        // Flat-ended lines with a round dot at each point look as a round
+        // pen does, at a fraction of its cost.
+        QImage dot(width, width, QImage::Format_ARGB32_Premultiplied);
+        dot.fill(Qt::transparent);
+        {
+            QPainter disc(&dot);
+            disc.setPen(Qt::NoPen);
+            disc.setBrush(Cyan);
+            disc.drawEllipse(QRectF(0, 0, width, width));
+        }
+        QPainter lines(&layer);
+        lines.translate(-area.topLeft());
+        lines.setPen(QPen(Cyan, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        lines.drawLines(segments);
+        const QPoint centre(width / 2, width / 2);
+        for (const QPoint &vertex : vertices)
+            lines.drawImage(vertex - centre, dot);
+    }
+    painter.save();
+    painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    painter.drawImage(area.topLeft(), layer);
     painter.restore();
 }
 
@@ -154,7 +187,7 @@ void DrawStops(QPainter &painter, const TGeoOverlayInput &input, const GeoProjec
         const QSize text(metrics.horizontalAdvance(circle.Text), metrics.height());
         const QPoint at(circle.Box.left() + circle.Box.width() / 2 - text.width() / 2,
                         circle.Box.top() + circle.Box.height() / 2 - text.height() / 2);
-        painter.drawText(QRect(at, text), Qt::AlignLeft | Qt::AlignTop, circle.Text);
+        painter.drawText(QPoint(at.x(), at.y() + metrics.ascent()), circle.Text);
     }
     painter.restore();
 }
@@ -214,6 +247,7 @@ void NUQ_DrawGeoOverlay(QPainter &painter, const TGeoOverlayInput &input, bool b
     const bool trip = input.TripsBook && input.Trips;
     if (!blinkOnly && trip)
         DrawRoutes(painter, input, projection);
+
     if (input.Orders)
         DrawMarkers(painter, input, projection, selected, blinkOnly);
     if (trip)
