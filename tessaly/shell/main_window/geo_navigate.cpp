@@ -251,4 +251,3 @@ void TOrvCMainForm::ShowBookOnGeoMap(TABook *book)
         if (ASDMBridge *bridge = DataModule->BridgeByTable(book->TableName, true))
             bridge->LocateRecord(record->GetValue(0));
 }
-
