@@ -174,6 +174,8 @@ void TOrvCMainForm::ReadGeoFailure(const _MessHeader &header, const NUQ_AdminNot
     if (header.ClientId == CurrentUserId) {
         PendingQueriesCount = std::max(PendingQueriesCount - 1, 0);
         UpdateStatusBar();
+        // The search this notice ends (not found) takes its mark back.
+        SettleAreaSearch(header.RequestNumber);
     }
     if (notify.GetParamCount() < 1 || notify.GetParamInt(0) != 0)
         return;
@@ -186,6 +188,7 @@ void TOrvCMainForm::ReadGeoFailure(const _MessHeader &header, const NUQ_AdminNot
     }
     if (GeoMaps)
         GeoMaps->ResetRequests();
+    ResetAreaSearch(); // no search will be answered
     NUQ_ShowServerNotification(this,
                                QStringLiteral("Server detected error in the geographical part."));
 }

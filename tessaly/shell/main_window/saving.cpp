@@ -135,14 +135,6 @@ bool TOrvCMainForm::SettleSaveRequest(std::int32_t n, bool success)
     return true;
 }
 
-int TOrvCMainForm::DeleteSelected(TABook &book, int kind)
-{
-    // Deleting records comes with the delete command.
-    Q_UNUSED(book);
-    Q_UNUSED(kind);
-    return 0;
-}
-
 bool NUQ_InitBookHandlers(TABook *book)
 {
     TOrvCMainForm *window = MainFormInstance;
