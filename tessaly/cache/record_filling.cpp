@@ -1,5 +1,7 @@
 #include "tessaly/cache/record_filling.h"
 
+#include "platform/local_database.h"
+#include "platform/local_session.h"
 #include "platform/local_table.h"
 #include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/data_module.h"
@@ -130,17 +132,28 @@ void NUQ_SetGridFlag(TABook *book, std::int32_t value)
     ASDMBridge *bridge = CachedBridge(book->TableName);
     if (!bridge)
         return;
-    platform::LocalTable *table = bridge->GetEditTable();
     try {
+        // One prepared statement for all records, in one transaction: a
+        // save of thousands of records marks them at the cost of one
+        // update each.
+        const QString alias = bridge->Module && !bridge->Module->DatabaseName.isEmpty()
+                                  ? bridge->Module->DatabaseName
+                                  : QString::fromStdString(CacheAliasName);
+        const std::shared_ptr<platform::LocalDatabase> db = platform::LocalSession::Database(alias);
+        const QByteArray table = QByteArray::fromStdString(bridge->TableName);
+        if (!db->TableExists(table) || db->Schema(table)->FieldIndex("grid_flag") < 0)
+            return;
+        platform::LocalTransaction transaction(*db);
+        platform::LocalStatement &update = db->CachedStatement(
+            "UPDATE " + table + " SET grid_flag = ?1 WHERE JUBNETRECORDID = ?2");
         for (int i = 0; i < book->Count(); ++i) {
-            if (!bridge->LocateRecord(book->Item(i)->GetValue(0)))
-                continue;
-            table->Edit();
-            table->SetValue("grid_flag", QVariant::fromValue<qint64>(value));
-            table->Post();
+            update.Bind({QVariant::fromValue<qint64>(value),
+                         QVariant::fromValue<qint64>(book->Item(i)->GetValue(0))});
+            update.Step();
         }
+        update.Reset();
+        transaction.Commit();
     } catch (const std::exception &) {
-        if (table->State() != platform::LocalDataSetState::Browse)
-            table->Cancel();
+        // Nothing is marked: the transaction is rolled back.
     }
 }

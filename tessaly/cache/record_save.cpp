@@ -1,5 +1,6 @@
 #include "tessaly/cache/record_save.h"
 
+#include "platform/local_database.h"
 #include "platform/local_table.h"
 #include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/record_book.h"
@@ -8,6 +9,7 @@
 #include <charconv>
 #include <cstring>
 #include <exception>
+#include <map>
 
 namespace {
 
@@ -70,6 +72,24 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
     auto blocks = std::make_unique<NetBufferList>();
     blocks->Add(std::move(header));
     platform::LocalTable *table = bridge.GetEditTable();
+    // The old values are read by one prepared statement per field (bound
+    // record id) rather than by moving the edit table's cursor, so a save of
+    // thousands of records reads them at the cost of one lookup each.
+    const std::shared_ptr<platform::LocalDatabase> db = table ? table->Database() : nullptr;
+    std::map<int, platform::LocalStatement *> readers;
+    const auto oldValue = [&](std::int64_t recordId, int index) -> QVariant {
+        if (!db || index + 1 >= table->FieldCount())
+            return {};
+        platform::LocalStatement *&reader = readers[index];
+        if (!reader)
+            reader = &db->CachedStatement("SELECT " + table->Fields()[index + 1].name + " FROM " +
+                                          table->TableName() + " WHERE " +
+                                          ASDMBridge::RecordIdField + " = ?1");
+        reader->Bind({QVariant::fromValue<qint64>(recordId)});
+        QVariant value = reader->Step() ? reader->Column(0) : QVariant();
+        reader->Reset();
+        return value;
+    };
     for (int i = 0; i < book.Count(); ++i) {
         const TABookItem *item = book.Item(i);
         const std::int64_t recordId = item->GetValue(0);
@@ -93,8 +113,8 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
                 TSavedValue saved;
                 saved.RecordId = recordId;
                 saved.FieldIndex = index;
-                if (table && bridge.LocateRecord(recordId))
-                    saved.OldValue = table->Value(index + 1);
+                if (table)
+                    saved.OldValue = oldValue(recordId, index);
                 entries->push_back(std::move(saved));
             }
         }

@@ -11,6 +11,7 @@
 #include "tessaly/link/modal_forms.h"
 #include "tessaly/model/find_module.h"
 #include "tessaly/shell/main_window.h"
+#include "tessaly/views/time_table_form.h"
 #include "tessaly/widgets/access_check.h"
 #include "tessaly/widgets/dialog_form.h"
 #include "tessaly/widgets/guarded_message_box.h"
@@ -133,10 +134,10 @@ bool NUQ_ShowSetupDialog(QWidget *owner)
     return form && form->internal_LoadSetupOptions(owner);
 }
 
-QWidget *NUQ_ShowTimeTableForm(QWidget *, TABook *)
+QWidget *NUQ_ShowTimeTableForm(QWidget *owner, TABook *book)
 {
-    // The free-time request and its window are not part of the program yet.
-    return nullptr;
+    TOrvCMainForm *form = MainForm();
+    return form ? form->OpenTimeMap(owner, book) : nullptr;
 }
 
 void NUQ_NotifyTopDialog(std::int32_t key, bool success)

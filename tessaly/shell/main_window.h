@@ -334,9 +334,6 @@ public:
     // The Stop command's and the geographic failure's step: the current
     // state shows view 0, refreshed.
     void ShowGeoBaseView();
-    // The Stop command's map and finder steps: a running address search
-    // stops, map requests are forgotten, the map page shows view 0.
-    void StopGeoAndFinder();
     // Moving between views (geo_navigate.cpp); `command` null for the mouse
     // tools.
     void GeoMapNavigate(QAction *command);

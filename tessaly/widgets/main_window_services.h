@@ -19,6 +19,7 @@ class TOrvCMainForm;
 class TKT_CreateMasterFrm;
 class TKT_ItemsForm;
 class TKT_MultiFindForm;
+struct NUQ_TimeTableQuery;
 
 // The main window as a widget; null while no window lives.
 QWidget *NUQ_MainWindowWidget();
@@ -37,6 +38,12 @@ bool NUQ_InitBookHandlers(TABook *book);
 std::int32_t NUQ_SendQuery(const std::string &sqlText, std::int32_t kind);
 void NUQ_UpdateStatusBar();
 void NUQ_RepaintStatusIcon();
+// The free-time request (code 108) of the book's orders; its request number.
+std::int32_t NUQ_SendTimeTableRequest(TABook *book, const NUQ_TimeTableQuery &query,
+                                      std::int32_t kind);
+// The served-area searches (code 101) of the book's records; the request
+// number of the last one.
+std::int32_t NUQ_RequestAreaSearch(TABook *book, std::int32_t kind);
 
 // Gives the grid the columns of the main window's grid of the table (fields,
 // titles, widths, visibility, order and editor rows). False, with the grid

@@ -2,6 +2,7 @@
 // help menus: what each hands on to the dialogs and the server, and Stop.
 
 #include "tessaly/shell/main_window.h"
+#include "tessaly/views/find_address_form.h"
 
 #include "platform/ini_file.h"
 #include "platform/local_table.h"
@@ -110,11 +111,15 @@ void TOrvCMainForm::mmStopClick()
         }
     }
 
-    // 4. The address finder is not part of the program yet, so no search of
-    // it can be running.
+    // 4. A running address search is interrupted.
+    if (FindAddressForm && FindAddressForm->Searching()) {
+        FindAddressForm->SetSearching(false);
+        FindAddressForm->SetStatus(QStringLiteral("Serch is interrupted by user"));
+    }
 
-    // 5. Pending map pictures are forgotten. (Served-area searches are not
-    // sent by the program yet, so none can be pending.)
+    // 5. Pending served-area searches are undone and pending map pictures
+    // forgotten.
+    ResetAreaSearch();
     if (GeoMaps)
         GeoMaps->ResetRequests();
 
@@ -127,10 +132,8 @@ void TOrvCMainForm::mmStopClick()
     }
 
     // 7. The geographic page goes back to the base map.
-    if (page == TActivePage::Geography && History && History->Current()) {
-        History->Current()->GeoMapIndex = 0;
-        RestoreViewState();
-    }
+    if (page == TActivePage::Geography)
+        ShowGeoBaseView();
 
     // 8. The orders are no longer busy.
     SetSessionState(7, false);
@@ -271,14 +274,15 @@ void TOrvCMainForm::BuildCommands()
     bind("mmUsertutorial", [] { NUQ_ShowHelp(0, 0); });
     bind("mmQelSite", [this] { mmQelSiteClick(); });
 
-    // Bound, but their targets are not part of the program yet: they stay
-    // disabled and say so.
-    const auto later = [this](const char *name, auto handler) {
-        QAction *action = Command(name);
-        action->setProperty("built", false);
-        connect(action, &QAction::triggered, this, handler);
-    };
-    later("mmTimemap", [this] { NUQ_ShowTimeTableForm(this, OrdersSelection()); });
+    bind("mmTimemap", [this] { NUQ_ShowTimeTableForm(this, OrdersSelection()); });
+    bind("mmArea", [this] {
+        if (TABook *book = EditorBook())
+            RequestAreaSearch(book, 17);
+    });
+    bind("mmDelete", [this] {
+        if (TABook *book = EditorBook())
+            DeleteSelected(*book, 101);
+    });
 
     connect(OrdersGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         const int header = OrdersGrid->horizontalHeader()->isVisible()

@@ -24,6 +24,17 @@ void NUQ_RepaintStatusIcon()
         MainFormInstance->RepaintStatusIcon();
 }
 
+std::int32_t NUQ_SendTimeTableRequest(TABook *book, const NUQ_TimeTableQuery &query,
+                                      std::int32_t kind)
+{
+    return MainFormInstance ? MainFormInstance->SendTimeTableRequest(book, query, kind) : 0;
+}
+
+std::int32_t NUQ_RequestAreaSearch(TABook *book, std::int32_t kind)
+{
+    return MainFormInstance ? MainFormInstance->RequestAreaSearch(book, kind) : 0;
+}
+
 void NUQ_GetScheduleMapHint(QString &hintText, bool &canShow, QWidget *hintControl,
                             const QPoint &cursorPos)
 {

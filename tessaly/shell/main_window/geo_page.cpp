@@ -458,17 +458,6 @@ void TOrvCMainForm::GeoBoxMouseWheel(bool down)
         bar->setValue(bar->value() > WheelStep ? bar->value() - WheelStep : 0);
 }
 
-void TOrvCMainForm::StopGeoAndFinder()
-{
-    if (FindAddressForm && FindAddressForm->Searching()) {
-        FindAddressForm->SetSearching(false);
-        FindAddressForm->SetStatus(QStringLiteral("Serch is interrupted by user"));
-    }
-    if (GeoMaps)
-        GeoMaps->ResetRequests();
-    ShowGeoBaseView();
-}
-
 void TOrvCMainForm::ShowGeoBaseView()
 {
     if (_BNValues *state = History ? History->Current() : nullptr)

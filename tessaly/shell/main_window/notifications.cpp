@@ -176,6 +176,8 @@ void TOrvCMainForm::ReadGeoFailure(const _MessHeader &header, const NUQ_AdminNot
     if (header.ClientId == CurrentUserId) {
         PendingQueriesCount = std::max(PendingQueriesCount - 1, 0);
         UpdateStatusBar();
+        // The search this notice ends (not found) takes its mark back.
+        SettleAreaSearch(header.RequestNumber);
     }
     if (notify.GetParamCount() < 1 || notify.GetParamInt(0) != 0)
         return;
@@ -191,6 +193,7 @@ void TOrvCMainForm::ReadGeoFailure(const _MessHeader &header, const NUQ_AdminNot
     if (GeoMaps)
         GeoMaps->ResetRequests();
     ShowGeoBaseView();
+    ResetAreaSearch(); // no search will be answered
     NUQ_ShowServerNotification(this,
                                QStringLiteral("Server detected error in the geographical part."));
     ContinueReports(true);

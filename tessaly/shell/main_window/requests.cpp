@@ -66,7 +66,11 @@ void TOrvCMainForm::ReadRequestDone(const _NetMess &message, bool success)
     };
 
     // A save ends like any request of its kind; a refused one is undone.
+    // So is a refused delete; a served-area search that ends without its
+    // answer takes its mark back.
     SettleSaveRequest(n, success);
+    SettleDeleteRequest(n, success);
+    SettleAreaSearch(n);
 
     switch (kind) {
     case 2:

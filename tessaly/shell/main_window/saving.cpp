@@ -18,6 +18,7 @@
 #include "tessaly/widgets/main_window_services.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -30,9 +31,10 @@ constexpr int OrdinaryPostCode = 101;
 std::vector<std::int32_t> SavedRecordIds(const TABook &book)
 {
     std::vector<std::int32_t> ids;
+    std::unordered_set<std::int32_t> seen; // a save of thousands stays linear
     for (int i = 0; i < book.Count(); ++i) {
         const auto id = static_cast<std::int32_t>(book.Item(i)->GetValue(0));
-        if (id != 0 && std::find(ids.begin(), ids.end(), id) == ids.end())
+        if (id != 0 && seen.insert(id).second)
             ids.push_back(id);
     }
     return ids;
@@ -133,14 +135,6 @@ bool TOrvCMainForm::SettleSaveRequest(std::int32_t n, bool success)
     if (DataModule)
         DataModule->QueueRefresh(save.Table);
     return true;
-}
-
-int TOrvCMainForm::DeleteSelected(TABook &book, int kind)
-{
-    // Deleting records comes with the delete command.
-    Q_UNUSED(book);
-    Q_UNUSED(kind);
-    return 0;
 }
 
 bool NUQ_InitBookHandlers(TABook *book)

@@ -26,9 +26,6 @@
 
 namespace {
 
-// The commands whose work is not part of the program yet.
-const char *const NotBuilt[] = {"mmTimemap"};
-
 class CommandsTest : public OnlineTest
 {
 protected:
@@ -49,11 +46,10 @@ TEST_F(CommandsTest, MenusInBothSessionPictures)
     for (const char *name : {"mmStop", "mmEnd", "mmGet", "mmCreateorder", "mmFindorder", "mmItems",
                              "mmOptVisible", "mmTrips", "mmClearCache"})
         EXPECT_FALSE(Cmd(name)->isEnabled()) << name;
-    for (const char *name : NotBuilt) {
-        EXPECT_FALSE(Cmd(name)->isEnabled()) << name;
-        EXPECT_TRUE(Cmd(name)->toolTip().endsWith(QLatin1String(" (not available yet)"))) << name;
-    }
-    EXPECT_EQ(Cmd("mmTimemap")->toolTip().endsWith(QLatin1String(" (not available yet)")), true);
+    // Every command of the program is built: none says it is not there yet.
+    for (const QAction *action : w.findChildren<QAction *>())
+        EXPECT_FALSE(action->toolTip().endsWith(QLatin1String(" (not available yet)")))
+            << action->objectName().toStdString();
     EXPECT_EQ(Cmd("mmSetup")->toolTip(), QStringLiteral("Setup program"));
     EXPECT_EQ(Cmd("mmFindorder")->toolTip(), QStringLiteral("Find order"));
 
@@ -64,8 +60,6 @@ TEST_F(CommandsTest, MenusInBothSessionPictures)
                              "mmOptVisible", "mmCleareditlabels2", "mmTrips"})
         EXPECT_TRUE(Cmd(name)->isEnabled()) << name;
     EXPECT_FALSE(Cmd("mmBegin")->isEnabled());
-    for (const char *name : NotBuilt)
-        EXPECT_FALSE(Cmd(name)->isEnabled()) << name;
 
     // The Geography submenu away from its page: every item disabled.
     w.Submenu("mmGeography")->aboutToShow();
