@@ -186,9 +186,9 @@ void TOrvCMainForm::SaveMainInterface()
                              editor.top() + editor.height());
             if (ScheduleMap) {
                 ini.WriteInteger(IfaceSection, QStringLiteral("Editor_Tree"),
-                                 ScheduleMap->GetTreeWidth());
+                                 ScheduleMap->FGetTreeWidth());
                 ini.WriteBool(IfaceSection, QStringLiteral("Use_Rounds"),
-                              ScheduleMap->GetUseRounds());
+                              ScheduleMap->GetShowTrips());
             }
             ini.UpdateFile();
         }
@@ -235,10 +235,10 @@ void TOrvCMainForm::LoadMainInterface()
         if (TBEditor && TBEditor->isFloating())
             TBEditor->setGeometry(EditorNoDockRect);
         if (ScheduleMap) {
-            ScheduleMap->SetTreeWidth(ini.ReadInteger(IfaceSection, QStringLiteral("Editor_Tree"),
-                                                      ScheduleMap->GetTreeWidth()));
-            ScheduleMap->SetUseRounds(ini.ReadBool(IfaceSection, QStringLiteral("Use_Rounds"),
-                                                   ScheduleMap->GetUseRounds()));
+            ScheduleMap->FSetTreeWidth(ini.ReadInteger(IfaceSection, QStringLiteral("Editor_Tree"),
+                                                       ScheduleMap->FGetTreeWidth()));
+            ScheduleMap->SetShowTrips(ini.ReadBool(IfaceSection, QStringLiteral("Use_Rounds"),
+                                                   ScheduleMap->GetShowTrips()));
         }
         ToolsViewMode = ini.ReadInteger(IfaceSection, QStringLiteral("Tools_view_mode"), 0);
         ToolbarSkin = ini.ReadInteger(IfaceSection, QStringLiteral("Toolbar_Skin"), 1);
