@@ -217,6 +217,29 @@ class Store:
             [key] + [values[n] for n in names])
         return key
 
+    def tag(self, table, field, text, count):
+        """Writes the text into the field of `count` records spread evenly over
+        the table (record id order), so that a search for it finds a known
+        number. Returns the record ids written."""
+        if table not in TABLES:
+            raise StoreError("unknown table")
+        if field not in schema.columns(table) or field == schema.key_column(table):
+            raise StoreError("unknown field %s of %s" % (field, table))
+        ids = [r[0] for r in self.con.execute(
+            'SELECT JUBNETRECORDID FROM "%s" ORDER BY JUBNETRECORDID' % table)]
+        if not 0 <= count <= len(ids):
+            raise StoreError("count must lie between 0 and %d" % len(ids))
+        chosen = [ids[i * len(ids) // count] for i in range(count)]
+        self.con.execute("BEGIN")
+        try:
+            self.con.executemany('UPDATE "%s" SET "%s"=? WHERE JUBNETRECORDID=?' % (table, field),
+                                 [(text, rid) for rid in chosen])
+            self.con.execute("COMMIT")
+        except Exception:
+            self.con.execute("ROLLBACK")
+            raise
+        return chosen
+
     def update(self, table, rid, values):
         names = list(values)
         self.con.execute('UPDATE "%s" SET %s WHERE JUBNETRECORDID=?' % (

@@ -205,6 +205,29 @@ class InjectionTest(ServerCase):
                 self.assertTrue(self.srv.command(bad).startswith("ERR"), bad)
 
 
+class TagTest(ServerCase):
+    orders = 1000
+
+    def test_tag_spreads_a_text_that_a_search_then_finds(self):
+        self.assertEqual(self.srv.command("tag disp_order contactname Zqx-tag 450"), "OK 450")
+        c = self.client()
+        got = c.answer(c.query("select contactname from disp_order where ( contactname like "
+                               "'%Zqx-tag%' ) and ( block_user='0' or block_user is null )", 15))
+        sets = [m for m in got if m.code == F.RECORDSET]
+        self.assertEqual([m.param for m in sets], [15, 15])  # 400 rows a set
+        ids = [rid for m in sets for _table, rid in P.records(m)]
+        self.assertEqual(len(set(ids)), 450)
+        # Spread evenly: the first record and then every 1000/450th.
+        self.assertEqual(min(ids), 1)
+        self.assertGreater(max(ids), 990)
+        for bad in ("tag disp_order nosuch x 1", "tag disp_zz name x 1",
+                    "tag disp_order contactname x 1001", "tag disp_order order_id 1 1",
+                    "tag disp_order contactname x"):
+            with self.subTest(bad=bad):
+                self.assertTrue(self.srv.command(bad).startswith("ERR"), bad)
+        self.assertEqual(self.srv.command("tag disp_order contactname x 0"), "OK 0")
+
+
 class ProgramTest(unittest.TestCase):
     def start(self, *args):
         proc = subprocess.Popen([sys.executable, os.path.join(HERE, "peer.py"), "--port", "0",
