@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTabWidget>
@@ -26,17 +27,23 @@ protected:
     {
         StartPeer(extra);
         Build().AutoLoading = true;
+        // Shown first: the first showing puts up the closed-session picture.
+        window->resize(1280, 800);
+        window->show();
+        QApplication::processEvents();
         ASSERT_TRUE(ConnectAndLoad());
         const auto loaded = [] {
             const int i = LoadedOrderQueries->IndexOf(AllActiveOrdersQuery);
             return i >= 0 && LoadedOrderQueries->Items[static_cast<std::size_t>(i)].Object == 0;
         };
         ASSERT_TRUE(WaitFor(loaded, 20000));
-        window->resize(1280, 800);
-        window->show();
         window->OrdMapPages->setCurrentWidget(window->MapPage);
         map = window->ScheduleMap.data();
-        ASSERT_TRUE(WaitFor([this] { return !map->IsDrawLocked() && map->RowCount() > 3; }, 5000));
+        ASSERT_TRUE(WaitFor([this] { return !map->IsDrawLocked() && map->RowCount() > 3; }, 5000))
+            << map->IsActive() << map->IsShown() << map->RowCount() << " layout "
+            << int(map->Layout) << " dirty " << map->GetDirtyFlags() << " locked "
+            << map->IsUpdating() << " staff " << map->GetStaffFilter() << " area "
+            << map->GetAreaFilter() << " date " << map->FGetMainDate();
         ASSERT_TRUE(WaitFor([this] { return OrderRows() > 0; }, 10000)) << "no order of today";
     }
     // Rows holding orders.
