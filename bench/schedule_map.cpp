@@ -1,15 +1,15 @@
 // The schedule map over a cache of people in served areas with a day of
 // orders, at 1920 x 1080 on the offscreen platform:
 //
-//   BM_Refill/N           a refill with every flag from an emptied map: rows,
+//   BM_Refill/P/O           a refill with every flag from an emptied map: rows,
 //                         masks, orders and trip legs    goal under 30 ms
-//   BM_RefillUnchanged/N  a refill with every flag where nothing changed
+//   BM_RefillUnchanged/P/O  a refill with every flag where nothing changed
 //                                                        goal under 30 ms
-//   BM_Paint/N            one paint of the whole page    goal under 16 ms
+//   BM_Paint/P/O            one paint of the whole page    goal under 16 ms
 //
-// N is the number of people: 500 (50 areas, 5,000 orders) and 2,000 (50
-// areas, 20,000 orders: ten a person as with 500). The cache is written once
-// per N (not timed).
+// The arguments are the people and the orders of the day, in 50 areas:
+// 500 and 5,000; 2,000 and 5,000; and 2,000 with ten orders each as with 500
+// (20,000). The cache is written once per pair (not timed).
 
 #include "tessaly/views/schedule_map.h"
 #include "platform/local_database.h"
@@ -33,18 +33,17 @@
 namespace {
 
 constexpr int AreaCount = 50;
-constexpr int OrdersPerPerson = 10;
 
 // A cache of `people` people and their orders, and a map over it.
 struct ScheduleCache
 {
-    explicit ScheduleCache(int people)
+    ScheduleCache(int people, int orders)
     {
         if (!dir.isValid()) {
             error = "no temporary directory";
             return;
         }
-        alias = QStringLiteral("BenchSchedule_%1").arg(people);
+        alias = QStringLiteral("BenchSchedule_%1_%2").arg(people).arg(orders);
         platform::LocalSession::AddAlias(alias, dir.path());
         database = platform::LocalSession::Database(alias);
         if (!CreateLocalTables(*database).empty()) {
@@ -70,7 +69,8 @@ struct ScheduleCache
             database->ExecSql("insert into disp_serv (area_id,staff_id,timemasklo,timemaskhi) "
                               "values (?,?,?,?)",
                               {area, p, p % 7 == 0 ? 15 : 0, 0});
-            for (int k = 0; k < OrdersPerPerson; ++k) {
+            const int perPerson = orders / people + (p <= orders % people ? 1 : 0);
+            for (int k = 0; k < perPerson; ++k) {
                 ++order;
                 const int minutes = 6 * 60 + k * 80 + (p % 4) * 15;
                 database->ExecSql(
@@ -114,17 +114,20 @@ struct ScheduleCache
 // One cache per number of people, kept for all cases.
 ScheduleCache *CacheFor(benchmark::State &state)
 {
-    static std::map<int, std::unique_ptr<ScheduleCache>> caches;
+    static std::map<std::pair<int, int>, std::unique_ptr<ScheduleCache>> caches;
     const int people = static_cast<int>(state.range(0));
-    auto &cache = caches[people];
+    const int orders = static_cast<int>(state.range(1));
+    auto &cache = caches[{people, orders}];
     if (!cache) {
-        cache = std::make_unique<ScheduleCache>(people);
+        cache = std::make_unique<ScheduleCache>(people, orders);
         bench_support::AtShutdown([] { caches.clear(); });
     }
     if (!cache->error.empty()) {
         state.SkipWithError(cache->error.c_str());
         return nullptr;
     }
+    // The maps read the cache of the global alias: this one's.
+    CacheAliasName = cache->alias.toStdString();
     return cache.get();
 }
 
@@ -169,9 +172,15 @@ void BM_Paint(benchmark::State &state)
     state.counters["rows"] = map.RowCount();
 }
 
-BENCHMARK(BM_Refill)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RefillUnchanged)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Paint)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+void Sizes(benchmark::internal::Benchmark *bench)
+{
+    bench->Args({500, 5000})->Args({2000, 5000})->Args({2000, 20000});
+    bench->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Refill)->Apply(Sizes);
+BENCHMARK(BM_RefillUnchanged)->Apply(Sizes);
+BENCHMARK(BM_Paint)->Apply(Sizes);
 
 } // namespace
 

@@ -1,14 +1,19 @@
 #include "tessaly/model/schedule_rows.h"
 
+#include "platform/local_database.h"
 #include "platform/local_query.h"
+#include "platform/local_session.h"
+#include "platform/local_statement.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/cache/local_queries.h"
 #include "tessaly/cache/record_filling.h"
+#include "tessaly/common/date_text.h"
 #include "tessaly/common/date_time.h"
 #include "tessaly/common/string_list.h"
 #include "tessaly/common/vocabulary.h"
 #include "tessaly/model/schedule_time_axis.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <algorithm>
@@ -356,6 +361,37 @@ ScheduleRowsPlan PlanPersonnel(const ScheduleFilters &f)
 
 } // namespace
 
+namespace {
+
+// The conversions of the cache's dataset reads (AsInteger, AsFloat,
+// AsString) on a column value.
+qint64 IntOf(const QVariant &value)
+{
+    return value.metaType().id() == QMetaType::QByteArray
+               ? value.toByteArray().trimmed().toLongLong()
+               : value.toLongLong();
+}
+
+double FloatOf(const QVariant &value)
+{
+    return value.metaType().id() == QMetaType::QByteArray ? value.toByteArray().trimmed().toDouble()
+                                                          : value.toDouble();
+}
+
+std::string TextOf(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+        return QLocale::c().toString(value.toDouble(), 'g', 15).toStdString();
+    case QMetaType::LongLong:
+        return std::to_string(value.toLongLong());
+    default:
+        return value.toByteArray().toStdString();
+    }
+}
+
+} // namespace
+
 ScheduleRowsPlan NUQ_PlanScheduleRows(const ScheduleFilters &filters)
 {
     ScheduleFilters f = filters;
@@ -383,6 +419,7 @@ void NUQ_WriteRowHead(TABookItem &item, const ScheduleRowHead &head)
 bool NUQ_LoadScheduleOrders(const ScheduleFilters &f, double endDate,
                             std::vector<std::unique_ptr<TABookItem>> &orders)
 {
+    using namespace ScheduleSlots;
     QByteArray sql =
         "select JUBNETRECORDID,order_id,str_id,str_no,appointment,staff_id,area_id,timetowork,"
         "status,longitude,latitude,xtype from  disp_order  where staff_id<>'0' and staff_id is "
@@ -406,15 +443,46 @@ bool NUQ_LoadScheduleOrders(const ScheduleFilters &f, double endDate,
            << QString::fromStdString(ADoubleToDateText(f.MainDate) + " 00:00")
            << QString::fromStdString(ADoubleToDateText(endDate) + " 00:00");
 
-    LocalQuery query;
-    query.SetDatabaseName(QString::fromStdString(CacheAliasName));
-    if (!NUQ_OpenQuery(&query, sql, values))
-        return false;
+    // A refill reads thousands of orders: the statement is stepped directly
+    // and its columns read by position, into the slots the order item filler
+    // (NUQ_FillOrderBookItem) gives, with its conversions.
     try {
+        const std::shared_ptr<platform::LocalDatabase> database =
+            platform::LocalSession::Database(QString::fromStdString(CacheAliasName));
+        if (!database)
+            return false;
+        database->FlushPendingPosts();
+        platform::LocalStatement statement = database->Prepare(sql, true);
+        statement.Bind(values);
+        enum Column {
+            RecordId,
+            OrderIdColumn,
+            StrId,
+            StrNo,
+            Appointment,
+            StaffId,
+            AreaId,
+            Work,
+            StatusColumn,
+            Lon,
+            Lat,
+            XType
+        };
         std::vector<std::unique_ptr<TABookItem>> read;
-        for (query.First(); !query.Eof(); query.Next()) {
+        while (statement.Step()) {
             auto item = std::make_unique<TABookItem>();
-            NUQ_FillOrderBookItem(&query, item.get());
+            item->SetValue(0, static_cast<std::intptr_t>(IntOf(statement.Column(RecordId))));
+            item->SetValue(OrderId,
+                           static_cast<std::intptr_t>(IntOf(statement.Column(OrderIdColumn))));
+            item->SetValue(Area, static_cast<std::intptr_t>(IntOf(statement.Column(AreaId))));
+            item->SetValue(Staff, static_cast<std::intptr_t>(IntOf(statement.Column(StaffId))));
+            item->SetValue(Duration, NUQ_OrderDuration(IntOf(statement.Column(Work))));
+            item->SetNumber(Date, AStringToDateTime(TextOf(statement.Column(Appointment))));
+            item->SetNumber(Latitude, FloatOf(statement.Column(Lat)));
+            item->SetNumber(Longitude, FloatOf(statement.Column(Lon)));
+            item->SetText(0, TextOf(statement.Column(StrNo)));
+            item->SetText(Status, TextOf(statement.Column(StatusColumn)));
+            item->SetText(Type, TextOf(statement.Column(XType)));
             read.push_back(std::move(item));
         }
         orders = std::move(read);
