@@ -82,6 +82,9 @@ public:
     bool GetUseHomePoints() const { return UseHomePoints; }
 
     // ---- rows ----
+    // The current cell.
+    int GetCol() const { return Col(); }
+    int GetRow() const { return Row(); }
     int GetRowCount() const { return RowCount(); }
     int GetFixedRows() const { return FixedRows(); }
     // Clamped to 0..RowCount-1.

@@ -3,13 +3,12 @@
 
 #include "tessaly/common/date_time.h"
 #include "tessaly/model/schedule_rows.h"
+#include "tessaly/widgets/drag_object.h"
 
 #include <QDate>
-#include <QDrag>
 #include <QDragMoveEvent>
 #include <QHelpEvent>
 #include <QMimeData>
-#include <QTimer>
 #include <QToolTip>
 
 using namespace ScheduleSlots;
@@ -50,7 +49,7 @@ void TNUQCustomScheduleMap::DropSelection(const QPoint &at)
         // has returned, never inside it. The marker stays on the target
         // until the move is done.
         DropQueued = true;
-        QTimer::singleShot(0, this, [this, col, row] {
+        NUQ_AfterDrag(this, [this, col, row] {
             if (!DropQueued)
                 return;
             DropQueued = false;
@@ -68,27 +67,39 @@ void TNUQCustomScheduleMap::StartDrag()
     if (OnStartDrag) {
         OnStartDrag();
     } else {
-        auto *drag = new QDrag(this);
-        drag->setMimeData(new QMimeData);
-        drag->exec(Qt::MoveAction);
+        auto *object = new TNUQ_DragObject(this);
+        object->Exec();
     }
     Dragging = false;
 }
 
+namespace {
+
+// Records dragged by any control of the program, this map included.
+bool ProgramDrag(const QMimeData *data)
+{
+    return data && data->hasFormat(QString::fromLatin1(NUQ_DragMimeType));
+}
+
+} // namespace
+
 void TNUQCustomScheduleMap::dragEnterEvent(QDragEnterEvent *event)
 {
-    const bool accept = DragOver(event->position().toPoint(), DragPhase::Enter, event->source());
-    event->setAccepted(accept);
-    // The enter must be taken for the moves and the drop to follow.
+    if (!ProgramDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    DragOver(event->position().toPoint(), DragPhase::Enter, event->source());
+    // The enter is taken so that the moves and the drop follow; each move
+    // decides on its cell.
     event->acceptProposedAction();
-    if (!accept)
-        event->ignore(CellRect(0, 0));
 }
 
 void TNUQCustomScheduleMap::dragMoveEvent(QDragMoveEvent *event)
 {
     TNUQCustomScheduleGrid::dragMoveEvent(event);
-    if (DragOver(event->position().toPoint(), DragPhase::Move, event->source()))
+    if (ProgramDrag(event->mimeData()) &&
+        DragOver(event->position().toPoint(), DragPhase::Move, event->source()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -103,6 +114,10 @@ void TNUQCustomScheduleMap::dragLeaveEvent(QDragLeaveEvent *event)
 void TNUQCustomScheduleMap::dropEvent(QDropEvent *event)
 {
     TNUQCustomScheduleGrid::dropEvent(event);
+    if (!ProgramDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
     event->acceptProposedAction();
     DragDrop(event->position().toPoint());
 }

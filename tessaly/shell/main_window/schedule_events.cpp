@@ -13,6 +13,7 @@
 #include "tessaly/model/schedule_rows.h"
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/data_grid_view.h"
+#include "tessaly/widgets/drag_object.h"
 #include "tessaly/widgets/image_lists.h"
 #include "tessaly/widgets/main_window_services.h"
 #include "tessaly/widgets/record_editor.h"
@@ -60,6 +61,10 @@ void TOrvCMainForm::WireScheduleMap()
     map.OnKeyUp = [this](QKeyEvent &event) { ScheduleMapKeyUp(event); };
     map.OnMouseDown = [this](QMouseEvent &event) { ScheduleMapMouseDown(event); };
     map.OnDblClick = [this] { ScheduleMapDblClick(); };
+    map.OnStartDrag = [this] {
+        if (DragHost)
+            DragHost->StartDrag(ScheduleMap);
+    };
     map.OnTreeButtonClick = [this](int col, int row) { ScheduleMapTreeButtonClick(col, row); };
     map.OnChangeParams = [this] { ScheduleMapChangeParams(); };
     map.OnSelectionChange = [this] { ScheduleMapSelectionChange(); };
