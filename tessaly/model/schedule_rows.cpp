@@ -1,7 +1,6 @@
 #include "tessaly/model/schedule_rows.h"
 
 #include "platform/local_database.h"
-#include "platform/local_query.h"
 #include "platform/local_session.h"
 #include "platform/local_statement.h"
 #include "tessaly/cache/global_vars.h"
@@ -25,7 +24,55 @@
 
 namespace {
 
-using platform::LocalQuery;
+
+// The conversions of the cache's dataset reads (AsInteger, AsFloat,
+// AsString) on a column value.
+qint64 IntOf(const QVariant &value)
+{
+    return value.metaType().id() == QMetaType::QByteArray
+               ? value.toByteArray().trimmed().toLongLong()
+               : value.toLongLong();
+}
+
+double FloatOf(const QVariant &value)
+{
+    return value.metaType().id() == QMetaType::QByteArray ? value.toByteArray().trimmed().toDouble()
+                                                          : value.toDouble();
+}
+
+std::string TextOf(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+        return QLocale::c().toString(value.toDouble(), 'g', 15).toStdString();
+    case QMetaType::LongLong:
+        return std::to_string(value.toLongLong());
+    default:
+        return value.toByteArray().toStdString();
+    }
+}
+
+// Runs a read-only statement on the cache and hands every row to `row`; false
+// when it cannot run. Refills read thousands of rows: they are read by
+// position, straight from the statement.
+bool ForEachRow(const QByteArray &sql, const QVariantList &values,
+                const std::function<void(const platform::LocalStatement &)> &row)
+{
+    try {
+        const std::shared_ptr<platform::LocalDatabase> database =
+            platform::LocalSession::Database(QString::fromStdString(CacheAliasName));
+        if (!database)
+            return false;
+        database->FlushPendingPosts();
+        platform::LocalStatement statement = database->Prepare(sql, true);
+        statement.Bind(values);
+        while (statement.Step())
+            row(statement);
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
 
 // Ids are compared as text in the cache's queries, as the server writes them.
 QVariant IdValue(std::intptr_t id)
@@ -74,49 +121,36 @@ constexpr const char *StaffColumns =
     "select staff_id,name,xtype,timemasklo,timemaskhi,homelon,homelat,homelon2,homelat2 "
     "from disp_staff where ";
 
-bool ReadStaff(LocalQuery &query, const QByteArray &sql, const QVariantList &values,
-               std::vector<StaffRecord> &out)
+bool ReadStaff(const QByteArray &sql, const QVariantList &values, std::vector<StaffRecord> &out)
 {
-    if (!NUQ_OpenQuery(&query, sql, values))
-        return false;
-    try {
-        for (query.First(); !query.Eof(); query.Next()) {
-            StaffRecord record;
-            record.Id = static_cast<std::intptr_t>(query.AsInteger("staff_id"));
-            record.Name = query.AsString("name").toStdString();
-            record.Type = query.AsString("xtype").toStdString();
-            record.MaskLo = MaskWord(query.AsInteger("timemasklo"));
-            record.MaskHi = MaskWord(query.AsInteger("timemaskhi"));
-            record.Home = {query.AsFloat("homelat"), query.AsFloat("homelon"),
-                           query.AsFloat("homelat2"), query.AsFloat("homelon2")};
-            out.push_back(std::move(record));
-        }
-    } catch (const std::exception &) {
-        return false;
-    }
-    return true;
+    // Columns as StaffColumns lists them.
+    return ForEachRow(sql, values, [&out](const platform::LocalStatement &row) {
+        StaffRecord record;
+        record.Id = static_cast<std::intptr_t>(IntOf(row.Column(0)));
+        record.Name = TextOf(row.Column(1));
+        record.Type = TextOf(row.Column(2));
+        record.MaskLo = MaskWord(IntOf(row.Column(3)));
+        record.MaskHi = MaskWord(IntOf(row.Column(4)));
+        record.Home = {FloatOf(row.Column(6)), FloatOf(row.Column(5)), FloatOf(row.Column(8)),
+                       FloatOf(row.Column(7))};
+        out.push_back(std::move(record));
+    });
 }
 
-bool ReadMasks(LocalQuery &query, const QByteArray &sql, const QVariantList &values, bool withDay,
+// Columns area_id, staff_id, timemasklo, timemaskhi and, withDay, wdate.
+bool ReadMasks(const QByteArray &sql, const QVariantList &values, bool withDay,
                std::vector<MaskRecord> &out)
 {
-    if (!NUQ_OpenQuery(&query, sql, values))
-        return false;
-    try {
-        for (query.First(); !query.Eof(); query.Next()) {
-            MaskRecord record;
-            record.Area = static_cast<std::intptr_t>(query.AsInteger("area_id"));
-            record.Staff = static_cast<std::intptr_t>(query.AsInteger("staff_id"));
-            record.MaskLo = MaskWord(query.AsInteger("timemasklo"));
-            record.MaskHi = MaskWord(query.AsInteger("timemaskhi"));
-            if (withDay)
-                record.Day = query.AsString("wdate").toStdString();
-            out.push_back(std::move(record));
-        }
-    } catch (const std::exception &) {
-        return false;
-    }
-    return true;
+    return ForEachRow(sql, values, [&out, withDay](const platform::LocalStatement &row) {
+        MaskRecord record;
+        record.Area = static_cast<std::intptr_t>(IntOf(row.Column(0)));
+        record.Staff = static_cast<std::intptr_t>(IntOf(row.Column(1)));
+        record.MaskLo = MaskWord(IntOf(row.Column(2)));
+        record.MaskHi = MaskWord(IntOf(row.Column(3)));
+        if (withDay)
+            record.Day = TextOf(row.Column(4));
+        out.push_back(std::move(record));
+    });
 }
 
 struct PairHash
@@ -160,10 +194,8 @@ ScheduleRowsPlan PlanDays(const ScheduleFilters &f)
     plan.FixedRows = 2;
     plan.FirstRow = 0;
 
-    LocalQuery query;
-    query.SetDatabaseName(QString::fromStdString(CacheAliasName));
     std::vector<StaffRecord> staff;
-    if (!ReadStaff(query, QByteArray(StaffColumns) + "name<>'' and staff_id=?", {IdValue(f.Staff)},
+    if (!ReadStaff(QByteArray(StaffColumns) + "name<>'' and staff_id=?", {IdValue(f.Staff)},
                    staff) ||
         staff.empty())
         return plan;
@@ -177,12 +209,10 @@ ScheduleRowsPlan PlanDays(const ScheduleFilters &f)
         servValues << IdValue(f.Area);
     }
     std::vector<MaskRecord> service;
-    const bool haveService =
-        ReadMasks(query, servSql, servValues, false, service) && !service.empty();
+    const bool haveService = ReadMasks(servSql, servValues, false, service) && !service.empty();
 
     std::vector<MaskRecord> times;
-    ReadMasks(query,
-              "select area_id,staff_id,timemasklo,timemaskhi,wdate from disp_time where "
+    ReadMasks("select area_id,staff_id,timemasklo,timemaskhi,wdate from disp_time where "
               "staff_id=? and wdate>=? and wdate<?",
               {IdValue(f.Staff), DateValue(f.MainDate), DateValue(f.MainDate + f.Days)}, true,
               times);
@@ -268,8 +298,6 @@ ScheduleRowsPlan PlanPersonnel(const ScheduleFilters &f)
     if (!NUQ_FillListFromQuery(&areas, areaSql, "area_id", "name", "state", areaValues))
         areas.Clear();
 
-    LocalQuery query;
-    query.SetDatabaseName(QString::fromStdString(CacheAliasName));
     QByteArray staffSql =
         QByteArray(StaffColumns) + "name<>'' and name is not null and ( xtype=? or xtype=?)";
     QVariantList staffValues{TextValue(StaffTypeDelivery), TextValue(StaffTypeSales)};
@@ -284,7 +312,7 @@ ScheduleRowsPlan PlanPersonnel(const ScheduleFilters &f)
     }
     staffSql += " order by xtype,name";
     std::vector<StaffRecord> staff;
-    if (!ReadStaff(query, staffSql, staffValues, staff))
+    if (!ReadStaff(staffSql, staffValues, staff))
         return plan;
 
     QVariantList servValues;
@@ -292,7 +320,7 @@ ScheduleRowsPlan PlanPersonnel(const ScheduleFilters &f)
         "select area_id,staff_id,timemasklo,timemaskhi from disp_serv where" +
         AreaTerms(areas, servValues);
     std::vector<MaskRecord> service;
-    if (!ReadMasks(query, servSql, servValues, false, service))
+    if (!ReadMasks(servSql, servValues, false, service))
         return plan;
 
     QVariantList timeValues{DateValue(f.MainDate)};
@@ -303,7 +331,7 @@ ScheduleRowsPlan PlanPersonnel(const ScheduleFilters &f)
         (areas.IsEmpty() ? QByteArray(" and") + terms : " and (" + terms + ")");
     timeValues += termValues;
     std::vector<MaskRecord> times;
-    if (!ReadMasks(query, timeSql, timeValues, true, times))
+    if (!ReadMasks(timeSql, timeValues, true, times))
         return plan;
 
     const PairIndex servByPair = IndexPairs(service);
@@ -361,37 +389,6 @@ ScheduleRowsPlan PlanPersonnel(const ScheduleFilters &f)
 
 } // namespace
 
-namespace {
-
-// The conversions of the cache's dataset reads (AsInteger, AsFloat,
-// AsString) on a column value.
-qint64 IntOf(const QVariant &value)
-{
-    return value.metaType().id() == QMetaType::QByteArray
-               ? value.toByteArray().trimmed().toLongLong()
-               : value.toLongLong();
-}
-
-double FloatOf(const QVariant &value)
-{
-    return value.metaType().id() == QMetaType::QByteArray ? value.toByteArray().trimmed().toDouble()
-                                                          : value.toDouble();
-}
-
-std::string TextOf(const QVariant &value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Double:
-        return QLocale::c().toString(value.toDouble(), 'g', 15).toStdString();
-    case QMetaType::LongLong:
-        return std::to_string(value.toLongLong());
-    default:
-        return value.toByteArray().toStdString();
-    }
-}
-
-} // namespace
-
 ScheduleRowsPlan NUQ_PlanScheduleRows(const ScheduleFilters &filters)
 {
     ScheduleFilters f = filters;
@@ -443,52 +440,41 @@ bool NUQ_LoadScheduleOrders(const ScheduleFilters &f, double endDate,
            << QString::fromStdString(ADoubleToDateText(f.MainDate) + " 00:00")
            << QString::fromStdString(ADoubleToDateText(endDate) + " 00:00");
 
-    // A refill reads thousands of orders: the statement is stepped directly
-    // and its columns read by position, into the slots the order item filler
+    // Read by position, into the slots the order item filler
     // (NUQ_FillOrderBookItem) gives, with its conversions.
-    try {
-        const std::shared_ptr<platform::LocalDatabase> database =
-            platform::LocalSession::Database(QString::fromStdString(CacheAliasName));
-        if (!database)
-            return false;
-        database->FlushPendingPosts();
-        platform::LocalStatement statement = database->Prepare(sql, true);
-        statement.Bind(values);
-        enum Column {
-            RecordId,
-            OrderIdColumn,
-            StrId,
-            StrNo,
-            Appointment,
-            StaffId,
-            AreaId,
-            Work,
-            StatusColumn,
-            Lon,
-            Lat,
-            XType
-        };
-        std::vector<std::unique_ptr<TABookItem>> read;
-        while (statement.Step()) {
-            auto item = std::make_unique<TABookItem>();
-            item->SetValue(0, static_cast<std::intptr_t>(IntOf(statement.Column(RecordId))));
-            item->SetValue(OrderId,
-                           static_cast<std::intptr_t>(IntOf(statement.Column(OrderIdColumn))));
-            item->SetValue(Area, static_cast<std::intptr_t>(IntOf(statement.Column(AreaId))));
-            item->SetValue(Staff, static_cast<std::intptr_t>(IntOf(statement.Column(StaffId))));
-            item->SetValue(Duration, NUQ_OrderDuration(IntOf(statement.Column(Work))));
-            item->SetNumber(Date, AStringToDateTime(TextOf(statement.Column(Appointment))));
-            item->SetNumber(Latitude, FloatOf(statement.Column(Lat)));
-            item->SetNumber(Longitude, FloatOf(statement.Column(Lon)));
-            item->SetText(0, TextOf(statement.Column(StrNo)));
-            item->SetText(Status, TextOf(statement.Column(StatusColumn)));
-            item->SetText(Type, TextOf(statement.Column(XType)));
-            read.push_back(std::move(item));
-        }
-        orders = std::move(read);
-    } catch (const std::exception &) {
+    enum Column {
+        RecordId,
+        OrderIdColumn,
+        StrId,
+        StrNo,
+        Appointment,
+        StaffId,
+        AreaId,
+        Work,
+        StatusColumn,
+        Lon,
+        Lat,
+        XType
+    };
+    std::vector<std::unique_ptr<TABookItem>> read;
+    const bool ok = ForEachRow(sql, values, [&read](const platform::LocalStatement &row) {
+        auto item = std::make_unique<TABookItem>();
+        item->SetValue(0, static_cast<std::intptr_t>(IntOf(row.Column(RecordId))));
+        item->SetValue(OrderId, static_cast<std::intptr_t>(IntOf(row.Column(OrderIdColumn))));
+        item->SetValue(Area, static_cast<std::intptr_t>(IntOf(row.Column(AreaId))));
+        item->SetValue(Staff, static_cast<std::intptr_t>(IntOf(row.Column(StaffId))));
+        item->SetValue(Duration, NUQ_OrderDuration(IntOf(row.Column(Work))));
+        item->SetNumber(Date, AStringToDateTime(TextOf(row.Column(Appointment))));
+        item->SetNumber(Latitude, FloatOf(row.Column(Lat)));
+        item->SetNumber(Longitude, FloatOf(row.Column(Lon)));
+        item->SetText(0, TextOf(row.Column(StrNo)));
+        item->SetText(Status, TextOf(row.Column(StatusColumn)));
+        item->SetText(Type, TextOf(row.Column(XType)));
+        read.push_back(std::move(item));
+    });
+    if (!ok)
         return false;
-    }
+    orders = std::move(read);
     return true;
 }
 
