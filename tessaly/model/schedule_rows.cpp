@@ -24,7 +24,6 @@
 
 namespace {
 
-
 // The conversions of the cache's dataset reads (AsInteger, AsFloat,
 // AsString) on a column value.
 qint64 IntOf(const QVariant &value)
