@@ -9,6 +9,9 @@
 #include "tessaly/widgets/main_window_services.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -64,6 +67,37 @@ protected:
         return nullptr;
     }
     int Received(int code) const { return CountReceived(code); }
+    // The messages of a code the server received, in order.
+    std::vector<QJsonObject> ReceivedMessages(int code) const
+    {
+        std::vector<QJsonObject> out;
+        for (const QJsonObject &m : LogMessages())
+            if (m.value(QLatin1String("dir")).toString() == QLatin1String("in") &&
+                m.value(QLatin1String("code")).toInt() == code)
+                out.push_back(m);
+        return out;
+    }
+    // Two orders of one row of the board, selected; the row, or 0 when no
+    // row of today holds two.
+    int SelectTwoOrders()
+    {
+        for (int r = map->FixedRows(); r < map->RowCount(); ++r) {
+            if (map->GetRowBook(r)->Count() <= 2)
+                continue;
+            TABook picked;
+            for (int i = 1; i <= 2; ++i) {
+                auto *item = new TABookItem;
+                item->SetValue(OrderId, map->GetRowBook(r)->Item(i)->GetValue(OrderId));
+                picked.Add(item);
+            }
+            map->SetSelection(&picked);
+            map->SetTopRow(std::max(map->FixedRows(), r - 2));
+            QApplication::processEvents();
+            map->HeldButtons = [] { return Qt::MouseButtons(Qt::NoButton); };
+            return r;
+        }
+        return 0;
+    }
     void RightClick(int col, int row)
     {
         map->SetTopRow(map->FixedRows());
@@ -83,6 +117,13 @@ TEST_F(ScheduleOnlineTest, BoardFillsFromTheCacheAndItsLegsGetRoutes)
     EXPECT_TRUE(map->IsActive());
     // Legs with both points are asked for (code 102) and come back as routes.
     ASSERT_TRUE(WaitFor([this] { return Received(102) > 0; }, 10000));
+    // Each block of a trips request is a leg's four coordinates.
+    const QJsonArray legBlock =
+        ReceivedMessages(102).front().value(QLatin1String("blocks")).toArray().at(0).toArray();
+    ASSERT_EQ(legBlock.size(), 4);
+    const double from[2] = {legBlock.at(0).toDouble(), legBlock.at(1).toDouble()};
+    const double to[2] = {legBlock.at(2).toDouble(), legBlock.at(3).toDouble()};
+    EXPECT_NE(map->Trips.FindRoundItemByPoint(from, to), nullptr);
     const auto routed = [this] {
         for (int i = 0; i < map->Trips.GetCount(); ++i)
             if (map->Trips.GetItem(i)->State == 1 && map->Trips.GetItem(i)->GetTime() > 0)
@@ -166,30 +207,14 @@ TEST_F(ScheduleOnlineTest, AConfirmedDropSendsOneRecordSetAndCancelNothing)
 {
     Online();
     // Two orders of one row, dropped on a later cell of that row.
-    const TABookItem *first = nullptr;
-    int row = 0;
-    for (int r = map->FixedRows(); r < map->RowCount() && !first; ++r)
-        if (map->GetRowBook(r)->Count() > 2) {
-            first = map->GetRowBook(r)->Item(1);
-            row = r;
-        }
-    if (!first)
+    const int row = SelectTwoOrders();
+    if (row == 0)
         GTEST_SKIP() << "no row of today holds two orders";
-    TABook picked;
-    for (int i = 1; i <= 2; ++i) {
-        auto *item = new TABookItem;
-        item->SetValue(OrderId, map->GetRowBook(row)->Item(i)->GetValue(OrderId));
-        picked.Add(item);
-    }
-    map->SetSelection(&picked);
     ASSERT_EQ(map->GetSelection().Count(), 2);
     const std::intptr_t ids[2] = {map->GetSelection().Item(0)->GetValue(0),
                                   map->GetSelection().Item(1)->GetValue(0)};
-    map->SetTopRow(std::max(map->FixedRows(), row - 2));
-    QApplication::processEvents();
     const int col = map->ColCount() - 2; // 20:30
     const QPoint target = map->CellRect(col, row).center();
-    map->HeldButtons = [] { return Qt::MouseButtons(Qt::NoButton); };
 
     TSMEndMoveForm::ShowHook = [](TSMEndMoveForm &) { return 2; };
     const int saves = Received(2);
@@ -205,6 +230,15 @@ TEST_F(ScheduleOnlineTest, AConfirmedDropSendsOneRecordSetAndCancelNothing)
     QApplication::processEvents();
     TSMEndMoveForm::ShowHook = nullptr;
     ASSERT_TRUE(WaitFor([&] { return Received(2) == saves + 1; }, 5000)) << "one record set";
+    const QJsonObject save = ReceivedMessages(2).back();
+    EXPECT_EQ(save.value(QLatin1String("param")).toInt(), 101);
+    const QJsonObject set = save.value(QLatin1String("blocks")).toArray().at(0).toObject();
+    EXPECT_EQ(set.value(QLatin1String("table")).toString(), QLatin1String("disp_order"));
+    EXPECT_EQ(set.value(QLatin1String("records")).toInt(), 2);
+    QJsonArray sent = set.value(QLatin1String("ids")).toArray();
+    EXPECT_EQ(sent.size(), 2);
+    for (std::intptr_t id : ids)
+        EXPECT_TRUE(sent.contains(QJsonValue(static_cast<qint64>(id)))) << id;
     const std::string when =
         ADoubleToDateTimeText(map->GetRowBook(row)->Item(0)->GetNumber(Date) + map->ColToTime(col));
     for (std::intptr_t id : ids)
@@ -215,6 +249,42 @@ TEST_F(ScheduleOnlineTest, AConfirmedDropSendsOneRecordSetAndCancelNothing)
             },
             5000))
             << id;
+}
+
+TEST_F(ScheduleOnlineTest, APlannerMayNotChangeTheStatus)
+{
+    Online();
+    // The planner's window in place of the dispatcher's.
+    window.reset();
+    Build("planner", "orders").AutoLoading = true;
+    window->resize(1280, 800);
+    window->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(ConnectAndLoad());
+    const auto loaded = [] {
+        const int i = LoadedOrderQueries->IndexOf(AllActiveOrdersQuery);
+        return i >= 0 && LoadedOrderQueries->Items[static_cast<std::size_t>(i)].Object == 0;
+    };
+    ASSERT_TRUE(WaitFor(loaded, 20000));
+    window->OrdMapPages->setCurrentWidget(window->MapPage);
+    map = window->ScheduleMap.data();
+    ASSERT_TRUE(WaitFor([this] { return !map->IsDrawLocked() && OrderRows() > 0; }, 10000));
+    const int row = SelectTwoOrders();
+    if (row == 0)
+        GTEST_SKIP() << "no row of today holds two orders";
+    bool asked = false;
+    TSMEndMoveForm::ShowHook = [&](TSMEndMoveForm &form) {
+        asked = true;
+        EXPECT_TRUE(form.stMess->text().endsWith("New order status \t ACCESS DENIED"))
+            << form.stMess->text().toStdString();
+        EXPECT_EQ(form.lbStatus->text(), "0");
+        EXPECT_FALSE(form.cbStatus->isEnabled());
+        return 2;
+    };
+    map->DragDrop(map->CellRect(map->ColCount() - 2, row).center());
+    QApplication::processEvents();
+    TSMEndMoveForm::ShowHook = nullptr;
+    EXPECT_TRUE(asked);
 }
 
 } // namespace
