@@ -19,7 +19,6 @@
 #include <cmath>
 #include <functional>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -335,9 +334,17 @@ ScheduleRowsPlan PlanPersonnel(const ScheduleFilters &f)
 
     const PairIndex servByPair = IndexPairs(service);
     const PairIndex timeByPair = IndexPairs(times);
-    std::unordered_set<std::intptr_t> servedAreas;
-    for (const MaskRecord &record : service)
-        servedAreas.insert(record.Area);
+    // The people of each area in the staff query's order: every person is
+    // looked at once per area he serves, not once per area listed.
+    std::unordered_map<std::intptr_t, std::size_t> rank;
+    for (std::size_t i = 0; i < staff.size(); ++i)
+        rank.try_emplace(staff[i].Id, i);
+    std::unordered_map<std::intptr_t, std::vector<std::pair<std::size_t, std::size_t>>> members;
+    for (const auto &[pair, servIndex] : servByPair) {
+        const auto person = rank.find(pair.second);
+        if (person != rank.end())
+            members[pair.first].emplace_back(person->second, servIndex);
+    }
 
     std::vector<std::string> passes;
     if (!f.Type.empty())
@@ -352,18 +359,19 @@ ScheduleRowsPlan PlanPersonnel(const ScheduleFilters &f)
         group.Caption = areas.Strings(g);
         plan.EmptiedRows.push_back(plan.FirstRow + static_cast<int>(plan.Rows.size()));
         plan.Rows.push_back(group);
-        if (staff.empty() || !servedAreas.count(area))
+        auto found = members.find(area);
+        if (found == members.end())
             continue;
+        std::vector<std::pair<std::size_t, std::size_t>> &people = found->second;
+        std::sort(people.begin(), people.end());
         for (const std::string &pass : passes) {
-            for (const StaffRecord &person : staff) {
+            for (const auto &[index, servIndex] : people) {
+                const StaffRecord &person = staff[index];
                 if (person.Type != pass)
-                    continue;
-                const auto served = servByPair.find({area, person.Id});
-                if (served == servByPair.end())
                     continue;
                 const auto day = timeByPair.find({area, person.Id});
                 const MaskRecord &source =
-                    day != timeByPair.end() ? times[day->second] : service[served->second];
+                    day != timeByPair.end() ? times[day->second] : service[servIndex];
                 ScheduleRowHead head = PersonHead(person, area, f.MainDate);
                 head.Caption = person.Name;
                 head.Type = pass;
