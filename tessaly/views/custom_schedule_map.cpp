@@ -523,8 +523,7 @@ void TNUQCustomScheduleMap::mouseMoveEvent(QMouseEvent *event)
             StartDrag();
         return;
     }
-    if (!left)
-        MouseDownPoint = at;
+    MouseDownPoint = at;
 }
 
 void TNUQCustomScheduleMap::mouseReleaseEvent(QMouseEvent *event)

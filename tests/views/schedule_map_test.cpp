@@ -180,6 +180,27 @@ TEST_F(ScheduleMapTest, ClicksSelectOrders)
     EXPECT_EQ(changes, 0) << "SetSelection does not announce";
 }
 
+TEST_F(ScheduleMapTest, ADragStartsOnceThePointerLeavesTheOrdersQuarterCell)
+{
+    int drags = 0;
+    map->OnStartDrag = [&] { ++drags; };
+    const QPoint at = At(Col(8, 0), 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, map->viewport()->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(map->viewport(), &press);
+    ASSERT_EQ(Selected(), (std::vector<std::intptr_t>{1}));
+    const auto move = [&](QPoint to) {
+        QMouseEvent event(QEvent::MouseMove, to, map->viewport()->mapToGlobal(to), Qt::NoButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(map->viewport(), &event);
+    };
+    const int quarter = std::max(1, map->ColWidth(Col(8, 0)) / 4);
+    move(at + QPoint(quarter, 0));
+    EXPECT_EQ(drags, 0) << "still within a quarter of the cell";
+    move(at + QPoint(quarter + 1, 0));
+    EXPECT_EQ(drags, 1);
+}
+
 TEST_F(ScheduleMapTest, DragOverMarksTheTargetByServedArea)
 {
     Click(Col(8, 0), 2);
