@@ -292,19 +292,24 @@ QRect DrawGrid::CellRect(int col, int row) const
         return {};
     if ((col >= FixedColCount && col < Left) || (row >= FixedRowCount && row < Top))
         return {};
+    // The sums stop at the viewport's edge: a cell beyond it has no
+    // rectangle, however far down the grid it lies.
+    const int width = viewport()->width();
+    const int height = viewport()->height();
     int x = 0;
-    for (int c = 0; c < col; ++c) {
+    for (int c = 0; c < col && x < width; ++c) {
         if (c >= FixedColCount && c < Left)
             continue;
         x += ColWidth(c) + LineWidth(false);
     }
     int y = 0;
-    for (int r = 0; r < row; ++r) {
+    for (int r = 0; r < row && y < height; ++r) {
         if (r >= FixedRowCount && r < Top)
-            continue;
-        y += RowHeight(r) + LineWidth(true);
+            r = Top - 1;
+        else
+            y += RowHeight(r) + LineWidth(true);
     }
-    if (x >= viewport()->width() || y >= viewport()->height())
+    if (x >= width || y >= height)
         return {};
     return QRect(x, y, ColWidth(col), RowHeight(row));
 }
@@ -395,13 +400,25 @@ void DrawGrid::paintEvent(QPaintEvent *event)
     const QRect dirty = event->rect();
     painter.fillRect(dirty, palette().color(QPalette::Base));
     const QColor lineColor = palette().color(QPalette::Mid);
-    for (int row = 0; row < RowCount(); ++row) {
+    // Only the cells in view are visited: the positions are summed once, and
+    // the walk stops at the viewport's edges, so a grid of thousands of rows
+    // paints as fast as a small one.
+    const int width = viewport()->width();
+    const int height = viewport()->height();
+    std::vector<std::pair<int, int>> cols; // column, left
+    for (int col = 0, x = 0; col < ColCount() && x < width; ++col) {
+        if (col >= FixedColCount && col < Left)
+            continue;
+        cols.emplace_back(col, x);
+        x += ColWidth(col) + LineWidth(false);
+    }
+    for (int row = 0, y = 0; row < RowCount() && y < height; ++row) {
         if (row >= FixedRowCount && row < Top)
             continue;
-        for (int col = 0; col < ColCount(); ++col) {
-            if (col >= FixedColCount && col < Left)
-                continue;
-            const QRect rect = CellRect(col, row);
+        const int top = y;
+        y += RowHeight(row) + LineWidth(true);
+        for (const auto &[col, left] : cols) {
+            const QRect rect(left, top, ColWidth(col), RowHeight(row));
             if (rect.isEmpty())
                 continue;
             const QRect withLines = rect.adjusted(0, 0, LineWidth(false), LineWidth(true));
@@ -424,6 +441,13 @@ void DrawGrid::paintEvent(QPaintEvent *event)
             painter.restore();
         }
     }
+}
+
+void DrawGrid::SelectRange(const QRect &cells)
+{
+    const QRect clamped = cells.normalized().intersected(QRect(0, 0, ColCount(), RowCount()));
+    SelectionRect = clamped.isEmpty() ? QRect(CurCol, CurRow, 1, 1) : clamped;
+    viewport()->update();
 }
 
 void DrawGrid::resizeEvent(QResizeEvent *event)

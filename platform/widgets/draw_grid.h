@@ -89,6 +89,9 @@ public:
     // The selected range in cell coordinates (columns left..right, rows
     // top..bottom); the current cell alone unless a range was extended.
     QRect Selection() const { return SelectionRect; }
+    // Makes the cells the selection as they stand (clamped into the grid);
+    // the current cell does not move and nothing is asked.
+    void SelectRange(const QRect &cells);
 
     int TopRow() const { return Top; }
     int LeftCol() const { return Left; }

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <exception>
+#include <functional>
 
 // The route blob, written by the server, little-endian:
 //   0  int32 H, the header bytes after this field (the first segment starts
@@ -166,6 +167,46 @@ NUQ_RoundItem *NUQ_RoundsList::GetItem(int index) const
     return index >= 0 && index < Items.Count() ? Items.Item(index) : nullptr;
 }
 
+std::size_t NUQ_RoundsList::PointsHash::operator()(const PointsKey &key) const
+{
+    std::size_t seed = 0;
+    for (double value : key)
+        seed = seed * 1000003u ^ std::hash<std::uint64_t>()(std::bit_cast<std::uint64_t>(value));
+    return seed;
+}
+
+NUQ_RoundsList::PointsKey NUQ_RoundsList::KeyOf(const NUQ_RoundItem &leg)
+{
+    // -0 and 0 compare equal, so they share a key.
+    const auto plain = [](double v) { return v == 0 ? 0.0 : v; };
+    return {plain(leg.FromLongitude), plain(leg.FromLatitude), plain(leg.ToLongitude),
+            plain(leg.ToLatitude)};
+}
+
+bool NUQ_RoundsList::Comparable(const PointsKey &key)
+{
+    for (double value : key)
+        if (std::isnan(value))
+            return false;
+    return true;
+}
+
+void NUQ_RoundsList::IndexLeg(NUQ_RoundItem *leg)
+{
+    const PointsKey key = KeyOf(*leg);
+    if (Comparable(key))
+        ByPoints.try_emplace(key, leg);
+    ById.try_emplace(leg->RoundId, leg);
+}
+
+void NUQ_RoundsList::Reindex()
+{
+    ByPoints.clear();
+    ById.clear();
+    for (int i = 0; i < Items.Count(); ++i)
+        IndexLeg(Items.Item(i));
+}
+
 void NUQ_RoundsList::AddRound(NUQ_RoundItem *leg)
 {
     if (!leg)
@@ -174,36 +215,35 @@ void NUQ_RoundsList::AddRound(NUQ_RoundItem *leg)
         ++LastRoundId;
     leg->RoundId = LastRoundId;
     Items.Add(leg);
+    IndexLeg(leg);
 }
 
 int NUQ_RoundsList::IndexOfRoundId(std::int32_t id) const
 {
-    for (int i = 0; i < Items.Count(); ++i)
-        if (Items.Item(i)->RoundId == id)
-            return i;
-    return -1;
+    const NUQ_RoundItem *leg = FindRoundId(id);
+    return leg ? Items.IndexOf(leg) : -1;
+}
+
+NUQ_RoundItem *NUQ_RoundsList::FindRoundId(std::int32_t id) const
+{
+    const auto found = ById.find(id);
+    return found != ById.end() ? found->second : nullptr;
 }
 
 void NUQ_RoundsList::DeleteRound(int index)
 {
-    if (index >= 0 && index < Items.Count())
-        Items.Delete(index);
+    if (index < 0 || index >= Items.Count())
+        return;
+    Items.Delete(index);
+    Reindex();
 }
 
 void NUQ_RoundsList::Clear()
 {
     Items.Clear();
+    ByPoints.clear();
+    ById.clear();
 }
-
-namespace {
-
-bool SamePoints(const NUQ_RoundItem &a, const NUQ_RoundItem &b)
-{
-    return a.FromLongitude == b.FromLongitude && a.FromLatitude == b.FromLatitude &&
-           a.ToLongitude == b.ToLongitude && a.ToLatitude == b.ToLatitude;
-}
-
-} // namespace
 
 void NUQ_RoundsList::PackRounds()
 {
@@ -211,22 +251,33 @@ void NUQ_RoundsList::PackRounds()
     // starts again from the first leg. Deleting makes no new twins, so the
     // legs before the deleted one still have none and the scan can go on at
     // the same index: the same legs go, in the same order, and of every group
-    // of twins the last one stays.
+    // of twins the last one stays. Counting the legs of each four points
+    // makes that one pass.
     try {
-        int i = 0;
-        while (i < Items.Count()) {
-            const NUQ_RoundItem &leg = *Items.Item(i);
-            bool twin = false;
-            for (int j = 0; j < Items.Count() && !twin; ++j)
-                twin = j != i && SamePoints(leg, *Items.Item(j));
-            if (twin)
-                Items.Delete(i);
-            else
-                ++i;
+        std::unordered_map<PointsKey, int, PointsHash> counts;
+        for (int i = 0; i < Items.Count(); ++i) {
+            const PointsKey key = KeyOf(*Items.Item(i));
+            if (Comparable(key))
+                ++counts[key];
         }
+        std::vector<void *> kept;
+        kept.reserve(Items.List().size());
+        for (void *entry : Items.List()) {
+            auto *leg = static_cast<NUQ_RoundItem *>(entry);
+            const PointsKey key = KeyOf(*leg);
+            auto found = Comparable(key) ? counts.find(key) : counts.end();
+            if (found != counts.end() && found->second > 1) {
+                --found->second;
+                delete leg;
+            } else {
+                kept.push_back(leg);
+            }
+        }
+        Items.List() = std::move(kept);
     } catch (const std::exception &) {
         AReportCaught("NUQ_RoundsList::PackRounds");
     }
+    Reindex();
 }
 
 NUQ_RoundItem *NUQ_RoundsList::FindRoundItemByPoint(const double *from, const double *to) const
@@ -234,12 +285,13 @@ NUQ_RoundItem *NUQ_RoundsList::FindRoundItemByPoint(const double *from, const do
     if (!from || !to)
         return nullptr;
     try {
-        for (int i = 0; i < Items.Count(); ++i) {
-            NUQ_RoundItem *leg = Items.Item(i);
-            if (leg->FromLongitude == from[0] && leg->FromLatitude == from[1] &&
-                leg->ToLongitude == to[0] && leg->ToLatitude == to[1])
-                return leg;
-        }
+        NUQ_RoundItem probe;
+        probe.FromLongitude = from[0];
+        probe.FromLatitude = from[1];
+        probe.ToLongitude = to[0];
+        probe.ToLatitude = to[1];
+        const auto found = ByPoints.find(KeyOf(probe));
+        return found != ByPoints.end() ? found->second : nullptr;
     } catch (const std::exception &) {
         AReportCaught("NUQ_RoundsList::FindRoundItemByPoint");
     }

@@ -6,9 +6,11 @@
 
 #include "tessaly/common/pointer_lists.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // A decoded route: travel time, distance, the numbered segment texts and the
@@ -74,7 +76,10 @@ private:
     void DecodeRoute();
 };
 
-// The legs, owned.
+// The legs, owned. A refill of the schedule map builds thousands of them, so
+// the list keeps two indexes beside its order: the first leg of every four
+// coordinates and the leg of every round id. A leg's coordinates must not
+// change once it is in the list.
 class NUQ_RoundsList
 {
 public:
@@ -88,6 +93,8 @@ public:
     // Appends the leg (nothing for none) with the next round id, skipping 0.
     void AddRound(NUQ_RoundItem *leg);
     int IndexOfRoundId(std::int32_t id) const;
+    // The leg with that id, or none; without a scan.
+    NUQ_RoundItem *FindRoundId(std::int32_t id) const;
     void DeleteRound(int index);
     void Clear();
     // Removes legs whose four coordinates equal another leg's.
@@ -99,5 +106,18 @@ public:
     std::int32_t LastRoundId = 0;
 
 private:
-    AClassesList<NUQ_RoundItem> Items; // owns its legs
+    using PointsKey = std::array<double, 4>;
+    struct PointsHash
+    {
+        std::size_t operator()(const PointsKey &key) const;
+    };
+    static PointsKey KeyOf(const NUQ_RoundItem &leg);
+    // False for a coordinate that equals nothing (not a number).
+    static bool Comparable(const PointsKey &key);
+    void IndexLeg(NUQ_RoundItem *leg);
+    void Reindex();
+
+    AClassesList<NUQ_RoundItem> Items;                                   // owns its legs
+    std::unordered_map<PointsKey, NUQ_RoundItem *, PointsHash> ByPoints; // the first of each
+    std::unordered_map<std::int32_t, NUQ_RoundItem *> ById;              // the first of each
 };

@@ -62,6 +62,9 @@
 class QAction;
 class QDockWidget;
 class QImage;
+class QKeyEvent;
+class QMouseEvent;
+class QPainter;
 class QLabel;
 class QMenu;
 class QScrollArea;
@@ -93,6 +96,7 @@ class TKT_OptimizeForm;
 enum class TActivePage;
 enum class TFindKind;
 class TKT_ScheduleMap;
+class NUQ_RoundsList;
 class TOrvC30StartForm;
 class TNUQProgressForm;
 class TNUQ_DragObject;
@@ -490,6 +494,31 @@ public:
     // Scrolls the schedule map to the last selected order; false when the
     // map is not shown, nothing is selected or the map lacks the order.
     bool ScrollMapToSelectedOrder();
+
+    // ---- schedule map events (main_window/schedule_events.cpp) ----
+    // Assigns the map's events to the handlers below; once, at construction.
+    void WireScheduleMap();
+    // Asks the server for the routes of the legs not asked yet (code 102,
+    // one 32-byte block of four doubles per leg, each leg then marked as
+    // asked); the request number, 0 when nothing needed asking.
+    std::int32_t SendRoundsRequest(NUQ_RoundsList *list, std::int32_t param);
+    void SuspendTripsRefresh();
+    // Sends the held-back route request when the map is active with trips.
+    void ResumeTripsRefresh();
+    void ScheduleMapDrawCell(QPainter &painter, const QRect &rect, int col, int row);
+    // True when the key was used up.
+    bool ScheduleMapKeyDown(QKeyEvent &event);
+    void ScheduleMapKeyUp(QKeyEvent &event);
+    void ScheduleMapMouseDown(QMouseEvent &event);
+    void ScheduleMapDblClick();
+    void ScheduleMapTreeButtonClick(int col, int row);
+    void ScheduleMapChangeParams();
+    void ScheduleMapSelectionChange();
+    void ScheduleMapTripsNeeded();
+    // Opens a popup menu with the map as its popup component.
+    void PopupScheduleMenu(QMenu *menu, const QPoint &global);
+    // Takes the place of popping a schedule menu up (tests); none: it pops up.
+    std::function<void(QMenu *menu, const QPoint &global)> OnSchedulePopup;
 
     // ---- status bar (main_window/status.cpp) ----
     void UpdateStatusBar();

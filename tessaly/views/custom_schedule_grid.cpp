@@ -118,7 +118,12 @@ void TNUQCustomScheduleGrid::FSetTreeWidth(int width)
 {
     if (width == ColWidth(0))
         return;
-    SetDrawFrame(width);
+    // A grid not laid out yet (its page hidden) has no width to keep the
+    // column inside: the width waits, and the first layout clamps it.
+    if (!isVisible())
+        SetColWidth(0, std::max(width, ScheduleTimeAxis::TreeMargin));
+    else
+        SetDrawFrame(width);
     if (OnTreeResize)
         OnTreeResize();
 }

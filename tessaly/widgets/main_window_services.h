@@ -11,6 +11,7 @@
 #include <string>
 
 class ASDMGridView;
+class NUQ_RoundsList;
 class QPoint;
 class QWidget;
 class TABook;
@@ -107,3 +108,10 @@ void NUQ_GetScheduleMapHint(QString &hintText, bool &canShow, QWidget *hintContr
 // its first text.
 bool NUQ_AddGeoMapLabel(double longitude, double latitude, const std::string &name, bool show);
 void NUQ_ShowBookOnGeoMap(TABook *book);
+// The route request (code 102) for the legs of the list not asked yet, of
+// the reply kind; its request number, 0 when nothing was sent.
+std::int32_t NUQ_SendRoundsRequest(NUQ_RoundsList *list, std::int32_t kind);
+// Hold back and resume the schedule map's route requests (the optimisation
+// holds them while it works); resuming sends what was held back.
+void NUQ_SuspendTripsRefresh();
+void NUQ_ResumeTripsRefresh();

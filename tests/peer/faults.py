@@ -6,7 +6,8 @@ import framing as F
 import jubset
 
 SWITCHES = ("refuse_logins", "no_hello", "close_after", "split", "join", "withhold", "fail",
-            "delay_ms", "malformed_login")
+            "delay_ms", "malformed_login", "route")
+ROUTE_FAULTS = ("short", "bad_segment", "missing")
 
 
 class Faults:
@@ -39,6 +40,8 @@ class Faults:
             self.delay_ms = 0
         if name in ("all", "malformed_login"):
             self.malformed_login = ""
+        if name in ("all", "route"):
+            self.route = ""
         if name != "all" and name not in SWITCHES:
             raise ValueError("unknown switch '%s'" % name)
 
@@ -65,6 +68,10 @@ class Faults:
         elif name == "fail":
             kind, _, text = value.partition(" ")
             self.fail[int(kind)] = text.strip() or "Request failed on the server."
+        elif name == "route":
+            if value and value not in ROUTE_FAULTS:
+                raise ValueError("unknown route fault '%s'" % value)
+            self.route = value
         elif name == "malformed_login":
             if value and value not in MALFORMED:
                 raise ValueError("unknown malformation '%s'" % value)
@@ -81,7 +88,8 @@ class Faults:
                 "close_after": self.close_after, "split": self.split,
                 "split_budget": self.split_budget, "join": self.join,
                 "withhold": sorted(self.withhold), "fail": {str(k): v for k, v in self.fail.items()},
-                "delay_ms": self.delay_ms, "malformed_login": self.malformed_login}
+                "delay_ms": self.delay_ms, "malformed_login": self.malformed_login,
+                "route": self.route}
 
 
 def _hdr(code, body_len, count, client, param=0, request=0):
@@ -210,3 +218,16 @@ MALFORMED = ("negative_body", "block_overrun", "block_count", "huge_body", "shor
              "recordset_no_descriptors", "recordset_no_entries", "recordset_zero_id",
              "field_index_minus1", "timetable_no_states", "map_short", "map_one_byte",
              "route_short", "route_bad_segment", "address_short")
+
+
+def spoil_route(kind, blob):
+    """A trips answer's route as the `route` switch spoils it: `short` keeps
+    8 bytes, `bad_segment` makes the first segment's size one byte too
+    large."""
+    if kind == "short":
+        return blob[:8]
+    if kind == "bad_segment":
+        start = 4 + struct.unpack_from("<i", blob, 0)[0]
+        size = struct.unpack_from("<i", blob, start)[0]
+        return blob[:start] + struct.pack("<i", size + 1) + blob[start + 4:]
+    return blob

@@ -6,6 +6,7 @@ import asyncio
 import struct
 
 import framing as F
+import faults as faults_mod
 import freetime
 import geo
 import jubset
@@ -166,9 +167,13 @@ async def trips(server, client, msg):
         raise RequestError("A trips request carries 32-byte blocks.")
     records = []
     con = server.store.con
-    for b in msg.blocks:
+    spoil = server.faults.route
+    for number, b in enumerate(msg.blocks):
         lon1, lat1, lon2, lat2 = struct.unpack("<4d", b)
+        if spoil == "missing" and number == 0:
+            continue  # the first asked leg gets no row
         blob, _, _ = geo.route_blob(lon1, lat1, lon2, lat2)
+        blob = faults_mod.spoil_route(spoil, blob)
         row = con.execute("SELECT round_id FROM disp_round WHERE longitude1=? AND latitude1=? AND "
                           "longitude2=? AND latitude2=?", (lon1, lat1, lon2, lat2)).fetchone()
         if row:

@@ -82,6 +82,25 @@ class TripsAndAddressTest(ServerCase):
         bad = c.answer(c.send(F.TRIPS, 14, [b"\0" * 31]))
         self.assertEqual(P.notice(bad[0])[1], 2)
 
+    def test_route_fault_spoils_the_answers(self):
+        c = self.client()
+        legs = [(-96.797, 32.7767, -97.3308, 32.7555), (-95.3698, 29.7604, -97.7431, 30.2672)]
+        blocks = [struct.pack("<4d", *leg) for leg in legs]
+        self.srv.server.faults.set("route", "short")
+        recs = P.records(c.answer(c.send(F.TRIPS, 14, blocks))[0])
+        self.assertEqual({len(f[6]) for f in recs.values()}, {8})
+        self.srv.server.faults.set("route", "bad_segment")
+        for fields in P.records(c.answer(c.send(F.TRIPS, 14, blocks))[0]).values():
+            time_, _, descr, points = decode_route(fields[6])
+            self.assertGreater(time_, 0)
+            self.assertEqual(points, [])
+        self.srv.server.faults.set("route", "missing")
+        recs = P.records(c.answer(c.send(F.TRIPS, 14, blocks))[0])
+        coords = [tuple(float(f[i][:-1]) for i in (1, 2, 3, 4)) for f in recs.values()]
+        self.assertEqual(coords, [legs[1]])
+        with self.assertRaises(ValueError):
+            self.srv.server.faults.set("route", "long")
+
     def test_address_search(self):
         c = self.client()
         cases = [("TX", "Dallas", "100 Elm St", False), ("", "Dallas", "1 Main", False),

@@ -112,8 +112,8 @@ bool TOrvCMainForm::ScrollMapToSelectedOrder()
     if (!order)
         return false;
     const auto row = static_cast<int>(order->GetValue(11));
-    const int top = ScheduleMap->GetTopRow();
-    if (!NUQ_RangesIntersect(row, row, top, top + ScheduleMap->GetVisibleRowCount()))
+    const int top = ScheduleMap->TopRow();
+    if (!NUQ_RangesIntersect(row, row, top, top + ScheduleMap->VisibleRowCount()))
         ScheduleMap->SetTopRow(std::max(row, ScheduleMap->GetFixedRows()));
     return true;
 }

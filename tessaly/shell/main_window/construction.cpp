@@ -215,8 +215,7 @@ void TOrvCMainForm::CreateScheduleMap()
     ScheduleMap = new TKT_ScheduleMap(MapPage);
     ScheduleMap->setFont(MapPage->font());
     MapPage->layout()->addWidget(ScheduleMap);
-    ScheduleMap->GetSelection().SetTableName("disp_order");
-    NUQ_InitBookHandlers(&ScheduleMap->GetSelection());
+    WireScheduleMap();
 }
 
 void TOrvCMainForm::CreatePrintMaster()

@@ -235,7 +235,7 @@ void TOrvCMainForm::DataModuleOnDataRefresh(ASDMBridge &bridge)
             ScheduleMap->Refresh(TKT_ScheduleMap::RefreshTrips | TKT_ScheduleMap::RefreshRows);
     } else if (bridge.TableName == "disp_round") {
         if (ScheduleMap && OrdMapPages && OrdMapPages->currentWidget() == MapPage)
-            ScheduleMap->InvalidateTrips(nullptr);
+            ScheduleMap->InvalidateTrips(0);
     }
 }
 

@@ -38,7 +38,7 @@ std::int32_t NUQ_RequestAreaSearch(TABook *book, std::int32_t kind)
 void NUQ_GetScheduleMapHint(QString &hintText, bool &canShow, QWidget *hintControl,
                             const QPoint &cursorPos)
 {
-    const auto *map = dynamic_cast<const TKT_ScheduleMap *>(hintControl);
+    const auto *map = dynamic_cast<const TNUQCustomScheduleMap *>(hintControl);
     if (!map)
         return;
     hintText = map->GetTripHint(cursorPos);
@@ -55,4 +55,21 @@ void NUQ_ShowBookOnGeoMap(TABook *book)
 {
     if (MainFormInstance)
         MainFormInstance->ShowBookOnGeoMap(book);
+}
+
+std::int32_t NUQ_SendRoundsRequest(NUQ_RoundsList *list, std::int32_t kind)
+{
+    return MainFormInstance ? MainFormInstance->SendRoundsRequest(list, kind) : 0;
+}
+
+void NUQ_SuspendTripsRefresh()
+{
+    if (MainFormInstance)
+        MainFormInstance->SuspendTripsRefresh();
+}
+
+void NUQ_ResumeTripsRefresh()
+{
+    if (MainFormInstance)
+        MainFormInstance->ResumeTripsRefresh();
 }

@@ -74,7 +74,7 @@ bool TOrvCMainForm::FillTripInformation(bool oneTrip)
             collect.PersonName = StaffNames->Strings(at);
     }
     const QDate day = QDate::currentDate();
-    collect.DateText = ScheduleMap->Layout() == 1
+    collect.DateText = ScheduleMap->Layout == 1
                            ? day.toString(QStringLiteral("MM.dd.yyyy")).toStdString()
                            : day.addDays(currentRow - ScheduleMap->GetFixedRows())
                                  .toString(QStringLiteral("yyyy.MM.dd"))

@@ -182,7 +182,7 @@ void TOrvCMainForm::ReadGeoFailure(const _MessHeader &header, const NUQ_AdminNot
     if (notify.GetParamCount() < 1 || notify.GetParamInt(0) != 0)
         return;
     // The server's geographic part failed: trips off, map requests forgotten.
-    if (ScheduleMap && ScheduleMap->GetUseRounds()) {
+    if (ScheduleMap && ScheduleMap->GetShowTrips()) {
         if (QAction *trips = Command("mmTrips"))
             trips->trigger();
         if (QAction *reload = Command("mmClearCache"))

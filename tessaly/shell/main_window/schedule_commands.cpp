@@ -58,7 +58,7 @@ void TOrvCMainForm::mmSchedulePopup()
         state.TripAtCell = ScheduleMap->TripAtCell(ScheduleMap->GetCol(), ScheduleMap->GetRow());
         const TABook *row = ScheduleMap->GetRowBook(ScheduleMap->GetRow());
         state.RowBookItems = row ? row->Count() : 0;
-        state.Layout = ScheduleMap->Layout();
+        state.Layout = ScheduleMap->Layout;
         if (const TABookItem *header = CurrentRowHeader(ScheduleMap)) {
             state.RowAreaId = static_cast<int>(header->GetValue(RowAreaSlot));
             state.RowStaffId = static_cast<int>(header->GetValue(RowStaffSlot));

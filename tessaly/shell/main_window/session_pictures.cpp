@@ -221,7 +221,7 @@ void TOrvCMainForm::SessionStarted()
          {"mmSession", "mmView", "mmActions", "mmTools", "mmAdditional", "mmHelp"})
         SetItemsEnabled(Submenu(name), true);
     SetCommandEnabled(Command("mmBegin"), false);
-    const bool trips = ScheduleMap && ScheduleMap->GetUseRounds();
+    const bool trips = ScheduleMap && ScheduleMap->GetShowTrips();
     if (QAction *a = Command("mmTrips"))
         a->setChecked(trips);
     SetCommandEnabled(Command("mmClearCache"), trips);

@@ -191,9 +191,9 @@ void TOrvCMainForm::SaveMainInterface()
                              editor.top() + editor.height());
             if (ScheduleMap) {
                 ini.WriteInteger(IfaceSection, QStringLiteral("Editor_Tree"),
-                                 ScheduleMap->GetTreeWidth());
+                                 ScheduleMap->FGetTreeWidth());
                 ini.WriteBool(IfaceSection, QStringLiteral("Use_Rounds"),
-                              ScheduleMap->GetUseRounds());
+                              ScheduleMap->GetShowTrips());
             }
             ini.UpdateFile();
         }
@@ -238,10 +238,10 @@ void TOrvCMainForm::LoadMainInterface()
         TBEditor->FSetNoDockRect(QRect(left, top, std::clamp(right - left, 0, 10000),
                                        std::clamp(bottom - top, 0, 10000)));
         if (ScheduleMap) {
-            ScheduleMap->SetTreeWidth(ini.ReadInteger(IfaceSection, QStringLiteral("Editor_Tree"),
-                                                      ScheduleMap->GetTreeWidth()));
-            ScheduleMap->SetUseRounds(ini.ReadBool(IfaceSection, QStringLiteral("Use_Rounds"),
-                                                   ScheduleMap->GetUseRounds()));
+            ScheduleMap->FSetTreeWidth(ini.ReadInteger(IfaceSection, QStringLiteral("Editor_Tree"),
+                                                       ScheduleMap->FGetTreeWidth()));
+            ScheduleMap->SetShowTrips(ini.ReadBool(IfaceSection, QStringLiteral("Use_Rounds"),
+                                                   ScheduleMap->GetShowTrips()));
         }
         const int mode = ini.ReadInteger(IfaceSection, QStringLiteral("Tools_view_mode"), 0);
         const int skin = ini.ReadInteger(IfaceSection, QStringLiteral("Toolbar_Skin"), 1);

@@ -246,19 +246,22 @@ TEST_F(ClipboardTest, ScheduleMapScrollsOnlyToAnOrderOutOfSight)
     Bridge().Selection.Add(selected);
     EXPECT_FALSE(window->ScrollMapToSelectedOrder()) << "the map lacks the order";
 
+    // The map fills from the empty cache, then gets rows to scroll through.
+    map.SetActive(true);
+    map.SetRowCount(300);
     auto *shown = new TABookItem;
     shown->SetValue(1, 5);
     shown->SetValue(11, 10);
-    map.Orders.Add(shown);
+    map.GetRowBook(10)->Add(shown);
     map.SetTopRow(3);
     EXPECT_TRUE(window->ScrollMapToSelectedOrder());
-    EXPECT_EQ(map.GetTopRow(), 3) << "row 10 is in sight";
-    shown->SetValue(11, 3 + map.GetVisibleRowCount() + 5);
+    EXPECT_EQ(map.TopRow(), 3) << "row 10 is in sight";
+    shown->SetValue(11, 3 + map.VisibleRowCount() + 5);
     EXPECT_TRUE(window->ScrollMapToSelectedOrder());
-    EXPECT_EQ(map.GetTopRow(), 3 + map.GetVisibleRowCount() + 5);
+    EXPECT_EQ(map.TopRow(), 3 + map.VisibleRowCount() + 5);
     shown->SetValue(11, 0);
     EXPECT_TRUE(window->ScrollMapToSelectedOrder());
-    EXPECT_EQ(map.GetTopRow(), map.GetFixedRows()) << "never above the fixed rows";
+    EXPECT_EQ(map.TopRow(), map.GetFixedRows()) << "never above the fixed rows";
 }
 
 } // namespace

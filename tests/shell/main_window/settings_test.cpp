@@ -196,8 +196,8 @@ TEST_F(MainWindowTest, InterfaceSurvivesARestart)
     NUQ_SetSkinOptions(2, 2);
     w.Command("mmHand")->setChecked(true);
     w.Command("mmShoworders")->setChecked(true);
-    w.ScheduleMap->SetTreeWidth(222);
-    w.ScheduleMap->SetUseRounds(false);
+    w.ScheduleMap->FSetTreeWidth(222);
+    w.ScheduleMap->SetShowTrips(false);
     w.TBSession->setVisible(false);
     window.reset();
 
@@ -219,8 +219,8 @@ TEST_F(MainWindowTest, InterfaceSurvivesARestart)
     EXPECT_TRUE(again.Command("mmHand")->isChecked());
     EXPECT_FALSE(again.Command("mmZoomIn")->isChecked());
     EXPECT_TRUE(again.Command("mmShoworders")->isChecked());
-    EXPECT_EQ(again.ScheduleMap->GetTreeWidth(), 222);
-    EXPECT_FALSE(again.ScheduleMap->GetUseRounds());
+    EXPECT_EQ(again.ScheduleMap->FGetTreeWidth(), 222);
+    EXPECT_FALSE(again.ScheduleMap->GetShowTrips());
     EXPECT_TRUE(again.TBSession->isHidden());
 }
 

@@ -1,0 +1,578 @@
+#include "tessaly/model/schedule_rows.h"
+
+#include "platform/local_database.h"
+#include "platform/local_session.h"
+#include "platform/local_statement.h"
+#include "tessaly/cache/global_vars.h"
+#include "tessaly/cache/local_queries.h"
+#include "tessaly/cache/record_filling.h"
+#include "tessaly/common/date_text.h"
+#include "tessaly/common/date_time.h"
+#include "tessaly/common/string_list.h"
+#include "tessaly/common/vocabulary.h"
+#include "tessaly/model/schedule_time_axis.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+// The conversions of the cache's dataset reads (AsInteger, AsFloat,
+// AsString) on a column value.
+qint64 IntOf(const QVariant &value)
+{
+    return value.metaType().id() == QMetaType::QByteArray
+               ? value.toByteArray().trimmed().toLongLong()
+               : value.toLongLong();
+}
+
+double FloatOf(const QVariant &value)
+{
+    return value.metaType().id() == QMetaType::QByteArray ? value.toByteArray().trimmed().toDouble()
+                                                          : value.toDouble();
+}
+
+std::string TextOf(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+        return QLocale::c().toString(value.toDouble(), 'g', 15).toStdString();
+    case QMetaType::LongLong:
+        return std::to_string(value.toLongLong());
+    default:
+        return value.toByteArray().toStdString();
+    }
+}
+
+// Runs a read-only statement on the cache and hands every row to `row`; false
+// when it cannot run. Refills read thousands of rows: they are read by
+// position, straight from the statement.
+bool ForEachRow(const QByteArray &sql, const QVariantList &values,
+                const std::function<void(const platform::LocalStatement &)> &row)
+{
+    try {
+        const std::shared_ptr<platform::LocalDatabase> database =
+            platform::LocalSession::Database(QString::fromStdString(CacheAliasName));
+        if (!database)
+            return false;
+        database->FlushPendingPosts();
+        platform::LocalStatement statement = database->Prepare(sql, true);
+        statement.Bind(values);
+        while (statement.Step())
+            row(statement);
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+
+// Ids are compared as text in the cache's queries, as the server writes them.
+QVariant IdValue(std::intptr_t id)
+{
+    return QString::number(static_cast<qint64>(id));
+}
+
+QVariant TextValue(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+QVariant DateValue(double date)
+{
+    return QString::fromStdString(ADoubleToDateText(date));
+}
+
+// One person as the staff query gives him.
+struct StaffRecord
+{
+    std::intptr_t Id = 0;
+    std::string Name;
+    std::string Type;
+    std::intptr_t MaskLo = 0;
+    std::intptr_t MaskHi = 0;
+    std::array<double, 4> Home{}; // homelat, homelon, homelat2, homelon2
+};
+
+// One availability record of disp_serv or disp_time.
+struct MaskRecord
+{
+    std::intptr_t Area = 0;
+    std::intptr_t Staff = 0;
+    std::intptr_t MaskLo = 0;
+    std::intptr_t MaskHi = 0;
+    std::string Day; // disp_time only
+};
+
+// Masks are 32-bit words whatever the column held.
+std::intptr_t MaskWord(qint64 value)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+constexpr const char *StaffColumns =
+    "select staff_id,name,xtype,timemasklo,timemaskhi,homelon,homelat,homelon2,homelat2 "
+    "from disp_staff where ";
+
+bool ReadStaff(const QByteArray &sql, const QVariantList &values, std::vector<StaffRecord> &out)
+{
+    // Columns as StaffColumns lists them.
+    return ForEachRow(sql, values, [&out](const platform::LocalStatement &row) {
+        StaffRecord record;
+        record.Id = static_cast<std::intptr_t>(IntOf(row.Column(0)));
+        record.Name = TextOf(row.Column(1));
+        record.Type = TextOf(row.Column(2));
+        record.MaskLo = MaskWord(IntOf(row.Column(3)));
+        record.MaskHi = MaskWord(IntOf(row.Column(4)));
+        record.Home = {FloatOf(row.Column(6)), FloatOf(row.Column(5)), FloatOf(row.Column(8)),
+                       FloatOf(row.Column(7))};
+        out.push_back(std::move(record));
+    });
+}
+
+// Columns area_id, staff_id, timemasklo, timemaskhi and, withDay, wdate.
+bool ReadMasks(const QByteArray &sql, const QVariantList &values, bool withDay,
+               std::vector<MaskRecord> &out)
+{
+    return ForEachRow(sql, values, [&out, withDay](const platform::LocalStatement &row) {
+        MaskRecord record;
+        record.Area = static_cast<std::intptr_t>(IntOf(row.Column(0)));
+        record.Staff = static_cast<std::intptr_t>(IntOf(row.Column(1)));
+        record.MaskLo = MaskWord(IntOf(row.Column(2)));
+        record.MaskHi = MaskWord(IntOf(row.Column(3)));
+        if (withDay)
+            record.Day = TextOf(row.Column(4));
+        out.push_back(std::move(record));
+    });
+}
+
+struct PairHash
+{
+    std::size_t operator()(const std::pair<std::intptr_t, std::intptr_t> &p) const
+    {
+        return std::hash<std::intptr_t>()(p.first) * 1000003u ^
+               std::hash<std::intptr_t>()(p.second);
+    }
+};
+using PairIndex =
+    std::unordered_map<std::pair<std::intptr_t, std::intptr_t>, std::size_t, PairHash>;
+
+// The first record of every (area, staff) pair.
+PairIndex IndexPairs(const std::vector<MaskRecord> &records)
+{
+    PairIndex index;
+    index.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        index.try_emplace({records[i].Area, records[i].Staff}, i);
+    return index;
+}
+
+ScheduleRowHead PersonHead(const StaffRecord &person, std::intptr_t area, double date)
+{
+    ScheduleRowHead head;
+    head.Area = area;
+    head.Staff = person.Id;
+    head.Date = date;
+    head.Home = person.Home;
+    head.WriteHome = true;
+    return head;
+}
+
+ScheduleRowsPlan PlanDays(const ScheduleFilters &f)
+{
+    ScheduleRowsPlan plan;
+    plan.Layout = 0;
+    plan.Resize = true;
+    plan.RowCount = f.Days + 2;
+    plan.FixedRows = 2;
+    plan.FirstRow = 0;
+
+    std::vector<StaffRecord> staff;
+    if (!ReadStaff(QByteArray(StaffColumns) + "name<>'' and staff_id=?", {IdValue(f.Staff)},
+                   staff) ||
+        staff.empty())
+        return plan;
+    const StaffRecord &person = staff.front();
+
+    QByteArray servSql = "select area_id,staff_id,timemasklo,timemaskhi from disp_serv where "
+                         "staff_id=?";
+    QVariantList servValues{IdValue(f.Staff)};
+    if (f.Area != 0) {
+        servSql += " and area_id=?";
+        servValues << IdValue(f.Area);
+    }
+    std::vector<MaskRecord> service;
+    const bool haveService = ReadMasks(servSql, servValues, false, service) && !service.empty();
+
+    std::vector<MaskRecord> times;
+    ReadMasks("select area_id,staff_id,timemasklo,timemaskhi,wdate from disp_time where "
+              "staff_id=? and wdate>=? and wdate<?",
+              {IdValue(f.Staff), DateValue(f.MainDate), DateValue(f.MainDate + f.Days)}, true,
+              times);
+    // The first record of each day: a locate on wdate by the day's text.
+    std::unordered_map<std::string, std::size_t> byDay;
+    for (std::size_t i = 0; i < times.size(); ++i)
+        if (times[i].Day.size() >= 10)
+            byDay.try_emplace(times[i].Day.substr(0, 10), i);
+
+    // A quarter hour is available when any served area makes it available.
+    std::intptr_t serviceLo = -1;
+    std::intptr_t serviceHi = -1;
+    for (const MaskRecord &record : service) {
+        serviceLo &= record.MaskLo;
+        serviceHi &= record.MaskHi;
+    }
+
+    for (int fixed = 0; fixed < 2; ++fixed) {
+        ScheduleRowHead head;
+        head.Staff = f.Staff;
+        head.Area = f.Area;
+        head.Caption = person.Name;
+        head.Type = person.Type;
+        plan.Rows.push_back(head);
+        plan.EmptiedRows.push_back(fixed);
+    }
+    for (int j = 0; j < f.Days; ++j) {
+        const double day = f.MainDate + j;
+        ScheduleRowHead head = PersonHead(person, f.Area, day);
+        head.Staff = f.Staff;
+        head.Caption = ADoubleToDateText(day);
+        head.Type = person.Type;
+        const auto found = byDay.find(head.Caption);
+        if (found != byDay.end()) {
+            head.MaskLo = times[found->second].MaskLo;
+            head.MaskHi = times[found->second].MaskHi;
+        } else if (haveService) {
+            head.MaskLo = serviceLo;
+            head.MaskHi = serviceHi;
+        } else {
+            head.MaskLo = person.MaskLo;
+            head.MaskHi = person.MaskHi;
+        }
+        plan.Rows.push_back(head);
+    }
+    plan.Ok = true;
+    return plan;
+}
+
+// " area_id=? or area_id=? ..." for the areas, " area_id=?" with 0 for none.
+QByteArray AreaTerms(const AStringList &areas, QVariantList &values)
+{
+    QByteArray terms;
+    if (areas.IsEmpty()) {
+        values << IdValue(0);
+        return " area_id=?";
+    }
+    for (int i = 0; i < areas.Count(); ++i) {
+        terms += i == 0 ? " area_id=?" : " or area_id=?";
+        values << IdValue(areas.Objects(i));
+    }
+    return terms;
+}
+
+ScheduleRowsPlan PlanPersonnel(const ScheduleFilters &f)
+{
+    ScheduleRowsPlan plan;
+    plan.Layout = 1;
+    plan.FirstRow = 1;
+
+    AStringList areas;
+    QByteArray areaSql = "select area_id,name,state from disp_area where name<>''";
+    QVariantList areaValues;
+    if (!f.State.empty()) {
+        areaSql += " and state=?";
+        areaValues << TextValue(f.State);
+    }
+    if (f.Area != 0) {
+        areaSql += " and area_id=?";
+        areaValues << IdValue(f.Area);
+    }
+    areaSql += " order by name";
+    if (!NUQ_FillListFromQuery(&areas, areaSql, "area_id", "name", "state", areaValues))
+        areas.Clear();
+
+    QByteArray staffSql =
+        QByteArray(StaffColumns) + "name<>'' and name is not null and ( xtype=? or xtype=?)";
+    QVariantList staffValues{TextValue(StaffTypeDelivery), TextValue(StaffTypeSales)};
+    if (!f.Type.empty()) {
+        staffSql += " and xtype=?";
+        staffValues << TextValue(f.Type);
+    }
+    if (f.Area != 0) {
+        staffSql += " AND EXISTS ( select staff_id from disp_serv where "
+                    "disp_serv.staff_id=disp_staff.staff_id and disp_serv.area_id=?)";
+        staffValues << IdValue(f.Area);
+    }
+    staffSql += " order by xtype,name";
+    std::vector<StaffRecord> staff;
+    if (!ReadStaff(staffSql, staffValues, staff))
+        return plan;
+
+    QVariantList servValues;
+    const QByteArray servSql =
+        "select area_id,staff_id,timemasklo,timemaskhi from disp_serv where" +
+        AreaTerms(areas, servValues);
+    std::vector<MaskRecord> service;
+    if (!ReadMasks(servSql, servValues, false, service))
+        return plan;
+
+    QVariantList timeValues{DateValue(f.MainDate)};
+    QVariantList termValues;
+    const QByteArray terms = AreaTerms(areas, termValues);
+    const QByteArray timeSql =
+        "select area_id,staff_id,timemasklo,timemaskhi,wdate from disp_time where wdate=?" +
+        (areas.IsEmpty() ? QByteArray(" and") + terms : " and (" + terms + ")");
+    timeValues += termValues;
+    std::vector<MaskRecord> times;
+    if (!ReadMasks(timeSql, timeValues, true, times))
+        return plan;
+
+    const PairIndex servByPair = IndexPairs(service);
+    const PairIndex timeByPair = IndexPairs(times);
+    // The people of each area in the staff query's order: every person is
+    // looked at once per area he serves, not once per area listed.
+    std::unordered_map<std::intptr_t, std::size_t> rank;
+    for (std::size_t i = 0; i < staff.size(); ++i)
+        rank.try_emplace(staff[i].Id, i);
+    std::unordered_map<std::intptr_t, std::vector<std::pair<std::size_t, std::size_t>>> members;
+    for (const auto &[pair, servIndex] : servByPair) {
+        const auto person = rank.find(pair.second);
+        if (person != rank.end())
+            members[pair.first].emplace_back(person->second, servIndex);
+    }
+
+    std::vector<std::string> passes;
+    if (!f.Type.empty())
+        passes = {f.Type};
+    else
+        passes = {StaffTypeSales, StaffTypeDelivery};
+
+    for (int g = 0; g < areas.Count(); ++g) {
+        const std::intptr_t area = areas.Objects(g);
+        ScheduleRowHead group;
+        group.Area = area;
+        group.Caption = areas.Strings(g);
+        plan.EmptiedRows.push_back(plan.FirstRow + static_cast<int>(plan.Rows.size()));
+        plan.Rows.push_back(group);
+        auto found = members.find(area);
+        if (found == members.end())
+            continue;
+        std::vector<std::pair<std::size_t, std::size_t>> &people = found->second;
+        std::sort(people.begin(), people.end());
+        for (const std::string &pass : passes) {
+            for (const auto &[index, servIndex] : people) {
+                const StaffRecord &person = staff[index];
+                if (person.Type != pass)
+                    continue;
+                const auto day = timeByPair.find({area, person.Id});
+                const MaskRecord &source =
+                    day != timeByPair.end() ? times[day->second] : service[servIndex];
+                ScheduleRowHead head = PersonHead(person, area, f.MainDate);
+                head.Caption = person.Name;
+                head.Type = pass;
+                head.MaskLo = source.MaskLo;
+                head.MaskHi = source.MaskHi;
+                plan.Rows.push_back(head);
+            }
+        }
+    }
+    plan.FixedRows = areas.Count() < 2 ? 2 : 1;
+    // With no area listed, one empty row stays under the ruler, cleared.
+    if (plan.Rows.empty()) {
+        plan.Rows.emplace_back();
+        plan.EmptiedRows.push_back(1);
+    }
+    plan.RowCount = 1 + static_cast<int>(plan.Rows.size());
+    plan.FixedRows = std::min(plan.FixedRows, plan.RowCount - 1);
+    plan.Resize = true;
+    plan.Ok = true;
+    return plan;
+}
+
+} // namespace
+
+ScheduleRowsPlan NUQ_PlanScheduleRows(const ScheduleFilters &filters)
+{
+    ScheduleFilters f = filters;
+    f.Days = std::clamp(f.Days, 1, 30);
+    f.MainDate = std::floor(f.MainDate);
+    return f.Staff != 0 ? PlanDays(f) : PlanPersonnel(f);
+}
+
+void NUQ_WriteRowHead(TABookItem &item, const ScheduleRowHead &head)
+{
+    using namespace ScheduleSlots;
+    item.ClearValues();
+    item.SetValue(Area, head.Area);
+    item.SetValue(Staff, head.Staff);
+    item.SetValue(MaskLo, head.MaskLo);
+    item.SetValue(MaskHi, head.MaskHi);
+    item.SetNumber(Date, head.Date);
+    if (head.WriteHome)
+        for (int i = 0; i < 4; ++i)
+            item.SetNumber(i + 1, head.Home[static_cast<std::size_t>(i)]);
+    item.SetText(Type, head.Type);
+    item.SetText(Caption, head.Caption);
+}
+
+bool NUQ_LoadScheduleOrders(const ScheduleFilters &f, double endDate,
+                            std::vector<std::unique_ptr<TABookItem>> &orders)
+{
+    using namespace ScheduleSlots;
+    QByteArray sql =
+        "select JUBNETRECORDID,order_id,str_id,str_no,appointment,staff_id,area_id,timetowork,"
+        "status,longitude,latitude,xtype from  disp_order  where staff_id<>'0' and staff_id is "
+        "not null and order_id<>'0' and order_id is not null and ( block_user='0' or block_user "
+        "is null )";
+    QVariantList values;
+    if (f.Area != 0) {
+        sql += " and area_id=?";
+        values << IdValue(f.Area);
+    }
+    if (f.Staff != 0) {
+        sql += " and staff_id=?";
+        values << IdValue(f.Staff);
+    }
+    if (!f.Type.empty()) {
+        sql += " and xtype=?";
+        values << TextValue(f.Type);
+    }
+    sql += " and (status=? or status=?) and appointment>=? and appointment<? order by appointment";
+    values << TextValue(OrderStatusScheduled) << TextValue(OrderStatusCompleted)
+           << QString::fromStdString(ADoubleToDateText(f.MainDate) + " 00:00")
+           << QString::fromStdString(ADoubleToDateText(endDate) + " 00:00");
+
+    // Read by position, into the slots the order item filler
+    // (NUQ_FillOrderBookItem) gives, with its conversions.
+    enum Column {
+        RecordId,
+        OrderIdColumn,
+        StrId,
+        StrNo,
+        Appointment,
+        StaffId,
+        AreaId,
+        Work,
+        StatusColumn,
+        Lon,
+        Lat,
+        XType
+    };
+    std::vector<std::unique_ptr<TABookItem>> read;
+    const bool ok = ForEachRow(sql, values, [&read](const platform::LocalStatement &row) {
+        auto item = std::make_unique<TABookItem>();
+        item->SetValue(0, static_cast<std::intptr_t>(IntOf(row.Column(RecordId))));
+        item->SetValue(OrderId, static_cast<std::intptr_t>(IntOf(row.Column(OrderIdColumn))));
+        item->SetValue(Area, static_cast<std::intptr_t>(IntOf(row.Column(AreaId))));
+        item->SetValue(Staff, static_cast<std::intptr_t>(IntOf(row.Column(StaffId))));
+        item->SetValue(Duration, NUQ_OrderDuration(IntOf(row.Column(Work))));
+        item->SetNumber(Date, AStringToDateTime(TextOf(row.Column(Appointment))));
+        item->SetNumber(Latitude, FloatOf(row.Column(Lat)));
+        item->SetNumber(Longitude, FloatOf(row.Column(Lon)));
+        item->SetText(0, TextOf(row.Column(StrNo)));
+        item->SetText(Status, TextOf(row.Column(StatusColumn)));
+        item->SetText(Type, TextOf(row.Column(XType)));
+        read.push_back(std::move(item));
+    });
+    if (!ok)
+        return false;
+    orders = std::move(read);
+    return true;
+}
+
+int NUQ_DurationToCols(std::int64_t minutes, int timeStep)
+{
+    if (timeStep <= 0)
+        return 1;
+    return static_cast<int>(std::clamp<std::int64_t>(minutes / timeStep, 1, 1 << 20));
+}
+
+void NUQ_PlaceScheduleOrders(const std::vector<TABook *> &rows, const SchedulePlacement &where,
+                             const ScheduleTimeAxis &axis,
+                             std::vector<std::unique_ptr<TABookItem>> orders, TABook &selection)
+{
+    using namespace ScheduleSlots;
+    const int rowCount = static_cast<int>(rows.size());
+    PairIndex byPair;
+    std::unordered_map<std::intptr_t, int> byStaff;
+    for (int r = 1; r < rowCount; ++r) {
+        TABook *book = rows[static_cast<std::size_t>(r)];
+        if (!book)
+            continue;
+        for (int i = 0; i < book->Count(); ++i)
+            book->Item(i)->SetValue(Mark, 1);
+        const TABookItem *head = book->Count() > 0 ? book->Item(0) : nullptr;
+        if (head && head->GetValue(Staff) != 0) {
+            byPair.try_emplace({head->GetValue(Staff), head->GetValue(Area)},
+                               static_cast<std::size_t>(r));
+            byStaff.try_emplace(head->GetValue(Staff), r);
+        }
+    }
+    std::unordered_map<std::intptr_t, TABookItem *> selected;
+    for (int i = 0; i < selection.Count(); ++i)
+        selected.try_emplace(selection.Item(i)->GetValue(OrderId), selection.Item(i));
+
+    for (std::unique_ptr<TABookItem> &order : orders) {
+        const double at = order->GetNumber(Date);
+        if (at < where.MainDate || at >= where.EndDate)
+            continue;
+        int row = -1;
+        if (where.Layout == 1) {
+            const auto pair = byPair.find({order->GetValue(Staff), order->GetValue(Area)});
+            if (pair != byPair.end()) {
+                row = static_cast<int>(pair->second);
+            } else {
+                const auto person = byStaff.find(order->GetValue(Staff));
+                if (person != byStaff.end())
+                    row = person->second;
+            }
+        } else {
+            row = where.FixedRows + static_cast<int>(std::trunc(at - where.MainDate));
+        }
+        if (row < 1 || row >= rowCount || !rows[static_cast<std::size_t>(row)])
+            continue;
+        const int col = axis.TimeToCol(at);
+        if (col <= 0)
+            continue;
+        order->SetValue(Row, row);
+        order->SetValue(FirstCol, col);
+        order->SetValue(LastCol,
+                        col + NUQ_DurationToCols(order->GetValue(Duration), axis.TimeStep()) - 1);
+        TABook &book = *rows[static_cast<std::size_t>(row)];
+        const std::intptr_t id = order->GetValue(OrderId);
+        int k = -1;
+        for (int i = 1; i < book.Count() && k < 0; ++i)
+            if (book.Item(i)->GetValue(OrderId) == id)
+                k = i;
+        TABookItem *placed = nullptr;
+        if (k > 0 && book.Item(k)->GetValue(FirstCol) == order->GetValue(FirstCol) &&
+            book.Item(k)->GetValue(LastCol) == order->GetValue(LastCol) &&
+            book.Item(k)->GetText(Status) == order->GetText(Status)) {
+            placed = book.Item(k);
+            placed->Assign(*order);
+            placed->SetValue(Mark, 0);
+        } else {
+            if (k > 0)
+                book.Delete(k);
+            placed = order.release();
+            book.Add(placed);
+        }
+        const auto copy = selected.find(id);
+        if (copy != selected.end())
+            copy->second->Assign(*placed);
+    }
+
+    for (int r = 1; r < rowCount; ++r) {
+        TABook *book = rows[static_cast<std::size_t>(r)];
+        if (!book)
+            continue;
+        for (int i = book->Count() - 1; i >= 1; --i)
+            if (book->Item(i)->GetValue(Mark) == 1)
+                book->Delete(i);
+    }
+}

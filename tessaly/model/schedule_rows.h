@@ -1,0 +1,119 @@
+#pragma once
+// The rows of the schedule map as the local cache gives them, and the orders
+// placed in them. Two layouts: one day of every person by served area (the
+// personnel layout, no staff filter) or the days of one person (the days
+// layout). The widget applies what these compute to its row books; nothing
+// here knows a widget, and every filter value reaches SQLite bound, never as
+// SQL text.
+//
+// Main thread only (the cache is used only there).
+
+#include "tessaly/cache/record_book.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ScheduleTimeAxis;
+
+// What decides the rows and the orders of the map.
+struct ScheduleFilters
+{
+    std::intptr_t Staff = 0; // 0: personnel layout
+    std::intptr_t Area = 0;  // 0: every area
+    std::string Type;        // xtype, empty: both
+    std::string State;       // served-area state, empty: every state
+    int Days = 5;            // rows of the days layout
+    double MainDate = 0;     // the first (or only) day, 00:00
+};
+
+// The header item of one row (item 0 of its book).
+struct ScheduleRowHead
+{
+    std::intptr_t Area = 0;       // value 3
+    std::intptr_t Staff = 0;      // value 4; 0 for a served-area group row
+    std::intptr_t MaskLo = 0;     // value 12: bit n set = column n + 1 not available
+    std::intptr_t MaskHi = 0;     // value 13
+    double Date = 0;              // number 0; 0 for group rows
+    std::array<double, 4> Home{}; // numbers 1..4: homelat, homelon, homelat2, homelon2
+    std::string Type;             // text 2
+    std::string Caption;          // text 3
+    bool WriteHome = false;       // numbers 1..4 are written
+};
+
+// The rows of one fill. Rows[i] describes grid row FirstRow + i.
+struct ScheduleRowsPlan
+{
+    // False when a source the layout cannot do without failed: the rows keep
+    // what they hold (RowCount and FixedRows may still apply, see Resize).
+    bool Ok = false;
+    int Layout = 0;      // 1 personnel, 0 days
+    bool Resize = false; // RowCount and FixedRows apply even when !Ok
+    int RowCount = 2;
+    int FixedRows = 1;
+    int FirstRow = 1;
+    std::vector<ScheduleRowHead> Rows;
+    // Rows whose order items are removed (the days layout's two fixed rows,
+    // the group rows).
+    std::vector<int> EmptiedRows;
+};
+
+// The rows for the filters (the days layout when a staff filter is set).
+// The personnel layout gives a person a row under every listed area he
+// serves, so the rows are counted from the pairs, never assumed one per
+// person.
+ScheduleRowsPlan NUQ_PlanScheduleRows(const ScheduleFilters &filters);
+
+// Clears the item and writes the head into its slots.
+void NUQ_WriteRowHead(TABookItem &item, const ScheduleRowHead &head);
+
+// The scheduled and completed orders of the filters from `mainDate` up to
+// (not including) `endDate`, in appointment order, as order items
+// (NUQ_FillOrderBookItem). False, with nothing read, when the query fails.
+bool NUQ_LoadScheduleOrders(const ScheduleFilters &filters, double endDate,
+                            std::vector<std::unique_ptr<TABookItem>> &orders);
+
+// Places the orders into the row books (rows[r] is grid row r; row 0 is the
+// time ruler) and reconciles what the rows held: an order whose row, columns
+// and status did not change keeps its item (updated in place); any other is
+// removed and appended anew; items of orders no longer loaded are removed.
+// Adding and removing go through the books, so their handlers run.
+// The selection's copies of placed orders are updated. The personnel layout
+// finds an order's row by (staff, area), failing that by staff alone; the
+// days layout by the day. Orders outside the time axis are left out.
+struct SchedulePlacement
+{
+    int Layout = 0;
+    int FixedRows = 1;
+    double MainDate = 0;
+    double EndDate = 0;
+};
+void NUQ_PlaceScheduleOrders(const std::vector<TABook *> &rows, const SchedulePlacement &where,
+                             const ScheduleTimeAxis &axis,
+                             std::vector<std::unique_ptr<TABookItem>> orders, TABook &selection);
+
+// The columns an order of `minutes` covers: max(1, minutes / step).
+int NUQ_DurationToCols(std::int64_t minutes, int timeStep);
+
+// Order item slots the map adds to those of an order item.
+namespace ScheduleSlots {
+inline constexpr int Area = 3;
+inline constexpr int Staff = 4;
+inline constexpr int Duration = 8;
+inline constexpr int OrderId = 1;
+inline constexpr int Trip = 7;
+inline constexpr int FirstCol = 9;
+inline constexpr int LastCol = 10;
+inline constexpr int Row = 11;
+inline constexpr int MaskLo = 12;
+inline constexpr int MaskHi = 13;
+inline constexpr int Mark = 17;
+inline constexpr int Date = 0;      // number
+inline constexpr int Latitude = 1;  // number
+inline constexpr int Longitude = 2; // number
+inline constexpr int Status = 1;    // text
+inline constexpr int Type = 2;      // text
+inline constexpr int Caption = 3;   // text
+} // namespace ScheduleSlots

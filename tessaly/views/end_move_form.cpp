@@ -1,0 +1,80 @@
+#include "tessaly/views/end_move_form.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+std::function<int(TSMEndMoveForm &form)> TSMEndMoveForm::ShowHook;
+
+namespace {
+
+// The form is designed at 120 pixels per inch, 405 x 309; the question
+// window it stands on lays out in 96-dpi pixels.
+int Px(int designPixels)
+{
+    return designPixels * 96 / 120;
+}
+
+constexpr int CountLeft = 332;
+constexpr int CountWidth = 57;
+constexpr int LineHeight = 21;
+
+} // namespace
+
+TSMEndMoveForm::TSMEndMoveForm(QWidget *owner) : TNUQMessageBox(owner)
+{
+    setObjectName(QStringLiteral("SMEndMoveForm"));
+    setWindowTitle(QStringLiteral("Schedule map"));
+    const int width = Px(405);
+    resize(width, Px(309));
+    pnInfo->setGeometry(0, 0, width, Px(77));
+    stMess->setGeometry(Px(80), Px(5), Px(296), Px(67));
+    gbInfo->setGeometry(0, Px(77), width, Px(180));
+    btOk->move(Px(94), Px(270));
+    btCancel->move(Px(205), Px(270));
+
+    const auto count = [this](const char *name, int top) {
+        auto *label = new QLabel(QStringLiteral("0"), gbInfo);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setGeometry(Px(CountLeft), Px(top), Px(CountWidth), Px(LineHeight));
+        return label;
+    };
+    const auto check = [this](const char *name, const char *caption, int top) {
+        auto *box = new QCheckBox(QString::fromLatin1(caption), gbInfo);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setChecked(true);
+        box->setGeometry(Px(12), Px(top), Px(CountLeft - 16), Px(LineHeight));
+        return box;
+    };
+    cbArea = new QLabel(QStringLiteral("Not movable orders ( Invalid served area )"), gbInfo);
+    cbArea->setObjectName(QStringLiteral("cbArea"));
+    cbArea->setGeometry(Px(12), Px(17), Px(CountLeft - 16), Px(LineHeight));
+    lbArea = count("lbArea", 17);
+    cbType = check("cbType", "Change order type", 45);
+    lbType = count("lbType", 45);
+    cbStatus = check("cbStatus", "Change order status", 69);
+    lbStatus = count("lbStatus", 69);
+    cbStaff = check("cbStaff", "Change personnel information", 93);
+    lbStaff = count("lbStaff", 93);
+    cbTime = check("cbTime", "Change appointment time", 117);
+    lbTime = count("lbTime", 117);
+    cbDate = check("cbDate", "Change appointment date", 141);
+    lbDate = count("lbDate", 141);
+    // Tab order: type, date, time, personnel, status.
+    setTabOrder(cbType, cbDate);
+    setTabOrder(cbDate, cbTime);
+    setTabOrder(cbTime, cbStaff);
+    setTabOrder(cbStaff, cbStatus);
+}
+
+TSMEndMoveForm::~TSMEndMoveForm() = default;
+
+int TSMEndMoveForm::ShowModal()
+{
+    AdjustLayout();
+    if (ShowHook)
+        return ShowHook(*this);
+    return exec() == mrOk ? mrOk : mrCancel;
+}

@@ -1,0 +1,282 @@
+#include "tessaly/model/schedule_rows.h"
+
+#include "support/local_cache_fixture.h"
+#include "tessaly/common/date_time.h"
+#include "tessaly/model/schedule_time_axis.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+namespace {
+
+using namespace ScheduleSlots;
+
+const QDate Day(2026, 3, 9);
+
+double Date(int plus = 0)
+{
+    return ADateToDouble(Day.addDays(plus));
+}
+
+QString DayText(int plus = 0)
+{
+    return Day.addDays(plus).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// A cache with served areas, people and their availability.
+struct ScheduleRowsTest : LocalCacheFixture
+{
+    void Area(int id, const char *name, const char *state = "TX")
+    {
+        Exec("insert into disp_area (area_id,name,state,frlon,tolon,frlat,tolat) "
+             "values (?,?,?,?,?,?,?)",
+             {id, name, state, -98.0, -96.0, 32.0, 34.0});
+    }
+    void Staff(int id, const char *name, const char *type, qint64 lo = 0, qint64 hi = 0)
+    {
+        Exec("insert into disp_staff (staff_id,name,xtype,timemasklo,timemaskhi,homelon,homelat,"
+             "homelon2,homelat2) values (?,?,?,?,?,?,?,?,?)",
+             {id, name, type, lo, hi, -97.1, 32.1, -97.2, 32.2});
+    }
+    void Serv(int area, int staff, qint64 lo = 0, qint64 hi = 0)
+    {
+        Exec("insert into disp_serv (area_id,staff_id,timemasklo,timemaskhi) values (?,?,?,?)",
+             {area, staff, lo, hi});
+    }
+    void Time(int area, int staff, const QString &day, qint64 lo, qint64 hi = 0)
+    {
+        Exec("insert into disp_time (area_id,staff_id,timemasklo,timemaskhi,wdate) "
+             "values (?,?,?,?,?)",
+             {area, staff, lo, hi, day});
+    }
+    void Order(int id, int staff, int area, const QString &appointment, int minutes = 60,
+               const char *status = "Scheduled")
+    {
+        Exec("insert into disp_order (JUBNETRECORDID,order_id,staff_id,area_id,appointment,"
+             "timetowork,status,xtype,longitude,latitude) values (?,?,?,?,?,?,?,?,?,?)",
+             {id, id, staff, area, appointment, minutes, status, "Sales", -97.0, 32.5});
+    }
+
+    ScheduleFilters Filters(int staff = 0) const
+    {
+        ScheduleFilters f;
+        f.Staff = staff;
+        f.MainDate = Date();
+        return f;
+    }
+
+    // Row books as the map keeps them: one per row, a header item each.
+    void MakeRows(int count)
+    {
+        Books.clear();
+        for (int i = 0; i < count; ++i) {
+            Books.push_back(std::make_unique<TABook>());
+            Books.back()->Add(new TABookItem);
+        }
+    }
+    std::vector<TABook *> Rows() const
+    {
+        std::vector<TABook *> rows;
+        for (const auto &book : Books)
+            rows.push_back(book.get());
+        return rows;
+    }
+    void Apply(const ScheduleRowsPlan &plan)
+    {
+        MakeRows(plan.RowCount);
+        for (std::size_t i = 0; i < plan.Rows.size(); ++i)
+            NUQ_WriteRowHead(*Books[plan.FirstRow + i]->Item(0), plan.Rows[i]);
+    }
+    void Place(const ScheduleRowsPlan &plan, double end)
+    {
+        std::vector<std::unique_ptr<TABookItem>> orders;
+        ScheduleFilters f = Filters(0);
+        ASSERT_TRUE(NUQ_LoadScheduleOrders(f, end, orders));
+        SchedulePlacement where;
+        where.Layout = plan.Layout;
+        where.FixedRows = plan.FixedRows;
+        where.MainDate = Date();
+        where.EndDate = end;
+        NUQ_PlaceScheduleOrders(Rows(), where, Axis, std::move(orders), Selection);
+    }
+    // Order ids of a row, in list order.
+    std::vector<std::intptr_t> Ids(int row) const
+    {
+        std::vector<std::intptr_t> ids;
+        for (int i = 1; i < Books[static_cast<std::size_t>(row)]->Count(); ++i)
+            ids.push_back(Books[static_cast<std::size_t>(row)]->Item(i)->GetValue(OrderId));
+        return ids;
+    }
+
+    std::vector<std::unique_ptr<TABook>> Books;
+    TABook Selection;
+    ScheduleTimeAxis Axis;
+};
+
+TEST_F(ScheduleRowsTest, DaysLayoutTakesTheDayThenTheServedAreasThenThePerson)
+{
+    Staff(7, "Ann", "Sales", 0xF000, 0);
+    Staff(8, "Bob", "Delivery", 0x0F00, 0);
+    Serv(1, 7, 15);  // bits 0..3
+    Serv(2, 7, 240); // bits 4..7: together every quarter hour is available
+    Time(1, 7, DayText(2), 0x3, 0x1);
+    ScheduleFilters f = Filters(7);
+    const ScheduleRowsPlan plan = NUQ_PlanScheduleRows(f);
+    ASSERT_TRUE(plan.Ok);
+    EXPECT_EQ(plan.Layout, 0);
+    EXPECT_EQ(plan.RowCount, 7);
+    EXPECT_EQ(plan.FixedRows, 2);
+    ASSERT_EQ(plan.Rows.size(), 7u);
+    EXPECT_EQ(plan.Rows[0].Caption, "Ann");
+    EXPECT_EQ(plan.Rows[1].Date, 0);
+    EXPECT_EQ(plan.Rows[2].Caption, DayText(0).toStdString());
+    EXPECT_EQ(plan.Rows[6].Caption, DayText(4).toStdString());
+    EXPECT_EQ(plan.Rows[6].Date, Date(4));
+    EXPECT_EQ(plan.Rows[2].MaskLo, 0) << "the served areas' masks ANDed";
+    EXPECT_EQ(plan.Rows[4].MaskLo, 3) << "the day's own record wins";
+    EXPECT_EQ(plan.Rows[4].MaskHi, 1);
+    EXPECT_EQ(plan.Rows[3].Home[1], -97.1);
+
+    ScheduleFilters bob = Filters(8);
+    const ScheduleRowsPlan own = NUQ_PlanScheduleRows(bob);
+    ASSERT_TRUE(own.Ok);
+    EXPECT_EQ(own.Rows[2].MaskLo, 0x0F00) << "no served area: the person's mask";
+
+    ScheduleFilters nobody = Filters(99);
+    const ScheduleRowsPlan missing = NUQ_PlanScheduleRows(nobody);
+    EXPECT_FALSE(missing.Ok);
+    EXPECT_TRUE(missing.Resize) << "the rows are counted before the person is read";
+}
+
+TEST_F(ScheduleRowsTest, PersonnelLayoutListsSalesBeforeDeliveryUnderEveryServedArea)
+{
+    Area(1, "Alpha");
+    Area(2, "Beta");
+    Area(3, "Gamma");
+    Staff(10, "Zed", "Sales");
+    Staff(11, "Amy", "Delivery");
+    Staff(12, "Kim", "Sales");
+    Serv(1, 10, 1);
+    Serv(1, 11, 2);
+    Serv(1, 12, 4);
+    Serv(2, 10, 8); // Zed serves two listed areas: a row under each
+    Time(2, 10, DayText(0), 16);
+    const ScheduleRowsPlan plan = NUQ_PlanScheduleRows(Filters());
+    ASSERT_TRUE(plan.Ok);
+    EXPECT_EQ(plan.Layout, 1);
+    EXPECT_EQ(plan.FixedRows, 1) << "three areas";
+    std::vector<std::string> captions;
+    for (const ScheduleRowHead &head : plan.Rows)
+        captions.push_back(head.Caption);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Alpha (TX)", "Kim", "Zed", "Amy", "Beta (TX)",
+                                                  "Zed", "Gamma (TX)"}));
+    EXPECT_EQ(plan.RowCount, 8) << "the ruler and seven rows: nothing overflows";
+    EXPECT_EQ(plan.Rows[2].MaskLo, 1);
+    EXPECT_EQ(plan.Rows[5].MaskLo, 16) << "the day's record over the area's";
+    EXPECT_EQ(plan.Rows[3].Type, "Delivery");
+    EXPECT_EQ(plan.Rows[0].Staff, 0);
+    EXPECT_EQ(plan.Rows[1].Date, Date());
+
+    ScheduleFilters one = Filters();
+    one.Area = 2;
+    const ScheduleRowsPlan single = NUQ_PlanScheduleRows(one);
+    ASSERT_TRUE(single.Ok);
+    EXPECT_EQ(single.FixedRows, 2) << "one area: its group row stays fixed";
+    ASSERT_EQ(single.Rows.size(), 2u);
+
+    ScheduleFilters delivery = Filters();
+    delivery.Type = "Delivery";
+    const ScheduleRowsPlan typed = NUQ_PlanScheduleRows(delivery);
+    ASSERT_EQ(typed.Rows.size(), 4u);
+    EXPECT_EQ(typed.Rows[1].Caption, "Amy");
+}
+
+TEST_F(ScheduleRowsTest, FilterTextsAreValuesNotSql)
+{
+    Area(1, "Alpha");
+    Staff(10, "Zed", "Sales");
+    Serv(1, 10);
+    ScheduleFilters f = Filters();
+    f.State = "TX' or '1'='1";
+    ScheduleRowsPlan plan = NUQ_PlanScheduleRows(f);
+    ASSERT_TRUE(plan.Ok);
+    ASSERT_EQ(plan.Rows.size(), 1u) << "no area matches: one cleared row";
+    EXPECT_EQ(plan.Rows[0].Staff, 0);
+    EXPECT_EQ(plan.Rows[0].Caption, "");
+    EXPECT_EQ(plan.RowCount, 2);
+
+    f = Filters();
+    f.Type = "Sales') --";
+    plan = NUQ_PlanScheduleRows(f);
+    ASSERT_TRUE(plan.Ok);
+    ASSERT_EQ(plan.Rows.size(), 1u) << "the group row, nobody of that type";
+    std::vector<std::unique_ptr<TABookItem>> orders;
+    EXPECT_TRUE(NUQ_LoadScheduleOrders(f, Date(1), orders));
+    EXPECT_TRUE(orders.empty());
+}
+
+TEST_F(ScheduleRowsTest, OrdersFindTheirRowsAndColumns)
+{
+    Area(1, "Alpha");
+    Area(2, "Beta");
+    Staff(10, "Zed", "Sales");
+    Serv(1, 10);
+    const QString d = DayText();
+    Order(1, 10, 1, d + " 05:59");
+    Order(2, 10, 1, d + " 21:15");
+    Order(3, 10, 1, d + " 08:00", 45);
+    Order(4, 10, 1, d + " 10:00", 10);
+    Order(5, 10, 1, d + " 12:00", 400);
+    Order(6, 10, 2, d + " 14:00"); // area 2 has no row of his: his other row
+    Order(7, 99, 1, d + " 14:00"); // nobody's row
+    Order(8, 10, 1, DayText(1) + " 09:00");
+    const ScheduleRowsPlan plan = NUQ_PlanScheduleRows(Filters());
+    ASSERT_TRUE(plan.Ok);
+    Apply(plan);
+    Place(plan, Date(1));
+    // Row 1 Alpha, row 2 Zed, row 3 Beta.
+    EXPECT_EQ(Ids(2), (std::vector<std::intptr_t>{3, 4, 5, 6, 2}));
+    using Span = std::pair<std::intptr_t, std::intptr_t>;
+    const auto cols = [&](int index) {
+        const TABookItem &item = *Books[2]->Item(index);
+        return Span(item.GetValue(FirstCol), item.GetValue(LastCol));
+    };
+    EXPECT_EQ(cols(1), Span(9, 11)) << "45 minutes";
+    EXPECT_EQ(cols(2), Span(17, 20)) << "10: an hour";
+    EXPECT_EQ(cols(3), Span(25, 28)) << "400: an hour";
+    EXPECT_EQ(cols(5).first, 62) << "past the last column, kept and not drawn";
+    EXPECT_EQ(Books[2]->Item(1)->GetValue(Row), 2);
+}
+
+TEST_F(ScheduleRowsTest, RefillKeepsUnchangedOrdersAndReappendsChangedOnes)
+{
+    Area(1, "Alpha");
+    Staff(10, "Zed", "Sales");
+    Serv(1, 10);
+    const QString d = DayText();
+    Order(1, 10, 1, d + " 08:00");
+    Order(2, 10, 1, d + " 09:00");
+    Order(3, 10, 1, d + " 10:00");
+    const ScheduleRowsPlan plan = NUQ_PlanScheduleRows(Filters());
+    Apply(plan);
+    auto *selected = new TABookItem;
+    selected->SetValue(OrderId, 2);
+    Selection.Add(selected);
+    Place(plan, Date(1));
+    ASSERT_EQ(Ids(2), (std::vector<std::intptr_t>{1, 2, 3}));
+    const TABookItem *first = Books[2]->Item(1);
+    EXPECT_EQ(Selection.Item(0)->GetValue(FirstCol), 13) << "the selection's copy follows";
+
+    Exec("update disp_order set status='Completed' where order_id=1");
+    Exec("update disp_order set status='Deleted' where order_id=3");
+    int deleted = 0;
+    Books[2]->OnBeforeDelete = [&](AClassesList<TABookItem> &, TABookItem *) { ++deleted; };
+    Place(plan, Date(1));
+    EXPECT_EQ(Ids(2), (std::vector<std::intptr_t>{2, 1})) << "completed re-appended, deleted gone";
+    EXPECT_EQ(Books[2]->Item(2)->GetText(Status), "Completed");
+    EXPECT_EQ(deleted, 2) << "through the book, so the map repaints";
+    EXPECT_NE(Books[2]->Item(2), first);
+}
+
+} // namespace

@@ -1,0 +1,290 @@
+#include "online_fixture.h"
+#include "support/artefacts.h"
+#include "tessaly/common/date_time.h"
+#include "tessaly/model/schedule_cells.h"
+#include "tessaly/model/schedule_rows.h"
+#include "tessaly/shell/main_window.h"
+#include "tessaly/views/end_move_form.h"
+#include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/main_window_services.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTabWidget>
+
+namespace {
+
+using namespace ScheduleSlots;
+
+// Online with the orders loaded and the Schedule page shown.
+class ScheduleOnlineTest : public OnlineTest
+{
+protected:
+    void Online(const QStringList &extra = {})
+    {
+        StartPeer(extra);
+        Build().AutoLoading = true;
+        // Shown first: the first showing puts up the closed-session picture.
+        window->resize(1280, 800);
+        window->show();
+        QApplication::processEvents();
+        ASSERT_TRUE(ConnectAndLoad());
+        const auto loaded = [] {
+            const int i = LoadedOrderQueries->IndexOf(AllActiveOrdersQuery);
+            return i >= 0 && LoadedOrderQueries->Items[static_cast<std::size_t>(i)].Object == 0;
+        };
+        ASSERT_TRUE(WaitFor(loaded, 20000));
+        window->OrdMapPages->setCurrentWidget(window->MapPage);
+        map = window->ScheduleMap.data();
+        ASSERT_TRUE(WaitFor([this] { return !map->IsDrawLocked() && map->RowCount() > 3; }, 5000))
+            << map->IsActive() << map->IsShown() << map->RowCount() << " layout "
+            << int(map->Layout) << " dirty " << map->GetDirtyFlags() << " locked "
+            << map->IsUpdating() << " staff " << map->GetStaffFilter() << " area "
+            << map->GetAreaFilter() << " date " << map->FGetMainDate();
+        ASSERT_TRUE(WaitFor([this] { return OrderRows() > 0; }, 10000)) << "no order of today";
+    }
+    // Rows holding orders.
+    int OrderRows() const
+    {
+        int rows = 0;
+        for (int r = 1; r < map->RowCount(); ++r)
+            rows += map->GetRowBook(r)->Count() > 1 ? 1 : 0;
+        return rows;
+    }
+    // The first order item of the map.
+    const TABookItem *FirstOrder(int skip = 0) const
+    {
+        for (int r = map->FixedRows(); r < map->RowCount(); ++r)
+            for (int i = 1; i < map->GetRowBook(r)->Count(); ++i)
+                if (skip-- == 0)
+                    return map->GetRowBook(r)->Item(i);
+        return nullptr;
+    }
+    int Received(int code) const { return CountReceived(code); }
+    // The messages of a code the server received, in order.
+    std::vector<QJsonObject> ReceivedMessages(int code) const
+    {
+        std::vector<QJsonObject> out;
+        for (const QJsonObject &m : LogMessages())
+            if (m.value(QLatin1String("dir")).toString() == QLatin1String("in") &&
+                m.value(QLatin1String("code")).toInt() == code)
+                out.push_back(m);
+        return out;
+    }
+    // Two orders of one row of the board, selected; the row, or 0 when no
+    // row of today holds two.
+    int SelectTwoOrders()
+    {
+        for (int r = map->FixedRows(); r < map->RowCount(); ++r) {
+            if (map->GetRowBook(r)->Count() <= 2)
+                continue;
+            TABook picked;
+            for (int i = 1; i <= 2; ++i) {
+                auto *item = new TABookItem;
+                item->SetValue(OrderId, map->GetRowBook(r)->Item(i)->GetValue(OrderId));
+                picked.Add(item);
+            }
+            map->SetSelection(&picked);
+            map->SetTopRow(std::max(map->FixedRows(), r - 2));
+            QApplication::processEvents();
+            map->HeldButtons = [] { return Qt::MouseButtons(Qt::NoButton); };
+            return r;
+        }
+        return 0;
+    }
+    void RightClick(int col, int row)
+    {
+        map->SetTopRow(map->FixedRows());
+        const QPoint at = map->CellRect(col, row).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, map->viewport()->mapToGlobal(at),
+                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(map->viewport(), &press);
+    }
+
+    TKT_ScheduleMap *map = nullptr;
+};
+
+TEST_F(ScheduleOnlineTest, BoardFillsFromTheCacheAndItsLegsGetRoutes)
+{
+    Online();
+    EXPECT_EQ(map->Layout, 1);
+    EXPECT_TRUE(map->IsActive());
+    // Legs with both points are asked for (code 102) and come back as routes.
+    ASSERT_TRUE(WaitFor([this] { return Received(102) > 0; }, 10000));
+    // Each block of a trips request is a leg's four coordinates.
+    const QJsonArray legBlock =
+        ReceivedMessages(102).front().value(QLatin1String("blocks")).toArray().at(0).toArray();
+    ASSERT_EQ(legBlock.size(), 4);
+    const double from[2] = {legBlock.at(0).toDouble(), legBlock.at(1).toDouble()};
+    const double to[2] = {legBlock.at(2).toDouble(), legBlock.at(3).toDouble()};
+    EXPECT_NE(map->Trips.FindRoundItemByPoint(from, to), nullptr);
+    const auto routed = [this] {
+        for (int i = 0; i < map->Trips.GetCount(); ++i)
+            if (map->Trips.GetItem(i)->State == 1 && map->Trips.GetItem(i)->GetTime() > 0)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(routed, 10000));
+
+    // A selected order on the board: the orders list and the editor follow.
+    const TABookItem *order = FirstOrder();
+    ASSERT_NE(order, nullptr);
+    const int row = static_cast<int>(order->GetValue(ScheduleSlots::Row));
+    map->SetTopRow(std::max(map->FixedRows(), row - 2));
+    ASSERT_TRUE(map->SetCurrent(static_cast<int>(order->GetValue(FirstCol)), row));
+    ASSERT_EQ(map->GetSelection().Count(), 1);
+    ASSERT_TRUE(WaitFor([this] { return !map->IsDrawLocked(); }, 2000));
+    QApplication::processEvents();
+    EXPECT_FALSE(
+        test_support::SaveArtefact(window.get(), QStringLiteral("schedule_page"), true).isEmpty());
+}
+
+TEST_F(ScheduleOnlineTest, RefusedRoutesReadUnknown)
+{
+    Online({QStringLiteral("--fault"), QStringLiteral("route=short")});
+    const auto refused = [this] {
+        for (int i = 0; i < map->Trips.GetCount(); ++i)
+            if (map->Trips.GetItem(i)->State == 1)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(refused, 10000));
+    for (int i = 0; i < map->Trips.GetCount(); ++i) {
+        const NUQ_RoundItem *leg = map->Trips.GetItem(i);
+        if (leg->State == 1) {
+            EXPECT_EQ(leg->GetTime(), -1) << "an 8-byte route is refused";
+            EXPECT_EQ(NUQ_TripLabel(leg->State, leg->GetTime(), 10, 13).Text, "???");
+        }
+    }
+}
+
+TEST_F(ScheduleOnlineTest, MenusKeysAndHeldBackRoutes)
+{
+    Online();
+    std::vector<QMenu *> opened;
+    window->OnSchedulePopup = [&](QMenu *menu, const QPoint &) {
+        opened.push_back(menu);
+        EXPECT_EQ(menu->property("popupComponent").value<QObject *>(), map);
+    };
+    RightClick(0, map->FixedRows());
+    RightClick(5, map->FixedRows());
+    RightClick(5, 0); // the ruler: nothing
+    EXPECT_EQ(opened, (std::vector<QMenu *>{window->pmScheduleMode, window->pmSelection}));
+
+    // Held back while suspended; resuming sends the held legs at once.
+    ASSERT_TRUE(WaitFor([this] { return Received(102) > 0; }, 10000));
+    const int sent = Received(102);
+    window->SuspendTripsRefresh();
+    auto *leg = new NUQ_RoundItem;
+    leg->FromLongitude = -97.5;
+    leg->FromLatitude = 32.5;
+    leg->ToLongitude = -97.6;
+    leg->ToLatitude = 32.6;
+    map->Trips.AddRound(leg);
+    window->ScheduleMapTripsNeeded();
+    EXPECT_EQ(leg->State, 0) << "nothing asked while suspended";
+    NUQ_ResumeTripsRefresh();
+    EXPECT_EQ(leg->State, -1);
+    ASSERT_TRUE(WaitFor([&] { return Received(102) == sent + 1; }, 5000));
+    EXPECT_EQ(window->SendRoundsRequest(&map->Trips, 14), 0) << "every leg asked already";
+    EXPECT_EQ(NUQ_SendRoundsRequest(nullptr, 14), 0);
+
+    // Releasing Shift queues one refresh of the orders.
+    DataModule->RefreshQueue.clear();
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    window->ScheduleMapKeyUp(release);
+    window->ScheduleMapKeyUp(release);
+    EXPECT_EQ(DataModule->RefreshQueue, (std::vector<std::string>{"disp_order"}));
+}
+
+TEST_F(ScheduleOnlineTest, AConfirmedDropSendsOneRecordSetAndCancelNothing)
+{
+    Online();
+    // Two orders of one row, dropped on a later cell of that row.
+    const int row = SelectTwoOrders();
+    if (row == 0)
+        GTEST_SKIP() << "no row of today holds two orders";
+    ASSERT_EQ(map->GetSelection().Count(), 2);
+    const std::intptr_t ids[2] = {map->GetSelection().Item(0)->GetValue(0),
+                                  map->GetSelection().Item(1)->GetValue(0)};
+    const int col = map->ColCount() - 2; // 20:30
+    const QPoint target = map->CellRect(col, row).center();
+
+    TSMEndMoveForm::ShowHook = [](TSMEndMoveForm &) { return 2; };
+    const int saves = Received(2);
+    map->DragDrop(target);
+    QApplication::processEvents();
+    EXPECT_EQ(Received(2), saves) << "Cancel sends nothing";
+
+    TSMEndMoveForm::ShowHook = [](TSMEndMoveForm &form) {
+        EXPECT_EQ(form.lbDate->text(), "2");
+        return 1;
+    };
+    map->DragDrop(target);
+    QApplication::processEvents();
+    TSMEndMoveForm::ShowHook = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return Received(2) == saves + 1; }, 5000)) << "one record set";
+    const QJsonObject save = ReceivedMessages(2).back();
+    EXPECT_EQ(save.value(QLatin1String("param")).toInt(), 101);
+    const QJsonObject set = save.value(QLatin1String("blocks")).toArray().at(0).toObject();
+    EXPECT_EQ(set.value(QLatin1String("table")).toString(), QLatin1String("disp_order"));
+    EXPECT_EQ(set.value(QLatin1String("records")).toInt(), 2);
+    QJsonArray sent = set.value(QLatin1String("ids")).toArray();
+    EXPECT_EQ(sent.size(), 2);
+    for (std::intptr_t id : ids)
+        EXPECT_TRUE(sent.contains(QJsonValue(static_cast<qint64>(id)))) << id;
+    const std::string when =
+        ADoubleToDateTimeText(map->GetRowBook(row)->Item(0)->GetNumber(Date) + map->ColToTime(col));
+    for (std::intptr_t id : ids)
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return ServerRecord(static_cast<int>(id)).value("appointment").toString() ==
+                       QString::fromStdString(when);
+            },
+            5000))
+            << id;
+}
+
+TEST_F(ScheduleOnlineTest, APlannerMayNotChangeTheStatus)
+{
+    Online();
+    // The planner's window in place of the dispatcher's.
+    window.reset();
+    Build("planner", "orders").AutoLoading = true;
+    window->resize(1280, 800);
+    window->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(ConnectAndLoad());
+    const auto loaded = [] {
+        const int i = LoadedOrderQueries->IndexOf(AllActiveOrdersQuery);
+        return i >= 0 && LoadedOrderQueries->Items[static_cast<std::size_t>(i)].Object == 0;
+    };
+    ASSERT_TRUE(WaitFor(loaded, 20000));
+    window->OrdMapPages->setCurrentWidget(window->MapPage);
+    map = window->ScheduleMap.data();
+    ASSERT_TRUE(WaitFor([this] { return !map->IsDrawLocked() && OrderRows() > 0; }, 10000));
+    const int row = SelectTwoOrders();
+    if (row == 0)
+        GTEST_SKIP() << "no row of today holds two orders";
+    bool asked = false;
+    TSMEndMoveForm::ShowHook = [&](TSMEndMoveForm &form) {
+        asked = true;
+        EXPECT_TRUE(form.stMess->text().endsWith("New order status \t ACCESS DENIED"))
+            << form.stMess->text().toStdString();
+        EXPECT_EQ(form.lbStatus->text(), "0");
+        EXPECT_FALSE(form.cbStatus->isEnabled());
+        return 2;
+    };
+    map->DragDrop(map->CellRect(map->ColCount() - 2, row).center());
+    QApplication::processEvents();
+    TSMEndMoveForm::ShowHook = nullptr;
+    EXPECT_TRUE(asked);
+}
+
+} // namespace

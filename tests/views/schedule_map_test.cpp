@@ -1,0 +1,336 @@
+#include "tessaly/views/schedule_map.h"
+
+#include "platform/widgets/message_box.h"
+#include "support/artefacts.h"
+#include "support/local_cache_fixture.h"
+#include "tessaly/cache/global_vars.h"
+#include "tessaly/common/date_time.h"
+#include "tessaly/link/access_rights.h"
+#include "tessaly/model/schedule_rows.h"
+#include "tessaly/views/end_move_form.h"
+#include "tessaly/widgets/guarded_message_box.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace {
+
+using namespace ScheduleSlots;
+
+QString Today(const char *time)
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd ")) + QLatin1String(time);
+}
+
+// A map over a small cache: areas North (people Ann, Sales, and Bob,
+// Delivery) and South (Cid, Sales), orders of today.
+struct ScheduleMapTest : LocalCacheFixture
+{
+    void SetUp() override
+    {
+        LocalCacheFixture::SetUp();
+        Exec("insert into disp_area (area_id,name,state,frlon,tolon,frlat,tolat) values "
+             "(1,'North','TX',-98,-96,33,34),(2,'South','TX',-98,-96,31,32)");
+        Exec("insert into disp_staff (staff_id,name,xtype,homelon,homelat,homelon2,homelat2) "
+             "values (10,'Ann','Sales',-97.1,33.1,-97.1,33.1),(11,'Bob','Delivery',-97.2,33.2,"
+             "-97.2,33.2),(12,'Cid','Sales',0,0,0,0)");
+        // Ann is away before 07:00 (bits 0..3).
+        Exec("insert into disp_serv (area_id,staff_id,timemasklo,timemaskhi) values "
+             "(1,10,15,0),(1,11,0,0),(2,12,0,0)");
+        Order(1, 10, 1, "08:00", 60, -97.3, 33.3);
+        Order(2, 10, 1, "10:00", 30, -97.4, 33.4);
+        Order(3, 10, 1, "10:15", 60, -97.5, 33.5); // overlaps order 2
+        Order(4, 11, 1, "12:00", 90, -97.6, 33.6, "Completed");
+        Order(5, 12, 2, "09:00", 60, -97.7, 31.5);
+        AccessRights->Clear();
+        AccessRights->SetAccess(0, "USER_MAIN_ACCESS", nullptr, 15);
+        AccessRights->SetAccess(0, "disp_order", nullptr, 15);
+        SavedOnline = NUQ_GuardIsOnline;
+        NUQ_GuardIsOnline = [this] { return Online; };
+        SavedWorkingDate = WorkingDate;
+        WorkingDate = ADateToDouble(QDate::currentDate());
+
+        map = std::make_unique<TKT_ScheduleMap>();
+        map->resize(1000, 400);
+        map->show();
+        Settle();
+        map->FSetMainDate(ADateToDouble(QDate::currentDate()));
+        map->HeldButtons = [] { return Qt::MouseButtons(Qt::NoButton); };
+        map->SetActive(true);
+        map->SetShown(true);
+    }
+    void TearDown() override
+    {
+        map.reset();
+        WorkingDate = SavedWorkingDate;
+        TSMEndMoveForm::ShowHook = nullptr;
+        AccessRights->Clear();
+        NUQ_GuardIsOnline = SavedOnline;
+        LocalCacheFixture::TearDown();
+    }
+    void Order(int id, int staff, int area, const char *time, int minutes, double lon, double lat,
+               const char *status = "Scheduled")
+    {
+        Exec("insert into disp_order (JUBNETRECORDID,order_id,str_no,staff_id,area_id,appointment,"
+             "timetowork,status,xtype,longitude,latitude) values (?,?,?,?,?,?,?,?,?,?,?)",
+             {id, id, QStringLiteral("NQO-%1").arg(id), staff, area, Today(time), minutes, status,
+              "Sales", lon, lat});
+    }
+    void Settle()
+    {
+        for (int i = 0; i < 3 && map->IsDrawLocked(); ++i)
+            map->DrawUnlock();
+    }
+    // The centre of a cell in viewport coordinates.
+    QPoint At(int col, int row) const { return map->CellRect(col, row).center(); }
+    void Click(int col, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QPoint at = At(col, row);
+        QMouseEvent press(QEvent::MouseButtonPress, at, map->viewport()->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(map->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, map->viewport()->mapToGlobal(at),
+                            Qt::LeftButton, Qt::NoButton, modifiers);
+        QApplication::sendEvent(map->viewport(), &release);
+    }
+    std::vector<std::intptr_t> Selected() const
+    {
+        std::vector<std::intptr_t> ids;
+        for (int i = 0; i < map->GetSelection().Count(); ++i)
+            ids.push_back(map->GetSelection().Item(i)->GetValue(OrderId));
+        return ids;
+    }
+    // A pixel of the cell's fill: below the order frame's top edge, above
+    // the trip labels' band.
+    QColor Pixel(int col, int row) const
+    {
+        const QImage image = map->viewport()->grab().toImage();
+        const QRect cell = map->CellRect(col, row);
+        return image.pixelColor(cell.center().x(), cell.top() + 1);
+    }
+    // A column of a time of day.
+    int Col(int hour, int minute) const { return map->TimeToCol((hour * 60 + minute) / 1440.0); }
+
+    std::unique_ptr<TKT_ScheduleMap> map;
+    double SavedWorkingDate = 0;
+    bool Online = true;
+    std::function<bool()> SavedOnline;
+};
+
+TEST_F(ScheduleMapTest, FillsAreasPeopleAndOrders)
+{
+    EXPECT_EQ(map->Layout, 1);
+    EXPECT_EQ(map->RowCount(), 6) << "ruler, North, Ann, Bob, South, Cid";
+    EXPECT_EQ(map->FixedRows(), 1);
+    EXPECT_EQ(map->GetRowBook(1)->Item(0)->GetText(Caption), "North (TX)");
+    EXPECT_EQ(map->GetRowBook(2)->Item(0)->GetText(Caption), "Ann");
+    EXPECT_EQ(map->GetRowBook(2)->Count(), 4);
+    EXPECT_EQ(map->GetRowBook(5)->Count(), 2);
+    EXPECT_EQ(map->GetTimeMaskState(1, 2), 1) << "Ann is away at 06:00";
+    EXPECT_EQ(map->GetTimeMaskState(5, 2), 0);
+    EXPECT_EQ(map->GetTimeMaskState(5, 1), -1) << "group rows have nobody";
+
+    EXPECT_EQ(Pixel(Col(8, 0), 2), QColor(186, 186, 110));
+    EXPECT_EQ(Pixel(Col(10, 15), 2), QColor(255, 0, 0)) << "two orders in one cell";
+    EXPECT_EQ(Pixel(Col(12, 0), 3), QColor(195, 255, 174)) << "completed";
+    EXPECT_EQ(Pixel(Col(6, 0), 2), QColor(0, 0, 0)) << "not available";
+    EXPECT_EQ(Pixel(Col(15, 0), 2), QColor(223, 239, 160));
+
+    EXPECT_GT(map->Trips.GetCount(), 0) << "legs between Ann's orders";
+    const NUQ_RoundItem *home = map->Trips.FindRoundId(
+        static_cast<std::int32_t>(map->GetRowBook(5)->Item(0)->GetValue(Trip)));
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->State, -2) << "Cid has no home point: never asked";
+}
+
+TEST_F(ScheduleMapTest, ClicksSelectOrders)
+{
+    int changes = 0;
+    map->OnSelectionChange = [&] { ++changes; };
+    Click(Col(10, 15), 2);
+    EXPECT_EQ(Selected(), (std::vector<std::intptr_t>{2})) << "the first of the row only";
+    EXPECT_EQ(changes, 1);
+    Click(Col(8, 0), 2, Qt::ControlModifier);
+    EXPECT_EQ(Selected(), (std::vector<std::intptr_t>{2, 1}));
+    Click(Col(12, 0), 3, Qt::ControlModifier);
+    EXPECT_EQ(Selected(), (std::vector<std::intptr_t>{2, 1, 4}));
+    Click(Col(8, 15), 2, Qt::ControlModifier);
+    EXPECT_EQ(Selected(), (std::vector<std::intptr_t>{2, 4})) << "ctrl-click drops a selected one";
+    Click(Col(15, 0), 2);
+    EXPECT_TRUE(Selected().empty()) << "a free cell selects nothing";
+
+    TABook outside;
+    for (std::intptr_t id : {5, 99}) {
+        auto *item = new TABookItem;
+        item->SetValue(OrderId, id);
+        outside.Add(item);
+    }
+    changes = 0;
+    map->SetSelection(&outside);
+    EXPECT_EQ(Selected(), (std::vector<std::intptr_t>{5, 99}));
+    EXPECT_EQ(map->GetSelection().Item(0)->GetValue(Row), 5) << "the map's own item";
+    EXPECT_EQ(map->GetSelection().Item(1)->GetValue(FirstCol), 0) << "not on the map";
+    EXPECT_EQ(changes, 0) << "SetSelection does not announce";
+}
+
+TEST_F(ScheduleMapTest, ADragStartsOnceThePointerLeavesTheOrdersQuarterCell)
+{
+    int drags = 0;
+    map->OnStartDrag = [&] { ++drags; };
+    const QPoint at = At(Col(8, 0), 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, map->viewport()->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(map->viewport(), &press);
+    ASSERT_EQ(Selected(), (std::vector<std::intptr_t>{1}));
+    const auto move = [&](QPoint to) {
+        QMouseEvent event(QEvent::MouseMove, to, map->viewport()->mapToGlobal(to), Qt::NoButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(map->viewport(), &event);
+    };
+    const int quarter = std::max(1, map->ColWidth(Col(8, 0)) / 4);
+    move(at + QPoint(quarter, 0));
+    EXPECT_EQ(drags, 0) << "still within a quarter of the cell";
+    move(at + QPoint(quarter + 1, 0));
+    EXPECT_EQ(drags, 1);
+}
+
+TEST_F(ScheduleMapTest, DragOverMarksTheTargetByServedArea)
+{
+    Click(Col(8, 0), 2);
+    Click(Col(12, 0), 3, Qt::ControlModifier); // orders 1 and 4, both North
+    using Phase = TNUQCustomScheduleMap::DragPhase;
+    EXPECT_TRUE(map->DragOver(At(Col(15, 0), 3), Phase::Move, nullptr));
+    EXPECT_EQ(map->MouseMarker(), (TAGridCoord{Col(15, 0), 3}));
+    EXPECT_EQ(map->MarkerColor(), QColor(0, 255, 0));
+    EXPECT_TRUE(map->DragOver(At(Col(15, 0), 5), Phase::Move, nullptr));
+    EXPECT_EQ(map->MarkerColor(), QColor(255, 0, 0)) << "all of another area";
+    Click(Col(9, 0), 5, Qt::ControlModifier); // and Cid's order, South
+    EXPECT_TRUE(map->DragOver(At(Col(16, 0), 5), Phase::Move, nullptr));
+    EXPECT_EQ(map->MarkerColor(), QColor(255, 0, 255)) << "some of another area";
+    EXPECT_FALSE(map->DragOver(At(Col(16, 0), 4), Phase::Move, nullptr)) << "a group row";
+    EXPECT_EQ(map->MouseMarker(), (TAGridCoord{0, 0}));
+
+    // The days layout of Ann from yesterday: yesterday refuses, today takes.
+    map->SetStaffFilter(10);
+    map->FSetMainDate(ADateToDouble(QDate::currentDate().addDays(-1)));
+    ASSERT_EQ(map->Layout, 0);
+    ASSERT_GT(map->GetSelection().Count(), 0);
+    EXPECT_FALSE(map->DragOver(At(Col(15, 0), 2), Phase::Move, nullptr));
+    EXPECT_TRUE(map->DragOver(At(Col(15, 0), 3), Phase::Move, nullptr));
+    EXPECT_EQ(map->MarkerColor(), QColor(0, 255, 0)) << "the days layout counts no area";
+}
+
+TEST_F(ScheduleMapTest, ADropMovesAfterTheConfirmationOnlyWhenItTravelled)
+{
+    Click(Col(8, 0), 2); // order 1, Ann's, 08:00
+    std::vector<std::string> posted;
+    map->GetSelection().OnPost = [&](TABook &book, int code) {
+        EXPECT_EQ(code, 101);
+        for (int i = 0; i < book.Item(0)->GetUpdates().Count(); ++i) {
+            const TAUpdateItem &u = *book.Item(0)->GetUpdates().Item(i);
+            posted.push_back(u.FieldName + "=" + std::string(u.Data.get()));
+        }
+        return 1;
+    };
+    int shown = 0;
+    TSMEndMoveForm::ShowHook = [&](TSMEndMoveForm &form) {
+        ++shown;
+        EXPECT_EQ(form.lbStaff->text(), "1");
+        EXPECT_EQ(form.lbArea->text(), "0");
+        EXPECT_FALSE(form.cbArea->isEnabled());
+        EXPECT_TRUE(form.btOk->isEnabled());
+        EXPECT_TRUE(form.stMess->text().startsWith("Selected orders  \t 1\r\n"));
+        form.cbDate->setChecked(false);
+        form.cbTime->setChecked(false);
+        return 1;
+    };
+    const QPoint near = At(Col(8, 0), 2) + QPoint(3, 0);
+    map->DragDrop(near);
+    QApplication::processEvents();
+    EXPECT_EQ(shown, 0) << "under 5 pixels nothing moves";
+
+    map->DragDrop(At(Col(8, 0), 3));
+    EXPECT_EQ(map->MouseMarker(), (TAGridCoord{Col(8, 0), 3})) << "the target stays marked";
+    EXPECT_EQ(shown, 0) << "the window waits for the drag to return";
+    QApplication::processEvents();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(map->MouseMarker(), (TAGridCoord{0, 0}));
+    EXPECT_EQ(posted, (std::vector<std::string>{"staff_id=11", "xtype=Delivery"}))
+        << "only what stayed ticked";
+    EXPECT_FALSE(map->IsUpdating());
+
+    posted.clear();
+    TSMEndMoveForm::ShowHook = [&](TSMEndMoveForm &form) {
+        EXPECT_FALSE(form.cbDate->isChecked()) << "the ticks stay";
+        return 2;
+    };
+    map->DragDrop(At(Col(9, 0), 3));
+    QApplication::processEvents();
+    EXPECT_TRUE(posted.empty()) << "Cancel sends nothing";
+    TSMEndMoveForm::ShowHook = [&](TSMEndMoveForm &) {
+        Online = false; // the connection closed while the window was open
+        return 1;
+    };
+    map->DragDrop(At(Col(9, 0), 3));
+    QApplication::processEvents();
+    EXPECT_TRUE(posted.empty()) << "offline: the move ends";
+    Online = true;
+
+    platform::ScopedMessageBoxHook boxes(
+        [&](const QString &text, const QString &caption, unsigned) {
+            EXPECT_EQ(text, "Invalid parameter");
+            EXPECT_EQ(caption, "Error");
+            return 1;
+        });
+    map->DragDrop(At(Col(9, 0), 4)); // the South group row: nobody
+    QApplication::processEvents();
+    EXPECT_TRUE(posted.empty());
+
+    // Without the right to change the person the line says so and the count
+    // stays 0.
+    AccessRights->SetAccess(0, "disp_order", "staff_id", 1);
+    TSMEndMoveForm::ShowHook = [&](TSMEndMoveForm &form) {
+        EXPECT_TRUE(form.stMess->text().contains("New personnel    \t ACCESS DENIED"));
+        EXPECT_EQ(form.lbStaff->text(), "0");
+        EXPECT_FALSE(form.cbStaff->isEnabled());
+        return 2;
+    };
+    map->DragDrop(At(Col(9, 0), 2));
+    QApplication::processEvents();
+}
+
+TEST_F(ScheduleMapTest, PaintsTripLabelsAndKeepsAScreenshot)
+{
+    // Every asked leg got its route: 20 minutes, 5 miles; the first refused.
+    bool first = true;
+    for (int i = 0; i < map->Trips.GetCount(); ++i) {
+        NUQ_RoundItem *leg = map->Trips.GetItem(i);
+        if (leg->State == -2)
+            continue;
+        leg->State = 1;
+        leg->Points.Time = first ? -1 : 20;
+        leg->Points.Distance = 8025;
+        first = false;
+    }
+    Click(Col(8, 0), 2);
+    Click(Col(12, 0), 3, Qt::ControlModifier);
+    map->InvalidateGrid();
+    const QString path = test_support::SaveArtefact(map.get(), QStringLiteral("schedule_map"));
+    EXPECT_FALSE(path.isEmpty());
+
+    // Ann: 10:15..11:15 then home; the gap after order 3 shows its leg.
+    map->SetCurrent(Col(13, 0), 2);
+    const QString hint = map->GetTripHint(At(Col(13, 0), 2));
+    EXPECT_TRUE(hint == "Trip : 5 miles | Time : 00:20" || hint == "Trip : Unknown")
+        << hint.toStdString();
+    EXPECT_EQ(map->GetTripHint(At(Col(14, 0), 2)), "") << "only over the current cell";
+}
+
+} // namespace
