@@ -282,6 +282,10 @@ void TOrvCMainForm::BuildCommands()
     for (const char *name : {"mmSetup", "mmSetup2"})
         later(name, [this] { NUQ_ShowSetupDialog(this); });
     later("mmFindaddress", [this] { ShowFindAddressForm(); });
+    later("mmDelete", [this] {
+        if (TABook *book = EditorBook())
+            DeleteSelected(*book, 101);
+    });
     for (const char *name : {"mmShowmap", "mmGenreport", "mmTmplmaster"})
         Command(name)->setProperty("built", false);
 
