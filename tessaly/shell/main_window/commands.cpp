@@ -284,8 +284,7 @@ void TOrvCMainForm::BuildCommands()
         if (TABook *book = EditorBook())
             DeleteSelected(*book, 101);
     });
-    for (const char *name : {"mmShowmap", "mmGenreport", "mmTmplmaster"})
-        Command(name)->setProperty("built", false);
+    Command("mmShowmap")->setProperty("built", false);
 
     connect(OrdersGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         const int header = OrdersGrid->horizontalHeader()->isVisible()
