@@ -279,12 +279,10 @@ void TOrvCMainForm::BuildCommands()
         connect(action, &QAction::triggered, this, handler);
     };
     later("mmTimemap", [this] { NUQ_ShowTimeTableForm(this, OrdersSelection()); });
-    later("mmFindaddress", [this] { ShowFindAddressForm(); });
     later("mmDelete", [this] {
         if (TABook *book = EditorBook())
             DeleteSelected(*book, 101);
     });
-    Command("mmShowmap")->setProperty("built", false);
 
     connect(OrdersGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         const int header = OrdersGrid->horizontalHeader()->isVisible()
