@@ -425,6 +425,7 @@ public:
     void mmClearCacheClick();
     // 0 full, 1 the current row's area, 2 its person, through the filters.
     void SetScheduleViewMode(int mode);
+
     // ---- deleting records (main_window/deleting.cpp) ----
     // The delete event of record books: marks live selected orders
     // "Deleted", or deletes the records on the server and then in the cache.

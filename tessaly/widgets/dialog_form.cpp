@@ -4,6 +4,7 @@
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/link/modal_forms.h"
 #include "tessaly/widgets/form_placement.h"
+#include "tessaly/widgets/skin_control.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -272,6 +273,8 @@ void TNUQDialogForm::showEvent(QShowEvent *event)
     // A window shown again by the desktop (restored from the task bar) is
     // already registered.
     if (!event->spontaneous()) {
+        if (SkinControl)
+            SkinControl->ApplyToControl(this);
         Registered = true;
         NUQ_RegisterDialog(OwnerGone ? nullptr : parentWidget(), this);
         StatusBar->setMinimumHeight(

@@ -230,6 +230,7 @@ TEST_F(CommandsTest, AServerRequestDoneMovesTheTopDialogAndWaitsForACoveredOne)
     };
 
     auto *search = new WaitingDialog(window.get());
+    search->setWindowTitle(QStringLiteral("Search"));
     search->Key = 900001;
     search->show();
     search->StartProcess(1);
@@ -250,7 +251,6 @@ TEST_F(CommandsTest, AServerRequestDoneMovesTheTopDialogAndWaitsForACoveredOne)
     EXPECT_EQ(search->phases, (std::vector<int>{1, 2, 1, 2}));
 
     // How a work dialog looks over the main window while it works.
-    search->setWindowTitle(QStringLiteral("Search"));
     search->SetInfoImage(NUQ_GetDialogBitmap(8));
     search->SetMessage(QStringLiteral(
         "Searching the orders of every served area for the customer number typed below. The "
