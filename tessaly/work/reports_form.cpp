@@ -183,7 +183,7 @@ void TOrvCReportsFrm::BuildForm()
         label->move(0, px(top) + 4);
         auto *combo = new QComboBox(pnOpts);
         combo->setObjectName(QString::fromLatin1(name));
-        combo->setGeometry(px(80), px(top), px(205), px(24));
+        combo->setGeometry(px(100), px(top), px(185), px(24));
         combo->addItem(QStringLiteral("All"), 0);
         return combo;
     };
@@ -196,16 +196,16 @@ void TOrvCReportsFrm::BuildForm()
     DpFrom = new QDateEdit(pnOpts);
     DpFrom->setObjectName(QStringLiteral("DpFrom"));
     DpFrom->setCalendarPopup(true);
-    DpFrom->setGeometry(px(80), px(130), px(120), px(24));
+    DpFrom->setGeometry(px(100), px(130), px(140), px(24));
     LbDTo = new QLabel(QStringLiteral("To :"), pnOpts);
     LbDTo->move(0, px(164) + 4);
     DpTo = new QDateEdit(pnOpts);
     DpTo->setObjectName(QStringLiteral("DpTo"));
     DpTo->setCalendarPopup(true);
-    DpTo->setGeometry(px(80), px(164), px(120), px(24));
+    DpTo->setGeometry(px(100), px(164), px(140), px(24));
     CbAllDates = new QCheckBox(QStringLiteral("All dates"), pnOpts);
     CbAllDates->setObjectName(QStringLiteral("CbAllDates"));
-    CbAllDates->move(px(80), px(198));
+    CbAllDates->move(px(100), px(198));
     pnOpts->hide();
 
     pnTmpls = new QWidget(GbReports);
