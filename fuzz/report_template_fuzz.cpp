@@ -91,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     params.SetPath(reports.toUtf8().constData());
 
     TCustomPrintMaster master(nullptr, nullptr);
+    ASaveErrorLog = false; // reports go to stderr, not to a log in the tree
     master.SetPrintObject(&params, potReport);
     auto &report = *static_cast<TPrMCustomReport *>(master.PrintObject);
     if (!report.LoadFromFile())
