@@ -690,6 +690,28 @@ void TOrvCReportsFrm::closeEvent(QCloseEvent *event)
                           QStringLiteral("FRM_") + QString::number(TemplatesMode ? 1 : 0));
 }
 
+QString TOrvCReportsFrm::ReportHead(const QString &desc) const
+{
+    QString head = desc;
+    if (!TemplatesMode) {
+        const auto day = [](const QDateEdit *edit) {
+            return edit->date().toString(QStringLiteral("yyyy.MM.dd"));
+        };
+        QString dates;
+        if (CbAllDates->isChecked())
+            dates = QStringLiteral("For all dates");
+        else if (DpFrom->date() != DpTo->date())
+            dates = QStringLiteral("From: ") + day(DpFrom) + QStringLiteral(" | To: ") + day(DpTo);
+        else
+            dates = QStringLiteral("Date: ") + day(DpFrom);
+        head += QStringLiteral(" | Area : ") + CbArea->currentText() +
+                QStringLiteral(" | Personnel : ") + CbPersonnel->currentText() +
+                QStringLiteral(" | Type : ") + CBOrdType->currentText() + QStringLiteral("\r\n") +
+                dates;
+    }
+    return head + QStringLiteral("  ");
+}
+
 void TOrvCReportsFrm::NextProcessingStep()
 {
     if (!isVisible() || ProcessingStep < 0) {
@@ -758,24 +780,7 @@ void TOrvCReportsFrm::NextProcessingStep()
     const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
     params.SetName(file.mid(slash + 1).toUtf8().constData());
     params.SetPath(file.left(slash + 1).toUtf8().constData());
-    QString head = desc;
-    if (!TemplatesMode) {
-        QString dates;
-        if (CbAllDates->isChecked())
-            dates = QStringLiteral("For all dates");
-        else if (DpFrom->date() != DpTo->date())
-            dates = QStringLiteral("From: ") +
-                    DpFrom->date().toString(QStringLiteral("yyyy.MM.dd")) +
-                    QStringLiteral(" | To: ") + DpTo->date().toString(QStringLiteral("yyyy.MM.dd"));
-        else
-            dates =
-                QStringLiteral("Date: ") + DpFrom->date().toString(QStringLiteral("yyyy.MM.dd"));
-        head += QStringLiteral(" | Area : ") + CbArea->currentText() +
-                QStringLiteral(" | Personnel : ") + CbPersonnel->currentText() +
-                QStringLiteral(" | Type : ") + CBOrdType->currentText() + QStringLiteral("\r\n") +
-                dates;
-    }
-    head += QStringLiteral("  ");
+    const QString head = ReportHead(desc);
     master->SetHead(head.toUtf8().constData());
     master->SetOrientation(poPortrait);
     master->SetPrintObject(&params, potReport);
