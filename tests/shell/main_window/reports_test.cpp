@@ -6,11 +6,13 @@
 #include "support/artefacts.h"
 
 #include "printlib/print_master.h"
+#include "tessaly/common/vocabulary.h"
 #include "tessaly/work/reports_form.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -147,4 +149,32 @@ TEST_F(ReportsTest, ACloseWhileWaitingIsRefusedCancelsAndHides)
     QApplication::processEvents();
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(PrintMaster->GetActive());
+}
+
+TEST_F(ReportsTest, TripReportSendsItsOrdersAndPersonnelQueries)
+{
+    StartPeer();
+    Build().show();
+    QApplication::processEvents();
+    ASSERT_TRUE(ConnectAndLoad());
+    TOrvCReportsFrm *form = OpenReports("Trips");
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->WithTrips);
+    form->CbAreaChange();
+    ASSERT_GT(form->CbPersonnel->count(), 1) << "the cached personnel are offered";
+    form->CbPersonnel->setCurrentIndex(1);
+    const qlonglong staff = form->CbPersonnel->currentData().toLongLong();
+    form->CBOrdType->setCurrentText(QStringLiteral("Scheduled"));
+    form->BtGenerate->click();
+    ASSERT_TRUE(WaitFor([] { return PrintMaster->GetActive(); }, 20000))
+        << boxes.join(QLatin1Char('\n')).toStdString();
+    const QString orders =
+        QStringLiteral("select * from disp_order where status<>'' and staff_id='%1'  and "
+                       "( status='Scheduled' )")
+            .arg(staff);
+    const QStringList queries = QueriesReceived();
+    EXPECT_TRUE(queries.contains(orders)) << queries.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(queries.contains(QString::fromStdString(StaffLoadQuery)));
+    PrintMaster->Close();
+    QApplication::processEvents();
 }
