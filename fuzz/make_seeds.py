@@ -228,6 +228,36 @@ def geo_map_descriptors():
     }
 
 
+def geo_map_replies():
+    view = mapdraw.descriptor(64, 48, 7000, -99.0, 39.0)
+    picture = mapdraw.render(64, 48, 7000, -99.0, 39.0, {})
+    return {
+        "one_byte": view + b"\0G",
+        "thirty": view + b"\0",
+        "picture": view + b"\0" + picture,
+        "picture_odd": view + b"\0" + picture + (b"" if len(picture) % 2 else b"!"),
+    }
+
+
+def address_replies():
+    def field(data):
+        return struct.pack("<i", len(data)) + data
+
+    def result(state, city, quality):
+        return (field(b"x") + field(state) + field(city) + field(b"1 Main St") + field(b"-1") +
+                field(struct.pack("<idd", quality, 29.4, -98.5)))
+
+    head = bytes(20)
+    return {
+        "three": head + struct.pack("<i", 0) + result(b"TX", b"A", 5) + result(b"TX", b"B", 7) +
+        result(b"NM", b"C", 6),
+        "not_found": head + struct.pack("<i", 1),
+        "negative": head + struct.pack("<i", 0) + result(b"TX", b"A", 5) + struct.pack("<i", -4),
+        "short_position": head + struct.pack("<i", 0) + field(b"x") + field(b"TX") + field(b"A") +
+        field(b"") + field(b"") + field(bytes(19)),
+    }
+
+
 def items_packages():
     import random
     rnd = random.Random(5)
@@ -255,6 +285,8 @@ HARNESSES = {
     "number_text": number_texts,
     "date_text": date_texts,
     "geo_map_descriptor": geo_map_descriptors,
+    "geo_map_reply": geo_map_replies,
+    "address_reply": address_replies,
     "items_package": items_packages,
 }
 

@@ -156,7 +156,8 @@ void NUQ_NotifyTopDialog(std::int32_t key, bool success)
             dialog->RequestFailed(key);
         return;
     }
-    // The time table window leaves its waiting state whatever the outcome.
+    // The time table window leaves its waiting state whatever the outcome,
+    // but only for its own request.
     if (top->inherits("TKTTimeTableForm"))
-        QMetaObject::invokeMethod(top, "SetWaiting", Q_ARG(bool, false));
+        QMetaObject::invokeMethod(top, "RequestEnded", Q_ARG(int, key));
 }

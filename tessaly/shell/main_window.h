@@ -32,6 +32,11 @@
 //   printing.cpp          printing the grids and the map
 //   commands.cpp          the menus' commands and Stop
 //   schedule_commands.cpp the geography, trip and schedule commands
+//   geo_pictures.cpp      map pictures: requests, replies, showing one
+//   geo_page.cpp          the geographic page: its commands, tools and mouse
+//   geo_navigate.cpp      moving between map views, map labels
+//   geo_overlay.cpp       orders, trips and labels over the map; picking
+//   geo_trips.cpp         the trip on show: on the map and described
 //   dragging.cpp          dragging records between grids
 //   deleting.cpp          deleting records
 //   free_time.cpp         free-time requests and the time table window
@@ -73,7 +78,12 @@ class APopupMenu;
 class TNUQSetupForm;
 class TOrvCMainForm;
 class BackNextList;
+class OrvCGeoMapItem;
 class OrvCGeoMapsList;
+struct GeoFrame;
+class TGeoMapTool;
+class TGeoPaintBox;
+class QMouseEvent;
 class OrvClientSendTh;
 class TABook;
 class TAComboBox;
@@ -297,6 +307,69 @@ public:
     // The grid adapter of a data grid, null for none.
     ASDMGridView *GridAdapterOf(const QTableView *view) const;
 
+    // ---- geographic map (main_window/geo_*.cpp) ----
+    // Map pictures (geo_pictures.cpp).
+    void RequestGeoMapImage(OrvCGeoMapItem &view);
+    void ReadMessToGeoMaps(const _NetMess &message);
+    // Puts the view's picture on the page, or empties the page for none.
+    void GeoMapToScreen(const OrvCGeoMapItem *view);
+    // The page (geo_page.cpp): commands, tools, coordinates and mouse.
+    void BuildGeoPage();
+    void SelectGeoMapForState();
+    void RefreshGeoMap();
+    void UpdateGeoMapTools();
+    void UpdateGeographyMenu();
+    void mmZoomInClick(QAction *sender);
+    void mmClearlabelClick();
+    void mmCleartripinfoClick();
+    void ShowGeoCoordinates(int x, int y);
+    void GeoPaintBoxMouseDown(QMouseEvent *event);
+    void GeoPaintBoxMouseMove(QMouseEvent *event);
+    void GeoPaintBoxMouseUp(QMouseEvent *event);
+    void GeoBoxMouseWheel(bool down);
+    // The view shown by the current history state; none when there is none.
+    OrvCGeoMapItem *CurrentGeoView() const;
+    bool GeoPictureEmpty() const;
+    bool GeoPageActive() const;
+    // The Stop command's and the geographic failure's step: the current
+    // state shows view 0, refreshed.
+    void ShowGeoBaseView();
+    // The Stop command's map and finder steps: a running address search
+    // stops, map requests are forgotten, the map page shows view 0.
+    void StopGeoAndFinder();
+    // Moving between views (geo_navigate.cpp); `command` null for the mouse
+    // tools.
+    void GeoMapNavigate(QAction *command);
+    bool CalcOrdersGeoFrame(const TABook *book, GeoFrame *frame);
+    // Records a view as a new history state (or, while a state is applied,
+    // in the current one) and shows it.
+    void ShowGeoViewInHistory(int index, bool overwrite);
+    bool AddMapLabel(const std::string &text, bool show, double longitude, double latitude);
+    void ShowBookOnGeoMap(TABook *book);
+    // The trip on show (geo_trips.cpp).
+    bool FillTripInformation(bool oneTrip);
+    bool ShowTripsOnGeoMap();
+    bool ShowTripDescription();
+    // Kind 0 map and description, 1 description, 2 map; of the day's trips
+    // of the current schedule row, or of the trip at the current cell.
+    void ShowTripInformation(int kind, bool oneTrip);
+    void BuildTripCommands();
+    // What the schedule map's rows give the trip collection: whether its
+    // days start and end at the home point, and its column count.
+    bool TripUseHomePoints = false;
+    int TripColCount = 61;
+    // The overlay (geo_overlay.cpp).
+    void GeoOrdSelTimerTimer();
+    bool GeoMapObjectsAtPoint(int x, int y);
+    void HintDisableTimerTimer();
+    // The blink phase of selected markers and stops; flips at each step.
+    bool GeoBlinkOn = false;
+    std::unique_ptr<TGeoMapTool> GeoTool;
+    QTimer *HintDisableTimer = nullptr;
+    QLabel *lbLongiInfo = nullptr;
+    QLabel *lbLatiInfo = nullptr;
+    bool GeoLeftHeld = false;
+
     // ---- saving edited records (main_window/saving.cpp) ----
     // The post event of record books: stores the book's pending updates in
     // the cache and sends them as one record set (code 2, `code` as its
@@ -348,8 +421,6 @@ public:
     void mmGeographyPopup(QMenu *menu);
     void mmSchedulePopup();
     void mmTripsClick();
-    void mmCleartripinfoClick();
-    void mmClearlabelClick();
     void mmClearCacheClick();
     // 0 full, 1 the current row's area, 2 its person, through the filters.
     void SetScheduleViewMode(int mode);
@@ -586,7 +657,7 @@ public:
     QToolBar *TBGeoTools = nullptr;
     QScrollArea *GeoBox = nullptr;
     QLabel *GeoImage = nullptr;
-    QWidget *GeoPaintBox = nullptr;
+    TGeoPaintBox *GeoPaintBox = nullptr;
     QTimer *GeoOrdSelTimer = nullptr;
     StatusPanels *StatBar = nullptr;
     QToolBar *TBSession = nullptr;

@@ -92,3 +92,11 @@ void NUQ_CopyActiveControl();
 // unchanged.
 void NUQ_GetScheduleMapHint(QString &hintText, bool &canShow, QWidget *hintControl,
                             const QPoint &cursorPos);
+
+// The geographic map's labels (forwarders of the main window's AddMapLabel
+// and ShowBookOnGeoMap): a label `name` at the point, shown on the map page
+// when `show` is set; false when the point has no position or there is no
+// window. The book's last record is labelled with its table's caption and
+// its first text.
+bool NUQ_AddGeoMapLabel(double longitude, double latitude, const std::string &name, bool show);
+void NUQ_ShowBookOnGeoMap(TABook *book);

@@ -279,8 +279,6 @@ void TOrvCMainForm::BuildCommands()
         connect(action, &QAction::triggered, this, handler);
     };
     later("mmTimemap", [this] { NUQ_ShowTimeTableForm(this, OrdersSelection()); });
-    later("mmFindaddress", [this] { ShowFindAddressForm(); });
-    Command("mmShowmap")->setProperty("built", false);
 
     connect(OrdersGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         const int header = OrdersGrid->horizontalHeader()->isVisible()

@@ -8,6 +8,8 @@
 // cleared before use.
 
 #include "tessaly/shell/main_window.h"
+#include "tessaly/views/geo_map_tools.h"
+#include "tessaly/views/geo_paint_box.h"
 
 #include "tessaly/widgets/focus_frame.h"
 #include "tessaly/widgets/tool_window.h"
@@ -57,6 +59,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <QWheelEvent>
 
 #include <atomic>
 #include <exception>
@@ -194,6 +197,7 @@ void TOrvCMainForm::CreateGeoMaps()
     GeoMaps = std::make_unique<OrvCGeoMapsList>(AppDir() + QStringLiteral("KTMaps/"),
                                                 QStringLiteral("USAMap.gif"), 36.195, -97.3, 33000,
                                                 5, 7000, 1269, 903);
+    BuildGeoPage();
 }
 
 void TOrvCMainForm::CreateToolsAndBooks()
@@ -444,7 +448,11 @@ void TOrvCMainForm::showEvent(QShowEvent *event)
 
 bool TOrvCMainForm::eventFilter(QObject *watched, QEvent *event)
 {
-    // The map box's own handling comes with the geographic map.
+    // The map box scrolls by 5 pixels a wheel notch.
+    if (GeoBox && watched == GeoBox->viewport() && event->type() == QEvent::Wheel) {
+        GeoBoxMouseWheel(static_cast<QWheelEvent *>(event)->angleDelta().y() < 0);
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -16,6 +16,7 @@
 #include "tessaly/model/grid_cell_rules.h"
 #include "tessaly/model/rounds_list.h"
 #include "tessaly/shell/status_panels.h"
+#include "tessaly/views/geo_paint_box.h"
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/data_grid_view.h"
 #include "tessaly/widgets/grid_cell_delegate.h"
@@ -275,15 +276,4 @@ void TOrvCMainForm::StoreOrderInHistory(std::int32_t orderId)
         return;
     if (_DBFiltersItem *item = state->Item(state->ActivePage))
         item->OrderId = orderId;
-}
-
-void TOrvCMainForm::GeoPaintBoxPaint(QWidget *sender)
-{
-    // The geographic overlay comes with the geographic map page.
-    Q_UNUSED(sender);
-}
-
-void TOrvCMainForm::FillDrawGeoOrdersList()
-{
-    // The orders drawn on the geographic map come with its page.
 }

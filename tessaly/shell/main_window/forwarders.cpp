@@ -33,3 +33,15 @@ void NUQ_GetScheduleMapHint(QString &hintText, bool &canShow, QWidget *hintContr
     hintText = map->GetTripHint(cursorPos);
     canShow = !hintText.isEmpty();
 }
+
+bool NUQ_AddGeoMapLabel(double longitude, double latitude, const std::string &name, bool show)
+{
+    // The window takes the text first and the longitude before the latitude.
+    return MainFormInstance && MainFormInstance->AddMapLabel(name, show, longitude, latitude);
+}
+
+void NUQ_ShowBookOnGeoMap(TABook *book)
+{
+    if (MainFormInstance)
+        MainFormInstance->ShowBookOnGeoMap(book);
+}

@@ -8,6 +8,7 @@
 // (SetCommandEnabled never enables them).
 
 #include "tessaly/shell/main_window.h"
+#include "tessaly/views/geo_paint_box.h"
 
 #include "tessaly/model/command_rules.h"
 #include "tessaly/widgets/tool_window.h"
@@ -430,9 +431,7 @@ void TOrvCMainForm::BuildPages()
     GeoImage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     GeoBox->setWidget(GeoImage);
     GeoBox->setWidgetResizable(true);
-    GeoPaintBox = new QWidget(GeoImage);
-    GeoPaintBox->setObjectName(QStringLiteral("GeoPaintBox"));
-    GeoPaintBox->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    GeoPaintBox = new TGeoPaintBox(GeoImage);
     geoLayout->addWidget(GeoBox, 1);
 
     GeoOrdSelTimer = new QTimer(this);

@@ -2,6 +2,7 @@
 // the changes of other clients.
 
 #include "tessaly/shell/main_window.h"
+#include "tessaly/views/find_address_form.h"
 
 #include "platform/client_socket.h"
 #include "platform/local_authorizer.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QPointer>
+#include <QPushButton>
 
 #include <algorithm>
 #include <exception>
@@ -184,8 +186,11 @@ void TOrvCMainForm::ReadGeoFailure(const _MessHeader &header, const NUQ_AdminNot
         if (QAction *reload = Command("mmClearCache"))
             reload->trigger();
     }
+    if (FindAddressForm && FindAddressForm->Searching())
+        FindAddressForm->BtFind->click();
     if (GeoMaps)
         GeoMaps->ResetRequests();
+    ShowGeoBaseView();
     NUQ_ShowServerNotification(this,
                                QStringLiteral("Server detected error in the geographical part."));
     ContinueReports(true);

@@ -190,10 +190,7 @@ void TOrvCMainForm::RestoreViewState()
         LoadOrders(nullptr);
         QWidget *page = OrdMapPages->currentWidget();
         if (page == GeoMapPage) {
-            // The geographic map shows the state's view when it is built;
-            // until then its page is repainted.
-            if (GeoPaintBox)
-                GeoPaintBox->update();
+            RefreshGeoMap();
         } else if (page == MapPage && ScheduleMap) {
             // The schedule map's own filters come with the schedule itself.
             ScheduleMap->BeginUpdate();

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QTableView>
@@ -135,9 +136,10 @@ void TOrvCMainForm::mmPrintordersClick(QObject *sender)
 
 QImage *TOrvCMainForm::GetGeoMapBitmap()
 {
-    // The geographic page is not drawn yet: the map is the base map picture
-    // alone, and its overlay adds nothing.
-    const QImage picture(GeoMapFile());
+    // The picture on show with its overlay; away from the map page, the
+    // base map picture.
+    const QImage picture = GeoImage && !GeoImage->pixmap().isNull() ? GeoImage->pixmap().toImage()
+                                                                    : QImage(GeoMapFile());
     if (picture.isNull())
         return nullptr;
     auto *bitmap = new QImage(picture.size(), QImage::Format_RGB32);
@@ -146,13 +148,6 @@ QImage *TOrvCMainForm::GetGeoMapBitmap()
     painter.drawImage(QPoint(0, 0), picture);
     DrawGeoOverlay(painter, 0);
     return bitmap;
-}
-
-void TOrvCMainForm::DrawGeoOverlay(QPainter &painter, int mode)
-{
-    // Trips and order labels join the map picture with the geographic page.
-    Q_UNUSED(painter);
-    Q_UNUSED(mode);
 }
 
 void TOrvCMainForm::PrintMasterShow(QWidget *printWindow)

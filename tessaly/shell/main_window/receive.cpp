@@ -4,6 +4,7 @@
 // (dialogs, message boxes, long cache updates) and so lets further reads in.
 
 #include "tessaly/shell/main_window.h"
+#include "tessaly/views/find_address_form.h"
 
 #include "platform/client_socket.h"
 #include "platform/widgets/message_box.h"
@@ -33,11 +34,11 @@ std::deque<std::unique_ptr<_NetMess>> &IncomingMessages()
 // again while bytes are left, so the window stays responsive under a flood.
 constexpr int MessagesPerRead = 64;
 
-// Address results are wanted only while the Find address window exists; the
-// window itself drops results that come when it is not searching.
+// Address results are taken only while the Find address window searches: a
+// late reply to a stopped search is dropped.
 bool FindAddressSearching()
 {
-    return FindAddressForm != nullptr;
+    return FindAddressForm != nullptr && FindAddressForm->Searching();
 }
 
 } // namespace
@@ -133,12 +134,14 @@ void TOrvCMainForm::ProcessNetMessage(std::unique_ptr<_NetMess> message)
                 if (FindAddressSearching())
                     ReadFindAddressReply(current);
                 break;
+            case 107:
+                ReadMessToGeoMaps(current);
+                break;
             case 109:
                 ReadMessToTimeTable(current);
                 break;
             default:
-                // Unknown codes, and map pictures (107) until the geographic
-                // map takes them, are dropped.
+                // Unknown codes are dropped.
                 break;
             }
         } catch (...) {

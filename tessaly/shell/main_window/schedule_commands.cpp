@@ -94,33 +94,6 @@ void TOrvCMainForm::mmTripsClick()
     SetCommandEnabled(Command("mmClearCache"), on);
 }
 
-void TOrvCMainForm::mmCleartripinfoClick()
-{
-    if (TripsBook)
-        TripsBook->Clear();
-    const QAction *showOrders = Command("mmShoworders");
-    if (GeoOrdSelTimer) {
-        if (showOrders && showOrders->isChecked())
-            GeoOrdSelTimer->start();
-        else
-            GeoOrdSelTimer->stop();
-    }
-    if (GeoPaintBox)
-        GeoPaintBox->update();
-    if (TripInfoWindow)
-        TripInfoWindow->close();
-}
-
-void TOrvCMainForm::mmClearlabelClick()
-{
-    SetCommandEnabled(Command("mmClearlabel"), false);
-    if (!GeoMaps || GeoMaps->Labels.Count() == 0)
-        return;
-    GeoMaps->Labels.Clear();
-    if (ActivePage() == TActivePage::Geography && GeoBox)
-        GeoBox->repaint();
-}
-
 void TOrvCMainForm::mmClearCacheClick()
 {
     mmCleartripinfoClick();

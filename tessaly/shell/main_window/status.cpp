@@ -7,6 +7,7 @@
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/session_globals.h"
 #include "tessaly/shell/status_panels.h"
+#include "tessaly/views/find_address_form.h"
 #include "tessaly/widgets/image_lists.h"
 #include "tessaly/widgets/status_image.h"
 
@@ -37,9 +38,11 @@ void TOrvCMainForm::BuildStatusBar()
         if (panel == 0) {
             StatusPanels::DrawPanelImage(painter, rect, CursorsListImage(3), online);
         } else if (panel == 1) {
-            // Image 2 (finder shown) and the blink of image 3 come with the
-            // finder window; without it the icon is image 3.
-            StatusPanels::DrawPanelImage(painter, rect, CursorsListImage(3), online);
+            // The finder's icon: image 2 while its window shows, and
+            // blinking while it hides after a search.
+            const bool lit =
+                FindAddressForm && (FindAddressForm->isVisible() || FindAddressForm->IndicatorOn);
+            StatusPanels::DrawPanelImage(painter, rect, CursorsListImage(lit ? 2 : 3), online);
         }
     };
     StatBar->OnMouseMove = [this](int x, int) { StatBarMouseMove(x); };
@@ -72,7 +75,16 @@ void TOrvCMainForm::StatBarMouseDown(int x)
 
 void TOrvCMainForm::ShowFindAddressForm()
 {
-    // The address finder window comes with the map views; nothing to show yet.
+    if (!FindAddressForm) {
+        FindAddressForm = new TFindAddrForm(this, QString(), NUQ_GetDialogBitmap(11));
+        OnFindAddressResult = [](const std::uint8_t *bytes, std::int32_t length) {
+            if (FindAddressForm)
+                FindAddressForm->DecodeResultBuffer(bytes, length);
+        };
+    }
+    FindAddressForm->show();
+    FindAddressForm->raise();
+    FindAddressForm->activateWindow();
 }
 
 void TOrvCMainForm::UpdateStatusBar()

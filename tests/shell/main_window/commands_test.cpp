@@ -27,9 +27,7 @@
 namespace {
 
 // The commands whose work is not part of the program yet.
-const char *const NotBuilt[] = {"mmFindaddress", "mmShowmap",     "mmTimemap",
-                                "mmMoveleft",    "mmZoomIn",      "mmShoworders",
-                                "mmTripMap",     "mmOneTripDesc", "mmShowMaptripdsc"};
+const char *const NotBuilt[] = {"mmTimemap"};
 
 class CommandsTest : public OnlineTest
 {

@@ -1,0 +1,118 @@
+// Map pictures from the server: asking for a view's picture (code 106),
+// storing the pictures of a reply (code 107) in their views, and putting a
+// view's picture on the geographic page.
+
+#include "tessaly/shell/main_window.h"
+
+#include "tessaly/common/global_error.h"
+#include "tessaly/link/message_format.h"
+#include "tessaly/link/message_reader.h"
+#include "tessaly/model/back_next_list.h"
+#include "tessaly/model/geo_map_reply.h"
+#include "tessaly/model/geo_maps_list.h"
+#include "tessaly/views/geo_paint_box.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+
+#include <stdexcept>
+
+namespace {
+
+// A map picture is decoded only within these bounds: a server view is at
+// most a screen, the base map a little more.
+constexpr int GeoPictureAllocationMb = 64;
+constexpr int GeoPictureMaxSide = 8192;
+
+QImage DecodeGeoPicture(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "gif");
+    reader.setAllocationLimit(GeoPictureAllocationMb);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > GeoPictureMaxSide || size.height() > GeoPictureMaxSide))
+        throw std::runtime_error("Map picture is too large");
+    QImage image = reader.read();
+    if (image.isNull())
+        throw std::runtime_error("Map picture is not readable: " +
+                                 reader.errorString().toStdString());
+    return image;
+}
+
+} // namespace
+
+void TOrvCMainForm::RequestGeoMapImage(OrvCGeoMapItem &view)
+{
+    NetBufferList blocks;
+    const QByteArray descriptor = view.Descriptor.Encode();
+    blocks.AddData(descriptor.constData(), static_cast<std::int32_t>(descriptor.size()));
+    // Replies are matched by description, so the number is not kept.
+    if (NUQ_SendNetMessage(GeoMapRequestCode, GeoMapRequestParam, &blocks) != 0)
+        view.Requested = true;
+}
+
+void TOrvCMainForm::ReadMessToGeoMaps(const _NetMess &message)
+{
+    if (!GeoMaps || message.Header.BlockCount == 0 || message.Header.BodyLength == 0)
+        return;
+    std::unique_ptr<NetBufferList> blocks = NUQ_SplitNetBuffers(message);
+    if (!blocks)
+        return;
+    try {
+        for (int i = 0; i < blocks->Count(); ++i) {
+            const _NetBufItem &block = *blocks->Item(i);
+            const int index = NUQ_StoreGeoMapReply(
+                *GeoMaps, reinterpret_cast<const char *>(block.Data), block.Length);
+            const _BNValues *state = History ? History->Current() : nullptr;
+            if (index >= 0 && state && OrdMapPages &&
+                state->ActivePage == OrdMapPages->indexOf(GeoMapPage) &&
+                state->GeoMapIndex == index)
+                RefreshGeoMap();
+        }
+    } catch (...) {
+        NUQ_ClearNetBuffers(blocks.get());
+        throw;
+    }
+    // The body belongs to the message.
+    NUQ_ClearNetBuffers(blocks.get());
+}
+
+void TOrvCMainForm::GeoMapToScreen(const OrvCGeoMapItem *view)
+{
+    if (!GeoBox || !GeoImage)
+        return;
+    if (!GeoImage->pixmap().isNull())
+        GeoImage->clear();
+    if (!view || view->Picture.isEmpty()) {
+        // Only the box's background shows.
+        GeoBox->setWidgetResizable(true);
+        GeoPaintBox->setGeometry(GeoImage->rect());
+        GeoBox->viewport()->update();
+        return;
+    }
+    try {
+        const QImage image = DecodeGeoPicture(view->Picture);
+        GeoBox->setWidgetResizable(false);
+        GeoImage->setPixmap(QPixmap::fromImage(image));
+        GeoImage->resize(image.size());
+        GeoPaintBox->setGeometry(QRect(QPoint(0, 0), image.size()));
+        // The scroll bars that the size brings take their room first.
+        QCoreApplication::sendPostedEvents(GeoBox, QEvent::LayoutRequest);
+        QScrollBar *v = GeoBox->verticalScrollBar();
+        QScrollBar *h = GeoBox->horizontalScrollBar();
+        v->setValue((v->maximum() + v->minimum()) / 2);
+        h->setValue((h->maximum() + h->minimum()) / 2);
+    } catch (const std::exception &e) {
+        GeoImage->clear();
+        GeoBox->setWidgetResizable(true);
+        AGlobalError(std::string(e.what()) + "\nTOrvCMainForm::GeoMapToScreen");
+    }
+    GeoBox->viewport()->update();
+}

@@ -1,0 +1,267 @@
+#include "tessaly/views/geo_overlay_draw.h"
+
+#include "tessaly/cache/record_book.h"
+#include "tessaly/model/geo_maps_list.h"
+#include "tessaly/model/geo_overlay_model.h"
+#include "tessaly/model/rounds_list.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPolygon>
+
+#include <optional>
+#include <unordered_set>
+
+namespace {
+
+const QColor Cyan(0, 255, 255);
+const QColor Lime(0, 255, 0);
+
+QImage MakeMarker(const QColor &flag, bool highlighted)
+{
+    QImage image(GeoMarkerSize, GeoMarkerSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    // The pole stands on the lower-left pixel, the point of the order.
+    p.setPen(QPen(Qt::black, 2));
+    p.drawLine(1, GeoMarkerSize - 1, 1, 1);
+    const QRect cloth(2, 1, GeoMarkerSize - 4, 11);
+    p.setPen(QPen(highlighted ? QColor(255, 0, 0) : QColor(Qt::black), highlighted ? 2 : 1));
+    p.setBrush(highlighted ? QColor(255, 255, 0) : flag);
+    p.drawRect(cloth);
+    if (highlighted) {
+        p.setBrush(flag);
+        p.setPen(Qt::NoPen);
+        p.drawRect(cloth.adjusted(4, 3, -4, -3));
+    }
+    return image;
+}
+
+std::unordered_set<std::intptr_t> SelectedIds(const TABook *selection)
+{
+    std::unordered_set<std::intptr_t> ids;
+    for (int i = 0; selection && i < selection->Count(); ++i)
+        ids.insert(selection->Item(i)->GetValue(GeoOrderIdSlot));
+    return ids;
+}
+
+// Blink state of a drawn item; whether it shows highlighted.
+bool Blink(TABookItem &item, bool selected, bool phase)
+{
+    item.SetValue(GeoBlinkSlot, selected ? (phase ? 1 : 0) : -1);
+    return selected && phase;
+}
+
+void DrawRoutes(QPainter &painter, const TGeoOverlayInput &input, const GeoProjection &projection)
+{
+    const TABook &book = *input.TripsBook;
+    // The route is drawn as its segments: one long self-crossing path would
+    // cost far more to stroke, and round caps join the segments alike.
+    QList<QLine> segments;
+    QList<QPoint> vertices;
+    std::optional<QPoint> last; // the pen's position; none after a break
+    for (int row = 1; row + 1 < book.Count(); ++row) {
+        const NUQ_RoundItem *trip = input.Trips->GetItem(input.Trips->IndexOfRoundId(
+            static_cast<std::int32_t>(book.Item(row)->GetValue(GeoTripIdSlot))));
+        if (!trip)
+            continue;
+        for (const NUQ_MapPointsBuffer::Point &point : trip->GetPoints().Points) {
+            int x = 0;
+            int y = 0;
+            if (!NUQ_HasGeoPosition(point.Longitude, point.Latitude) ||
+                !projection.GeoToScreen(point.Longitude, point.Latitude, false, x, y)) {
+                last.reset();
+                continue;
+            }
+            const QPoint at(x, y);
+            if (last && *last != at)
+                segments << QLine(*last, at);
+            if (!last || *last != at)
+                vertices << at;
+            last = at;
+        }
+    }
+    if (segments.isEmpty())
+        return;
+    // The pen colour is combined with the map by AND: the route tints the
+    // map without hiding it. The lines go onto a white layer first, which is
+    // then ANDed with what lies below in one pass.
+    const int width = NUQ_GeoRoutePenWidth(input.View->Descriptor.Scale);
+    QRect bounds = QPolygon(vertices).boundingRect();
+    bounds.adjust(-width, -width, width, width);
+    const QRect device(0, 0, painter.device()->width(), painter.device()->height());
+    const QRect area = bounds & (painter.clipBoundingRect().isEmpty()
+                                     ? device
+                                     : painter.clipBoundingRect().toAlignedRect() & device);
+    if (area.isEmpty())
+        return;
+    QImage layer(area.size(), QImage::Format_RGB32);
+    layer.fill(Qt::white);
+    {
+        // Flat-ended lines with a round dot at each point look as a round
+        // pen does, at a fraction of its cost.
+        QImage dot(width, width, QImage::Format_ARGB32_Premultiplied);
+        dot.fill(Qt::transparent);
+        {
+            QPainter disc(&dot);
+            disc.setPen(Qt::NoPen);
+            disc.setBrush(Cyan);
+            disc.drawEllipse(QRectF(0, 0, width, width));
+        }
+        QPainter lines(&layer);
+        lines.translate(-area.topLeft());
+        lines.setPen(QPen(Cyan, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        lines.drawLines(segments);
+        const QPoint centre(width / 2, width / 2);
+        for (const QPoint &vertex : vertices)
+            lines.drawImage(vertex - centre, dot);
+    }
+    painter.save();
+    painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    painter.drawImage(area.topLeft(), layer);
+    painter.restore();
+}
+
+void DrawMarkers(QPainter &painter, const TGeoOverlayInput &input, const GeoProjection &projection,
+                 const std::unordered_set<std::intptr_t> &selected, bool blinkOnly)
+{
+    const std::vector<QImage> &images = NUQ_GeoLabelImages();
+    TABook &orders = *input.Orders;
+    for (int i = 0; i < orders.Count(); ++i) {
+        TABookItem &item = *orders.Item(i);
+        const double longitude = item.GetNumber(GeoLongitudeSlot);
+        if (longitude == 0)
+            continue;
+        const bool isSelected = selected.count(item.GetValue(GeoOrderIdSlot)) != 0;
+        if (blinkOnly && !isSelected && item.GetValue(GeoBlinkSlot) == -1)
+            continue;
+        int x = 0;
+        int y = 0;
+        const auto kind = item.GetValue(GeoMarkerKindSlot);
+        if (!projection.GeoToScreen(longitude, item.GetNumber(GeoLatitudeSlot), true, x, y) ||
+            kind < 0 || kind >= GeoHighlightOffset)
+            continue;
+        const int picture = static_cast<int>(kind) +
+                            (Blink(item, isSelected, input.BlinkOn) ? GeoHighlightOffset : 0);
+        painter.drawImage(QPoint(x, y - GeoMarkerSize), images[static_cast<std::size_t>(picture)]);
+    }
+}
+
+void DrawStops(QPainter &painter, const TGeoOverlayInput &input, const GeoProjection &projection,
+               const std::unordered_set<std::intptr_t> &selected, bool blinkOnly)
+{
+    TABook &book = *input.TripsBook;
+    const int n = book.Count();
+    painter.save();
+    painter.setPen(QPen(Qt::black, 1));
+    const QFontMetrics metrics(painter.font());
+    std::optional<QRect> previous;
+    for (int row = 1; row < n; ++row) {
+        TABookItem &item = *book.Item(row);
+        const std::intptr_t orderId = item.GetValue(GeoOrderIdSlot);
+        const bool isSelected = orderId != 0 && selected.count(orderId) != 0;
+        if (blinkOnly && !isSelected && item.GetValue(GeoBlinkSlot) == -1)
+            continue;
+        double longitude = 0;
+        double latitude = 0;
+        int x = 0;
+        int y = 0;
+        if (!NUQ_TripStopPosition(book, *input.Trips, row, longitude, latitude) ||
+            !projection.GeoToScreen(longitude, latitude, true, x, y))
+            continue;
+        const GeoStopCircle circle = NUQ_GeoStopCircle(x, y, row, n, orderId != 0);
+        QColor brush = circle.HasOrder ? Cyan : Lime;
+        if (previous && *previous == circle.Box) {
+            // Stops at one place show as a stack.
+            painter.setBrush(brush);
+            painter.drawEllipse(circle.Box.translated(-4, -2));
+            painter.drawEllipse(circle.Box.translated(-2, -1));
+        }
+        if (Blink(item, isSelected, input.BlinkOn))
+            brush = Qt::white;
+        painter.setBrush(brush);
+        painter.drawEllipse(circle.Box);
+        previous = circle.Box;
+        painter.setBrush(Qt::NoBrush);
+        const QSize text(metrics.horizontalAdvance(circle.Text), metrics.height());
+        const QPoint at(circle.Box.left() + circle.Box.width() / 2 - text.width() / 2,
+                        circle.Box.top() + circle.Box.height() / 2 - text.height() / 2);
+        painter.drawText(QPoint(at.x(), at.y() + metrics.ascent()), circle.Text);
+    }
+    painter.restore();
+}
+
+void DrawLabels(QPainter &painter, const TGeoOverlayInput &input, const GeoProjection &projection)
+{
+    painter.save();
+    const QFontMetrics metrics(painter.font());
+    const TANUQMapObjectsList &labels = input.Maps->Labels;
+    for (int i = 0; i < labels.Count(); ++i) {
+        const TANUQCustomMapObject *label = labels.Item(i);
+        int x = 0;
+        int y = 0;
+        if (!label || !projection.GeoToScreen(label->Longitude, label->Latitude, true, x, y))
+            continue;
+        const QString text = QString::fromStdString(label->Text);
+        const QSize size = metrics.size(0, text);
+        const int left = x + 10;
+        const int bottom = y - 10;
+        const int right = left + size.width() + 2;
+        const int top = bottom - size.height() - 2;
+        const QPolygon balloon({QPoint(x, y), QPoint(left, bottom - 5), QPoint(left, top),
+                                QPoint(right, top), QPoint(right, bottom),
+                                QPoint(left + 5, bottom)});
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::white);
+        painter.drawPolygon(balloon);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawText(QRect(QPoint(left + 1, top + 1), size), Qt::AlignLeft | Qt::AlignTop,
+                         text);
+    }
+    painter.restore();
+}
+
+} // namespace
+
+const std::vector<QImage> &NUQ_GeoLabelImages()
+{
+    static const std::vector<QImage> images = [] {
+        const QColor flags[] = {QColor(30, 90, 230), QColor(240, 140, 0), QColor(120, 120, 120),
+                                QColor(0, 160, 60)};
+        std::vector<QImage> made;
+        for (const bool highlighted : {false, true})
+            for (const QColor &flag : flags)
+                made.push_back(MakeMarker(flag, highlighted));
+        return made;
+    }();
+    return images;
+}
+
+void NUQ_DrawGeoOverlay(QPainter &painter, const TGeoOverlayInput &input, bool blinkOnly)
+{
+    if (!input.Maps || !input.View)
+        return;
+    const GeoProjection projection = input.Maps->Projection(*input.View);
+    const std::unordered_set<std::intptr_t> selected = SelectedIds(input.Selection);
+    const bool trip = input.TripsBook && input.Trips;
+    if (!blinkOnly && trip)
+        DrawRoutes(painter, input, projection);
+
+    if (input.Orders)
+        DrawMarkers(painter, input, projection, selected, blinkOnly);
+    if (trip)
+        DrawStops(painter, input, projection, selected, blinkOnly);
+    if (!blinkOnly && input.Maps->Labels.Count() > 0)
+        DrawLabels(painter, input, projection);
+}
+
+void NUQ_DrawGeoRegionBand(QPainter &painter, int left, int top, int right, int bottom)
+{
+    painter.save();
+    painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(QPoint(left, top), QPoint(right, bottom)));
+    painter.restore();
+}

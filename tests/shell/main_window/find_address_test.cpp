@@ -1,0 +1,192 @@
+// The address finder against the test server: the server asked for the
+// longest city form first, shorter forms after a not-found, the shipped city
+// table as the last resort or at once without a street, literal wildcards,
+// the geographic failure stopping a search, and the label it puts on the map.
+
+#include "online_fixture.h"
+
+#include "support/artefacts.h"
+#include "tessaly/model/back_next_list.h"
+#include "tessaly/model/geo_maps_list.h"
+#include "tessaly/views/find_address_form.h"
+#include "tessaly/widgets/combo_box.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace {
+
+class FindAddressTest : public OnlineTest
+{
+protected:
+    void Open()
+    {
+        for (const char *folder : {"KTMaps", "KTTables"})
+            ASSERT_TRUE(QDir(dir.path()).mkpath(QLatin1String(folder)));
+        for (const char *file :
+             {"KTMaps/USAMap.gif", "KTTables/US_City.db", "KTTables/US_State.db"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_DATA_DIR "/") + QLatin1String(file),
+                                    Path(QLatin1String(file))));
+        StartPeer();
+        Build();
+        window->resize(1100, 800);
+        window->show();
+        ASSERT_TRUE(ConnectAndLoad());
+        ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
+        window->GeoMaps->ScreenWidth = 1280;
+        window->GeoMaps->ScreenHeight = 1024;
+        window->Command("mmFindaddress")->trigger();
+        ASSERT_NE(FindAddressForm, nullptr);
+        form = FindAddressForm;
+    }
+
+    void Fill(const QString &state, const QString &city, const QString &street)
+    {
+        const int at = state.isEmpty() ? 0 : form->StateCombo->findText(state, Qt::MatchStartsWith);
+        ASSERT_GE(at, 0);
+        form->StateCombo->FSetItemIndex(at);
+        form->edCity->setText(city);
+        form->edStreet->setText(street);
+    }
+
+    bool Find()
+    {
+        form->BtFind->click();
+        return WaitFor([this] { return !form->Searching(); }, 8000);
+    }
+
+    // The address search requests the server received, by city.
+    QStringList CitiesAsked() const
+    {
+        QStringList cities;
+        for (const QJsonObject &m : LogMessages())
+            if (m.value("dir") == "in" && m.value("code").toInt() == 104)
+                cities << m.value("blocks").toArray().at(3).toString();
+        return cities;
+    }
+
+    QString Cell(int row, int column) const
+    {
+        const QTableWidgetItem *item = form->grResults->item(row, column);
+        return item ? item->text() : QString();
+    }
+
+    TFindAddrForm *form = nullptr;
+};
+
+} // namespace
+
+TEST_F(FindAddressTest, ServerFindsTheAddressOfTheLongestCityFormFirst)
+{
+    Open();
+    EXPECT_FALSE(form->edStreet->isEnabled()) << "no street before a state and a city";
+    Fill(QStringLiteral("TX"), QStringLiteral("san  antonio"), QStringLiteral("Main St"));
+    EXPECT_TRUE(form->edStreet->isEnabled());
+    ASSERT_TRUE(Find());
+    EXPECT_EQ(CountReceived(104), 1);
+    EXPECT_GE(form->ResultCount(), 1);
+    EXPECT_EQ(Cell(0, 0), QStringLiteral("TX"));
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("San Antonio"));
+    EXPECT_TRUE(form->Status().endsWith(QStringLiteral(" found"))) << form->Status().toStdString();
+    form->grResults->setCurrentCell(0, 0);
+    EXPECT_TRUE(form->BtShowInMap->isEnabled());
+    test_support::SaveArtefact(form, QStringLiteral("find_address_results"));
+
+    form->BtShowInMap->click();
+    TOrvCMainForm &w = *window;
+    EXPECT_EQ(w.OrdMapPages->currentWidget(), w.GeoMapPage);
+    ASSERT_EQ(w.GeoMaps->Labels.Count(), 1);
+    EXPECT_EQ(w.GeoMaps->Labels.Item(0)->Text.rfind(" ; San Antonio , TX") != std::string::npos,
+              true);
+}
+
+TEST_F(FindAddressTest, NotFoundTriesShorterCityFormsThenTheCityTable)
+{
+    Open();
+    Fill(QStringLiteral("TX"), QStringLiteral("San Antonio Xyz"), QStringLiteral("Main St"));
+    ASSERT_TRUE(Find());
+    EXPECT_EQ(CitiesAsked(),
+              (QStringList{QStringLiteral("San Antonio Xyz"), QStringLiteral("San Antonio")}));
+
+    Fill(QStringLiteral("TX"), QStringLiteral("Sanxq Antonioxq"), QStringLiteral("Main St"));
+    ASSERT_TRUE(Find());
+    EXPECT_EQ(CountReceived(104), 4) << "both forms asked, then the table";
+    EXPECT_EQ(form->Status(), QStringLiteral(" No results found"));
+}
+
+TEST_F(FindAddressTest, WithoutAStreetTheCityTableAnswersAtOnce)
+{
+    Open();
+    Fill(QStringLiteral("TX"), QStringLiteral("Dallas"), QString());
+    ASSERT_TRUE(Find());
+    EXPECT_EQ(CountReceived(104), 0);
+    ASSERT_GE(form->ResultCount(), 1);
+    EXPECT_EQ(Cell(0, 2), QStringLiteral("CITY POINT"));
+    EXPECT_TRUE(form->Status().contains(QStringLiteral("  found. But address is not found.")));
+
+    // A state alone lists its cities; "%" matches only itself.
+    Fill(QStringLiteral("RI"), QString(), QString());
+    ASSERT_TRUE(Find());
+    EXPECT_GT(form->ResultCount(), 1);
+    Fill(QStringLiteral("TX"), QStringLiteral("%"), QString());
+    ASSERT_TRUE(Find());
+    EXPECT_EQ(form->ResultCount(), 0);
+    EXPECT_EQ(form->Status(), QStringLiteral(" No results found"));
+
+    Fill(QString(), QStringLiteral("D"), QString());
+    form->BtFind->click();
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.last(), QStringLiteral("|Please enter 'City' longer than one letters,\nor "
+                                           "select state.|48"));
+    test_support::SaveArtefact(form, QStringLiteral("find_address_idle"));
+}
+
+TEST_F(FindAddressTest, GeographicFailureStopsTheSearchAndShowsTheBaseMap)
+{
+    Open();
+    TOrvCMainForm &w = *window;
+    w.SelectPage(w.OrdMapPages, w.OrdMapPages->indexOf(w.GeoMapPage));
+    ASSERT_TRUE(peer.Command(QStringLiteral("set delay_ms 4000")).startsWith("OK"));
+    Fill(QStringLiteral("TX"), QStringLiteral("Dallas"), QStringLiteral("Elm St"));
+    form->BtFind->click();
+    ASSERT_TRUE(form->Searching());
+    w.History->Current()->GeoMapIndex = 1;
+
+    ASSERT_TRUE(peer.Command(QStringLiteral("notify all 5 0")).startsWith("OK"));
+    ASSERT_TRUE(WaitFor([this] { return !form->Searching(); }, 3000));
+    EXPECT_EQ(form->Status(), QStringLiteral(" Search interrupted"));
+    EXPECT_EQ(w.History->Current()->GeoMapIndex, 0);
+    EXPECT_TRUE(WaitFor(
+        [this] {
+            for (const QJsonObject &m : LogMessages())
+                if (m.value("dir") == "in" && m.value("code").toInt() == 8 &&
+                    m.value("param").toInt() == 104)
+                    return true;
+            return false;
+        },
+        3000));
+    peer.Command(QStringLiteral("clear delay_ms"));
+}
+
+TEST_F(FindAddressTest, StopCommandEndsTheSearchAndShowsTheBaseMap)
+{
+    Open();
+    TOrvCMainForm &w = *window;
+    w.SelectPage(w.OrdMapPages, w.OrdMapPages->indexOf(w.GeoMapPage));
+    ASSERT_TRUE(peer.Command(QStringLiteral("set delay_ms 4000")).startsWith("OK"));
+    Fill(QStringLiteral("TX"), QStringLiteral("Dallas"), QStringLiteral("Elm St"));
+    form->BtFind->click();
+    ASSERT_TRUE(form->Searching());
+    w.StopGeoAndFinder();
+    EXPECT_FALSE(form->Searching());
+    EXPECT_EQ(form->Status(), QStringLiteral("Serch is interrupted by user"));
+    EXPECT_EQ(w.History->Current()->GeoMapIndex, 0);
+    peer.Command(QStringLiteral("clear delay_ms"));
+}

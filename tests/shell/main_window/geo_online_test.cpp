@@ -1,0 +1,256 @@
+// The geographic page against the test server: views asked for and shown,
+// the history of views, the server's pictures agreeing with the client's
+// projection, the geographic failure notice, and the page with orders, a
+// trip and a label on it.
+
+#include "online_fixture.h"
+
+#include "platform/local_query.h"
+#include "support/artefacts.h"
+#include "support/geo_views.h"
+#include "tessaly/cache/local_queries.h"
+#include "tessaly/cache/record_book.h"
+#include "tessaly/model/back_next_list.h"
+#include "tessaly/model/geo_maps_list.h"
+#include "tessaly/model/geo_overlay_model.h"
+#include "tessaly/model/rounds_list.h"
+#include "tessaly/views/geo_paint_box.h"
+#include "tessaly/views/schedule_map.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+class GeoOnlineTest : public OnlineTest
+{
+protected:
+    void Open(bool autoLoading = false)
+    {
+        for (const char *folder : {"KTMaps", "KTTables"})
+            ASSERT_TRUE(QDir(dir.path()).mkpath(QLatin1String(folder)));
+        for (const char *file :
+             {"KTMaps/USAMap.gif", "KTTables/US_City.db", "KTTables/US_State.db"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_DATA_DIR "/") + QLatin1String(file),
+                                    Path(QLatin1String(file))));
+        StartPeer();
+        Build();
+        window->AutoLoading = autoLoading;
+        window->resize(1100, 800);
+        window->show();
+        ASSERT_TRUE(ConnectAndLoad());
+        ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
+        window->GeoMaps->ScreenWidth = 1280;
+        window->GeoMaps->ScreenHeight = 1024;
+        window->SelectPage(window->OrdMapPages, window->OrdMapPages->indexOf(window->GeoMapPage));
+        QApplication::processEvents();
+    }
+
+    int ShownView() const { return window->History->Current()->GeoMapIndex; }
+    QSize Shown() const { return window->GeoImage->pixmap().size(); }
+
+    // Shows a server view of the screen's size and waits for its picture.
+    bool ShowView(std::int32_t scale, double longitude, double latitude)
+    {
+        TOrvCMainForm &w = *window;
+        auto view = std::make_unique<OrvCGeoMapItem>();
+        view->Descriptor = GeoView(1256, 1004, scale, longitude, latitude, 1);
+        const int index = w.GeoMaps->Add(std::move(view));
+        w.ShowGeoViewInHistory(index, false);
+        return WaitFor([&] { return Shown() == QSize(1256, 1004) && ShownView() == index; });
+    }
+};
+
+} // namespace
+
+TEST_F(GeoOnlineTest, ZoomAsksForAViewShowsItCentredAndARevisitAsksNothing)
+{
+    Open();
+    TOrvCMainForm &w = *window;
+    ASSERT_EQ(ShownView(), 0);
+    ASSERT_EQ(Shown(), QImage(Path(QStringLiteral("KTMaps/USAMap.gif"))).size());
+    EXPECT_EQ(CountReceived(106), 0) << "the base map is shipped";
+
+    // Zoom in round the middle of the base map.
+    ASSERT_EQ(w.GeoMaps->ToolMode, OrvCGeoMapsList::ZoomInTool);
+    w.GeoMaps->PressPoint = {600, 400};
+    w.GeoMapNavigate(nullptr);
+    ASSERT_EQ(ShownView(), 1);
+    EXPECT_EQ(w.GeoMaps->GetItem(1)->Descriptor.Scale, 7000)
+        << "half of 33000, held at the largest";
+    ASSERT_TRUE(WaitFor([&] { return Shown() == QSize(1256, 1004); }));
+    EXPECT_EQ(CountReceived(106), 1);
+    const QScrollBar *v = w.GeoBox->verticalScrollBar();
+    const QScrollBar *h = w.GeoBox->horizontalScrollBar();
+    EXPECT_EQ(v->value(), (v->maximum() + v->minimum()) / 2);
+    EXPECT_EQ(h->value(), (h->maximum() + h->minimum()) / 2);
+
+    w.mmBackClick();
+    EXPECT_EQ(ShownView(), 0);
+    EXPECT_EQ(Shown(), QImage(Path(QStringLiteral("KTMaps/USAMap.gif"))).size());
+    w.mmNextClick();
+    EXPECT_EQ(ShownView(), 1);
+    EXPECT_EQ(Shown(), QSize(1256, 1004)) << "the stored picture shows at once";
+    QApplication::processEvents();
+    EXPECT_EQ(CountReceived(106), 1) << "a revisit asks nothing";
+}
+
+TEST_F(GeoOnlineTest, EveryCityOfACloseViewLiesOnTheServersDot)
+{
+    Open();
+    TOrvCMainForm &w = *window;
+    const struct
+    {
+        std::int32_t scale;
+        double longitude, latitude;
+    } views[] = {{2000, -96.8, 32.78}, {3000, -84.39, 33.75}, {500, -74.0, 40.72}};
+    int checked = 0;
+    for (const auto &c : views) {
+        SCOPED_TRACE(c.scale);
+        ASSERT_TRUE(ShowView(c.scale, c.longitude, c.latitude));
+        const OrvCGeoMapItem *view = w.CurrentGeoView();
+        const QImage picture =
+            QImage::fromData(view->Picture).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(picture.size(), QSize(1256, 1004));
+        platform::LocalQuery cities;
+        cities.SetDatabaseName(QString::fromStdString(CacheAliasName));
+        cities.Open("select city,lat,lon from \"..\\KTTables\\US_City\" where lat is not null and "
+                    "lon is not null");
+        for (; !cities.Eof(); cities.Next()) {
+            int x = 0;
+            int y = 0;
+            if (!w.GeoMaps->GeoToScreen(view, cities.Value(2).toDouble(),
+                                        cities.Value(1).toDouble(), true, x, y) ||
+                x < 3 || y < 3 || x > 1252 || y > 1000)
+                continue;
+            ++checked;
+            EXPECT_EQ(picture.pixelColor(x, y), QColor(200, 40, 40))
+                << cities.Value(0).toString().toStdString() << " at " << x << "," << y;
+        }
+    }
+    EXPECT_GT(checked, 10);
+}
+
+TEST_F(GeoOnlineTest, GeographicFailureShowsTheBaseMapAndAsksAgainLater)
+{
+    Open();
+    TOrvCMainForm &w = *window;
+    ASSERT_TRUE(ShowView(1000, -96.8, 32.78));
+    auto view = std::make_unique<OrvCGeoMapItem>();
+    view->Descriptor = GeoView(1256, 1004, 1000, -95.0, 32.78, 1);
+    view->Requested = true; // asked, not answered
+    const int waiting = w.GeoMaps->Add(std::move(view));
+    w.History->Current()->GeoMapIndex = waiting;
+
+    ASSERT_TRUE(peer.Command(QStringLiteral("notify all 5 0")).startsWith("OK"));
+    ASSERT_TRUE(WaitFor([&] { return ShownView() == 0; }));
+    EXPECT_EQ(Shown(), QImage(Path(QStringLiteral("KTMaps/USAMap.gif"))).size());
+    EXPECT_FALSE(w.GeoMaps->GetItem(waiting)->Requested) << "it is asked again when shown";
+}
+
+TEST_F(GeoOnlineTest, PageShowsOrdersATripAndALabel)
+{
+    Open(true);
+    TOrvCMainForm &w = *window;
+    QAction *showOrders = w.Command("mmShoworders");
+    ASSERT_TRUE(showOrders->isEnabled());
+    showOrders->trigger();
+    ASSERT_GT(w.GeoOrdersBook->Count(), 0) << "the demo orders have positions";
+    EXPECT_TRUE(w.GeoOrdSelTimer->isActive());
+
+    // Zoom to the orders near the first one: select them first.
+    TABook *selection = w.OrdersSelection();
+    ASSERT_NE(selection, nullptr);
+    const TABookItem *lead = w.GeoOrdersBook->Item(0);
+    for (int i = 0; i < w.GeoOrdersBook->Count(); ++i) {
+        const TABookItem *order = w.GeoOrdersBook->Item(i);
+        if (std::abs(order->GetNumber(GeoLongitudeSlot) - lead->GetNumber(GeoLongitudeSlot)) > 1 ||
+            std::abs(order->GetNumber(GeoLatitudeSlot) - lead->GetNumber(GeoLatitudeSlot)) > 1)
+            continue;
+        auto *item = new TABookItem;
+        item->Assign(*order);
+        selection->Add(item);
+    }
+    ASSERT_TRUE(w.Command("mmZoomorders")->isEnabled());
+    w.Command("mmZoomorders")->trigger();
+    ASSERT_GT(ShownView(), 0);
+    ASSERT_TRUE(WaitFor([&] { return Shown() == QSize(1256, 1004); }, 8000));
+    ASSERT_GT(w.GeoOrdersBook->Count(), 0);
+
+    // A trip through the first three orders.
+    NUQ_RoundsList &trips = w.ScheduleMap->Trips;
+    w.TripsBook->Clear();
+    w.TripsBook->Add(new TABookItem);
+    const int stops = std::min(3, w.GeoOrdersBook->Count());
+    for (int i = 0; i < stops; ++i) {
+        const TABookItem *order = w.GeoOrdersBook->Item(i);
+        auto *row = new TABookItem;
+        row->SetValue(GeoOrderIdSlot, order->GetValue(GeoOrderIdSlot));
+        row->SetText(GeoLabelSlot, order->GetText(GeoLabelSlot));
+        if (i + 1 < stops) {
+            const TABookItem *next = w.GeoOrdersBook->Item(i + 1);
+            auto *leg = new NUQ_RoundItem;
+            leg->FromLongitude = order->GetNumber(GeoLongitudeSlot);
+            leg->FromLatitude = order->GetNumber(GeoLatitudeSlot);
+            leg->ToLongitude = next->GetNumber(GeoLongitudeSlot);
+            leg->ToLatitude = next->GetNumber(GeoLatitudeSlot);
+            leg->Points.Points = {{leg->FromLongitude, leg->FromLatitude},
+                                  {leg->ToLongitude, leg->ToLatitude}};
+            trips.AddRound(leg);
+            row->SetValue(GeoTripIdSlot, leg->RoundId);
+        }
+        w.TripsBook->Add(row);
+    }
+    const TABookItem *first = w.GeoOrdersBook->Item(0);
+    EXPECT_TRUE(w.AddMapLabel("Depot ; Dallas , TX", true,
+                              first->GetNumber(GeoLongitudeSlot) + 0.01,
+                              first->GetNumber(GeoLatitudeSlot) + 0.01));
+    w.UpdateGeoMapTools();
+    w.GeoPaintBox->repaint();
+    test_support::SaveArtefact(w.GeoMapPage, QStringLiteral("geo_page_orders_trip_label"));
+    selection->Clear();
+}
+
+TEST_F(GeoOnlineTest, PageFilterChoosesTheViewOfItsAreaOrState)
+{
+    Open();
+    TOrvCMainForm &w = *window;
+    // An area 25 degrees wide: wider than the largest scale allows.
+    ASSERT_TRUE(NUQ_ExecLocalSql("insert into disp_area (JUBNETRECORDID,area_id,frlon,frlat,tolon,"
+                                 "tolat) values (9912,9912,-110,30,-85,40)"));
+    const int geo = w.OrdMapPages->indexOf(w.GeoMapPage);
+    const auto select = [&](std::int32_t area, const std::string &state) {
+        _BNValues *current = w.History->Current();
+        current->ActivePage = geo;
+        current->Item(geo)->AreaId = area;
+        current->Item(geo)->State = state;
+        current->GeoMapIndex = -1;
+        w.SelectGeoMapForState();
+        return current->GeoMapIndex;
+    };
+    const int area = select(9912, "");
+    ASSERT_GT(area, 0);
+    const GeoMapDescriptor &d = w.GeoMaps->GetItem(area)->Descriptor;
+    EXPECT_EQ(d.Scale, 7000);
+    EXPECT_DOUBLE_EQ(d.Longitude, -97.5);
+    EXPECT_DOUBLE_EQ(d.Latitude, 35.0);
+    const int views = w.GeoMaps->GetCount();
+    EXPECT_EQ(select(9912, ""), area) << "the same area reuses its view";
+    EXPECT_EQ(w.GeoMaps->GetCount(), views);
+
+    EXPECT_EQ(select(0, w.History->DefaultItem()->State), 0) << "the defaults' state: base map";
+    const int texas = select(0, "TX");
+    ASSERT_GT(texas, 0);
+    EXPECT_LE(w.GeoMaps->GetItem(texas)->Descriptor.Scale, 7000);
+    EXPECT_EQ(select(0, "T'X"), 0) << "an unknown state text is only a value";
+}

@@ -1,0 +1,257 @@
+// The geographic page without a server: the base map on show, the menu by
+// the view's scale, the blink steps, map labels, the picture limits.
+
+#include "main_window_fixture.h"
+
+#include "support/artefacts.h"
+#include "support/geo_views.h"
+#include "support/gif_writer.h"
+#include "tessaly/cache/global_vars.h"
+#include "tessaly/cache/record_book.h"
+#include "tessaly/common/global_error.h"
+#include "tessaly/model/back_next_list.h"
+#include "tessaly/model/geo_maps_list.h"
+#include "tessaly/model/geo_overlay_model.h"
+#include "tessaly/model/rounds_list.h"
+#include "tessaly/views/geo_paint_box.h"
+#include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/message_list_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+QByteArray GifOf(const QImage &image)
+{
+    return test_support::EncodeGif(image);
+}
+
+class GeoPageTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("KTMaps")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_DATA_DIR "/KTMaps/USAMap.gif"),
+                                Path(QStringLiteral("KTMaps/USAMap.gif"))));
+        TOrvCMainForm &w = Build();
+        w.resize(1000, 760);
+        w.showNormal();
+        w.SelectPage(w.OrdMapPages, w.OrdMapPages->indexOf(w.GeoMapPage));
+        w.SetItemsEnabled(w.Submenu("mmGeography"), true);
+        w.GeoMaps->ScreenWidth = 1280;
+        w.GeoMaps->ScreenHeight = 1024;
+        QApplication::processEvents();
+        AOnGlobalError = [this](const std::string &report) { reports.push_back(report); };
+        boxes.clear(); // the start's own notices
+    }
+    void TearDown() override { AOnGlobalError = nullptr; }
+
+    // A server view with a plain picture, shown as the current state's.
+    int ShowServerView(std::int32_t scale, QSize size = {1256, 1004})
+    {
+        TOrvCMainForm &w = *window;
+        auto view = std::make_unique<OrvCGeoMapItem>();
+        view->Descriptor = GeoView(size.width(), size.height(), scale, -97.0, 35.0, 1);
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(QColor(242, 239, 233));
+        view->Picture = GifOf(picture);
+        const int index = w.GeoMaps->Add(std::move(view));
+        w.History->Current()->GeoMapIndex = index;
+        w.RefreshGeoMap();
+        QApplication::processEvents();
+        return index;
+    }
+
+    bool Enabled(const char *name) const { return window->Command(name)->isEnabled(); }
+    bool Checked(const char *name) const { return window->Command(name)->isChecked(); }
+
+    std::vector<std::string> reports;
+};
+
+} // namespace
+
+TEST_F(GeoPageTest, BaseMapShowsCentredWithoutARequest)
+{
+    TOrvCMainForm &w = *window;
+    w.RefreshGeoMap();
+    const QScrollBar *h = w.GeoBox->horizontalScrollBar();
+    EXPECT_EQ(h->value(), (h->maximum() + h->minimum()) / 2);
+    const QImage base(Path(QStringLiteral("KTMaps/USAMap.gif")));
+    ASSERT_FALSE(base.isNull());
+    EXPECT_EQ(w.GeoImage->pixmap().size(), base.size());
+    EXPECT_EQ(w.GeoPaintBox->geometry(), QRect(QPoint(0, 0), base.size()));
+    EXPECT_FALSE(w.GeoMaps->GetItem(0)->Requested) << "view 0 has its picture";
+    test_support::SaveArtefact(&w, QStringLiteral("geo_page_base_map"), true);
+}
+
+TEST_F(GeoPageTest, MenuFollowsTheScaleOfTheViewOnShow)
+{
+    TOrvCMainForm &w = *window;
+    w.RefreshGeoMap();
+    EXPECT_FALSE(Enabled("mmMoveleft")) << "the base map cannot be moved";
+    EXPECT_FALSE(Enabled("mmZoomOut"));
+    EXPECT_FALSE(Enabled("mmSetmapcenter"));
+    EXPECT_TRUE(Enabled("mmZoomIn"));
+    EXPECT_EQ(w.GeoMaps->ToolMode, OrvCGeoMapsList::ZoomInTool);
+
+    ShowServerView(7000);
+    EXPECT_TRUE(Enabled("mmMoveleft"));
+    EXPECT_TRUE(Enabled("mmZoomOut"));
+    EXPECT_TRUE(Enabled("mmZoomIn"));
+
+    w.Command("mmZoomIn")->trigger();
+    EXPECT_TRUE(Checked("mmZoomIn")) << "clicking the ticked tool keeps it";
+    ShowServerView(5);
+    EXPECT_FALSE(Enabled("mmZoomIn"));
+    EXPECT_TRUE(Checked("mmZoomOut")) << "the smallest scale hands over to zoom out";
+    EXPECT_EQ(w.GeoMaps->ToolMode, OrvCGeoMapsList::ZoomOutTool);
+
+    w.Command("mmSetmapcenter")->trigger();
+    w.History->Current()->GeoMapIndex = 0;
+    w.RefreshGeoMap();
+    EXPECT_TRUE(Checked("mmSelectframe")) << "no centre tool on the base map";
+    EXPECT_EQ(w.GeoMaps->ToolMode, OrvCGeoMapsList::SelectRegionTool);
+}
+
+TEST_F(GeoPageTest, BlinkPhaseFlipsAtEachStepNotAtEachPaint)
+{
+    TOrvCMainForm &w = *window;
+    ShowServerView(1000);
+    w.Command("mmShoworders")->setChecked(true);
+    w.UpdateGeoMapTools();
+    EXPECT_TRUE(w.GeoOrdSelTimer->isActive());
+    EXPECT_EQ(w.GeoOrdSelTimer->interval(), 300);
+    const bool start = w.GeoBlinkOn;
+    for (int step = 1; step <= 3; ++step) {
+        w.GeoOrdSelTimerTimer();
+        w.GeoPaintBox->repaint();
+        w.GeoPaintBox->repaint();
+        EXPECT_EQ(w.GeoBlinkOn, step % 2 == 1 ? !start : start) << "step " << step;
+        EXPECT_TRUE(w.GeoOrdSelTimer->isActive());
+    }
+    w.Command("mmShoworders")->setChecked(false);
+    w.GeoOrdSelTimerTimer();
+    EXPECT_FALSE(w.GeoOrdSelTimer->isActive()) << "nothing left to blink";
+}
+
+TEST_F(GeoPageTest, LabelAddedTwiceMovesAndAnotherTextAddsASecond)
+{
+    TOrvCMainForm &w = *window;
+    ShowServerView(1000);
+    EXPECT_FALSE(w.AddMapLabel("Nowhere", true, 0.05, 35.0));
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('#')).toStdString();
+    EXPECT_EQ(boxes[0], QStringLiteral("Geography|Map label can not be created,\nbecause "
+                                       "geographical point is invalid.|48"));
+    EXPECT_EQ(w.GeoMaps->Labels.Count(), 0);
+
+    EXPECT_TRUE(w.AddMapLabel("Depot", false, -97.1, 35.1));
+    EXPECT_TRUE(w.AddMapLabel("Depot", false, -96.9, 34.9));
+    ASSERT_EQ(w.GeoMaps->Labels.Count(), 1);
+    EXPECT_EQ(w.GeoMaps->Labels.Item(0)->Longitude, -96.9);
+    EXPECT_TRUE(w.AddMapLabel("Yard", false, -96.9, 34.9));
+    EXPECT_EQ(w.GeoMaps->Labels.Count(), 2);
+    EXPECT_TRUE(Enabled("mmClearlabel"));
+
+    // Shown inside the view: the view stays and the point is centred.
+    const int views = w.GeoMaps->GetCount();
+    EXPECT_TRUE(w.AddMapLabel("Depot", true, -96.9, 34.9));
+    EXPECT_EQ(w.GeoMaps->GetCount(), views);
+    test_support::SaveArtefact(&w, QStringLiteral("geo_page_labels"), true);
+
+    w.Command("mmClearlabel")->trigger();
+    EXPECT_EQ(w.GeoMaps->Labels.Count(), 0);
+    EXPECT_FALSE(Enabled("mmClearlabel"));
+}
+
+TEST_F(GeoPageTest, RefusedPicturesAreReportedAndLeaveThePageEmpty)
+{
+    TOrvCMainForm &w = *window;
+    const struct
+    {
+        const char *name;
+        QByteArray picture;
+    } cases[] = {
+        {"not a picture", QByteArray("GIF89a but no more")},
+        {"too large", GifOf(QImage(9000, 2, QImage::Format_Mono))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        auto view = std::make_unique<OrvCGeoMapItem>();
+        view->Descriptor = GeoView(1256, 1004, 1000, -97.0, 35.0, 1);
+        view->Picture = c.picture;
+        w.GeoMapToScreen(view.get());
+        EXPECT_TRUE(w.GeoImage->pixmap().isNull());
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_NE(reports[0].find("\nTOrvCMainForm::GeoMapToScreen"), std::string::npos);
+    }
+}
+
+TEST_F(GeoPageTest, TripIsDescribedWithTotalsAndShownOnTheMap)
+{
+    TOrvCMainForm &w = *window;
+    EXPECT_FALSE(w.ShowTripDescription());
+    EXPECT_EQ(boxes.value(0), QStringLiteral("Information|Trips are not found|64"));
+
+    // Home, one order, home: two legs, one of them with its route.
+    NUQ_RoundsList &legs = w.ScheduleMap->Trips;
+    const double points[][2] = {{-97.0, 33.0}, {-96.5, 33.2}, {-97.0, 33.0}};
+    w.TripsBook->Add(new TABookItem);
+    w.TripsBook->Item(0)->SetText(3, "Day trip information");
+    w.TripsBook->Item(0)->SetText(4, "Personnel : Ann \r\nDate : 12.14.2026");
+    for (int i = 0; i < 3; ++i) {
+        auto *row = new TABookItem;
+        row->SetText(3, i == 1 ? "Order ID\t: 5" : "Registered 'Home area' point for : Ann");
+        row->SetValue(GeoOrderIdSlot, i == 1 ? 5 : 0);
+        if (i < 2) {
+            auto *leg = new NUQ_RoundItem;
+            leg->FromLongitude = points[i][0];
+            leg->FromLatitude = points[i][1];
+            leg->ToLongitude = points[i + 1][0];
+            leg->ToLatitude = points[i + 1][1];
+            leg->Points.Time = 30 + 15 * i;
+            leg->Points.Distance = 16050 * (i + 1);
+            leg->Points.Description = "1. Drive";
+            legs.AddRound(leg);
+            row->SetValue(GeoTripIdSlot, leg->RoundId);
+        }
+        w.TripsBook->Add(row);
+    }
+    ASSERT_TRUE(w.ShowTripDescription());
+    ASSERT_NE(TripInfoWindow, nullptr);
+    const QStringList lines = TripInfoWindow->Lines();
+    EXPECT_EQ(lines.value(0), QString(56, QLatin1Char('*')));
+    EXPECT_EQ(lines.value(1), QStringLiteral("Day trip information :"));
+    EXPECT_EQ(lines.constLast(), QStringLiteral(" DISTANCE : 30 miles | TIME : 01:15"));
+    test_support::SaveArtefact(TripInfoWindow, QStringLiteral("trip_description"));
+
+    // The trip's view takes the place of the state on show (a visited one).
+    auto visited = std::make_unique<_BNValues>(w.History->PageCount());
+    BackNextList::CopyValues(*visited, *w.History->Current());
+    w.History->Add(std::move(visited));
+    const int states = w.History->Count();
+    ASSERT_TRUE(w.ShowTripsOnGeoMap());
+    EXPECT_EQ(w.History->Count(), states);
+    const OrvCGeoMapItem *view = w.CurrentGeoView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(w.History->Current()->GeoMapIndex, 0);
+    EXPECT_NEAR(view->Descriptor.Longitude, -96.75, 1e-9) << "centred on the trip";
+    EXPECT_TRUE(w.GeoPaintBox->isVisible());
+
+    w.Command("mmCleartripinfo")->trigger();
+    EXPECT_EQ(w.TripsBook->Count(), 0);
+}

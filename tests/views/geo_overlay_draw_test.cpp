@@ -1,0 +1,183 @@
+#include "tessaly/views/geo_overlay_draw.h"
+
+#include "support/geo_views.h"
+#include "tessaly/cache/record_book.h"
+#include "tessaly/model/geo_maps_list.h"
+#include "tessaly/model/geo_overlay_model.h"
+#include "tessaly/model/rounds_list.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+namespace {
+
+// A 400 x 300 server view, 1000 pixels a degree, centred on (-97, 35): the
+// centre is pixel (200, 150).
+class GeoOverlayDrawTest : public ::testing::Test
+{
+protected:
+    GeoOverlayDrawTest() : maps(QString(), QString(), 36.195, -97.3, 33000, 5, 7000, 1269, 903)
+    {
+        view.Descriptor = GeoView(400, 300, 1000, -97.0, 35.0, 1);
+        view.Picture = "GIF";
+        input.Maps = &maps;
+        input.View = &view;
+        selection.SetTableName("disp_order");
+    }
+
+    TABookItem *AddOrder(std::intptr_t id, double longitude, double latitude, int kind)
+    {
+        auto *item = new TABookItem;
+        item->SetValue(GeoOrderIdSlot, id);
+        item->SetNumber(GeoLongitudeSlot, longitude);
+        item->SetNumber(GeoLatitudeSlot, latitude);
+        item->SetValue(GeoMarkerKindSlot, kind);
+        item->SetValue(GeoBlinkSlot, 0);
+        orders.Add(item);
+        return item;
+    }
+
+    void Select(std::intptr_t id)
+    {
+        auto *item = new TABookItem;
+        item->SetValue(GeoOrderIdSlot, id);
+        selection.Add(item);
+    }
+
+    QImage Draw(bool blinkOnly = false, QColor background = Qt::white)
+    {
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(background);
+        QPainter painter(&image);
+        NUQ_DrawGeoOverlay(painter, input, blinkOnly);
+        return image;
+    }
+
+    // The marker picture drawn at an order's point (x, y): its square.
+    static QImage MarkerAt(const QImage &image, int x, int y)
+    {
+        return image.copy(x, y - GeoMarkerSize, GeoMarkerSize, GeoMarkerSize)
+            .convertToFormat(QImage::Format_ARGB32);
+    }
+
+    static QImage Plain(int picture)
+    {
+        QImage on(GeoMarkerSize, GeoMarkerSize, QImage::Format_RGB32);
+        on.fill(Qt::white);
+        QPainter(&on).drawImage(0, 0, NUQ_GeoLabelImages()[static_cast<std::size_t>(picture)]);
+        return on.convertToFormat(QImage::Format_ARGB32);
+    }
+
+    OrvCGeoMapsList maps;
+    OrvCGeoMapItem view;
+    TABook orders;
+    TABook selection;
+    TGeoOverlayInput input;
+};
+
+} // namespace
+
+TEST_F(GeoOverlayDrawTest, EightDistinctMarkerPictures)
+{
+    const auto &images = NUQ_GeoLabelImages();
+    ASSERT_EQ(images.size(), 8u);
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        EXPECT_EQ(images[i].size(), QSize(20, 20));
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(images[i], images[j]) << i << " and " << j;
+    }
+}
+
+TEST_F(GeoOverlayDrawTest, SelectedMarkerAlternatesWithThePhaseAndOthersStayPlain)
+{
+    TABookItem *selected = AddOrder(5, -97.125, 35.125, 3); // pixel (75, 25)
+    TABookItem *other = AddOrder(6, -96.875, 35.125, 0);    // pixel (325, 25)
+    Select(5);
+    input.Orders = &orders;
+    input.Selection = &selection;
+    // Three blink steps: plain, highlighted, plain again.
+    for (const bool phase : {false, true, false}) {
+        SCOPED_TRACE(phase);
+        input.BlinkOn = phase;
+        const QImage image = Draw();
+        EXPECT_EQ(MarkerAt(image, 75, 25), Plain(phase ? 3 + GeoHighlightOffset : 3));
+        EXPECT_EQ(MarkerAt(image, 325, 25), Plain(0));
+        EXPECT_EQ(selected->GetValue(GeoBlinkSlot), phase ? 1 : 0);
+        EXPECT_EQ(other->GetValue(GeoBlinkSlot), -1);
+    }
+    // Drawing again in the same phase changes nothing: the phase is the
+    // timer's, not the paint's.
+    input.BlinkOn = true;
+    EXPECT_EQ(Draw(), Draw());
+
+    // Blink-only drawing leaves markers that were and are unselected alone.
+    const QImage blink = Draw(true, Qt::black);
+    EXPECT_EQ(blink.pixelColor(330, 12), QColor(Qt::black));
+    EXPECT_NE(blink.pixelColor(80, 12), QColor(Qt::black));
+}
+
+TEST_F(GeoOverlayDrawTest, MarkersOutsideTheViewOrWithoutKindAreNotDrawn)
+{
+    const struct
+    {
+        const char *name;
+        double longitude;
+        std::intptr_t kind;
+        bool drawn;
+    } cases[] = {
+        {"on the view's left edge", -97.2, 0, true},
+        {"a little further west", -97.2005, 0, false},
+        {"without a marker kind", -97.1, -1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        orders.Clear();
+        AddOrder(1, c.longitude, 34.86, static_cast<int>(c.kind)); // row 290
+        input.Orders = &orders;
+        const QImage image = Draw(false, Qt::white);
+        const int x = c.longitude < -97.15 ? 1 : 101;
+        EXPECT_EQ(image.pixelColor(x, 285) != QColor(Qt::white), c.drawn);
+    }
+}
+
+TEST_F(GeoOverlayDrawTest, RouteTintsTheMapAndStopsStackWithLabelsOnTop)
+{
+    NUQ_RoundsList trips;
+    TABook book;
+    book.Add(new TABookItem);
+    const double points[][2] = {{-97.125, 35.0}, {-97.125, 35.0}, {-96.875, 35.0}};
+    for (int i = 0; i < 3; ++i) {
+        auto *row = new TABookItem;
+        row->SetValue(GeoOrderIdSlot, 7 + 2 * i);
+        if (i < 2) {
+            auto *leg = new NUQ_RoundItem;
+            leg->FromLongitude = points[i][0];
+            leg->FromLatitude = points[i][1];
+            leg->ToLongitude = points[i + 1][0];
+            leg->ToLatitude = points[i + 1][1];
+            leg->Points.Points = {{points[i][0], points[i][1]}, {points[i + 1][0], 35.0}};
+            leg->Points.PointCount = 2;
+            trips.AddRound(leg);
+            row->SetValue(GeoTripIdSlot, leg->RoundId);
+        }
+        book.Add(row);
+    }
+    input.TripsBook = &book;
+    input.Trips = &trips;
+    auto *label = new TANUQCustomMapObject;
+    label->Text = "Label";
+    label->Longitude = -96.9375;
+    label->Latitude = 34.9375;
+    maps.Labels.Add(label);
+
+    const QImage image = Draw(false, QColor(200, 100, 50));
+    // The route's pen is cyan combined with the map by AND.
+    EXPECT_EQ(image.pixelColor(150, 150), QColor(0, 100, 50));
+    // Stops 1 and 2 at one place: two more circles stacked up-left of them.
+    EXPECT_EQ(image.pixelColor(62, 148), QColor(0, 255, 255));
+    EXPECT_EQ(image.pixelColor(325, 150), QColor(0, 255, 255)) << "the last stop";
+    // The label's balloon runs out of its point (262, 212) in a white tail.
+    EXPECT_EQ(image.pixelColor(271, 203), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(262, 217), QColor(200, 100, 50));
+}
