@@ -7,6 +7,9 @@
 //   BM_BareInsert          the same 30,000 rows of 48 columns through one
 //                          prepared INSERT in one transaction: the floor the
 //                          print-table writes are held to (within 3x)
+//   BM_PrintTableWrites    the same rows through the print table's own
+//                          writer, committed every 21 rows as the generation
+//                          does                      goal within 3x the above
 //   BM_ExecuteToFirstPage  the report handed to the print master and its
 //                          preview opened up to the first page shown
 //                                                          goal under 200 ms
@@ -164,6 +167,35 @@ void BM_BareInsert(benchmark::State &state)
     state.counters["rows"] = OrderCount * ItemsPerOrder;
 }
 
+void BM_PrintTableWrites(benchmark::State &state)
+{
+    ReportWindow *w = bench_support::SharedFixture<ReportWindow>(state);
+    if (!w)
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TReportPrintTable table;
+        if (!table.Create(w->program, QStringLiteral("writes"))) {
+            state.SkipWithError("the table was not created");
+            return;
+        }
+        state.ResumeTiming();
+        int rows = 0;
+        for (int order = 1; order <= OrderCount; ++order)
+            for (int item = 1; item <= ItemsPerOrder; ++item) {
+                if (++rows % 21 == 0)
+                    table.Commit();
+                table.Append();
+                table.Set("order_id", order);
+                table.Set("str_no", QByteArray("ORD-") + QByteArray::number(order));
+                table.Set("itemnumber", QByteArray::number(item));
+                table.Set("item_str_no", QByteArray("NQI-") + QByteArray::number(item));
+            }
+        table.Close();
+    }
+    state.counters["rows"] = OrderCount * ItemsPerOrder;
+}
+
 void BM_ExecuteToFirstPage(benchmark::State &state)
 {
     ReportWindow *w = bench_support::SharedFixture<ReportWindow>(state);
@@ -203,6 +235,7 @@ void BM_DrawPage(benchmark::State &state)
 
 BENCHMARK(BM_Generate)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PrintTableWrites)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ExecuteToFirstPage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DrawPage)
     ->ArgName("first_middle_last")

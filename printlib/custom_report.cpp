@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -41,6 +42,25 @@ QString reportTree(const QString &path)
             return walk.canonicalPath();
     } while (walk.cdUp() && !walk.isRoot());
     return canonical;
+}
+
+// A line break would end an INI value early; it is stored as a blank.
+QString line(QString text)
+{
+    return text.replace(QLatin1String("\r\n"), QLatin1String(" "))
+        .replace(QLatin1Char('\r'), QLatin1Char(' '))
+        .replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+// A text as read: one line up to any zero character, so that it saves again
+// as it was read.
+QString readText(const platform::IniFile &ini, const QString &section, const QString &key,
+                 const QString &fallback)
+{
+    QString text = ini.ReadString(section, key, fallback);
+    if (const qsizetype zero = text.indexOf(QChar(u'\0')); zero >= 0)
+        text.truncate(zero);
+    return line(text).trimmed();
 }
 
 } // namespace
@@ -96,14 +116,14 @@ bool TPrMCustomReport::LoadFromFile()
     try {
         const platform::IniFile ini(file);
         const int count = ini.ReadInteger(MainSection, QStringLiteral("Obj_Count"), 0);
-        TableName = ini.ReadString(MainSection, QStringLiteral("Table_Name"), Name);
-        ReportDesc = ini.ReadString(MainSection, QStringLiteral("Report_Desc"), Name);
+        TableName = readText(ini, MainSection, QStringLiteral("Table_Name"), Name);
+        ReportDesc = readText(ini, MainSection, QStringLiteral("Report_Desc"), Name);
         PageWidth = ini.ReadInteger(MainSection, QStringLiteral("Page_Width"), -1);
         PageHeight = ini.ReadInteger(MainSection, QStringLiteral("Page_Height"), -1);
-        TemplateID = ini.ReadString(MainSection, QStringLiteral("Template_ID"),
-                                    TableName + QStringLiteral("-TEMPLATE"));
-        StrFlag1 = ini.ReadString(MainSection, QStringLiteral("Str_Flag1"), {});
-        StrFlag2 = ini.ReadString(MainSection, QStringLiteral("Str_Flag2"), {});
+        TemplateID = readText(ini, MainSection, QStringLiteral("Template_ID"),
+                              TableName + QStringLiteral("-TEMPLATE"));
+        StrFlag1 = readText(ini, MainSection, QStringLiteral("Str_Flag1"), {});
+        StrFlag2 = readText(ini, MainSection, QStringLiteral("Str_Flag2"), {});
         HideFlag1 = ini.ReadBool(MainSection, QStringLiteral("Hide_Flag_1"), false);
         HideFlag2 = ini.ReadBool(MainSection, QStringLiteral("Hide_Flag_2"), false);
         // Only the sections present can hold objects: a count of 2^31 walks
@@ -118,12 +138,12 @@ bool TPrMCustomReport::LoadFromFile()
             const QString section = objectSection(i);
             auto object = std::make_unique<TPrMReportObject>();
             TPrMReportObject &o = *object;
-            o.Source = ini.ReadString(section, QStringLiteral("Sourse"), {});
-            o.Caption = ini.ReadString(section, QStringLiteral("Caption"), o.Name);
+            o.Source = readText(ini, section, QStringLiteral("Sourse"), {});
+            o.Caption = readText(ini, section, QStringLiteral("Caption"), o.Name);
             o.Type = static_cast<std::uint8_t>(
                 std::clamp(ini.ReadInteger(section, QStringLiteral("Type"), rotLabel), 0, 255));
             o.PrintArea = ini.ReadInteger(section, QStringLiteral("PrintArea"), 0);
-            o.ViewFormat = ini.ReadString(section, QStringLiteral("ViewFormat"), {});
+            o.ViewFormat = readText(ini, section, QStringLiteral("ViewFormat"), {});
             o.FontColor =
                 static_cast<TColor>(ini.ReadInteger(section, QStringLiteral("FontColor"), 0));
             o.FontSize = ini.ReadInteger(section, QStringLiteral("FontSize"), 8);
@@ -131,7 +151,7 @@ bool TPrMCustomReport::LoadFromFile()
                 o.FontSize = 8;
             o.FontCharset = ini.ReadInteger(section, QStringLiteral("FontCharset"), 0);
             o.FontName =
-                ini.ReadString(section, QStringLiteral("FontName"), QStringLiteral("Arial"));
+                readText(ini, section, QStringLiteral("FontName"), QStringLiteral("Arial"));
             o.IsBold = ini.ReadBool(section, QStringLiteral("IsBold"), false);
             o.IsItalic = ini.ReadBool(section, QStringLiteral("IsItalic"), false);
             o.IsUnderline = ini.ReadBool(section, QStringLiteral("IsUnderline"), false);
@@ -166,24 +186,18 @@ bool TPrMCustomReport::SaveToFile()
             ini.EraseSection(section);
         ini.WriteInteger(MainSection, QStringLiteral("Obj_Count"),
                          static_cast<int>(Objects.size()));
-        ini.WriteString(MainSection, QStringLiteral("Table_Name"), TableName);
-        ini.WriteString(MainSection, QStringLiteral("Report_Desc"), ReportDesc);
+        ini.WriteString(MainSection, QStringLiteral("Table_Name"), line(TableName));
+        ini.WriteString(MainSection, QStringLiteral("Report_Desc"), line(ReportDesc));
         ini.WriteInteger(MainSection, QStringLiteral("Page_Width"), PageWidth);
         ini.WriteInteger(MainSection, QStringLiteral("Page_Height"), PageHeight);
-        ini.WriteString(MainSection, QStringLiteral("Template_ID"), TemplateID);
-        ini.WriteString(MainSection, QStringLiteral("Str_Flag1"), StrFlag1);
-        ini.WriteString(MainSection, QStringLiteral("Str_Flag2"), StrFlag2);
+        ini.WriteString(MainSection, QStringLiteral("Template_ID"), line(TemplateID));
+        ini.WriteString(MainSection, QStringLiteral("Str_Flag1"), line(StrFlag1));
+        ini.WriteString(MainSection, QStringLiteral("Str_Flag2"), line(StrFlag2));
         ini.WriteBool(MainSection, QStringLiteral("Hide_Flag_1"), HideFlag1);
         ini.WriteBool(MainSection, QStringLiteral("Hide_Flag_2"), HideFlag2);
         for (std::size_t i = 0; i < Objects.size(); ++i) {
             const TPrMReportObject &o = *Objects[i];
             const QString section = objectSection(static_cast<int>(i));
-            // A line break would end the value early; it is stored as a blank.
-            const auto line = [](QString text) {
-                return text.replace(QLatin1String("\r\n"), QLatin1String(" "))
-                    .replace(QLatin1Char('\r'), QLatin1Char(' '))
-                    .replace(QLatin1Char('\n'), QLatin1Char(' '));
-            };
             ini.WriteString(section, QStringLiteral("ViewFormat"), line(o.ViewFormat));
             ini.WriteString(section, QStringLiteral("Caption"), line(o.Caption));
             ini.WriteInteger(section, QStringLiteral("Type"), o.Type);
@@ -270,16 +284,17 @@ std::int32_t TPrMCustomReport::GetNewAreaID() const
 
 void TPrMCustomReport::RemoveOrphans()
 {
-    const auto orphan = [this](const std::unique_ptr<TPrMReportObject> &o) {
-        int index = -1;
-        return !o->IsPrintArea() && !FindArea(o->PrintArea, index);
+    // The area ids first: the list moves while it is compacted.
+    std::set<std::int32_t> areas;
+    for (const auto &o : Objects)
+        if (o->IsPrintArea())
+            areas.insert(o->PrintArea);
+    const auto orphan = [&areas](const std::unique_ptr<TPrMReportObject> &o) {
+        return !o->IsPrintArea() && !areas.count(o->PrintArea);
     };
-    std::vector<const TPrMReportObject *> gone;
     for (const auto &o : Objects)
         if (orphan(o))
-            gone.push_back(o.get());
-    for (const TPrMReportObject *o : gone)
-        Totals.erase(o);
+            Totals.erase(o.get());
     std::erase_if(Objects, orphan);
 }
 

@@ -183,7 +183,7 @@ void TOrvCReportsFrm::BuildForm()
         label->move(0, px(top) + 4);
         auto *combo = new QComboBox(pnOpts);
         combo->setObjectName(QString::fromLatin1(name));
-        combo->setGeometry(px(80), px(top), px(205), px(24));
+        combo->setGeometry(px(100), px(top), px(185), px(24));
         combo->addItem(QStringLiteral("All"), 0);
         return combo;
     };
@@ -196,16 +196,16 @@ void TOrvCReportsFrm::BuildForm()
     DpFrom = new QDateEdit(pnOpts);
     DpFrom->setObjectName(QStringLiteral("DpFrom"));
     DpFrom->setCalendarPopup(true);
-    DpFrom->setGeometry(px(80), px(130), px(120), px(24));
+    DpFrom->setGeometry(px(100), px(130), px(140), px(24));
     LbDTo = new QLabel(QStringLiteral("To :"), pnOpts);
     LbDTo->move(0, px(164) + 4);
     DpTo = new QDateEdit(pnOpts);
     DpTo->setObjectName(QStringLiteral("DpTo"));
     DpTo->setCalendarPopup(true);
-    DpTo->setGeometry(px(80), px(164), px(120), px(24));
+    DpTo->setGeometry(px(100), px(164), px(140), px(24));
     CbAllDates = new QCheckBox(QStringLiteral("All dates"), pnOpts);
     CbAllDates->setObjectName(QStringLiteral("CbAllDates"));
-    CbAllDates->move(px(80), px(198));
+    CbAllDates->move(px(100), px(198));
     pnOpts->hide();
 
     pnTmpls = new QWidget(GbReports);
@@ -690,6 +690,28 @@ void TOrvCReportsFrm::closeEvent(QCloseEvent *event)
                           QStringLiteral("FRM_") + QString::number(TemplatesMode ? 1 : 0));
 }
 
+QString TOrvCReportsFrm::ReportHead(const QString &desc) const
+{
+    QString head = desc;
+    if (!TemplatesMode) {
+        const auto day = [](const QDateEdit *edit) {
+            return edit->date().toString(QStringLiteral("yyyy.MM.dd"));
+        };
+        QString dates;
+        if (CbAllDates->isChecked())
+            dates = QStringLiteral("For all dates");
+        else if (DpFrom->date() != DpTo->date())
+            dates = QStringLiteral("From: ") + day(DpFrom) + QStringLiteral(" | To: ") + day(DpTo);
+        else
+            dates = QStringLiteral("Date: ") + day(DpFrom);
+        head += QStringLiteral(" | Area : ") + CbArea->currentText() +
+                QStringLiteral(" | Personnel : ") + CbPersonnel->currentText() +
+                QStringLiteral(" | Type : ") + CBOrdType->currentText() + QStringLiteral("\r\n") +
+                dates;
+    }
+    return head + QStringLiteral("  ");
+}
+
 void TOrvCReportsFrm::NextProcessingStep()
 {
     if (!isVisible() || ProcessingStep < 0) {
@@ -758,24 +780,7 @@ void TOrvCReportsFrm::NextProcessingStep()
     const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
     params.SetName(file.mid(slash + 1).toUtf8().constData());
     params.SetPath(file.left(slash + 1).toUtf8().constData());
-    QString head = desc;
-    if (!TemplatesMode) {
-        QString dates;
-        if (CbAllDates->isChecked())
-            dates = QStringLiteral("For all dates");
-        else if (DpFrom->date() != DpTo->date())
-            dates = QStringLiteral("From: ") +
-                    DpFrom->date().toString(QStringLiteral("yyyy.MM.dd")) +
-                    QStringLiteral(" | To: ") + DpTo->date().toString(QStringLiteral("yyyy.MM.dd"));
-        else
-            dates =
-                QStringLiteral("Date: ") + DpFrom->date().toString(QStringLiteral("yyyy.MM.dd"));
-        head += QStringLiteral(" | Area : ") + CbArea->currentText() +
-                QStringLiteral(" | Personnel : ") + CbPersonnel->currentText() +
-                QStringLiteral(" | Type : ") + CBOrdType->currentText() + QStringLiteral("\r\n") +
-                dates;
-    }
-    head += QStringLiteral("  ");
+    const QString head = ReportHead(desc);
     master->SetHead(head.toUtf8().constData());
     master->SetOrientation(poPortrait);
     master->SetPrintObject(&params, potReport);

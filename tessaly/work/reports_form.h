@@ -69,6 +69,9 @@ public:
     std::int32_t EnsureTripRound(const double from[2], const double to[2]);
     void FillTripInfo(const double from[2], const double to[2]);
     QString UniqueReportName(const QString &name) const;
+    // The print master's head for a report of this description: in printing
+    // mode with the filter conditions and dates.
+    QString ReportHead(const QString &desc) const;
 
     void FillListBoxes();
     void UpdateButtons();

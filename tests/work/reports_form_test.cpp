@@ -6,7 +6,9 @@
 
 #include "tessaly/work/reports_form.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -164,4 +166,22 @@ TEST_F(ReportsFormTest, ReportFilesWithoutDescriptionShowTheirPath)
     Form->ShowMode(1, nullptr);
     EXPECT_EQ(Lines(Form->ReportsList), QStringList({Form->ReportsDirectory() + "x.DRP"}));
     EXPECT_EQ(Form->UniqueReportName({}), QStringLiteral("New report"));
+}
+
+TEST_F(ReportsFormTest, HeadTextsNameTheConditionsAndDates)
+{
+    Form->CBOrdType->addItem(QStringLiteral("All"));
+    Form->DpTo->setDate(QDate(2024, 5, 1));
+    Form->DpFrom->setDate(QDate(2024, 5, 1));
+    EXPECT_EQ(Form->ReportHead(QStringLiteral("Orders")),
+              QStringLiteral("Orders | Area : All | Personnel : All | Type : All\r\nDate: "
+                             "2024.05.01  "));
+    Form->DpTo->setDate(QDate(2024, 5, 7));
+    EXPECT_TRUE(Form->ReportHead(QStringLiteral("Orders"))
+                    .endsWith(QStringLiteral("From: 2024.05.01 | To: 2024.05.07  ")));
+    Form->CbAllDates->setChecked(true);
+    EXPECT_TRUE(
+        Form->ReportHead(QStringLiteral("Orders")).endsWith(QStringLiteral("\r\nFor all dates  ")));
+    Form->TemplatesMode = true;
+    EXPECT_EQ(Form->ReportHead(QStringLiteral("Orders")), QStringLiteral("Orders  "));
 }

@@ -245,3 +245,44 @@ TEST_F(RepEditFormTest, APictureKeepsItsAspectWhileResized)
     label.MouseRelease(Qt::LeftButton, Qt::NoModifier, 30, 25);
     EXPECT_EQ(label.geometry(), QRect(20, 15, 160, 80));
 }
+
+TEST_F(RepEditFormTest, ExecuteForEditingOpensTheEditorAndItsCloseEndsThePrintWindow)
+{
+    delete Editor.data();
+    ASSERT_TRUE(Master.Execute(petEditReport));
+    QPointer<TRepEditForm> editor;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *e = qobject_cast<TRepEditForm *>(w); e && e->isVisible())
+            editor = e;
+    ASSERT_NE(editor, nullptr);
+    // The print window refuses to close while the editor is open.
+    Master.Close();
+    QApplication::processEvents();
+    EXPECT_TRUE(Master.GetActive());
+    editor->close();
+    for (int i = 0; i < 5 && Master.GetActive(); ++i)
+        QApplication::processEvents();
+    EXPECT_FALSE(Master.GetActive());
+    EXPECT_TRUE(editor.isNull() || !editor->isVisible());
+}
+
+TEST_F(RepEditFormTest, ANewObjectWithoutAreasBecomesADetailsArea)
+{
+    TPrMCustomReport empty;
+    TPrMReportObject added;
+    TEditRepObj dialog(Editor);
+    dialog.SetObject(&added, &empty, false);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Add new Report Object..."));
+    dialog.UpdateControls();
+    EXPECT_TRUE(Asked.last().endsWith(
+        QStringLiteral("You must create print area for creating other objects.")));
+    EXPECT_EQ(added.Type, rotDetailsArea);
+    EXPECT_EQ(added.PrintArea, 1);
+    EXPECT_FALSE(dialog.CbPrintAt->isEnabled());
+    // The font text names its styles.
+    added.FontName = QStringLiteral("Arial");
+    added.FontSize = 8;
+    added.IsBold = added.IsItalic = true;
+    dialog.UpdateControls();
+    EXPECT_EQ(dialog.EdFont->text(), QStringLiteral("Arial ( 8 ), [Bold,Italic,]"));
+}
