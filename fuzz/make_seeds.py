@@ -227,6 +227,20 @@ def geo_map_descriptors():
     }
 
 
+def find_results():
+    """Search replies: the first byte chooses one set or two of one reply
+    (bit 0) and no request number (bit 1)."""
+    reply = jubset.encode("disp_cust", [(5, {0: 5, 1: "NQC-5", 9: "Smith"}),
+                                        (9, {0: 9, 9: "Smithers"}), (5, {0: 5})])
+    sets = {"one": b"\0" + reply, "twice": b"\1" + reply, "no_request": b"\3" + reply,
+            "other_table": b"\0" + record_sets()["order"]}
+    for kind in ("negative_value", "recordset_zero_id", "recordset_no_entries"):
+        code, blocks = blocks_of(faults.malformed(kind, 1))
+        if code == F.RECORDSET and blocks:
+            sets["fault_" + kind] = b"\1" + blocks[0]
+    return sets
+
+
 HARNESSES = {
     "record_set": record_sets,
     "access_rights": access_blobs,
@@ -239,6 +253,7 @@ HARNESSES = {
     "number_text": number_texts,
     "date_text": date_texts,
     "geo_map_descriptor": geo_map_descriptors,
+    "find_result": find_results,
 }
 
 
