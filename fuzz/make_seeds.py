@@ -17,6 +17,7 @@ import faults  # noqa: E402
 import framing as F  # noqa: E402
 import freetime  # noqa: E402
 import geo  # noqa: E402
+import items  # noqa: E402
 import jubset  # noqa: E402
 import mapdraw  # noqa: E402
 import rights  # noqa: E402
@@ -241,6 +242,21 @@ def find_results():
     return sets
 
 
+def items_packages():
+    import random
+    rnd = random.Random(5)
+    catalogue = [(1, "NQI-1", "Washer", "Washer (standard)", 120.5, 162.68, 5.0),
+                 (2, "NQI-2", "Dryer", "", 80.0, 108.0, 0.0)]
+    seeds = {"example": items.encode([[("item_no", "A1"), ("item_name", "")]]),
+             "empty": b"", "none": struct.pack("<i", 0), "negative": struct.pack("<i", -1),
+             "field_count_0": struct.pack("<2i", 1, 0),
+             "huge_count": struct.pack("<2i", 2**31 - 1, 0),
+             "huge_length": struct.pack("<3i", 1, 1, 2**31 - 1)}
+    for n in range(4):
+        seeds["demo_%d" % n] = items.demo_package(rnd, catalogue)
+    return seeds
+
+
 HARNESSES = {
     "record_set": record_sets,
     "access_rights": access_blobs,
@@ -254,6 +270,7 @@ HARNESSES = {
     "date_text": date_texts,
     "geo_map_descriptor": geo_map_descriptors,
     "find_result": find_results,
+    "items_package": items_packages,
 }
 
 

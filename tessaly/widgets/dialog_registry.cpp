@@ -65,8 +65,13 @@ void NUQ_UnregisterDialog(QWidget *owner, QWidget *form)
         ModalForms->Remove(form);
     NUQ_SetModalMode(owner, form, false);
     if (ModalForms) {
-        if (auto *listener = dynamic_cast<NUQ_DialogStackListener *>(ModalForms->Top()))
+        QObject *top = ModalForms->Top();
+        if (auto *listener = dynamic_cast<NUQ_DialogStackListener *>(top)) {
+            const QPointer<QObject> alive(top);
             listener->ChildDialogClosed();
+            if (alive && ModalForms && ModalForms->Top() == top)
+                listener->DialogOnTopAgain();
+        }
     }
 }
 

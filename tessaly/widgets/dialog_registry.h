@@ -15,6 +15,9 @@ class NUQ_DialogStackListener
 public:
     virtual ~NUQ_DialogStackListener() = default;
     virtual void ChildDialogClosed() = 0;
+    // Called after ChildDialogClosed while this dialog is still the top: what
+    // waited for it while it was covered may reach it now.
+    virtual void DialogOnTopAgain() {}
 };
 
 // Puts the form on top of the stack (moving it there when it is listed), adds
@@ -22,7 +25,8 @@ public:
 void NUQ_RegisterDialog(QWidget *owner, QWidget *form);
 
 // Takes the form off the stack when it is there, leaves modal mode around it
-// and tells the new top dialog (when it listens) that its child closed.
+// and tells the new top dialog (when it listens) that its child closed and
+// that it is on top again.
 void NUQ_UnregisterDialog(QWidget *owner, QWidget *form);
 
 // Disables (modal) or enables the owner and its other windows around the

@@ -30,6 +30,8 @@ HELP = """commands:
   record <table> <id>                      the stored record as one JSON object
   tag <table> <field> <text> <count>       the text into that field of count records
                                            spread evenly over the table
+  blob <table> <id> <field> <hex>          raw bytes into a blob field, a change
+                                           notification to every client
   timetable <client|all> <area> <yyyy-mm-dd> <days> <staff id|compute>
   map <client|all> <lon> <lat> <scale> <width> <height>
   done <client|all> <kind> <request>       a request-done of that kind and number
@@ -191,6 +193,22 @@ class Control:
             except StoreError as e:
                 raise CommandError(str(e))
             return "OK %d" % len(ids)
+        if cmd == "blob":
+            if len(args) != 4:
+                raise CommandError("usage: blob <table> <id> <field> <hex>")
+            table, rid, field = args[0].lower(), int(args[1]), args[2].lower()
+            if table not in schema.TABLES:
+                raise CommandError("unknown table")
+            index = schema.field_index(table, field)
+            if index < 0 or schema.column_type(table, index) != schema.B:
+                raise CommandError("%s is not a blob field of %s" % (field, table))
+            data = bytes.fromhex(args[3])
+            if s.store.record(table, rid) is None:
+                raise CommandError("no record %d in %s" % (rid, table))
+            s.store.update(table, rid, {field: data})
+            for c in self.targets("all"):
+                await s.send(c, [s.notification(c, 0, 3, ["0", table, "JUBSET", "0", rid])])
+            return "OK %d bytes" % len(data)
         if cmd == "timetable":
             area, first, days = int(args[1]), freetime.parse_date(args[2]), int(args[3])
             if not 1 <= days <= 366:

@@ -305,6 +305,8 @@ def parse_args(argv):
     p.add_argument("--db", help="SQLite file of the store (default: in memory)")
     p.add_argument("--seed", type=int, help="fill an empty store with demo data from this seed")
     p.add_argument("--orders", type=int, default=500, help="orders of the demo data (max 1000000)")
+    p.add_argument("--area-staff", type=int, default=3,
+                   help="people per served area in the demo data (1 to 1000, default 3)")
     p.add_argument("--users", default=os.path.join(HERE, "users.json"), help="users file (JSON)")
     p.add_argument("--log", help="write one JSON line per message to this file")
     p.add_argument("--fault", action="append", default=[], metavar="NAME=VALUE",
@@ -317,6 +319,8 @@ def parse_args(argv):
     a = p.parse_args(argv)
     if not 0 <= a.orders <= 1000000:
         p.error("--orders must lie between 0 and 1000000")
+    if not 1 <= a.area_staff <= 1000:
+        p.error("--area-staff must lie between 1 and 1000")
     return a
 
 
@@ -324,7 +328,7 @@ async def run(args, ready=None):
     store = Store(args.db)
     if args.seed is not None:
         if store.is_empty():
-            seed_mod.seed(store, args.seed, args.orders)
+            seed_mod.seed(store, args.seed, args.orders, area_staff=args.area_staff)
         else:
             print("NOTE store is not empty; not seeded", file=sys.stderr, flush=True)
     users = rights.load_users(args.users)

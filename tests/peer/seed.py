@@ -6,6 +6,7 @@ import datetime
 import random
 
 import geo
+import items as items_mod
 
 # (state, area name, city it is centred on, half width in degrees)
 AREAS = [
@@ -46,10 +47,13 @@ def _signed(v):
     return v - (1 << 32) if v >= 1 << 31 else v
 
 
-def seed(store, seed_value=1, orders=500, today=None):
+def seed(store, seed_value=1, orders=500, today=None, area_staff=3):
     """Fills an empty store; the same seed and order count give the same data
-    (relative to today's date)."""
+    (relative to today's date). area_staff people serve each area. The items
+    packages of the orders come from a random stream of their own, so the
+    rest of the data is what it was before orders had packages."""
     rnd = random.Random(seed_value)
+    item_rnd = random.Random("items-%d" % seed_value)
     today = today or datetime.date.today()
     cities = geo.Cities()
     stamp = today.strftime("%Y-%m-%d") + " 08:00"
@@ -90,11 +94,11 @@ def seed(store, seed_value=1, orders=500, today=None):
         staff = []
         sid = serv = tid = 0
         for area in areas:
-            for k in range(3):
+            for k in range(area_staff):
                 sid += 1
-                xtype = TYPES[k % 2]  # two Sales and one Delivery person per area
+                xtype = TYPES[k % 2]  # Sales and Delivery people in turn
                 state, city, street, zipc, lat, lon = place(area)
-                day = mask(8, 43 if k != 2 else 35)  # 08:00-17:00, one shorter day
+                day = mask(8, 43 if k % 3 != 2 else 35)  # 08:00-17:00, every third shorter
                 con.execute(
                     "INSERT INTO disp_staff (JUBNETRECORDID,staff_id,str_id,str_no,area_id,own_id,"
                     "cust_id,xtype,company,name,post,phone1,country,state,city,zipcode,address,"
@@ -135,14 +139,16 @@ def seed(store, seed_value=1, orders=500, today=None):
                      person(), "Manager", phone(), phone(), state, city, zipc, street,
                      "contact%d@example.com" % n, lon, lat, lon, lat, stamp))
 
+        catalogue = []
         for n, name in enumerate(ITEMS, 1):
             cost = round(rnd.uniform(20, 900), 2)
+            price, disc = round(cost * 1.35, 2), float(rnd.choice([0, 0, 5, 10]))
+            catalogue.append((n, "NQI-%d" % n, name, name + " (standard)", cost, price, disc))
             con.execute("INSERT INTO disp_item (JUBNETRECORDID,item_id,str_id,str_no,item_name,"
                         "item_dsc,dsc,item_cost,item_price,item_disc,item_avai,block_user,"
                         "lastmodifytime) VALUES (?,?,?,?,?,?,?,?,?,?,?,0,?)",
                         (n, n, "I%06d" % n, "NQI-%d" % n, name, name + " (standard)", "",
-                         cost, round(cost * 1.35, 2), float(rnd.choice([0, 0, 5, 10])),
-                         float(rnd.randint(0, 50)), stamp))
+                         cost, price, disc, float(rnd.randint(0, 50)), stamp))
 
         by_area = {}
         for s in staff:
@@ -167,7 +173,8 @@ def seed(store, seed_value=1, orders=500, today=None):
                          state, zipc, city, street,
                          (today - datetime.timedelta(days=rnd.randint(0, 30))).strftime("%Y-%m-%d"),
                          (day + datetime.timedelta(days=7)).strftime("%Y-%m-%d"), appointment,
-                         rnd.choice([30, 45, 60, 90, 120]), lon, lat, 0, stamp))
+                         rnd.choice([30, 45, 60, 90, 120]), lon, lat, 0, stamp,
+                         items_mod.demo_package(item_rnd, catalogue)))
             if len(rows) >= 5000:
                 _insert_orders(con, rows)
                 rows = []
@@ -182,6 +189,6 @@ def _insert_orders(con, rows):
     con.executemany(
         "INSERT INTO disp_order (JUBNETRECORDID,order_id,str_id,str_no,cust_no,own_id,staff_id,"
         "cust_id,area_id,status,xtype,contactname,phone1,country,state,zip,city,address,add_date,"
-        "deadline,appointment,timetowork,longitude,latitude,block_user,lastmodifytime) VALUES "
-        "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,?)",
-        [r[:24] + (r[25],) for r in rows])
+        "deadline,appointment,timetowork,longitude,latitude,block_user,lastmodifytime,ord_items)"
+        " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,?,?)",
+        [r[:24] + r[25:] for r in rows])

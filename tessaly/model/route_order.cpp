@@ -1,0 +1,95 @@
+#include "tessaly/model/route_order.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// The first scan value that nothing reaches.
+constexpr std::int32_t NoDistance = 0x0FFFFFFF;
+constexpr double EarthRadiusKm = 6366.707019493708;
+constexpr double RoadFactor = 1.2;
+
+double Radians(double degrees)
+{
+    return degrees * std::numbers::pi * (1.0 / 180.0);
+}
+
+// Reorders order[first..] so that the positions `minima` (successive strict
+// minima of one scan, in scan order) stand first, the last found first, and
+// the rest keep their order.
+void MoveMinimaToFront(std::vector<int> &order, std::size_t first,
+                       const std::vector<std::size_t> &minima)
+{
+    if (minima.empty())
+        return;
+    std::vector<int> tail;
+    tail.reserve(order.size() - first);
+    for (auto m = minima.rbegin(); m != minima.rend(); ++m)
+        tail.push_back(order[*m]);
+    std::size_t next = 0;
+    for (std::size_t i = first; i < order.size(); ++i) {
+        if (next < minima.size() && minima[next] == i) {
+            ++next;
+            continue;
+        }
+        tail.push_back(order[i]);
+    }
+    std::copy(tail.begin(), tail.end(), order.begin() + static_cast<std::ptrdiff_t>(first));
+}
+
+} // namespace
+
+std::int32_t RouteDistance(const RoutePoint &a, const RoutePoint &b)
+{
+    if (a.Longitude == 0 || a.Latitude == 0 || b.Longitude == 0 || b.Latitude == 0)
+        return 30;
+    if (a.Longitude == b.Longitude && a.Latitude == b.Latitude)
+        return 0;
+    const double latA = Radians(a.Latitude);
+    const double latB = Radians(b.Latitude);
+    const double cosine =
+        std::cos(latA) * std::cos(latB) * std::cos(Radians(b.Longitude) - Radians(a.Longitude)) +
+        std::sin(latA) * std::sin(latB);
+    // Rounding can take the cosine of two near points just past 1.
+    const double km = std::acos(std::clamp(cosine, -1.0, 1.0)) * EarthRadiusKm;
+    const double units = km * RoadFactor + 0.5;
+    if (!std::isfinite(units) || units >= NoDistance)
+        return -1;
+    return static_cast<std::int32_t>(units);
+}
+
+std::vector<int> RouteOrder(const std::vector<RoutePoint> &points)
+{
+    std::vector<int> order(points.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    if (order.empty())
+        return order;
+
+    std::vector<std::size_t> minima;
+    double west = points[0].Longitude;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (points[static_cast<std::size_t>(order[i])].Longitude < west) {
+            west = points[static_cast<std::size_t>(order[i])].Longitude;
+            minima.push_back(i);
+        }
+    }
+    MoveMinimaToFront(order, 0, minima);
+
+    for (std::size_t p = 0; p + 1 < order.size(); ++p) {
+        const RoutePoint &from = points[static_cast<std::size_t>(order[p])];
+        std::int32_t best = NoDistance;
+        minima.clear();
+        for (std::size_t q = p + 1; q < order.size(); ++q) {
+            const std::int32_t h = RouteDistance(from, points[static_cast<std::size_t>(order[q])]);
+            if (h >= 0 && h < best) {
+                best = h;
+                minima.push_back(q);
+            }
+        }
+        MoveMinimaToFront(order, p + 1, minima);
+    }
+    return order;
+}

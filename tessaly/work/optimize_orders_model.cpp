@@ -1,0 +1,224 @@
+#include "tessaly/work/optimize_orders_model.h"
+
+#include "tessaly/cache/global_vars.h"
+#include "tessaly/cache/record_book.h"
+#include "tessaly/common/date_time.h"
+#include "tessaly/common/string_list.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QPainter>
+#include <QPalette>
+
+#include <algorithm>
+
+namespace {
+
+// Slots of an order's book item.
+constexpr int OrderIdValue = 1;
+constexpr int AreaValue = 3;
+constexpr int StaffValue = 4;
+constexpr int AppointmentNumber = 0;
+constexpr int StrNoText = 0;
+constexpr int StatusText = 1;
+
+QString NameOf(const AStringList *names, std::intptr_t id)
+{
+    if (id == 0)
+        return QStringLiteral("Empty");
+    const int index = names ? names->IndexOfObject(id) : -1;
+    if (index < 0)
+        return QStringLiteral("Unknown");
+    return QString::fromStdString(names->Strings(index));
+}
+
+QString Text(const std::string &bytes)
+{
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QColor StateColour(const TKT_OptimizeOrdersModel::RowState &row)
+{
+    if (!row.SwitchOn)
+        return QColor(0, 128, 128); // teal
+    switch (row.Code) {
+    case RowDone:
+        return QColor(0, 0, 255);
+    case RowNoResult:
+        return QColor(255, 0, 255); // fuchsia
+    case RowLeftOut:
+        return QColor(128, 0, 0); // maroon
+    case RowCannotTakePart:
+        return QColor(255, 0, 0);
+    default:
+        return QPalette().color(QPalette::WindowText);
+    }
+}
+
+} // namespace
+
+TKT_OptimizeOrdersModel::TKT_OptimizeOrdersModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    Rows.resize(1);
+}
+
+void TKT_OptimizeOrdersModel::SetOrders(const TABook *orders)
+{
+    beginResetModel();
+    Orders = orders;
+    Rows.assign(static_cast<std::size_t>(std::max(1, OrderCount())), RowState());
+    endResetModel();
+}
+
+int TKT_OptimizeOrdersModel::OrderCount() const
+{
+    return Orders ? Orders->Count() : 0;
+}
+
+void TKT_OptimizeOrdersModel::FillRows(int first, int end)
+{
+    end = std::min(end, rowCount());
+    if (first < end)
+        emit dataChanged(index(std::max(first, 0), OrderColumn), index(end - 1, AreaColumn));
+}
+
+void TKT_OptimizeOrdersModel::UpdateEligibility(int first, int end, const OptimizeOptions &options)
+{
+    end = std::min(end, rowCount());
+    for (int row = std::max(first, 0); row < end; ++row) {
+        if (row >= OrderCount())
+            continue;
+        const TABookItem *order = Orders->Item(row);
+        RowState &state = Rows[static_cast<std::size_t>(row)];
+        OptimizeRow input;
+        input.SwitchOn = state.SwitchOn;
+        input.Status = order->GetText(StatusText);
+        input.AreaId = static_cast<std::int32_t>(order->GetValue(AreaValue));
+        input.StaffId = static_cast<std::int32_t>(order->GetValue(StaffValue));
+        input.Code = state.Code;
+        const RowEligibility result = EvaluateRow(input, options);
+        state.Code = result.Code;
+        state.Text = QString::fromStdString(result.Text);
+        RowUpdated(row);
+    }
+}
+
+bool TKT_OptimizeOrdersModel::IsRowEligible(int row) const
+{
+    if (OrderCount() == 0 || row < 0 || row >= OrderCount())
+        return false;
+    const RowState &state = Rows[static_cast<std::size_t>(row)];
+    return Orders->Item(row)->GetValue(OrderIdValue) != 0 && state.Code >= 0 && state.SwitchOn;
+}
+
+void TKT_OptimizeOrdersModel::SetState(int row, std::int32_t code, const QString &text)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    Rows[static_cast<std::size_t>(row)].Code = code;
+    Rows[static_cast<std::size_t>(row)].Text = text;
+    RowUpdated(row);
+}
+
+void TKT_OptimizeOrdersModel::SetCode(int row, std::int32_t code)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    Rows[static_cast<std::size_t>(row)].Code = code;
+    RowUpdated(row);
+}
+
+void TKT_OptimizeOrdersModel::SetSwitch(int row, bool on)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    Rows[static_cast<std::size_t>(row)].SwitchOn = on;
+    RowUpdated(row);
+}
+
+int TKT_OptimizeOrdersModel::CountCode(std::int32_t code) const
+{
+    return static_cast<int>(std::count_if(Rows.begin(), Rows.begin() + OrderCount(),
+                                          [code](const RowState &r) { return r.Code == code; }));
+}
+
+QPixmap TKT_OptimizeOrdersModel::SwitchPicture(int index)
+{
+    // Our own four 11 x 11 pictures: a box, ticked when on, greyed when the
+    // row cannot take part.
+    QPixmap picture(11, 11);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    const bool on = index & 1;
+    const bool blocked = index & 2;
+    painter.setPen(blocked ? QColor(128, 128, 128) : QColor(0, 0, 0));
+    painter.setBrush(blocked ? QColor(224, 224, 224) : QColor(255, 255, 255));
+    painter.drawRect(0, 0, 10, 10);
+    if (on) {
+        QPen tick(blocked ? QColor(128, 128, 128) : QColor(0, 128, 0));
+        tick.setWidth(2);
+        painter.setPen(tick);
+        painter.drawLine(2, 5, 4, 8);
+        painter.drawLine(4, 8, 8, 2);
+    }
+    return picture;
+}
+
+int TKT_OptimizeOrdersModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(Rows.size());
+}
+
+int TKT_OptimizeOrdersModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TKT_OptimizeOrdersModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= OrderCount())
+        return {};
+    const RowState &state = Rows[static_cast<std::size_t>(index.row())];
+    const TABookItem *order = Orders->Item(index.row());
+    const int column = index.column();
+    if (role == Qt::DecorationRole && column == SwitchColumn)
+        return SwitchPicture((state.SwitchOn ? 1 : 0) + (state.Code < -1 ? 2 : 0));
+    if (role == Qt::ForegroundRole && column == StateColumn)
+        return QBrush(StateColour(state));
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (column) {
+    case StateColumn:
+        return state.SwitchOn ? state.Text : QStringLiteral("Optimizing off");
+    case OrderColumn:
+        return Text(order->GetText(StrNoText));
+    case StatusColumn:
+        return Text(order->GetText(StatusText));
+    case AppointmentColumn:
+        if (order->GetNumber(AppointmentNumber) == 0)
+            return QString();
+        return QString::fromStdString(ADoubleToDateTimeText(order->GetNumber(AppointmentNumber)));
+    case PersonnelColumn:
+        return NameOf(StaffNames, order->GetValue(StaffValue));
+    case AreaColumn:
+        return NameOf(AreaNames, order->GetValue(AreaValue));
+    default:
+        return {};
+    }
+}
+
+QVariant TKT_OptimizeOrdersModel::headerData(int section, Qt::Orientation orientation,
+                                             int role) const
+{
+    static const char *const captions[ColumnCount] = {
+        "", "Processing", "Order ID", "Status", "Appointment", "Personnel", "Served area"};
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < ColumnCount)
+        return QString::fromLatin1(captions[section]);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void TKT_OptimizeOrdersModel::RowUpdated(int row)
+{
+    emit dataChanged(index(row, SwitchColumn), index(row, StateColumn));
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The optimisation dialog's grid: one row per order to optimise, in route
+// order, with the row's switch, its state code and text, and the order's
+// number, status, appointment, person and served area. The orders themselves
+// stay in the dialog's book; the model keeps the per-row state and tells the
+// view what changed. Main thread only.
+
+#include "tessaly/model/optimize_rules.h"
+
+#include <QAbstractTableModel>
+#include <QPixmap>
+
+#include <vector>
+
+class TABook;
+
+class TKT_OptimizeOrdersModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column {
+        SwitchColumn,
+        StateColumn,
+        OrderColumn,
+        StatusColumn,
+        AppointmentColumn,
+        PersonnelColumn,
+        AreaColumn,
+        ColumnCount
+    };
+
+    struct RowState
+    {
+        bool SwitchOn = true;
+        std::int32_t Code = RowTakesPart;
+        QString Text;
+    };
+
+    explicit TKT_OptimizeOrdersModel(QObject *parent = nullptr);
+
+    // The orders shown (not owned, may be null): every switch on, every code 0.
+    void SetOrders(const TABook *orders);
+    int OrderCount() const;
+
+    // Re-reads the order columns of rows first .. end - 1 (limited to the rows).
+    void FillRows(int first, int end);
+    // Applies the eligibility rules to rows first .. end - 1.
+    void UpdateEligibility(int first, int end, const OptimizeOptions &options);
+    // The row takes part in a run: an order with an id, code 0 or above,
+    // switch on.
+    bool IsRowEligible(int row) const;
+
+    const RowState &State(int row) const { return Rows[static_cast<std::size_t>(row)]; }
+    void SetState(int row, std::int32_t code, const QString &text);
+    void SetCode(int row, std::int32_t code);
+    void SetSwitch(int row, bool on);
+    // Rows with this code.
+    int CountCode(std::int32_t code) const;
+
+    // The switch picture: 1 when on (0 off), plus 2 when the code is below -1.
+    static QPixmap SwitchPicture(int index);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    void RowUpdated(int row);
+
+    const TABook *Orders = nullptr;
+    std::vector<RowState> Rows;
+};
