@@ -28,6 +28,7 @@
 //   clipboard.cpp         Edit > Copy and the grids' column copies
 //   forwarders.cpp        the forwarders of main_window_services.h
 //   printing.cpp          printing the grids and the map
+//   dragging.cpp          dragging records between grids
 //
 // Main thread only. One instance per process (MainFormInstance points at it
 // while it lives).
@@ -66,9 +67,13 @@ class TABook;
 class TAComboBox;
 class TAutoStatusImage;
 class TKT_MultiEditor;
+class TKT_OptimizeForm;
 class TKT_ScheduleMap;
 class TOrvC30StartForm;
 class TNUQProgressForm;
+class TNUQ_DragObject;
+class TNUQ_WidgetDragHost;
+class QDrag;
 class NUQ_AdminNotify_impl;
 struct _MessHeader;
 struct _NetMess;
@@ -114,6 +119,8 @@ struct TOrvCMainFormOptions
     // sent); empty: NUQ_SendNetMessage. Saving edited records sends by it.
     std::function<std::int32_t(std::int32_t code, std::int32_t param, const NetBufferList *blocks)>
         SendNetMessage;
+    // Runs a drag in place of QDrag::exec when set (tests: no drag loop).
+    std::function<Qt::DropAction(QDrag &drag)> ExecDrag;
 };
 
 class TOrvCMainForm : public QMainWindow
@@ -259,7 +266,22 @@ public:
     };
     std::map<std::int32_t, TPendingSave> PendingSaves;
 
+    // ---- dragging records (main_window/dragging.cpp) ----
+    // Gives the drag starter its host and the grids their drag handling.
+    void InitDragging();
+    // The start-drag event of the grids and the schedule map: a new drag
+    // object with its picture (null for no sender). Freed by its drag.
+    TNUQ_DragObject *StartDragOrdersAnything(QObject *sender);
+    // The drag starter's host on the window's controls.
+    std::unique_ptr<TNUQ_WidgetDragHost> DragHost;
+
     // ---- clipboard and small helpers (main_window/clipboard.cpp) ----
+    // The optimisation dialog of the orders, owned by this window (picture 5
+    // the selected, 6 the visible orders); null when the user may not change
+    // the orders' appointments or read the personnel, or with no orders
+    // ("Orders are not selected"). Defined with the dialog launchers.
+    TKT_OptimizeForm *ShowOptimization(TABook *book, int pictureIndex);
+
     // The copy commands: Edit > Copy of the focused control.
     void mmCopyastextClick();
     // Scrolls the schedule map to the last selected order; false when the

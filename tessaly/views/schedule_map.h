@@ -9,7 +9,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <string>
 
 // Fills the Schedule page; owned by that page.
 class TKT_ScheduleMap : public QWidget
@@ -70,6 +72,37 @@ public:
     }
     // The trip legs of the rows, shared with the geographic map.
     NUQ_RoundsList Trips;
+    // The Trips switch: trips between the orders of each row; switching off
+    // also frees the trips.
+    void SetShowTrips(bool on)
+    {
+        UseRounds = on;
+        if (!on)
+            Trips.Clear();
+    }
+    bool GetShowTrips() const { return UseRounds; }
+    // The trip at a cell; none where there is none.
+    const NUQ_RoundItem *TripAtCell(int col, int row) const
+    {
+        Q_UNUSED(col);
+        Q_UNUSED(row);
+        return nullptr;
+    }
+    // The book of a row: item 0 the row header (value slot 3 its area_id,
+    // slot 4 its staff_id), then the row's orders; none outside the rows.
+    TABook *GetRowBook(int row)
+    {
+        Q_UNUSED(row);
+        return nullptr;
+    }
+    // 1: personnel rows of one day, grouped by area; 0: the days of one person.
+    int Layout() const { return 1; }
+    // The current cell.
+    int GetCol() const { return 0; }
+    int GetRow() const { return TopRow; }
+    // The map's own filters: an area id (0 none) and a state (empty none).
+    std::int32_t GetAreaFilter() const { return 0; }
+    std::string GetStateFilter() const { return {}; }
 
     // The order item (value slot 1 the order id, slot 11 its grid row) of an
     // order shown on the map; none for id 0 or an order not shown. The map

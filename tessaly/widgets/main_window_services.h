@@ -16,9 +16,16 @@ class QWidget;
 class TABook;
 class TNUQCustomDBEditor;
 class TOrvCMainForm;
+class TKT_CreateMasterFrm;
+class TKT_ItemsForm;
+class TKT_MultiFindForm;
 
 // The main window as a widget; null while no window lives.
 QWidget *NUQ_MainWindowWidget();
+
+// The directory of the program's settings files, ending in "/": the main
+// window's program directory, or the program file's without a window.
+QString NUQ_ProgramDir();
 
 // Appends "<mm-dd hh:nn> | <text>" to the "Server notifications" window,
 // creating it (270 pixels high, with a beep) when it does not exist, and shows
@@ -49,10 +56,34 @@ bool NUQ_CopyGridColumns(ASDMGridView *grid, const QString &tableName);
 // serve.
 void NUQ_FillEditorFields(TNUQCustomDBEditor *grid, const QString &tableName);
 
+// Launchers of the work dialogs (defined in the shell). Each makes sure of
+// what it needs, creates the dialog with `owner` as its owner, hands it a copy
+// of the selection (none: no selection) and shows it, which registers it in
+// the dialog stack. Each returns the new dialog, or null when it opened
+// nothing; a refusal has been told to the user.
+//
+// The search window over the table; refused with 5 dialogs open or without
+// read rights. A non-empty text goes into its search box; when it differs
+// from the table's last search, that search's result is cleared first.
+TKT_MultiFindForm *NUQ_ShowMultiFind(QWidget *owner, TABook *book, const std::string &tableName,
+                                     const QString &text);
+// The new-record dialog of the table; refused with 5 dialogs open or without
+// create rights.
+TKT_CreateMasterFrm *NUQ_ShowCreateMaster(QWidget *owner, TABook *book,
+                                          const std::string &tableName);
+// The items editor of the order; "Order is not selected" without one. The
+// picture is the dialog image at `pictureIndex`.
+TKT_ItemsForm *NUQ_ShowItemsEditor(QWidget *owner, TABook *book, int pictureIndex);
 // The fast-find dialog of the table for the selection, searching `text`;
 // null when the user may not read the table.
 QWidget *NUQ_ShowAutoFind(QWidget *owner, TABook *book, const QString &text,
                           const std::string &tableName);
+// The main window's address finder; always true.
+bool NUQ_ShowFindAddressForm();
+// The setup dialog owned by `owner`; false when none opened.
+bool NUQ_ShowSetupDialog(QWidget *owner);
+// The time table window for the order; null when none opened.
+QWidget *NUQ_ShowTimeTableForm(QWidget *owner, TABook *book);
 
 // Edit > Copy of the focused control: a data grid's record, the schedule
 // map's selected order (the orders grid's record), a date-time field's

@@ -10,9 +10,11 @@
 #include "platform/widgets/message_box.h"
 #include "support/local_cache_fixture.h"
 #include "tessaly/cache/dictionaries.h"
+#include "tessaly/cache/global_vars.h"
 #include "tessaly/cache/record_book.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/link/access_rights.h"
+#include "tessaly/link/modal_forms.h"
 #include "tessaly/widgets/guarded_message_box.h"
 
 #include <QApplication>
@@ -509,7 +511,13 @@ TEST_F(RecordEditorTest, ACustomerNumberOpensTheFastFindAndAFailedPostShowsNothi
     EXPECT_FALSE(Accept("cust_no", QStringLiteral("C-17")));
     EXPECT_FALSE(Accept("cust_no", QString()));
     EXPECT_TRUE(Posts.empty());
-    EXPECT_TRUE(Boxes.isEmpty());
+    // Only the fast find's own word that offline it could not ask the server.
+    EXPECT_EQ(Boxes, QStringList{"Auto search|Unknown error while finding process.|16"});
+    // The number opened one fast-find dialog (an empty one none); it goes
+    // before the next case.
+    EXPECT_EQ(ModalForms->Count(), 1);
+    while (ModalForms->Count() > 0)
+        delete ModalForms->Top();
 
     PostResult = 0;
     EXPECT_FALSE(Accept("contactname", QStringLiteral("Zed")));

@@ -26,11 +26,13 @@
 #include "tessaly/link/send_thread.h"
 #include "tessaly/link/session_globals.h"
 #include "tessaly/model/back_next_list.h"
+#include "tessaly/model/drag_beginer.h"
 #include "tessaly/model/geo_maps_list.h"
 #include "tessaly/shell/splash_form.h"
 #include "tessaly/shell/status_panels.h"
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/data_grid_view.h"
+#include "tessaly/widgets/drag_object.h"
 #include "tessaly/widgets/filter_designer.h"
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/main_window_services.h"
@@ -387,6 +389,7 @@ void TOrvCMainForm::CreateLocalTables()
     }
     InitDataGrids();
     BindGridInput();
+    InitDragging();
 
     if (!failed.empty()) {
         std::string names;
@@ -552,6 +555,8 @@ TOrvCMainForm::~TOrvCMainForm()
             FocusFrameControls->clear();
     });
 
+    if (DragBeginer && DragBeginer->Host == DragHost.get())
+        DragBeginer->Host = nullptr;
     RefreshStatusBar = nullptr;
     AOnGlobalError = nullptr;
     if (MainFormInstance == this)

@@ -11,6 +11,7 @@
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/message_reader.h"
 #include "tessaly/link/session_globals.h"
+#include "tessaly/shell/dialog_launchers.h"
 
 #include <QTableView>
 
@@ -90,8 +91,7 @@ void TOrvCMainForm::ReadRequestDone(const _NetMess &message, bool success)
         break;
     case 10:
     case 15:
-        // The top work dialog takes its result when the dialogs come; until
-        // then the request only leaves the pending count.
+        NUQ_NotifyTopDialog(n, success);
         break;
     case 12:
     case 13:

@@ -1,0 +1,174 @@
+#include "tessaly/widgets/focus_frame.h"
+
+#include "platform/widgets/draw_grid.h"
+#include "tessaly/cache/global_vars.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTableView>
+#include <QWheelEvent>
+
+namespace {
+
+constexpr int FrameWidth = 2;
+constexpr int WheelNotch = 120;
+const char *const WheelRestProperty = "NUQWheelRest";
+
+bool IsListed(const QObject *control)
+{
+    return control && FocusFrameControls &&
+           FocusFrameControls->contains(const_cast<QObject *>(control));
+}
+
+// The listed control that is `widget` or holds it; null for none.
+QWidget *ListedOwner(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (IsListed(w))
+            return w;
+    return nullptr;
+}
+
+bool HoldsFocus(const QWidget *control)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == control || control->isAncestorOf(focus));
+}
+
+} // namespace
+
+TFocusFrames::TFocusFrames()
+{
+    setObjectName(QStringLiteral("TFocusFrames"));
+    qApp->installEventFilter(this);
+}
+
+TFocusFrames &TFocusFrames::Instance()
+{
+    // Parented to the application: it goes with it.
+    static QPointer<TFocusFrames> instance;
+    if (!instance) {
+        instance = new TFocusFrames;
+        instance->setParent(qApp);
+    }
+    return *instance;
+}
+
+bool TFocusFrames::IsGrid(const QObject *control)
+{
+    return qobject_cast<const QTableView *>(control) ||
+           qobject_cast<const platform::DrawGrid *>(control);
+}
+
+void TFocusFrames::Prepare(QWidget *control)
+{
+    if (!control)
+        return;
+    if (auto *frame = qobject_cast<QFrame *>(control)) {
+        frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        frame->setLineWidth(FrameWidth);
+    } else {
+        control->setContentsMargins(FrameWidth, FrameWidth, FrameWidth, FrameWidth);
+    }
+    control->update();
+}
+
+void TFocusFrames::PaintFrame(QWidget *control)
+{
+    QPainter painter(control);
+    const QRect r = control->rect();
+    const QPalette &palette = control->palette();
+    // The sunken edge: shadow and dark outside, highlight and light inside.
+    const auto edge = [&](const QRect &rect, const QColor &topLeft, const QColor &bottomRight) {
+        painter.setPen(topLeft);
+        painter.drawLine(rect.topLeft(), rect.topRight());
+        painter.drawLine(rect.topLeft(), rect.bottomLeft());
+        painter.setPen(bottomRight);
+        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter.drawLine(rect.topRight(), rect.bottomRight());
+    };
+    edge(r, palette.color(QPalette::Mid), palette.color(QPalette::Light));
+    edge(r.adjusted(1, 1, -1, -1), palette.color(QPalette::Shadow),
+         palette.color(QPalette::Midlight));
+    if (control != FocusFrameControl || !HoldsFocus(control)) {
+        // The plain frame covers the outer pixel of the edge.
+        painter.setPen(palette.color(QPalette::Button));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+}
+
+bool TFocusFrames::Wheel(QObject *watched, QEvent *event)
+{
+    // Wheel events reach a scroll area's viewport first.
+    QObject *grid = watched;
+    if (!IsGrid(grid)) {
+        auto *parent = qobject_cast<QAbstractScrollArea *>(watched->parent());
+        if (!parent || parent->viewport() != watched || !IsGrid(parent))
+            return false;
+        grid = parent;
+    }
+    auto *widget = static_cast<QWidget *>(grid);
+    if (!widget->hasFocus())
+        return true;
+    const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+    const int rest = widget->property(WheelRestProperty).toInt() + delta;
+    const int notches = rest / WheelNotch; // toward zero; the rest waits
+    widget->setProperty(WheelRestProperty, rest - notches * WheelNotch);
+    const int key = notches < 0 ? Qt::Key_Down : Qt::Key_Up;
+    for (int i = 0; i < std::abs(notches); ++i) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &press);
+    }
+    return true;
+}
+
+bool TFocusFrames::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Wheel:
+        return Wheel(watched, event);
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+        if (!watched->isWidgetType())
+            break;
+        auto *control = static_cast<QWidget *>(watched);
+        const bool in = event->type() == QEvent::FocusIn;
+        if (QWidget *listed = ListedOwner(control)) {
+            if (in && FocusFrameControl != listed) {
+                QObject *old = FocusFrameControl;
+                FocusFrameControl = listed;
+                // Only a control still listed is known to live.
+                if (IsListed(old) && old->isWidgetType())
+                    static_cast<QWidget *>(old)->update();
+            }
+            listed->update();
+        }
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool quiet = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+        if (IsGrid(control) || !quiet) {
+            if (in && OnEnter)
+                OnEnter(control);
+            else if (!in && OnExit)
+                OnExit(control);
+        }
+        break;
+    }
+    case QEvent::Paint:
+        if (IsListed(watched)) {
+            // The control paints itself first; the frame goes over its edge.
+            auto *control = static_cast<QWidget *>(watched);
+            static_cast<QObject *>(control)->event(event);
+            PaintFrame(control);
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}

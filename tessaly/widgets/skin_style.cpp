@@ -1,0 +1,170 @@
+#include "tessaly/widgets/skin_style.h"
+
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+namespace {
+
+constexpr int SkinClassic = 0;
+constexpr int SkinOffice = 1;
+
+// A raised (or sunken) edge one pixel wide inside `rect`.
+void DrawEdge(QPainter *painter, const QRect &rect, const QPalette &palette, bool sunken)
+{
+    const QColor light = palette.color(QPalette::Light);
+    const QColor dark = palette.color(QPalette::Dark);
+    painter->setPen(sunken ? dark : light);
+    painter->drawLine(rect.topLeft(), rect.topRight());
+    painter->drawLine(rect.topLeft(), rect.bottomLeft());
+    painter->setPen(sunken ? light : dark);
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter->drawLine(rect.topRight(), rect.bottomRight());
+}
+
+// The Office XP mark of a hovered or checked item: pale fill, Highlight frame.
+void DrawOfficeMark(QPainter *painter, const QRect &rect, const QPalette &palette)
+{
+    painter->fillRect(rect, TNUQSkinStyle::PaleHighlight(palette));
+    painter->setPen(palette.color(QPalette::Highlight));
+    painter->drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
+} // namespace
+
+TNUQSkinStyle::TNUQSkinStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{
+    setObjectName(QStringLiteral("TNUQSkinStyle"));
+}
+
+QColor TNUQSkinStyle::PaleHighlight(const QPalette &palette)
+{
+    const QColor h = palette.color(QPalette::Highlight);
+    // A quarter of the highlight over white.
+    return QColor(255 - (255 - h.red()) / 4, 255 - (255 - h.green()) / 4,
+                  255 - (255 - h.blue()) / 4);
+}
+
+QColor TNUQSkinStyle::BarColour(int skin, const QPalette &palette)
+{
+    if (skin == SkinClassic)
+        return palette.color(QPalette::Button);
+    if (skin == SkinOffice) {
+        // Halfway from the window colour to the base colour.
+        const QColor w = palette.color(QPalette::Window);
+        const QColor b = palette.color(QPalette::Base);
+        return QColor((w.red() + b.red()) / 2, (w.green() + b.green()) / 2,
+                      (w.blue() + b.blue()) / 2);
+    }
+    return {};
+}
+
+int TNUQSkinStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
+                               const QWidget *widget) const
+{
+    if (metric == PM_DockWidgetSeparatorExtent)
+        return 0;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+void TNUQSkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
+                                  QPainter *painter, const QWidget *widget) const
+{
+    if (Skin == SkinClassic || Skin == SkinOffice) {
+        const QPalette &palette = option->palette;
+        const bool enabled = option->state & State_Enabled;
+        const bool hover = enabled && (option->state & State_MouseOver);
+        const bool down = option->state & (State_Sunken | State_On);
+        switch (element) {
+        case PE_PanelToolBar:
+        case PE_PanelMenuBar:
+            painter->fillRect(option->rect, BarColour(Skin, palette));
+            return;
+        case PE_PanelButtonTool:
+            if (Skin == SkinOffice) {
+                if (hover || down)
+                    DrawOfficeMark(painter, option->rect, palette);
+            } else if (down) {
+                DrawEdge(painter, option->rect, palette, true);
+            } else if (hover) {
+                DrawEdge(painter, option->rect, palette, false);
+            }
+            return;
+        case PE_FrameMenu:
+            painter->save();
+            if (Skin == SkinOffice) {
+                painter->setPen(palette.color(QPalette::Dark));
+                painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+            } else {
+                DrawEdge(painter, option->rect, palette, false);
+            }
+            painter->restore();
+            return;
+        case PE_PanelMenu:
+            painter->fillRect(option->rect, Skin == SkinOffice ? palette.color(QPalette::Base)
+                                                               : BarColour(Skin, palette));
+            return;
+        default:
+            break;
+        }
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void TNUQSkinStyle::drawControl(ControlElement element, const QStyleOption *option,
+                                QPainter *painter, const QWidget *widget) const
+{
+    if (Skin != SkinClassic && Skin != SkinOffice) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    const QPalette &palette = option->palette;
+    switch (element) {
+    case CE_ToolBar:
+    case CE_MenuBarEmptyArea:
+        painter->fillRect(option->rect, BarColour(Skin, palette));
+        return;
+    case CE_MenuBarItem:
+        if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
+            painter->save();
+            painter->fillRect(item->rect, BarColour(Skin, palette));
+            const bool active = (item->state & State_Selected) && (item->state & State_Enabled);
+            if (active && Skin == SkinOffice)
+                DrawOfficeMark(painter, item->rect, palette);
+            else if (active)
+                DrawEdge(painter, item->rect, palette, item->state & State_Sunken);
+            const QPalette::ColorRole role =
+                Skin == SkinClassic ? QPalette::ButtonText : QPalette::WindowText;
+            drawItemText(painter, item->rect,
+                         Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextDontClip |
+                             Qt::TextSingleLine,
+                         palette, item->state & State_Enabled, item->text, role);
+            painter->restore();
+            return;
+        }
+        break;
+    case CE_MenuItem:
+        if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
+            // Fusion draws the item; the skin gives it its colours.
+            QStyleOptionMenuItem own = *item;
+            const QColor back =
+                Skin == SkinOffice ? palette.color(QPalette::Base) : BarColour(Skin, palette);
+            own.palette.setColor(QPalette::Window, back);
+            own.palette.setColor(QPalette::Base, back);
+            if (Skin == SkinClassic)
+                own.palette.setColor(QPalette::WindowText, palette.color(QPalette::ButtonText));
+            painter->fillRect(own.rect, back);
+            if (Skin == SkinOffice && (own.state & State_Selected) &&
+                own.menuItemType != QStyleOptionMenuItem::Separator) {
+                DrawOfficeMark(painter, own.rect, palette);
+                own.state &= ~State_Selected;
+            }
+            QProxyStyle::drawControl(element, &own, painter, widget);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}

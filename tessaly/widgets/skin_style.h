@@ -1,0 +1,36 @@
+#pragma once
+// The application style of the skins: Fusion, with bars, menus and tool
+// buttons drawn as the current skin of SkinControl wants.
+//   0 classic: button-face bars and menus, tool buttons raised on hover;
+//   1 Office XP: light bars, hovered items pale Highlight in a Highlight frame;
+//   2 Windows XP: Fusion's own gradient buttons.
+
+#include <QProxyStyle>
+
+class TNUQSkinStyle : public QProxyStyle
+{
+    Q_OBJECT
+
+public:
+    TNUQSkinStyle();
+
+    // The skin drawn; set by SkinControl before it repaints.
+    void SetSkin(int skin) { Skin = skin; }
+    int GetSkin() const { return Skin; }
+
+    // Dock separators are 0 px wide: tool windows carry their own strip.
+    int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
+                    const QWidget *widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override;
+
+    // The pale fill of a hovered Office XP item.
+    static QColor PaleHighlight(const QPalette &palette);
+    // The bars' fill of a skin; invalid for Fusion's own.
+    static QColor BarColour(int skin, const QPalette &palette);
+
+private:
+    int Skin = 0;
+};
