@@ -188,6 +188,11 @@ bool TKT_MultiFindForm::eventFilter(QObject *watched, QEvent *event)
     // Events of the controls made before the grid wait for the whole window.
     if (!FindGrid || !TBProcs || !pmSelection)
         return TNUQDialogForm::eventFilter(watched, event);
+    if (watched == pnInfo && event->type() == QEvent::Resize) {
+        const bool handled = TNUQDialogForm::eventFilter(watched, event);
+        LayoutInfoPanel();
+        return handled;
+    }
     const QEvent::Type type = event->type();
     if ((watched == cbFindText || watched == cbFindField) && type == QEvent::KeyPress &&
         IsEnter(static_cast<QKeyEvent *>(event))) {

@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -42,6 +43,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -66,6 +68,8 @@ TKT_MultiFindForm::TKT_MultiFindForm(QWidget *owner, const std::string &tableNam
     setMinimumSize(600, 440);
     btSave->setText(QStringLiteral("Find"));
     BuildControls();
+    // The search controls span the window above the docks.
+    setMenuWidget(pnInfo);
     BuildDocks();
     BuildMenus();
 
@@ -124,6 +128,9 @@ void TKT_MultiFindForm::BuildControls()
     FindGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FindGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     FindGrid->setContextMenuPolicy(Qt::NoContextMenu);
+    FindGrid->verticalHeader()->hide();
+    FindGrid->verticalHeader()->setDefaultSectionSize(
+        std::max(FindGrid->fontMetrics().boundingRect(QStringLiteral("8")).height() + 4, 18));
     FindGrid->installEventFilter(this);
     FindGrid->viewport()->installEventFilter(this);
     FindGrid->horizontalHeader()->installEventFilter(this);
@@ -196,7 +203,11 @@ void TKT_MultiFindForm::BuildDocks()
     Editor->setObjectName(QStringLiteral("Editor"));
     Editor->SetAccess(AccessRights);
     TBEditor->setWidget(Editor);
+    // The properties take most of the height, the notes the rest.
+    Editor->Splitter->setStretchFactor(0, 3);
+    Editor->Splitter->setStretchFactor(1, 1);
     addDockWidget(Qt::RightDockWidgetArea, TBEditor);
+    resizeDocks({TBEditor}, {230}, Qt::Horizontal);
 
     // Selection actions, bottom.
     TBProcs = new QToolBar(QStringLiteral("Selection actions"), this);
@@ -386,29 +397,46 @@ bool TKT_MultiFindForm::LoadSettings(const QString &fileName, const QString &sec
 
 void TKT_MultiFindForm::LayoutInfoPanel()
 {
-    const int gap = 4;
-    const int rowHeight = edPageSize->sizeHint().height();
-    const int left = lbField->x() + lbField->width() + 10;
-    const int messageRight = stMess->x() + stMess->width();
-    BtOk->setGeometry(btClose->x() - BtOk->width() - 8, btClose->y(), btSave->width(),
-                      btSave->height());
-    lbText->move(stMess->x(), btSave->y() + (btSave->height() - lbText->height()) / 2);
-    lbField->move(stMess->x(), lbText->y() + rowHeight + gap);
-    const int textRight = btSave->x() - 10;
-    cbFindText->setGeometry(left, btSave->y() + (btSave->height() - rowHeight) / 2,
-                            std::max(textRight - left, 50), rowHeight);
-    const int secondRow = cbFindText->y() + rowHeight + gap;
-    edPageSize->setGeometry(std::max(messageRight, textRight) - 40, secondRow, 40, rowHeight);
-    lbPageSize->adjustSize();
-    lbPageSize->move(edPageSize->x() - lbPageSize->width() - 4, secondRow);
-    cbFindField->setGeometry(left, secondRow, std::max(lbPageSize->x() - 15 - left, 50), rowHeight);
+    // Three rows right of the picture, the buttons in a column at the right:
+    // the text and Find; the field, the page size and Close; the options and
+    // Apply.
+    constexpr int Gap = 10;
+    const int rowHeight = std::max(edPageSize->sizeHint().height(), btSave->height() - 6);
+    const int rowStep = btClose->y() - btSave->y() > 0 ? btClose->y() - btSave->y() : 32;
+    const int labelsLeft = stMess->x();
+    for (QLabel *label : {lbText, lbField, lbPageSize})
+        label->adjustSize();
+    const int left = labelsLeft + std::max(lbText->width(), lbField->width()) + Gap;
+    const int right = btSave->x() - Gap; // where the message would end
+    const auto centred = [&](int buttonTop) {
+        return buttonTop + (btSave->height() - rowHeight) / 2;
+    };
+
+    const int firstRow = centred(btSave->y());
+    const int secondRow = firstRow + rowStep;
+    const int thirdRow = secondRow + rowStep;
+    lbText->move(labelsLeft, firstRow + (rowHeight - lbText->height()) / 2);
+    lbField->move(labelsLeft, secondRow + (rowHeight - lbField->height()) / 2);
+    cbFindText->setGeometry(left, firstRow, std::max(right - left, 60), rowHeight);
+    const int pageSizeWidth =
+        edPageSize->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12;
+    edPageSize->setGeometry(right - pageSizeWidth, secondRow, pageSizeWidth, rowHeight);
+    lbPageSize->move(edPageSize->x() - lbPageSize->width(),
+                     secondRow + (rowHeight - lbPageSize->height()) / 2);
+    cbFindField->setGeometry(left, secondRow, std::max(lbPageSize->x() - 15 - left, 60), rowHeight);
     cbAllWords->adjustSize();
     cbCaseSens->adjustSize();
-    cbAllWords->move(left, secondRow + rowHeight + gap);
-    cbCaseSens->move(cbAllWords->x() + cbAllWords->width() + 20, cbAllWords->y());
-    btClose->move(btClose->x(), secondRow);
-    BtOk->move(btClose->x() - BtOk->width() - 8, secondRow);
-    stMess->hide(); // the search controls take the message's place
+    cbAllWords->move(left, thirdRow + (rowHeight - cbAllWords->height()) / 2);
+    cbCaseSens->move(cbAllWords->x() + cbAllWords->width() + 2 * Gap, cbAllWords->y());
+    btClose->move(btSave->x(), secondRow + (rowHeight - btClose->height()) / 2);
+    BtOk->setGeometry(btClose->x(), btClose->y() + rowStep, btClose->width(), btClose->height());
+    // The search controls take the message's place.
+    stMess->hide();
+    int height = 0;
+    for (const QWidget *child : pnInfo->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->isVisibleTo(pnInfo))
+            height = std::max(height, child->y() + child->height() + Gap);
+    pnInfo->setFixedHeight(height);
 }
 
 void TKT_MultiFindForm::showEvent(QShowEvent *event)

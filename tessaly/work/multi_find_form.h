@@ -74,6 +74,8 @@ public:
     // the request's key, 0 when nothing was sent.
     std::int32_t RequestPage();
     void UpdateControls();
+    // Places the search controls on the information panel.
+    void LayoutInfoPanel();
     // The settings file and this window's section in it.
     static QString SettingsFile();
     QString SettingsSection() const;
@@ -141,7 +143,6 @@ private:
     void BuildBridge();
     void RemoveBridge();
     void PlaceWindow();
-    void LayoutInfoPanel();
     void FillFieldBox();
     void ApplyOptions();
     void ShowOptions();
