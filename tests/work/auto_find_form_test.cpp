@@ -5,6 +5,7 @@
 #include "shell/main_window/online_fixture.h"
 #include "support/artefacts.h"
 #include "tessaly/cache/local_queries.h"
+#include "tessaly/cache/record_book.h"
 #include "tessaly/widgets/combo_box.h"
 #include "tessaly/widgets/main_window_services.h"
 #include "tessaly/work/multi_find_form.h"
@@ -126,20 +127,30 @@ TEST_F(AutoFindFormTest, HostileTextFindsNothing)
         "or str_no='X'' OR ''1''=''1' )"));
 }
 
-TEST_F(AutoFindFormTest, ARecordOnlyTheServerKnowsIsFetched)
+TEST_F(AutoFindFormTest, ARecordOnlyTheServerKnowsIsFetchedAndApplied)
 {
     StartPeer();
-    Build();
-    ASSERT_TRUE(ConnectAndLoad());
-    boxes.clear(); // the main window's own start-up notes
+    OnlineWithOrders();
+    boxes.clear();
     const QString number = CustomerNumber(7);
     ASSERT_FALSE(number.isEmpty());
-    // Gone from the cache: the server has to send it again.
-    ASSERT_TRUE(NUQ_ExecLocalSql("delete from disp_cust where JUBNETRECORDID=7"));
-    TKT_AutoFindForm *form = Open(number);
+    ASSERT_TRUE(CacheValue("select str_no from disp_cust where JUBNETRECORDID=7").isEmpty());
+    TABook orders;
+    orders.SetTableName("disp_order");
+    NUQ_InitBookHandlers(&orders);
+    auto *order = new TABookItem;
+    order->SetValue(0, 5);
+    orders.Add(order);
+
+    TKT_AutoFindForm *form = Open(number, &orders);
     ASSERT_TRUE(WaitFor([form] { return !form->IsProcessing(); }));
     EXPECT_EQ(form->btSave->text(), "Apply");
     EXPECT_EQ(CacheValue("select str_no from disp_cust where JUBNETRECORDID=7"), number);
+    // Apply copies the customer into the order without asking.
+    form->btSave->click();
+    ASSERT_TRUE(WaitFor([this] { return last.isNull(); }));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    ASSERT_TRUE(WaitFor([&] { return ServerRecord(5)["cust_no"].toString() == number; }));
 }
 
 TEST_F(AutoFindFormTest, BlankValuesCloseSilently)

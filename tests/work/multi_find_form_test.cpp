@@ -11,6 +11,7 @@
 #include "tessaly/widgets/main_window_services.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -181,6 +182,28 @@ TEST_F(MultiFindFormTest, ReopeningKeepsTheResultOfTheSameText)
     form = Open("disp_cust", "Other text");
     EXPECT_EQ(form->GetFindItem()->GetCount(), 0);
     EXPECT_EQ(form->edPage->text(), "Page : 0 of 0");
+}
+
+TEST_F(MultiFindFormTest, SettingsOutliveTheSession)
+{
+    Online();
+    TKT_MultiFindForm *form = Open("disp_cust");
+    form->cbCaseSens->setChecked(true);
+    form->edPageSize->setText("50");
+    ASSERT_TRUE(Find(form, "Kept text", "company"));
+    form->close();
+    ASSERT_TRUE(WaitFor([this] { return forms.back().isNull(); }));
+
+    // The session's searches go; the file keeps what the window showed.
+    FindModule->Clear();
+    form = Open("disp_cust");
+    EXPECT_TRUE(form->cbCaseSens->isChecked());
+    EXPECT_FALSE(form->cbAllWords->isChecked());
+    EXPECT_EQ(form->edPageSize->text(), "50");
+    EXPECT_EQ(form->cbFindText->currentText(), "Kept text");
+    EXPECT_EQ(form->cbFindField->currentData().toString(), "company");
+    EXPECT_EQ(form->GetFindItem()->History, QStringList{"Kept text"});
+    EXPECT_TRUE(QFile::exists(Path("nuq_findfrm6.dat")));
 }
 
 TEST_F(MultiFindFormTest, AppliesTheFoundCustomerToTheCallersOrders)
