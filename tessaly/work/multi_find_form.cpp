@@ -19,6 +19,7 @@
 #include "tessaly/widgets/image_lists.h"
 #include "tessaly/widgets/main_window_services.h"
 #include "tessaly/widgets/record_editor.h"
+#include "tessaly/widgets/tool_window.h"
 #include "tessaly/work/find_grid_delegate.h"
 
 #include <QAction>
@@ -156,7 +157,7 @@ void TKT_MultiFindForm::BuildControls()
 void TKT_MultiFindForm::BuildDocks()
 {
     // Find result, top.
-    TBFindResult = new QDockWidget(QStringLiteral("Find result"), this);
+    TBFindResult = new TTAToolWindow(QStringLiteral("Find result"), this);
     TBFindResult->setObjectName(QStringLiteral("TBFindResult"));
     TBFindResult->setFeatures(QDockWidget::DockWidgetMovable);
     auto *result = new QWidget(TBFindResult);
@@ -196,7 +197,7 @@ void TKT_MultiFindForm::BuildDocks()
     });
 
     // Property editor, right.
-    TBEditor = new QDockWidget(QStringLiteral(" Property editor"), this);
+    TBEditor = new TTAToolWindow(QStringLiteral(" Property editor"), this);
     TBEditor->setObjectName(QStringLiteral("TBEditor"));
     TBEditor->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
     Editor = new TKT_MultiEditor(TBEditor);

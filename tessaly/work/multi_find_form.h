@@ -23,7 +23,6 @@ class ASDMBridge;
 class ASDMGridView;
 class QAction;
 class QCheckBox;
-class QDockWidget;
 class QLineEdit;
 class QMenu;
 class QTableView;
@@ -33,6 +32,7 @@ class TAComboBox;
 class TFindGridDelegate;
 class TKT_FindItem;
 class TKT_MultiEditor;
+class TTAToolWindow;
 
 class TKT_MultiFindForm : public TNUQDialogForm
 {
@@ -104,13 +104,13 @@ public:
     QLabel *lbText = nullptr;
     QLabel *lbField = nullptr;
     QLabel *lbPageSize = nullptr;
-    QDockWidget *TBFindResult = nullptr;
+    TTAToolWindow *TBFindResult = nullptr;
     QLabel *lbTotal = nullptr;
     QLabel *lbVisible = nullptr;
     QPushButton *btBack = nullptr;
     QPushButton *btNext = nullptr;
     QLineEdit *edPage = nullptr;
-    QDockWidget *TBEditor = nullptr;
+    TTAToolWindow *TBEditor = nullptr;
     QToolBar *TBProcs = nullptr;
     QAction *btNew = nullptr;
     QAction *btSearch = nullptr;
