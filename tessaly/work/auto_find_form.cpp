@@ -217,14 +217,19 @@ void TKT_AutoFindForm::EndProcess()
 
 bool TKT_AutoFindForm::CloseQuery()
 {
-    if (IsProcessing()) {
-        if (NUQ_MessageBox(this, QStringLiteral("Do you want to break process ?"), QString(),
-                           platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
-            return false;
+    try {
+        if (IsProcessing()) {
+            if (NUQ_MessageBox(this, QStringLiteral("Do you want to break process ?"), QString(),
+                               platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
+                return false;
+            StopProcess();
+        }
+        if (ModalResult == ApplyResult)
+            Apply();
+    } catch (const NUQ_ConnectionClosed &) {
+        // The session ended while a question was open: the dialog goes.
         StopProcess();
     }
-    if (ModalResult == ApplyResult)
-        Apply();
     return true;
 }
 

@@ -473,7 +473,9 @@ void TKT_MultiFindForm::resizeEvent(QResizeEvent *event)
 
 bool TKT_MultiFindForm::CloseQuery()
 {
-    if (NUQ_IsOnline()) {
+    if (!NUQ_IsOnline())
+        return true;
+    try {
         if (Running()) {
             if (NUQ_MessageBox(this, QStringLiteral("Do you want to break process ?"), QString(),
                                platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
@@ -489,6 +491,10 @@ bool TKT_MultiFindForm::CloseQuery()
             }
         }
         ApplyOptions();
+    } catch (const NUQ_ConnectionClosed &) {
+        // The session ended while a question was open: nothing is left to
+        // apply, and the window goes.
+        StopProcess();
     }
     return true;
 }

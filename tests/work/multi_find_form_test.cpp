@@ -162,6 +162,25 @@ TEST_F(MultiFindFormTest, FailuresAreToldByPhase)
     EXPECT_EQ(form->btSave->text(), "Find");
 }
 
+TEST_F(MultiFindFormTest, ClosingWhileSearchingAsksFirst)
+{
+    Online();
+    ASSERT_TRUE(peer.Command("set delay_ms 1500").startsWith("OK"));
+    TKT_MultiFindForm *form = Open("disp_cust");
+    form->cbFindText->setEditText("Slow");
+    form->btSave->click();
+    ASSERT_TRUE(form->IsProcessing());
+    EXPECT_EQ(form->btSave->text(), "Stop");
+    answer = [](const QString &, const QString &, unsigned) { return platform::IDNO; };
+    form->close();
+    EXPECT_EQ(boxes.value(0), "|Do you want to break process ?|36");
+    EXPECT_FALSE(forms.back().isNull());
+    EXPECT_TRUE(form->IsProcessing());
+    answer = [](const QString &, const QString &, unsigned) { return platform::IDYES; };
+    form->close();
+    EXPECT_TRUE(WaitFor([this] { return forms.back().isNull(); }));
+}
+
 TEST_F(MultiFindFormTest, ReopeningKeepsTheResultOfTheSameText)
 {
     Online();
