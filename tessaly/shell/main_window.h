@@ -24,6 +24,8 @@
 //   navigation.cpp        the back/next history of pages and filters
 //   grid_input.cpp        mouse, keys and menus of the data grids
 //   used_filters.cpp      the Used filters menu
+//   view_settings.cpp     tool windows, toolbar mode, page and field lists
+//   look.cpp              skin, focus frames and the property editor's window
 //   saving.cpp            saving edited records
 //   clipboard.cpp         Edit > Copy and the grids' column copies
 //   forwarders.cpp        the forwarders of main_window_services.h
@@ -37,6 +39,8 @@
 //
 // Main thread only. One instance per process (MainFormInstance points at it
 // while it lives).
+
+#include "tessaly/widgets/tool_window.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -65,6 +69,8 @@ class QUrl;
 class QWidget;
 
 class APopupMenu;
+
+class TNUQSetupForm;
 class TOrvCMainForm;
 class BackNextList;
 class OrvCGeoMapsList;
@@ -206,6 +212,28 @@ public:
     void filtvendorClick(QAction *item);
     void BuildUsedFiltersCommands();
 
+    // ---- the setup dialog (main_window/setup.cpp) ----
+    // Opens the setup dialog owned by `owner` (this window when none), filled
+    // from the present settings; a dialog already open is raised instead.
+    // Always true.
+    bool internal_LoadSetupOptions(QWidget *owner);
+    // Applies a dialog confirmed by Ok.
+    void internal_ApplySetupOptions(TNUQSetupForm *form);
+    void BuildSetupCommands();
+    QPointer<TNUQSetupForm> SetupForm;
+
+    // ---- view settings (main_window/view_settings.cpp) ----
+    // Tool windows, toolbar mode, active page and field lists, and the
+    // default filter set.
+    void BuildViewSettingsCommands();
+    void mmToolbarsmodeClick(int mode);
+    void FillPagesMenu(QMenu *menu);
+    // The skin with the geographic toolbar kept on images, the page area's
+    // flat tabs and the focus and wheel rules (main_window/look.cpp).
+    void InitLook();
+    void mmLoaddefaultClick();
+    void mmSavecurerentClick();
+
     // ---- printing (main_window/printing.cpp) ----
     // The Print submenu's commands and their enabling on opening.
     void BuildPrintCommands();
@@ -229,6 +257,16 @@ public:
     // The print object of the open print window: a grid or the map picture.
     std::shared_ptr<TPrintGridView> PrintGrid;
     std::shared_ptr<QImage> PrintMapBitmap;
+
+    // ---- reports (main_window/reports.cpp) ----
+    // "Generate report" and "Templates master": the reports dialog in
+    // printing (0) or templates (1) mode, created on first use.
+    void BuildReportCommands();
+    void ShowReports(std::uint8_t mode);
+    // The reports dialog's next step after a request of kind 12 or 13 ended
+    // (or the geographic part failed while it waits for routes).
+    void ContinueReports(bool geoFailure);
+    void FreeReports();
 
     // ---- back/next history (main_window/navigation.cpp) ----
     // Records `state` as the new current state and takes it (left null);
@@ -507,8 +545,6 @@ public:
     std::int32_t TimeTableModeMask = 0x0FFFFFFF;
     bool TripsRefreshSuspended = false;
     std::uint8_t PagesViewMode = 0;
-    int ToolsViewMode = 0; // toolbar buttons: 0 image and text, 1 image, 2 text
-    int ToolbarSkin = 1;
     bool FillingFilterBox = false;
     bool FirstShowPending = true;
     bool StartFailed = false;
@@ -558,7 +594,7 @@ public:
     QToolBar *TBNavigation = nullptr;
     QToolBar *TBTools = nullptr;
     QDockWidget *TBFilters = nullptr;
-    QDockWidget *TBEditor = nullptr;
+    TTAToolWindow *TBEditor = nullptr;
     QMenu *pmToolbars = nullptr;
     QMenu *pmSelection = nullptr;
     QMenu *pmScheduleMode = nullptr;
@@ -578,7 +614,6 @@ private:
     void BuildDocks();
     void BuildMenus();
     void BuildStatusBar();
-    void ApplyToolbarMode();
     QDockWidget *MakeToolWindow(const char *name, const QString &caption);
     void BuildToolWindowCommands();
 
@@ -624,8 +659,6 @@ private:
     std::unique_ptr<CacheDirectoryLock> CacheLock;
     QString CacheId;              // decimal run number in the cache's names
     int SplitterHandleWidth = -1; // the splitter's own handle width, once known
-    // The property editor's rectangle while it is not docked.
-    QRect EditorNoDockRect{0, 0, 200, 200};
 };
 
 // A new item of a generated list (columns, pages) appended to `owner`: the

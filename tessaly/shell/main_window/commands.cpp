@@ -279,11 +279,8 @@ void TOrvCMainForm::BuildCommands()
         connect(action, &QAction::triggered, this, handler);
     };
     later("mmTimemap", [this] { NUQ_ShowTimeTableForm(this, OrdersSelection()); });
-    for (const char *name : {"mmSetup", "mmSetup2"})
-        later(name, [this] { NUQ_ShowSetupDialog(this); });
     later("mmFindaddress", [this] { ShowFindAddressForm(); });
-    for (const char *name : {"mmShowmap", "mmGenreport", "mmTmplmaster"})
-        Command(name)->setProperty("built", false);
+    Command("mmShowmap")->setProperty("built", false);
 
     connect(OrdersGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         const int header = OrdersGrid->horizontalHeader()->isVisible()
