@@ -258,6 +258,20 @@ def address_replies():
     }
 
 
+def find_results():
+    """Search replies: the first byte chooses one set or two of one reply
+    (bit 0) and no request number (bit 1)."""
+    reply = jubset.encode("disp_cust", [(5, {0: 5, 1: "NQC-5", 9: "Smith"}),
+                                        (9, {0: 9, 9: "Smithers"}), (5, {0: 5})])
+    sets = {"one": b"\0" + reply, "twice": b"\1" + reply, "no_request": b"\3" + reply,
+            "other_table": b"\0" + record_sets()["order"]}
+    for kind in ("negative_value", "recordset_zero_id", "recordset_no_entries"):
+        code, blocks = blocks_of(faults.malformed(kind, 1))
+        if code == F.RECORDSET and blocks:
+            sets["fault_" + kind] = b"\1" + blocks[0]
+    return sets
+
+
 def items_packages():
     import random
     rnd = random.Random(5)
@@ -287,6 +301,7 @@ HARNESSES = {
     "geo_map_descriptor": geo_map_descriptors,
     "geo_map_reply": geo_map_replies,
     "address_reply": address_replies,
+    "find_result": find_results,
     "items_package": items_packages,
 }
 

@@ -1,74 +1,53 @@
 #pragma once
-// The search module: one search per table and the entry point for search
-// replies (record sets of request kind 15, which never reach the cache).
-// One global instance, `FindModule`, that outlives the find windows.
+// The search module: one search (find item) per cached table and the entry
+// point for search replies (record sets of request kind 15, which never reach
+// the cache). One global instance, `FindModule`, that outlives the find
+// windows, so that a table's last result, page and history survive closing
+// and reopening its window; it is cleared when the session closes.
 // Main thread only.
-//
-// This holds the module's lifetime, its searches by table and their
-// expressions; the searching itself is added by the search window's work.
+
+#include "tessaly/model/find_item.h"
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
-#include <vector>
-
-// The search over one table: its expression and its result (the found record
-// ids and the page shown).
-class TKT_FindItem
-{
-public:
-    explicit TKT_FindItem(const std::string &tableName) : TableName(tableName) {}
-
-    const std::string &GetTableName() const { return TableName; }
-    const std::string &GetExpression() const { return Expression; }
-    void SetExpression(const std::string &text) { Expression = text; }
-
-    // Forgets the found ids and pages, goes to page -1 and tells the result
-    // and page listeners.
-    void ClearResult();
-
-    const std::vector<std::int32_t> &GetFoundIds() const { return FoundIds; }
-    int GetPage() const { return Page; }
-
-    // Both empty at construction.
-    std::function<void(TKT_FindItem &)> OnResult;
-    std::function<void(TKT_FindItem &)> OnPage;
-
-    // What the last search found and the pages it was cut into.
-    std::vector<std::int32_t> FoundIds;
-    std::vector<std::vector<std::int32_t>> Pages;
-
-private:
-    std::string TableName;
-    std::string Expression;
-    int Page = -1;
-};
 
 class TKT_CustomFindModule
 {
 public:
-    TKT_CustomFindModule() = default;
-    virtual ~TKT_CustomFindModule() { Clear(); }
+    using ItemEvent = std::function<void(TKT_CustomFindModule &sender, TKT_FindItem &item)>;
+
+    TKT_CustomFindModule();
+    virtual ~TKT_CustomFindModule();
 
     TKT_CustomFindModule(const TKT_CustomFindModule &) = delete;
     TKT_CustomFindModule &operator=(const TKT_CustomFindModule &) = delete;
 
+    // The item of the table, names compared without regard to ASCII case;
+    // null when there is none.
+    TKT_FindItem *FindItem(const std::string &tableName) const;
+    // The item of the table, created with the module's relays when missing;
+    // null for an empty name. Owned by the module.
+    TKT_FindItem *AddItem(const std::string &tableName);
+
     // Destroys every search; the module stays usable.
-    virtual void Clear() { Items.clear(); }
+    virtual void Clear();
 
-    // The search of the table (compared as given), created when `create`
-    // and missing; null otherwise.
-    TKT_FindItem *ItemByTable(const std::string &tableName, bool create);
-    int Count() const { return static_cast<int>(Items.size()); }
+    // Takes one record-set packet of a search reply to request
+    // `requestNumber` and hands its ids to the item of the packet's table.
+    // False, with nothing kept, when the bytes do not decode or no search
+    // waits for the table. The bytes are only read during the call.
+    virtual bool LoadResult(const char *bytes, std::int32_t length, std::int32_t requestNumber = 0);
 
-    // Takes one record-set packet of a search reply; false, with nothing kept,
-    // when the bytes do not decode or no search waits for the packet's table.
-    // The bytes are only read during the call.
-    virtual bool LoadResult(const char *bytes, std::int32_t length);
+    AClassesList<TKT_FindItem> Items;
+    ItemEvent OnItemChange;
+    ItemEvent OnItemResult;
+    ItemEvent OnItemPage;
 
 private:
-    std::vector<std::unique_ptr<TKT_FindItem>> Items;
+    void RelayItemChange(TKT_FindItem &item);
+    void RelayItemResult(TKT_FindItem &item);
+    void RelayItemPage(TKT_FindItem &item);
 };
 
 class TKT_FindModule : public TKT_CustomFindModule

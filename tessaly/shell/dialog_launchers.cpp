@@ -52,8 +52,7 @@ TKT_MultiFindForm *NUQ_ShowMultiFind(QWidget *owner, TABook *book, const std::st
     dialog->SetSelection(book);
     if (!text.isEmpty()) {
         // A new text starts a new search instead of showing the old pages.
-        if (TKT_FindItem *item = dialog->GetFindItem();
-            item && QString::fromStdString(item->GetExpression()) != text)
+        if (TKT_FindItem *item = dialog->GetFindItem(); item && item->GetExpression() != text)
             item->ClearResult();
     }
     dialog->show();
@@ -116,7 +115,7 @@ QWidget *NUQ_ShowAutoFind(QWidget *owner, TABook *book, const QString &text,
     auto *dialog = new TKT_AutoFindForm(owner);
     dialog->TableName = tableName;
     dialog->SetSelection(book);
-    dialog->FindText = text;
+    dialog->Value = text;
     dialog->show();
     return dialog;
 }

@@ -25,6 +25,10 @@ struct NUQ_TimeTableQuery;
 // The main window as a widget; null while no window lives.
 QWidget *NUQ_MainWindowWidget();
 
+// The directory of the program's settings files, ending in "/": the main
+// window's program directory, or the program file's without a window.
+QString NUQ_ProgramDir();
+
 // Appends "<mm-dd hh:nn> | <text>" to the "Server notifications" window,
 // creating it (270 pixels high, with a beep) when it does not exist, and shows
 // it. Always true.

@@ -8,6 +8,7 @@
 #include "tessaly/link/modal_forms.h"
 #include "tessaly/model/find_module.h"
 #include "tessaly/shell/dialog_launchers.h"
+#include "tessaly/widgets/combo_box.h"
 #include "tessaly/widgets/dialog_form.h"
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/main_window_services.h"
@@ -98,7 +99,9 @@ TEST_F(DialogLaunchersTest, TheDialogLimitHoldsOnlyForSearchAndCreate)
     EXPECT_NE(NUQ_ShowItemsEditor(&owner, &order, 12), nullptr);
     EXPECT_NE(NUQ_ShowAutoFind(&owner, &order, QStringLiteral("1001"), "disp_cust"), nullptr);
     EXPECT_EQ(ModalForms->Count(), 7);
-    EXPECT_EQ(boxes.size(), 2);
+    // No new warning; offline the fast find tells only that it could not ask.
+    EXPECT_EQ(boxes.size(), 3);
+    EXPECT_EQ(boxes.value(2), "Auto search|Unknown error while finding process.|16");
 }
 
 TEST_F(DialogLaunchersTest, LaunchersHandOnTheSelectionAndRefuseWithoutRights)
@@ -123,9 +126,11 @@ TEST_F(DialogLaunchersTest, LaunchersHandOnTheSelectionAndRefuseWithoutRights)
         qobject_cast<TKT_AutoFindForm *>(NUQ_ShowAutoFind(&owner, &order, "1001", "disp_cust"));
     ASSERT_TRUE(fast);
     EXPECT_EQ(fast->TableName, "disp_cust");
-    EXPECT_EQ(fast->FindText, QStringLiteral("1001"));
-    EXPECT_EQ(fast->GetSelection().Count(), 1);
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(fast->Value, QStringLiteral("1001"));
+    EXPECT_EQ(fast->CallerRecords.Count(), 1);
+    // Offline the fast find cannot send its look-up and says so.
+    EXPECT_EQ(boxes, QStringList{"Auto search|Unknown error while finding process.|16"});
+    boxes.clear();
 
     // No selection for the items editor; no rights for the others.
     TABook empty;
@@ -144,7 +149,7 @@ TEST_F(DialogLaunchersTest, LaunchersHandOnTheSelectionAndRefuseWithoutRights)
 
 TEST_F(DialogLaunchersTest, SearchTextKeepsOrClearsTheTablesLastResult)
 {
-    TKT_FindItem *item = FindModule->ItemByTable("disp_cust", true);
+    TKT_FindItem *item = FindModule->AddItem("disp_cust");
     item->SetExpression("1001");
     struct Case
     {
@@ -152,18 +157,18 @@ TEST_F(DialogLaunchersTest, SearchTextKeepsOrClearsTheTablesLastResult)
         bool cleared;
     };
     for (const Case c : {Case{"1001", false}, Case{"", false}, Case{"1002", true}}) {
-        item->FoundIds = {4, 5};
+        item->ClearResult();
+        item->Records.Add(4);
+        item->Records.Add(5);
         auto *dialog = NUQ_ShowMultiFind(&owner, &order, "disp_cust", QString::fromLatin1(c.text));
         ASSERT_TRUE(dialog) << c.text;
-        EXPECT_EQ(item->FoundIds.empty(), c.cleared) << c.text;
-        EXPECT_EQ(dialog->edFind->text(), QString::fromLatin1(c.text));
-        EXPECT_EQ(dialog->GetSelection().Count(), 1);
+        EXPECT_EQ(item->GetCount() == 0, c.cleared) << c.text;
+        if (c.text[0] != '\0') {
+            EXPECT_EQ(dialog->cbFindText->currentText(), QString::fromLatin1(c.text));
+        }
+        EXPECT_EQ(dialog->CallerRecords.Count(), 1);
         delete dialog;
     }
-    // An empty text never touches the module.
-    FindModule->Clear();
-    delete NUQ_ShowMultiFind(&owner, nullptr, "disp_item", {});
-    EXPECT_EQ(FindModule->Count(), 0);
 }
 
 TEST_F(DialogLaunchersTest, OutcomesReachTheTopDialogAndWaitForACoveredOne)

@@ -511,7 +511,8 @@ TEST_F(RecordEditorTest, ACustomerNumberOpensTheFastFindAndAFailedPostShowsNothi
     EXPECT_FALSE(Accept("cust_no", QStringLiteral("C-17")));
     EXPECT_FALSE(Accept("cust_no", QString()));
     EXPECT_TRUE(Posts.empty());
-    EXPECT_TRUE(Boxes.isEmpty());
+    // Only the fast find's own word that offline it could not ask the server.
+    EXPECT_EQ(Boxes, QStringList{"Auto search|Unknown error while finding process.|16"});
     // The number opened one fast-find dialog (an empty one none); it goes
     // before the next case.
     EXPECT_EQ(ModalForms->Count(), 1);

@@ -50,7 +50,7 @@ void TOrvCMainForm::ReadRecordSets(const _NetMess &message)
         const char *bytes = reinterpret_cast<const char *>(block.Data);
         if (search) {
             if (FindModule)
-                FindModule->LoadResult(bytes, block.Length);
+                FindModule->LoadResult(bytes, block.Length, message.Header.RequestNumber);
         } else if (DataModule) {
             // A packet the cache cannot take is dropped there; the others
             // still go in.

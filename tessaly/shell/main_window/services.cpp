@@ -3,9 +3,15 @@
 #include "tessaly/shell/main_window.h"
 
 #include "tessaly/cache/global_vars.h"
+#include "tessaly/common/file_helpers.h"
 #include "tessaly/widgets/main_window_services.h"
 
 QWidget *NUQ_MainWindowWidget()
 {
     return MainFormInstance;
+}
+
+QString NUQ_ProgramDir()
+{
+    return MainFormInstance ? MainFormInstance->AppDir() : QString::fromStdString(AGetAppDir());
 }

@@ -111,12 +111,14 @@ TEST(TimeTable, ResetSetsEveryExistingArray)
 class RecordingFindModule : public TKT_FindModule
 {
 public:
-    bool LoadResult(const char *bytes, std::int32_t length) override
+    bool LoadResult(const char *bytes, std::int32_t length, std::int32_t requestNumber) override
     {
         packets.emplace_back(bytes, length);
+        requests.push_back(requestNumber);
         return true;
     }
     std::vector<QByteArray> packets;
+    std::vector<std::int32_t> requests;
 };
 
 // A dialog that takes free-time tables.
@@ -145,10 +147,13 @@ TEST_F(RepliesTest, SearchRecordSetsGoWhollyToTheSearchModule)
     TKT_FindModule *saved = FindModule;
     FindModule = &module;
     const auto message = MakeMessage(2, 15, {QByteArray("first"), QByteArray("second")});
+    message->Header.RequestNumber = 77;
     w.ReadRecordSets(*message);
     FindModule = saved;
     ASSERT_EQ(module.packets.size(), 2u);
     EXPECT_EQ(module.packets[1], QByteArray("second"));
+    // With the request they answer, so the sets of one reply join.
+    EXPECT_EQ(module.requests, (std::vector<std::int32_t>{77, 77}));
     // The view is released: the message's body is untouched.
     EXPECT_EQ(message->Body.size(), 4u + 5u + 4u + 6u);
 }

@@ -1,0 +1,364 @@
+// The find window against the test server: searches, pages fetched from the
+// server only when the cache lacks them, failures, apply, delete and the
+// result kept across windows.
+#include "tessaly/work/multi_find_form.h"
+
+#include "shell/main_window/online_fixture.h"
+#include "support/artefacts.h"
+#include "tessaly/cache/record_book.h"
+#include "tessaly/model/find_module.h"
+#include "tessaly/widgets/combo_box.h"
+#include "tessaly/widgets/main_window_services.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace {
+
+const char *const Unblocked = " and ( block_user='0' or block_user is null )";
+
+class MultiFindFormTest : public OnlineTest
+{
+protected:
+    void SetUp() override
+    {
+        OnlineTest::SetUp();
+        if (FindModule)
+            FindModule->Clear();
+    }
+    void TearDown() override
+    {
+        for (QPointer<TKT_MultiFindForm> &form : forms)
+            delete form.data();
+        OnlineTest::TearDown();
+    }
+
+    void Online(const QStringList &extra = {})
+    {
+        StartPeer(extra);
+        Build();
+        ASSERT_TRUE(ConnectAndLoad());
+        boxes.clear(); // the main window's own start-up notes
+    }
+
+    TKT_MultiFindForm *Open(const std::string &table, const QString &text = {},
+                            TABook *selection = nullptr)
+    {
+        auto *form = qobject_cast<TKT_MultiFindForm *>(
+            NUQ_ShowMultiFind(window.get(), selection, table, text));
+        forms.push_back(form);
+        return form;
+    }
+
+    // Picks the field whose name is `field` ("" for all fields) and finds.
+    static bool Find(TKT_MultiFindForm *form, const QString &text, const QString &field = {})
+    {
+        form->cbFindText->setEditText(text);
+        form->cbFindField->setCurrentIndex(field.isEmpty() ? 0
+                                                           : form->cbFindField->findData(field));
+        form->btSave->click();
+        return WaitFor([form] { return !form->IsProcessing(); }, 8000);
+    }
+
+    int QueriesOfKind(int kind) const
+    {
+        int n = 0;
+        for (const QJsonObject &m : LogMessages())
+            if (m["dir"].toString() == "in" && m["code"].toInt() == 1 && m["param"].toInt() == kind)
+                ++n;
+        return n;
+    }
+
+    std::vector<QPointer<TKT_MultiFindForm>> forms;
+};
+
+TEST_F(MultiFindFormTest, FindsInOneFieldAndFetchesOnlyMissingRecords)
+{
+    Online();
+    ASSERT_EQ(peer.Command("tag disp_order contactname Zqxone 150"), "OK 150");
+    TKT_MultiFindForm *form = Open("disp_order");
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(Find(form, "Zqxone", "contactname"));
+
+    const std::string want =
+        "select contactname from disp_order where ( contactname like '%Zqxone%' or contactname "
+        "like '%zqxone%' or contactname like '%Zqxone%' or contactname like '%ZQXONE%' )" +
+        std::string(Unblocked);
+    const QStringList queries = QueriesReceived();
+    ASSERT_TRUE(queries.contains(QString::fromStdString(want))) << queries.join("\n").toStdString();
+
+    TKT_FindItem *item = form->GetFindItem();
+    ASSERT_EQ(item->GetCount(), 150);
+    const std::vector<std::int32_t> ids = item->Records.List();
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end())); // the server's (record id) order
+    EXPECT_EQ(form->FindGrid->model()->rowCount(), 100);
+    EXPECT_EQ(form->edPage->text(), "Page : 1 of 2");
+    EXPECT_EQ(form->lbTotal->text(), "Total : 150");
+    EXPECT_EQ(form->lbVisible->text(), "Visible : 100");
+    EXPECT_FALSE(form->btBack->isEnabled());
+    EXPECT_TRUE(form->btNext->isEnabled());
+    test_support::SaveArtefact(form, "find_window_page", true);
+
+    // Page 2 fetches its 50; page 1 again is in the cache: nothing is sent.
+    const int fetches = QueriesOfKind(10);
+    form->btNext->click();
+    ASSERT_TRUE(WaitFor([form] { return !form->IsProcessing(); }));
+    EXPECT_EQ(form->FindGrid->model()->rowCount(), 50);
+    EXPECT_EQ(QueriesOfKind(10), fetches + 1);
+    form->btBack->click();
+    ASSERT_TRUE(WaitFor([form] { return !form->IsProcessing(); }));
+    EXPECT_EQ(form->FindGrid->model()->rowCount(), 100);
+    EXPECT_EQ(QueriesOfKind(10), fetches + 1);
+}
+
+TEST_F(MultiFindFormTest, KeepsEveryIdOfAReplyInSeveralSets)
+{
+    Online({QStringLiteral("--orders"), QStringLiteral("2000")});
+    ASSERT_EQ(peer.Command("tag disp_order contactname Zqxmany 1000"), "OK 1000");
+    TKT_MultiFindForm *form = Open("disp_order");
+    ASSERT_TRUE(Find(form, "Zqxmany", "contactname"));
+    EXPECT_EQ(form->GetFindItem()->GetCount(), 1000);
+    EXPECT_EQ(form->lbTotal->text(), "Total : 1000");
+    EXPECT_EQ(form->edPage->text(), "Page : 1 of 10");
+}
+
+TEST_F(MultiFindFormTest, NoMatchShowsAnEmptyResult)
+{
+    Online();
+    TKT_MultiFindForm *form = Open("disp_cust");
+    ASSERT_TRUE(Find(form, "Nothing-like-this"));
+    EXPECT_EQ(form->edPage->text(), "Page : 0 of 0");
+    EXPECT_EQ(form->lbTotal->text(), "Total : 0");
+    EXPECT_FALSE(form->btBack->isEnabled());
+    EXPECT_FALSE(form->btNext->isEnabled());
+    EXPECT_EQ(form->btSave->text(), "Find");
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+
+    // An empty text starts nothing.
+    ASSERT_TRUE(Find(form, "   "));
+    EXPECT_EQ(boxes.value(0), "Qel Search|Filed 'Text' can not be empty.|48");
+}
+
+TEST_F(MultiFindFormTest, FailuresAreToldByPhase)
+{
+    Online();
+    ASSERT_EQ(peer.Command("tag disp_order contactname Zqxfail 20"), "OK 20");
+    TKT_MultiFindForm *form = Open("disp_order");
+    ASSERT_TRUE(peer.Command("set fail 15 no search").startsWith("OK"));
+    ASSERT_TRUE(Find(form, "Zqxfail", "contactname"));
+    EXPECT_EQ(boxes.value(0), "Qel Search|Searching data failed|16");
+    ASSERT_TRUE(peer.Command("clear all").startsWith("OK"));
+    ASSERT_TRUE(peer.Command("set fail 10 no page").startsWith("OK"));
+    ASSERT_TRUE(Find(form, "Zqxfail", "contactname"));
+    EXPECT_EQ(boxes.value(1), "Qel Search|Loading page information failed|16");
+    EXPECT_EQ(form->GetFindItem()->GetCount(), 20);
+    EXPECT_EQ(form->btSave->text(), "Find");
+}
+
+TEST_F(MultiFindFormTest, ClosingWhileSearchingAsksFirst)
+{
+    Online();
+    ASSERT_TRUE(peer.Command("set delay_ms 1500").startsWith("OK"));
+    TKT_MultiFindForm *form = Open("disp_cust");
+    form->cbFindText->setEditText("Slow");
+    form->btSave->click();
+    ASSERT_TRUE(form->IsProcessing());
+    EXPECT_EQ(form->btSave->text(), "Stop");
+    answer = [](const QString &, const QString &, unsigned) { return platform::IDNO; };
+    form->close();
+    EXPECT_EQ(boxes.value(0), "|Do you want to break process ?|36");
+    EXPECT_FALSE(forms.back().isNull());
+    EXPECT_TRUE(form->IsProcessing());
+    answer = [](const QString &, const QString &, unsigned) { return platform::IDYES; };
+    form->close();
+    EXPECT_TRUE(WaitFor([this] { return forms.back().isNull(); }));
+}
+
+TEST_F(MultiFindFormTest, ReopeningKeepsTheResultOfTheSameText)
+{
+    Online();
+    ASSERT_EQ(peer.Command("tag disp_cust company Zqxkeep 5"), "OK 5");
+    TKT_MultiFindForm *form = Open("disp_cust");
+    ASSERT_TRUE(Find(form, "Zqxkeep"));
+    ASSERT_EQ(form->GetFindItem()->GetCount(), 5);
+    form->close();
+    ASSERT_TRUE(WaitFor([this] { return forms.back().isNull(); }));
+
+    form = Open("disp_cust", "Zqxkeep");
+    ASSERT_TRUE(WaitFor([form] { return !form->IsProcessing(); }));
+    EXPECT_EQ(form->GetFindItem()->GetCount(), 5);
+    EXPECT_EQ(form->FindGrid->model()->rowCount(), 5);
+    form->close();
+    ASSERT_TRUE(WaitFor([this] { return forms.back().isNull(); }));
+
+    form = Open("disp_cust", "Other text");
+    EXPECT_EQ(form->GetFindItem()->GetCount(), 0);
+    EXPECT_EQ(form->edPage->text(), "Page : 0 of 0");
+}
+
+TEST_F(MultiFindFormTest, SettingsOutliveTheSession)
+{
+    Online();
+    TKT_MultiFindForm *form = Open("disp_cust");
+    form->cbCaseSens->setChecked(true);
+    form->edPageSize->setText("50");
+    ASSERT_TRUE(Find(form, "Kept text", "company"));
+    form->close();
+    ASSERT_TRUE(WaitFor([this] { return forms.back().isNull(); }));
+
+    // The session's searches go; the file keeps what the window showed.
+    FindModule->Clear();
+    form = Open("disp_cust");
+    EXPECT_TRUE(form->cbCaseSens->isChecked());
+    EXPECT_FALSE(form->cbAllWords->isChecked());
+    EXPECT_EQ(form->edPageSize->text(), "50");
+    EXPECT_EQ(form->cbFindText->currentText(), "Kept text");
+    EXPECT_EQ(form->cbFindField->currentData().toString(), "company");
+    EXPECT_EQ(form->GetFindItem()->History, QStringList{"Kept text"});
+    EXPECT_TRUE(QFile::exists(Path("nuq_findfrm6.dat")));
+}
+
+TEST_F(MultiFindFormTest, AppliesTheFoundCustomerToTheCallersOrders)
+{
+    StartPeer();
+    OnlineWithOrders();
+    boxes.clear();
+    ASSERT_EQ(peer.Command("tag disp_cust company Zqxapply 1"), "OK 1");
+    TABook orders;
+    orders.SetTableName("disp_order");
+    NUQ_InitBookHandlers(&orders);
+    for (int id : {5, 6}) {
+        auto *item = new TABookItem;
+        item->SetValue(0, id);
+        orders.Add(item);
+    }
+    TKT_MultiFindForm *form = Open("disp_cust", {}, &orders);
+    ASSERT_TRUE(Find(form, "Zqxapply"));
+    ASSERT_EQ(form->GetFindItem()->GetCount(), 1);
+    const int customer = form->GetFindItem()->Records[0];
+    const QString number =
+        QJsonDocument::fromJson(
+            peer.Command(QStringLiteral("record disp_cust %1").arg(customer)).mid(3).toUtf8())
+            .object()["str_no"]
+            .toString();
+    form->FindGrid->selectRow(0);
+    ASSERT_TRUE(WaitFor([form] { return form->BtOk->isEnabled(); }));
+    answer = [](const QString &, const QString &, unsigned) { return platform::IDYES; };
+    form->BtOk->click();
+    EXPECT_EQ(boxes.value(0), "Apply information|Do you want to apply information\nabout this "
+                              "'Customer' to 'Order/Appointment'\nthat has been selected in the "
+                              "previous window ?|35");
+    ASSERT_TRUE(WaitFor([&] { return ServerRecord(5)["cust_no"].toString() == number; }));
+    EXPECT_EQ(ServerRecord(6)["cust_no"].toString(), number);
+    EXPECT_TRUE(WaitFor([this] { return forms.back().isNull(); }));
+}
+
+TEST_F(MultiFindFormTest, DeletesTheSelectionWhenAnsweredYes)
+{
+    Online();
+    ASSERT_EQ(peer.Command("tag disp_cust company Zqxdel 1"), "OK 1");
+    TKT_MultiFindForm *form = Open("disp_cust");
+    ASSERT_TRUE(Find(form, "Zqxdel"));
+    ASSERT_EQ(form->GetFindItem()->GetCount(), 1);
+    const std::int32_t id = form->GetFindItem()->Records[0];
+    form->FindGrid->selectRow(0);
+    ASSERT_TRUE(WaitFor([form] { return form->btDelete->isEnabled(); }));
+    // The selection deletes through the main window's delete handler.
+    std::vector<std::pair<std::int64_t, int>> deleted;
+    form->Bridge->Selection.OnDelete = [&](TABook &book, int code) {
+        deleted.emplace_back(book.Last()->GetValue(0), code);
+        return 1;
+    };
+    answer = [](const QString &, const QString &, unsigned) { return platform::IDNO; };
+    form->btDelete->trigger();
+    EXPECT_TRUE(deleted.empty());
+    answer = [](const QString &, const QString &, unsigned) { return platform::IDYES; };
+    form->btDelete->trigger();
+    EXPECT_EQ(boxes.value(1),
+              "Deleting|Do you want to delete selected\n'Customer' from server ?|36");
+    EXPECT_EQ(deleted, (std::vector<std::pair<std::int64_t, int>>{{id, 101}}));
+}
+
+} // namespace
+
+namespace {
+
+// Without a server: the window over the main window's cache.
+class MultiFindFormOffline : public ::testing::Test, protected test_support::WindowHarness
+{
+protected:
+    void SetUp() override
+    {
+        Build();
+        if (FindModule)
+            FindModule->Clear();
+    }
+    TKT_MultiFindForm *Make(const std::string &table)
+    {
+        auto *form = new TKT_MultiFindForm(window.get(), table);
+        form->show();
+        made.emplace_back(form);
+        return form;
+    }
+    void TearDown() override
+    {
+        for (QPointer<TKT_MultiFindForm> &form : made)
+            delete form.data();
+    }
+    std::vector<QPointer<TKT_MultiFindForm>> made;
+};
+
+TEST_F(MultiFindFormOffline, ActionsAndCaptionFollowTheTable)
+{
+    struct Case
+    {
+        std::string table;
+        QString caption;
+        bool items, search;
+    };
+    const Case cases[] = {
+        {"disp_order", "Qel Scheduler - Find Order/Appointment", true, true},
+        {"disp_item", "Qel Scheduler - Find Line item", false, false},
+        {"disp_staff", "Qel Scheduler - Find Personnel", false, true},
+    };
+    for (const Case &c : cases) {
+        TKT_MultiFindForm *form = Make(c.table);
+        EXPECT_TRUE(form->windowTitle().startsWith(c.caption)) << form->windowTitle().toStdString();
+        EXPECT_EQ(form->btItems->isVisible(), c.items) << c.table;
+        EXPECT_EQ(form->btSearch->isVisible(), c.search) << c.table;
+        EXPECT_EQ(form->btArea->isVisible(), c.search) << c.table;
+        EXPECT_FALSE(form->btNew->isVisible()) << c.table;
+        EXPECT_EQ(form->cbFindField->itemText(0), "All fields");
+        for (int i = 1; i < form->cbFindField->count(); ++i) {
+            const QString field = form->cbFindField->itemData(i).toString();
+            EXPECT_NE(field, "contactstart");
+            EXPECT_NE(field, "contactstop");
+        }
+        EXPECT_EQ(form->edPage->text(), "Page : 0 of 0");
+    }
+}
+
+TEST_F(MultiFindFormOffline, PageSizeBoxKeepsTenToTwoHundred)
+{
+    TKT_MultiFindForm *form = Make("disp_cust");
+    const struct
+    {
+        const char *typed;
+        const char *shown;
+    } cases[] = {{"5", "10"}, {"999", "200"}, {"abc", "10"}, {"150", "150"}};
+    for (const auto &c : cases) {
+        form->edPageSize->setText(c.typed);
+        emit form->edPageSize->editingFinished();
+        EXPECT_EQ(form->edPageSize->text(), c.shown) << c.typed;
+        EXPECT_EQ(form->GetFindItem()->PageSize, QString(c.shown).toInt()) << c.typed;
+    }
+}
+
+} // namespace
