@@ -28,7 +28,12 @@
 //   clipboard.cpp         Edit > Copy and the grids' column copies
 //   forwarders.cpp        the forwarders of main_window_services.h
 //   printing.cpp          printing the grids and the map
+//   commands.cpp          the menus' commands and Stop
+//   schedule_commands.cpp the geography, trip and schedule commands
 //   dragging.cpp          dragging records between grids
+//   deleting.cpp          deleting records
+//   free_time.cpp         free-time requests and the time table window
+//   area_search.cpp       served-area searches
 //
 // Main thread only. One instance per process (MainFormInstance points at it
 // while it lives).
@@ -56,6 +61,7 @@ class QTabWidget;
 class QTableView;
 class QTimer;
 class QToolBar;
+class QUrl;
 class QWidget;
 
 class APopupMenu;
@@ -68,10 +74,14 @@ class TAComboBox;
 class TAutoStatusImage;
 class TKT_MultiEditor;
 class TKT_OptimizeForm;
+enum class TActivePage;
+enum class TFindKind;
 class TKT_ScheduleMap;
 class TOrvC30StartForm;
 class TNUQProgressForm;
 class TNUQ_DragObject;
+class TKTTimeTableForm;
+struct NUQ_TimeTableQuery;
 class TNUQ_WidgetDragHost;
 class QDrag;
 class NUQ_AdminNotify_impl;
@@ -119,6 +129,8 @@ struct TOrvCMainFormOptions
     // sent); empty: NUQ_SendNetMessage. Saving edited records sends by it.
     std::function<std::int32_t(std::int32_t code, std::int32_t param, const NetBufferList *blocks)>
         SendNetMessage;
+    // Opens a web address; empty: the desktop's browser. True when opened.
+    std::function<bool(const QUrl &url)> OpenUrl;
     // Runs a drag in place of QDrag::exec when set (tests: no drag loop).
     std::function<Qt::DropAction(QDrag &drag)> ExecDrag;
 };
@@ -167,6 +179,9 @@ public:
     // command whose handler is not built yet stays disabled.
     void SetItemsEnabled(QMenu *menu, bool enabled);
     void SetCommandEnabled(QAction *action, bool enabled);
+    // A command not built yet keeps " (not available yet)" at the end of its
+    // hint and stays disabled; a built one loses that ending.
+    void ShowBuiltState(QAction *action);
 
     // ---- filters and the orders query (main_window/orders_query.cpp) ----
     // Mode 0 the orders grid's local filter, 1 the server's query, 2 a select
@@ -251,9 +266,6 @@ public:
     // writes the replaced values back). The updates stay in the book.
     int SaveEditedRecords(TABook *book, int code);
     static bool JoinBuffers(NetBufferList *blocks);
-    // The delete event of record books. Deleting is not built yet: nothing
-    // is deleted and 0 returned.
-    int DeleteSelected(TABook &book, int kind);
     // The end of request n: a save the server refused has its records read
     // again from the server. True when n was a save.
     bool SettleSaveRequest(std::int32_t n, bool success);
@@ -266,6 +278,80 @@ public:
     };
     std::map<std::int32_t, TPendingSave> PendingSaves;
 
+    // ---- commands (main_window/commands.cpp) ----
+    // Binds the commands of the session, actions, tools, selection,
+    // additional and help menus, and of the geography and schedule menus.
+    void BuildCommands();
+    // Stop: the server drops this client's work (code 11), nothing pending
+    // or busy is left, a loading dictionary page gives way to the orders.
+    void mmStopClick();
+    // A double click `y` pixels below the orders grid's top: the items editor
+    // or the optimisation of the selection; nothing on the title row.
+    void OrdersGridDblClick(int y);
+    void mmOptSelectedClick();
+    // The optimisation of every order the orders grid's filter admits.
+    void mmOptVisibleClick();
+    void mmCleareditlabelsClick();
+    void mmQelSiteClick();
+    // The search window of the table, starting from the orders shown in the
+    // property editor (customer number or person).
+    void FindWithPrefill(TFindKind kind, const char *table);
+    TActivePage ActivePage() const;
+    // The orders grid's selection and the property editor's book; null when
+    // there is none.
+    TABook *OrdersSelection() const;
+    TABook *EditorBook() const;
+    // A message without blocks, through the options' sender when set.
+    std::int32_t SendMessage(std::int32_t code, std::int32_t param);
+
+    // ---- geography, trip and schedule commands
+    //      (main_window/schedule_commands.cpp) ----
+    void BuildScheduleCommands();
+    void mmGeographyPopup(QMenu *menu);
+    void mmSchedulePopup();
+    void mmTripsClick();
+    void mmCleartripinfoClick();
+    void mmClearlabelClick();
+    void mmClearCacheClick();
+    // 0 full, 1 the current row's area, 2 its person, through the filters.
+    void SetScheduleViewMode(int mode);
+    // ---- deleting records (main_window/deleting.cpp) ----
+    // The delete event of record books: marks live selected orders
+    // "Deleted", or deletes the records on the server and then in the cache.
+    // The commit's result or the last delete command's request number; 0
+    // when nothing was done.
+    int DeleteSelected(TABook &book, int kind);
+    // The end of request n: a delete the server refused has its records
+    // read again from the server. True when n was a delete.
+    bool SettleDeleteRequest(std::int32_t n, bool success);
+    // Sends a request as NUQ_SendNetMessage does, or through the options'
+    // SendNetMessage when set.
+    std::int32_t SendRequest(std::int32_t code, std::int32_t param, const NetBufferList *blocks);
+    // The records of each sent delete command, until its request ends.
+    std::map<std::int32_t, TPendingSave> PendingDeletes;
+
+    // ---- free-time requests (main_window/free_time.cpp) ----
+    // Asks for the free-time table of the book's orders (code 108); its
+    // request number, 0 when not sent.
+    int SendTimeTableRequest(TABook *book, const NUQ_TimeTableQuery &query, int kind);
+    // Sends the request for the one order of the book and opens the time
+    // table window; null when nothing was opened.
+    TKTTimeTableForm *OpenTimeMap(QWidget *owner, TABook *book);
+
+    // ---- served-area searches (main_window/area_search.cpp) ----
+    // Marks each record of the book as waiting and sends one search (code
+    // 101) per record; the request number of the last one, or 0.
+    int RequestAreaSearch(TABook *book, int kind);
+    // Takes back the pending marks of the orders, customers, personnel and
+    // vendors.
+    void ResetAreaSearch();
+    void ResetAreaSearchEx(const std::string &table);
+    // The end of request n, however it ended: the mark of its record is
+    // taken back when it is still there. True when n was a search.
+    bool SettleAreaSearch(std::int32_t n);
+    // The table and record id of each sent search, until its request ends.
+    std::map<std::int32_t, std::pair<std::string, std::int32_t>> PendingAreaSearches;
+
     // ---- dragging records (main_window/dragging.cpp) ----
     // Gives the drag starter its host and the grids their drag handling.
     void InitDragging();
@@ -274,6 +360,17 @@ public:
     TNUQ_DragObject *StartDragOrdersAnything(QObject *sender);
     // The drag starter's host on the window's controls.
     std::unique_ptr<TNUQ_WidgetDragHost> DragHost;
+    // A mouse move over a grid (`x`, `y` from the grid's top-left corner,
+    // title row included): takes a check point or starts a drag.
+    void BeginDragFromDBGrid(QObject *sender, Qt::MouseButtons buttons, int x, int y);
+    // A drag over a grid: whether the grid takes it; an accepted drag makes
+    // the row under the mouse the current one, as arrow keys would.
+    void DragOrdersAnything(QObject *sender, TNUQ_DragObject *source, int x, int y, bool &accept);
+    // A drop on a grid: queues ApplyDroppedRecords for after the drag.
+    void DropOrdersAnything(QObject *sender, TNUQ_DragObject *source, int x, int y);
+    // Applies the giving grid's record to the receiving grid's selection
+    // (the orders always receive); the result of NUQ_ApplyInformation, or 0.
+    int ApplyDroppedRecords(QWidget *target, QWidget *dragged);
 
     // ---- clipboard and small helpers (main_window/clipboard.cpp) ----
     // The optimisation dialog of the orders, owned by this window (picture 5

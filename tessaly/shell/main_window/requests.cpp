@@ -111,5 +111,5 @@ void TOrvCMainForm::ReadRequestDone(const _NetMess &message, bool success)
 
 std::int32_t TOrvCMainForm::SendTripsRequest()
 {
-    return NUQ_SendNetMessage(18, 100, nullptr);
+    return SendMessage(18, 100);
 }
