@@ -24,6 +24,8 @@
 //   navigation.cpp        the back/next history of pages and filters
 //   grid_input.cpp        mouse, keys and menus of the data grids
 //   used_filters.cpp      the Used filters menu
+//   view_settings.cpp     tool windows, toolbar mode, page and field lists
+//   look.cpp              skin, focus frames and the property editor's window
 //   saving.cpp            saving edited records
 //   clipboard.cpp         Edit > Copy and the grids' column copies
 //   forwarders.cpp        the forwarders of main_window_services.h
@@ -37,6 +39,8 @@
 //
 // Main thread only. One instance per process (MainFormInstance points at it
 // while it lives).
+
+#include "tessaly/widgets/tool_window.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -65,6 +69,8 @@ class QUrl;
 class QWidget;
 
 class APopupMenu;
+
+class TNUQSetupForm;
 class TOrvCMainForm;
 class BackNextList;
 class OrvCGeoMapsList;
@@ -205,6 +211,28 @@ public:
     void mmUsedfiltersPopup();
     void filtvendorClick(QAction *item);
     void BuildUsedFiltersCommands();
+
+    // ---- the setup dialog (main_window/setup.cpp) ----
+    // Opens the setup dialog owned by `owner` (this window when none), filled
+    // from the present settings; a dialog already open is raised instead.
+    // Always true.
+    bool internal_LoadSetupOptions(QWidget *owner);
+    // Applies a dialog confirmed by Ok.
+    void internal_ApplySetupOptions(TNUQSetupForm *form);
+    void BuildSetupCommands();
+    QPointer<TNUQSetupForm> SetupForm;
+
+    // ---- view settings (main_window/view_settings.cpp) ----
+    // Tool windows, toolbar mode, active page and field lists, and the
+    // default filter set.
+    void BuildViewSettingsCommands();
+    void mmToolbarsmodeClick(int mode);
+    void FillPagesMenu(QMenu *menu);
+    // The skin with the geographic toolbar kept on images, the page area's
+    // flat tabs and the focus and wheel rules (main_window/look.cpp).
+    void InitLook();
+    void mmLoaddefaultClick();
+    void mmSavecurerentClick();
 
     // ---- printing (main_window/printing.cpp) ----
     // The Print submenu's commands and their enabling on opening.
@@ -507,8 +535,6 @@ public:
     std::int32_t TimeTableModeMask = 0x0FFFFFFF;
     bool TripsRefreshSuspended = false;
     std::uint8_t PagesViewMode = 0;
-    int ToolsViewMode = 0; // toolbar buttons: 0 image and text, 1 image, 2 text
-    int ToolbarSkin = 1;
     bool FillingFilterBox = false;
     bool FirstShowPending = true;
     bool StartFailed = false;
@@ -558,7 +584,7 @@ public:
     QToolBar *TBNavigation = nullptr;
     QToolBar *TBTools = nullptr;
     QDockWidget *TBFilters = nullptr;
-    QDockWidget *TBEditor = nullptr;
+    TTAToolWindow *TBEditor = nullptr;
     QMenu *pmToolbars = nullptr;
     QMenu *pmSelection = nullptr;
     QMenu *pmScheduleMode = nullptr;
@@ -578,7 +604,6 @@ private:
     void BuildDocks();
     void BuildMenus();
     void BuildStatusBar();
-    void ApplyToolbarMode();
     QDockWidget *MakeToolWindow(const char *name, const QString &caption);
     void BuildToolWindowCommands();
 
@@ -624,8 +649,6 @@ private:
     std::unique_ptr<CacheDirectoryLock> CacheLock;
     QString CacheId;              // decimal run number in the cache's names
     int SplitterHandleWidth = -1; // the splitter's own handle width, once known
-    // The property editor's rectangle while it is not docked.
-    QRect EditorNoDockRect{0, 0, 200, 200};
 };
 
 // A new item of a generated list (columns, pages) appended to `owner`: the

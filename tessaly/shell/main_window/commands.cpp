@@ -279,8 +279,6 @@ void TOrvCMainForm::BuildCommands()
         connect(action, &QAction::triggered, this, handler);
     };
     later("mmTimemap", [this] { NUQ_ShowTimeTableForm(this, OrdersSelection()); });
-    for (const char *name : {"mmSetup", "mmSetup2"})
-        later(name, [this] { NUQ_ShowSetupDialog(this); });
     later("mmFindaddress", [this] { ShowFindAddressForm(); });
     for (const char *name : {"mmShowmap", "mmGenreport", "mmTmplmaster"})
         Command(name)->setProperty("built", false);

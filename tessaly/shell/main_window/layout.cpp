@@ -10,6 +10,8 @@
 #include "tessaly/shell/main_window.h"
 
 #include "tessaly/model/command_rules.h"
+#include "tessaly/widgets/tool_window.h"
+
 #include "tessaly/shell/status_panels.h"
 #include "tessaly/widgets/image_lists.h"
 
@@ -474,24 +476,18 @@ void TOrvCMainForm::BuildDocks()
     TBFilters->widget()->setMinimumHeight(30);
     addDockWidget(Qt::BottomDockWidgetArea, TBFilters);
 
-    TBEditor = MakeToolWindow("TBEditor", QStringLiteral(" Property editor"));
+    TBEditor = new TTAToolWindow(QStringLiteral(" Property editor"), this);
+    TBEditor->setObjectName(QStringLiteral("TBEditor"));
+    TBEditor->setWidget(new QWidget(TBEditor));
+    TBEditor->widget()->setObjectName(QStringLiteral("TBEditorContent"));
+    TBEditor->SetResizeStyle(TTAToolWindow::rsPattern);
+    TBEditor->FSetSplitterSize(4);
+    TBEditor->FSetResizeStep(3);
     TBEditor->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     TBEditor->widget()->setLayout(new QVBoxLayout);
     TBEditor->widget()->layout()->setContentsMargins(0, 0, 0, 0);
     TBEditor->setMinimumWidth(200);
     addDockWidget(Qt::RightDockWidgetArea, TBEditor);
-
-    ApplyToolbarMode();
-}
-
-void TOrvCMainForm::ApplyToolbarMode()
-{
-    const Qt::ToolButtonStyle style = ToolsViewMode == 1   ? Qt::ToolButtonIconOnly
-                                      : ToolsViewMode == 2 ? Qt::ToolButtonTextOnly
-                                                           : Qt::ToolButtonTextUnderIcon;
-    for (QToolBar *bar : {TBSession, TBActions, TBNavigation, TBTools, TBGeoTools})
-        if (bar)
-            bar->setToolButtonStyle(style);
 }
 
 void TOrvCMainForm::BuildMenus()
@@ -604,21 +600,7 @@ void TOrvCMainForm::BuildMenus()
         Command("mmImageonly2")->setChecked(PagesViewMode == 1);
         Command("mmTextonly2")->setChecked(PagesViewMode == 2);
     });
-    const std::pair<const char *, int> toolModes[] = {
-        {"mmImageandtext", 0}, {"mmImageonly", 1}, {"mmTextonly", 2}};
-    for (const auto &[name, mode] : toolModes) {
-        QAction *a = Command(name);
-        MarkBuilt(a);
-        connect(a, &QAction::triggered, this, [this, mode = mode] {
-            ToolsViewMode = mode;
-            ApplyToolbarMode();
-        });
-    }
-    connect(Submenu("mmToolbarsmode"), &QMenu::aboutToShow, this, [this] {
-        Command("mmImageandtext")->setChecked(ToolsViewMode != 1 && ToolsViewMode != 2);
-        Command("mmImageonly")->setChecked(ToolsViewMode == 1);
-        Command("mmTextonly")->setChecked(ToolsViewMode == 2);
-    });
+    BuildViewSettingsCommands();
 
     // A command whose work is not part of the program yet says so.
     for (QAction *action : findChildren<QAction *>())

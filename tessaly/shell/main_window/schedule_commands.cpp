@@ -140,7 +140,9 @@ void TOrvCMainForm::mmClearCacheClick()
 void TOrvCMainForm::SetScheduleViewMode(int mode)
 {
     const auto comboOf = [this](const char *name) -> TAComboBox * {
-        _VokObjectItem *object = FilterTool ? FilterTool->FindObject(QLatin1String(name)) : nullptr;
+        QString field = QLatin1String(name);
+        _VokObjectItem *object =
+            FilterTool ? FilterTool->FindObject(nullptr, nullptr, field) : nullptr;
         return object ? qobject_cast<TAComboBox *>(object->combo.data()) : nullptr;
     };
     TAComboBox *area = comboOf("filtarea");

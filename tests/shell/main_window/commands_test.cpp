@@ -27,10 +27,9 @@
 namespace {
 
 // The commands whose work is not part of the program yet.
-const char *const NotBuilt[] = {"mmSetup",         "mmSetup2",     "mmFindaddress", "mmShowmap",
-                                "mmGenreport",     "mmTmplmaster", "mmTimemap",     "mmMoveleft",
-                                "mmZoomIn",        "mmShoworders", "mmTripMap",     "mmOneTripDesc",
-                                "mmShowMaptripdsc"};
+const char *const NotBuilt[] = {"mmFindaddress", "mmShowmap",     "mmGenreport",     "mmTmplmaster",
+                                "mmTimemap",     "mmMoveleft",    "mmZoomIn",        "mmShoworders",
+                                "mmTripMap",     "mmOneTripDesc", "mmShowMaptripdsc"};
 
 class CommandsTest : public OnlineTest
 {
@@ -56,7 +55,8 @@ TEST_F(CommandsTest, MenusInBothSessionPictures)
         EXPECT_FALSE(Cmd(name)->isEnabled()) << name;
         EXPECT_TRUE(Cmd(name)->toolTip().endsWith(QLatin1String(" (not available yet)"))) << name;
     }
-    EXPECT_EQ(Cmd("mmSetup")->toolTip(), QStringLiteral("Setup program (not available yet)"));
+    EXPECT_EQ(Cmd("mmTimemap")->toolTip().endsWith(QLatin1String(" (not available yet)")), true);
+    EXPECT_EQ(Cmd("mmSetup")->toolTip(), QStringLiteral("Setup program"));
     EXPECT_EQ(Cmd("mmFindorder")->toolTip(), QStringLiteral("Find order"));
 
     // Open: the session's commands, never the ones not built.
