@@ -5,6 +5,7 @@
 // time from the launcher to the completion message under 50 ms).
 
 #include "support/bench_main.h"
+#include "support/free_time_request.h"
 #include "support/peer_server.h"
 #include "support/wait_for.h"
 #include "support/window_harness.h"
@@ -96,34 +97,6 @@ double ThreadCpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-std::unique_ptr<_NetBufItem> TextBlock(const std::string &text)
-{
-    auto bytes = std::make_unique<std::uint8_t[]>(text.size() + 1);
-    std::memcpy(bytes.get(), text.c_str(), text.size() + 1);
-    return std::make_unique<_NetBufItem>(std::move(bytes),
-                                         static_cast<std::int32_t>(text.size() + 1));
-}
-
-// The free-time request (message 108, reply kind 10) as the main window sends
-// it: area, days, the first order's type, the statuses that occupy time,
-// person, options, home points, staff count, then the order ids.
-std::int32_t SendFreeTime(TABook &orders, const OptimizeFreeTimeQuery &query)
-{
-    NetBufferList blocks;
-    blocks.Add(TextBlock(std::to_string(query.AreaId)));
-    blocks.Add(TextBlock(ADoubleToDateText(query.FromDate)));
-    blocks.Add(TextBlock(ADoubleToDateText(query.ToDate)));
-    blocks.Add(TextBlock(orders[0]->GetText(2)));
-    blocks.Add(TextBlock("( status='Scheduled' or status='Completed' )"));
-    blocks.Add(TextBlock(std::to_string(query.StaffId)));
-    blocks.Add(TextBlock(std::to_string(query.Flags)));
-    blocks.Add(TextBlock(query.HomePoints ? "1" : "0"));
-    blocks.Add(TextBlock(std::to_string(query.StaffCount)));
-    for (int i = 0; i < orders.Count(); ++i)
-        blocks.Add(TextBlock(std::to_string(orders[i]->GetValue(1))));
-    return NUQ_SendNetMessage(108, 10, &blocks);
-}
-
 // 200 orders of area 1 with 50 people serving it, over 31 days.
 void BM_OptimizeTwoHundredOrders(benchmark::State &state)
 {
@@ -184,7 +157,7 @@ void BM_OptimizeTwoHundredOrders(benchmark::State &state)
             state.SkipWithError("the dialog did not open");
             return;
         }
-        dialog->SendRequest = SendFreeTime;
+        dialog->SendRequest = test_support::SendFreeTimeRequest;
         dialog->edStaffCount->setText(QStringLiteral("50"));
         dialog->Start();
         if (!test_support::WaitFor([&] { return !harness.boxes.filter("Optimization|").isEmpty(); },

@@ -4,16 +4,21 @@
 #include "online_fixture.h"
 
 #include "platform/widgets/message_box.h"
+#include "support/free_time_request.h"
 #include "tessaly/cache/local_queries.h"
 #include "tessaly/cache/record_filling.h"
+#include "tessaly/common/string_list.h"
 #include "tessaly/model/items_package.h"
 #include "tessaly/widgets/main_window_services.h"
 #include "tessaly/work/create_master_form.h"
 #include "tessaly/work/items_form.h"
+#include "tessaly/work/optimize_form.h"
+#include "tessaly/work/optimize_orders_model.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 
 namespace {
@@ -49,6 +54,36 @@ protected:
         ASSERT_TRUE(WaitFor([&] {
             return CacheValue(sql).toUpper() == QString::fromLatin1(bytes.toHex()).toUpper();
         }));
+    }
+
+    // The orders of area 1 that may be optimised, and one Completed order of
+    // the same area, into the cache and into `book` (the Completed one last).
+    void AreaOrders(TABook &book, int count)
+    {
+        const std::string sql = "select * from disp_order where area_id=1";
+        const std::int32_t n = NUQ_SendQuery(sql, 7);
+        ASSERT_NE(n, 0);
+        LoadedOrderQueries->Add(sql, n);
+        ASSERT_TRUE(WaitFor([&] {
+            const int i = LoadedOrderQueries->IndexOf(sql);
+            return i < 0 || LoadedOrderQueries->Items[static_cast<std::size_t>(i)].Object == 0;
+        }));
+        book.SetTableName("disp_order");
+        NUQ_InitBookHandlers(&book);
+        for (const QByteArray &filter :
+             {QByteArray("status in ('Ordered','Hold') limit ") + QByteArray::number(count),
+              QByteArray("status='Completed' limit 1")}) {
+            std::unique_ptr<platform::LocalQuery> query = NUQ_NewLocalQuery();
+            ASSERT_TRUE(NUQ_OpenQuery(query.get(),
+                                      "select * from disp_order where area_id=1 and " + filter));
+            for (; !query->Eof(); query->Next()) {
+                auto *item = new TABookItem;
+                NUQ_FillBookItem(query.get(), item, "disp_order");
+                book.Add(item);
+            }
+            NUQ_FreeDataSet(std::move(query));
+        }
+        ASSERT_EQ(book.Count(), count + 1);
     }
 
     QJsonObject Record(const char *table, int id)
@@ -167,4 +202,68 @@ TEST_F(WorkDialogsTest, AFailedInsertStopsWithTheWarning)
         << boxes.join("\n").toStdString();
     EXPECT_EQ(form->StatusText->text(), "Creation...");
     form->close();
+}
+
+TEST_F(WorkDialogsTest, OptimiseReservesEachOrderOnceAndStopInterrupts)
+{
+    StartPeer();
+    ASSERT_TRUE(ConnectAndLoad());
+    TABook book;
+    AreaOrders(book, 5);
+    QPointer<TKT_OptimizeForm> dialog = window->ShowOptimization(&book, 5);
+    ASSERT_TRUE(dialog);
+    dialog->SendRequest = test_support::SendFreeTimeRequest;
+    const int completed = static_cast<int>(book.Last()->GetValue(1));
+    ASSERT_TRUE(dialog->Start());
+    ASSERT_TRUE(WaitFor([&] { return !boxes.filter("Optimization|").isEmpty(); }));
+    EXPECT_EQ(dialog->Model->CountCode(RowDone), 5);
+
+    // One free-time request per order, listing it and the eligible orders
+    // after it; never the Completed one.
+    std::vector<QStringList> requests;
+    int saves = 0;
+    for (const QJsonObject &m : LogMessages()) {
+        if (m["dir"] != QLatin1String("in"))
+            continue;
+        if (m["code"].toInt() == 108) {
+            QStringList ids;
+            const QJsonArray blocks = m["blocks"].toArray();
+            for (int b = 9; b < blocks.size(); ++b)
+                ids << blocks[b].toString();
+            requests.push_back(ids);
+        } else if (m["code"].toInt() == 2 && m["param"].toInt() == 10) {
+            ++saves;
+            const QJsonObject set = m["blocks"].toArray()[0].toObject();
+            EXPECT_EQ(set["entries"].toInt(), 4); // staff, status, area, appointment
+        }
+    }
+    ASSERT_EQ(requests.size(), 5u);
+    for (std::size_t r = 0; r < requests.size(); ++r) {
+        EXPECT_EQ(requests[r].size(), static_cast<int>(5 - r));
+        EXPECT_FALSE(requests[r].contains(QString::number(completed)));
+    }
+    EXPECT_EQ(saves, 5);
+    // No two orders at one person and time.
+    QSet<QString> taken;
+    for (int i = 0; i < dialog->GetOrders().Count(); ++i) {
+        const int id = static_cast<int>(dialog->GetOrders()[i]->GetValue(1));
+        if (id == completed)
+            continue;
+        const QJsonObject record = Record("disp_order", id);
+        EXPECT_EQ(record["status"].toString(), "Scheduled");
+        taken.insert(QString::number(record["staff_id"].toInt()) + "@" +
+                     record["appointment"].toString());
+    }
+    EXPECT_EQ(taken.size(), 5);
+
+    // A withheld answer: Stop (Yes to the question) interrupts.
+    ASSERT_TRUE(peer.Command(QStringLiteral("set withhold 10")).startsWith("OK"));
+    answer = [](const QString &, const QString &, unsigned) { return platform::IDYES; };
+    dialog->RefreshGrid();
+    ASSERT_TRUE(dialog->Start());
+    ASSERT_TRUE(WaitFor([&] { return dialog->IsProcessing() && dialog->GetRequestKey() != 0; }));
+    dialog->btSaveClick();
+    EXPECT_FALSE(dialog->IsProcessing());
+    EXPECT_EQ(dialog->StatusText->text(), "Interrupted");
+    dialog->close();
 }
