@@ -258,6 +258,16 @@ public:
     std::shared_ptr<TPrintGridView> PrintGrid;
     std::shared_ptr<QImage> PrintMapBitmap;
 
+    // ---- reports (main_window/reports.cpp) ----
+    // "Generate report" and "Templates master": the reports dialog in
+    // printing (0) or templates (1) mode, created on first use.
+    void BuildReportCommands();
+    void ShowReports(std::uint8_t mode);
+    // The reports dialog's next step after a request of kind 12 or 13 ended
+    // (or the geographic part failed while it waits for routes).
+    void ContinueReports(bool geoFailure);
+    void FreeReports();
+
     // ---- back/next history (main_window/navigation.cpp) ----
     // Records `state` as the new current state and takes it (left null);
     // false when refused, and `state` stays with the caller.

@@ -280,8 +280,7 @@ void TOrvCMainForm::BuildCommands()
     };
     later("mmTimemap", [this] { NUQ_ShowTimeTableForm(this, OrdersSelection()); });
     later("mmFindaddress", [this] { ShowFindAddressForm(); });
-    for (const char *name : {"mmShowmap", "mmGenreport", "mmTmplmaster"})
-        Command(name)->setProperty("built", false);
+    Command("mmShowmap")->setProperty("built", false);
 
     connect(OrdersGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         const int header = OrdersGrid->horizontalHeader()->isVisible()

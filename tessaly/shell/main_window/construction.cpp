@@ -524,6 +524,7 @@ TOrvCMainForm::~TOrvCMainForm()
                 widget->close();
     });
     RunDestructorStep("FreeEditors", [this] {
+        FreeReports();
         delete PropertyEditor.data();
         delete DataModule;
         DataModule = nullptr;

@@ -577,6 +577,7 @@ void TOrvCMainForm::BuildMenus()
     BuildUsedFiltersCommands();
     BuildPrintCommands();
     BuildCommands();
+    BuildReportCommands();
     MarkBuilt(Command("mmClose"));
     connect(Command("mmClose"), &QAction::triggered, this, &QWidget::close);
     MarkBuilt(Command("mmAbout"));

@@ -198,6 +198,7 @@ void TOrvCMainForm::ReadGeoFailure(const _MessHeader &header, const NUQ_AdminNot
         GeoMaps->ResetRequests();
     NUQ_ShowServerNotification(this,
                                QStringLiteral("Server detected error in the geographical part."));
+    ContinueReports(true);
 }
 
 void TOrvCMainForm::ProcessSyncRequests(std::int32_t finishedRequest)

@@ -96,7 +96,7 @@ void TOrvCMainForm::ReadRequestDone(const _NetMess &message, bool success)
     case 12:
     case 13:
         SettleLoadedQuery(n, success);
-        // The reports dialog goes on with its next step when it comes.
+        ContinueReports(false);
         break;
     case 14:
         RefreshTable("disp_round");

@@ -27,8 +27,8 @@
 namespace {
 
 // The commands whose work is not part of the program yet.
-const char *const NotBuilt[] = {"mmFindaddress", "mmShowmap",     "mmGenreport",     "mmTmplmaster",
-                                "mmTimemap",     "mmMoveleft",    "mmZoomIn",        "mmShoworders",
+const char *const NotBuilt[] = {"mmFindaddress", "mmShowmap",     "mmTimemap",
+                                "mmMoveleft",    "mmZoomIn",      "mmShoworders",
                                 "mmTripMap",     "mmOneTripDesc", "mmShowMaptripdsc"};
 
 class CommandsTest : public OnlineTest
