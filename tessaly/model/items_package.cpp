@@ -2,16 +2,20 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
 namespace {
 
+// ASCII letters compared without case; other bytes as they are.
 bool SameNameIgnoringCase(const std::string &a, const std::string &b)
 {
-    return QByteArray::fromRawData(a.data(), static_cast<qsizetype>(a.size()))
-               .compare(QByteArray::fromRawData(b.data(), static_cast<qsizetype>(b.size())),
-                        Qt::CaseInsensitive) == 0;
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // Reads the blob from a byte range; every read is preceded by its bounds test.

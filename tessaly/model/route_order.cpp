@@ -39,25 +39,41 @@ void MoveMinimaToFront(std::vector<int> &order, std::size_t first,
     std::copy(tail.begin(), tail.end(), order.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
-} // namespace
-
-std::int32_t RouteDistance(const RoutePoint &a, const RoutePoint &b)
+// A point with the sines and cosines the distance needs, worked out once.
+struct PreparedPoint
 {
-    if (a.Longitude == 0 || a.Latitude == 0 || b.Longitude == 0 || b.Latitude == 0)
+    explicit PreparedPoint(const RoutePoint &p)
+        : Point(p), Longitude(Radians(p.Longitude)), SinLatitude(std::sin(Radians(p.Latitude))),
+          CosLatitude(std::cos(Radians(p.Latitude)))
+    {}
+    RoutePoint Point;
+    double Longitude;
+    double SinLatitude;
+    double CosLatitude;
+};
+
+std::int32_t Distance(const PreparedPoint &a, const PreparedPoint &b)
+{
+    if (a.Point.Longitude == 0 || a.Point.Latitude == 0 || b.Point.Longitude == 0 ||
+        b.Point.Latitude == 0)
         return 30;
-    if (a.Longitude == b.Longitude && a.Latitude == b.Latitude)
+    if (a.Point.Longitude == b.Point.Longitude && a.Point.Latitude == b.Point.Latitude)
         return 0;
-    const double latA = Radians(a.Latitude);
-    const double latB = Radians(b.Latitude);
-    const double cosine =
-        std::cos(latA) * std::cos(latB) * std::cos(Radians(b.Longitude) - Radians(a.Longitude)) +
-        std::sin(latA) * std::sin(latB);
+    const double cosine = a.CosLatitude * b.CosLatitude * std::cos(b.Longitude - a.Longitude) +
+                          a.SinLatitude * b.SinLatitude;
     // Rounding can take the cosine of two near points just past 1.
     const double km = std::acos(std::clamp(cosine, -1.0, 1.0)) * EarthRadiusKm;
     const double units = km * RoadFactor + 0.5;
     if (!std::isfinite(units) || units >= NoDistance)
         return -1;
     return static_cast<std::int32_t>(units);
+}
+
+} // namespace
+
+std::int32_t RouteDistance(const RoutePoint &a, const RoutePoint &b)
+{
+    return Distance(PreparedPoint(a), PreparedPoint(b));
 }
 
 std::vector<int> RouteOrder(const std::vector<RoutePoint> &points)
@@ -78,12 +94,13 @@ std::vector<int> RouteOrder(const std::vector<RoutePoint> &points)
     }
     MoveMinimaToFront(order, 0, minima);
 
+    std::vector<PreparedPoint> prepared(points.begin(), points.end());
     for (std::size_t p = 0; p + 1 < order.size(); ++p) {
-        const RoutePoint &from = points[static_cast<std::size_t>(order[p])];
+        const PreparedPoint &from = prepared[static_cast<std::size_t>(order[p])];
         std::int32_t best = NoDistance;
         minima.clear();
         for (std::size_t q = p + 1; q < order.size(); ++q) {
-            const std::int32_t h = RouteDistance(from, points[static_cast<std::size_t>(order[q])]);
+            const std::int32_t h = Distance(from, prepared[static_cast<std::size_t>(order[q])]);
             if (h >= 0 && h < best) {
                 best = h;
                 minima.push_back(q);

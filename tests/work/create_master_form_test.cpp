@@ -115,6 +115,7 @@ TEST_F(CreateMasterTest, CreatesFindsAndPublishesACustomer)
     EXPECT_EQ(Form->RecordBook.Count(), 1);
     EXPECT_FALSE(Form->btItems->isVisible());
     EXPECT_TRUE(Form->btNew->isVisible());
+    EXPECT_TRUE(Deleted.empty());
 
     Form->EditorChanged();
     EXPECT_EQ(Form->StatusText->text(), "Modified");
@@ -126,6 +127,15 @@ TEST_F(CreateMasterTest, CreatesFindsAndPublishesACustomer)
     EXPECT_TRUE(Boxes.isEmpty());
     Form->resize(440, 480);
     test_support::SaveArtefact(Form, "create_master", true);
+}
+
+TEST_F(CreateMasterTest, DiscardingDeletesTheNewRecord)
+{
+    Open("disp_cust");
+    ServerCreates(88);
+    Form->DiscardRecord();
+    EXPECT_EQ(Deleted, std::vector<int>{88});
+    EXPECT_EQ(Form->RecordId, 0);
 }
 
 TEST_F(CreateMasterTest, AnUnpublishedSaveIsNeverSaved)

@@ -120,11 +120,14 @@ TEST_F(OptimizeFormTest, RunsEveryEligibleOrderInRouteOrder)
 {
     EXPECT_EQ(Text(0, 2), "NQO-4"); // westernmost first
     EXPECT_EQ(Text(2, 1), "Invalid status");
+    Form->resize(640, 460);
+    Form->show(); // loads the stored options first
     Form->edStaffCount->setText("250");
     Form->edStaffCountExit(true);
     EXPECT_EQ(Form->edStaffCount->text(), "100");
-    Form->resize(640, 460);
-    Form->show();
+    for (QCheckBox *box : {Form->cbTTWLevel, Form->cbTTLoading, Form->cbPersonnel})
+        box->setChecked(true);
+    Form->UpdateEligibility(0, 4);
     ASSERT_TRUE(Form->Start());
     EXPECT_EQ(Form->ProgressBar->maximum(), 60); // 4 orders: 5 grid rows x 15 - 15
     // Order 4: the request lists the remaining eligible orders, itself first.

@@ -14,6 +14,7 @@
 #include "tessaly/link/access_rights.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/message_reader.h"
+#include "tessaly/link/modal_forms.h"
 #include "tessaly/link/resync_list.h"
 #include "tessaly/link/send_thread.h"
 #include "tessaly/link/server_notification.h"
@@ -22,6 +23,7 @@
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/main_window_services.h"
 #include "tessaly/widgets/message_list_window.h"
+#include "tessaly/work/create_master_form.h"
 
 #include <QAction>
 #include <QApplication>
@@ -179,7 +181,15 @@ void TOrvCMainForm::ReadGeoFailure(const _MessHeader &header, const NUQ_AdminNot
         // The search this notice ends (not found) takes its mark back.
         SettleAreaSearch(header.RequestNumber);
     }
-    if (notify.GetParamCount() < 1 || notify.GetParamInt(0) != 0)
+    if (notify.GetParamCount() >= 1 && notify.GetParamInt(0) != 0) {
+        // No point for an address: a create master waiting for its area
+        // check reports from the record instead of waiting for ever.
+        if (auto *master =
+                ModalForms ? dynamic_cast<TKT_CreateMasterFrm *>(ModalForms->Top()) : nullptr)
+            master->AreaPointNotFound();
+        return;
+    }
+    if (notify.GetParamCount() < 1)
         return;
     // The server's geographic part failed: trips off, map requests forgotten.
     if (ScheduleMap && ScheduleMap->GetShowTrips()) {

@@ -1,0 +1,269 @@
+// The work dialogs against the test server: a new customer made and
+// published, a failed insert, and an order's items package edited and saved.
+
+#include "online_fixture.h"
+
+#include "platform/widgets/message_box.h"
+#include "support/free_time_request.h"
+#include "tessaly/cache/local_queries.h"
+#include "tessaly/cache/record_filling.h"
+#include "tessaly/common/string_list.h"
+#include "tessaly/model/items_package.h"
+#include "tessaly/widgets/main_window_services.h"
+#include "tessaly/work/create_master_form.h"
+#include "tessaly/work/items_form.h"
+#include "tessaly/work/optimize_form.h"
+#include "tessaly/work/optimize_orders_model.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QTableView>
+
+namespace {
+
+class WorkDialogsTest : public OnlineTest
+{
+protected:
+    // Order `id` from the cache as the grids hand it on.
+    void OrderBook(TABook &book, int id)
+    {
+        book.SetTableName("disp_order");
+        NUQ_InitBookHandlers(&book);
+        std::unique_ptr<platform::LocalQuery> query = NUQ_NewLocalQuery();
+        ASSERT_TRUE(
+            NUQ_OpenQuery(query.get(), "select * from disp_order where JUBNETRECORDID=?", {id}));
+        ASSERT_FALSE(query->Eof());
+        auto *item = new TABookItem;
+        NUQ_FillBookItem(query.get(), item, "disp_order");
+        book.Add(item);
+        NUQ_FreeDataSet(std::move(query));
+    }
+
+    // Puts raw bytes into order `id`'s package on the server and waits until
+    // the change reached the cache.
+    void ServerBlob(int id, const QByteArray &bytes)
+    {
+        ASSERT_TRUE(peer.Command(QStringLiteral("blob disp_order %1 ord_items %2")
+                                     .arg(id)
+                                     .arg(QString::fromLatin1(bytes.toHex())))
+                        .startsWith("OK"));
+        const QByteArray sql =
+            "select hex(ord_items) from disp_order where JUBNETRECORDID=" + QByteArray::number(id);
+        ASSERT_TRUE(WaitFor([&] {
+            return CacheValue(sql).toUpper() == QString::fromLatin1(bytes.toHex()).toUpper();
+        }));
+    }
+
+    // The orders of area 1 that may be optimised, and one Completed order of
+    // the same area, into the cache and into `book` (the Completed one last).
+    void AreaOrders(TABook &book, int count)
+    {
+        const std::string sql = "select * from disp_order where area_id=1";
+        const std::int32_t n = NUQ_SendQuery(sql, 7);
+        ASSERT_NE(n, 0);
+        LoadedOrderQueries->Add(sql, n);
+        ASSERT_TRUE(WaitFor([&] {
+            const int i = LoadedOrderQueries->IndexOf(sql);
+            return i < 0 || LoadedOrderQueries->Items[static_cast<std::size_t>(i)].Object == 0;
+        }));
+        book.SetTableName("disp_order");
+        NUQ_InitBookHandlers(&book);
+        for (const QByteArray &filter :
+             {QByteArray("status in ('Ordered','Hold') limit ") + QByteArray::number(count),
+              QByteArray("status='Completed' limit 1")}) {
+            std::unique_ptr<platform::LocalQuery> query = NUQ_NewLocalQuery();
+            ASSERT_TRUE(NUQ_OpenQuery(query.get(),
+                                      "select * from disp_order where area_id=1 and " + filter));
+            for (; !query->Eof(); query->Next()) {
+                auto *item = new TABookItem;
+                NUQ_FillBookItem(query.get(), item, "disp_order");
+                book.Add(item);
+            }
+            NUQ_FreeDataSet(std::move(query));
+        }
+        ASSERT_EQ(book.Count(), count + 1);
+    }
+
+    QJsonObject Record(const char *table, int id)
+    {
+        const QString line = peer.Command(QStringLiteral("record %1 %2").arg(table).arg(id));
+        return QJsonDocument::fromJson(line.mid(3).toUtf8()).object();
+    }
+};
+
+QByteArray Package(const std::vector<std::vector<std::pair<std::string, std::string>>> &items)
+{
+    TNUQ_Items package;
+    for (const auto &fields : items) {
+        auto *item = new TNUQ_Item;
+        for (const auto &[name, value] : fields)
+            item->AddField(name, value);
+        package.Add(item);
+    }
+    QByteArray bytes;
+    WriteItemsPackage(&package, &bytes);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(WorkDialogsTest, ItemsOkSavesTheBytesAndCompletesAShippedOrder)
+{
+    StartPeer();
+    OnlineWithOrders();
+    ServerBlob(5, Package({{{"item_no", "NQI-3"},
+                            {"item_name", "Dishwasher"},
+                            {"item_price", "12.5"},
+                            {"item_disc", "10"},
+                            {"items_qord", "3"},
+                            {"items_qship", "3"}}}));
+    TABook book;
+    OrderBook(book, 5);
+    QPointer<TKT_ItemsForm> form = NUQ_ShowItemsEditor(window.get(), &book, 12);
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->Package.Count(), 1);
+    EXPECT_EQ(form->grItems->model()->index(0, 8).data().toString(), "33.75");
+    QByteArray expected;
+    ASSERT_TRUE(WriteItemsPackage(&form->Package, &expected));
+    answer = [](const QString &text, const QString &, unsigned) {
+        return text.startsWith("All ordered items are shipped") ? platform::IDYES : platform::IDOK;
+    };
+    form->SetModified();
+    form->btSaveClick();
+    EXPECT_TRUE(WaitFor([&] { return form.isNull(); }));
+    ASSERT_TRUE(WaitFor([&] {
+        return Record("disp_order", 5)["status"].toString() == QLatin1String("Completed");
+    }));
+    // The package and the status went in one record set.
+    EXPECT_EQ(Record("disp_order", 5)["ord_items"].toObject()["hex"].toString(),
+              QString::fromLatin1(expected.toHex()));
+    int saves = 0;
+    for (const QJsonObject &m : LogMessages())
+        if (m["dir"] == QLatin1String("in") && m["code"].toInt() == 2)
+            ++saves;
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(WorkDialogsTest, AHostileBlobOpensAnEmptyPackage)
+{
+    StartPeer();
+    OnlineWithOrders();
+    ServerBlob(6, QByteArray::fromHex("ffffff7f01000000"));
+    TABook book;
+    OrderBook(book, 6);
+    QPointer<TKT_ItemsForm> form = NUQ_ShowItemsEditor(window.get(), &book, 12);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Package.Count(), 0);
+    EXPECT_FALSE(form->btDelete->isEnabled());
+    form->close();
+}
+
+TEST_F(WorkDialogsTest, NewCustomerIsCreatedAndPublished)
+{
+    StartPeer();
+    ASSERT_TRUE(ConnectAndLoad());
+    QPointer<TKT_CreateMasterFrm> form = NUQ_ShowCreateMaster(window.get(), nullptr, "disp_cust");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(WaitFor([&] { return form->RecordId != 0; }));
+    const int id = form->RecordId;
+    const QStringList queries = QueriesReceived();
+    ASSERT_FALSE(queries.isEmpty());
+    EXPECT_TRUE(queries.last().startsWith("INSERTNEXT cust_id INTO disp_cust SET ( str_id='NQC::"));
+    EXPECT_TRUE(queries.last().endsWith("')  RETURN (cust_id,str_id,name,country,block_user )"));
+    EXPECT_EQ(Record("disp_cust", id)["block_user"].toInt(), CurrentUserId);
+    EXPECT_EQ(form->NumberPrefix, "NQC-" + std::to_string(id));
+
+    // Saved: published with block_user 0 and its number; the area check of
+    // a record without an address ends with its message.
+    form->EditorChanged();
+    form->btSaveItemClick();
+    ASSERT_TRUE(WaitFor([&] { return !form->IsProcessing(); }));
+    EXPECT_TRUE(WaitFor([&] {
+        const QJsonObject record = Record("disp_cust", id);
+        return record["block_user"].toInt() == 0 &&
+               record["str_no"].toString() == QStringLiteral("NQC-%1").arg(id);
+    }));
+    EXPECT_EQ(form->StatusText->text(), "Saved");
+    EXPECT_TRUE(boxes.filter("Area checking|").size() == 1) << boxes.join("\n").toStdString();
+    form->close();
+}
+
+TEST_F(WorkDialogsTest, AFailedInsertStopsWithTheWarning)
+{
+    StartPeer({QStringLiteral("--fault"), QStringLiteral("fail=10 No more numbers")});
+    ASSERT_TRUE(ConnectAndLoad());
+    QPointer<TKT_CreateMasterFrm> form = NUQ_ShowCreateMaster(window.get(), nullptr, "disp_item");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(WaitFor([&] { return !form->IsProcessing(); }));
+    EXPECT_EQ(form->RecordId, 0);
+    EXPECT_TRUE(boxes.contains("Editor window|Unkown warning or error while processing.|48"))
+        << boxes.join("\n").toStdString();
+    EXPECT_EQ(form->StatusText->text(), "Creation...");
+    form->close();
+}
+
+TEST_F(WorkDialogsTest, OptimiseReservesEachOrderOnceAndStopInterrupts)
+{
+    StartPeer();
+    ASSERT_TRUE(ConnectAndLoad());
+    TABook book;
+    AreaOrders(book, 5);
+    QPointer<TKT_OptimizeForm> dialog = window->ShowOptimization(&book, 5);
+    ASSERT_TRUE(dialog);
+    dialog->SendRequest = test_support::SendFreeTimeRequest;
+    const int completed = static_cast<int>(book.Last()->GetValue(1));
+    ASSERT_TRUE(dialog->Start());
+    ASSERT_TRUE(WaitFor([&] { return !boxes.filter("Optimization|").isEmpty(); }));
+    EXPECT_EQ(dialog->Model->CountCode(RowDone), 5);
+
+    // One free-time request per order, listing it and the eligible orders
+    // after it; never the Completed one.
+    std::vector<QStringList> requests;
+    int saves = 0;
+    for (const QJsonObject &m : LogMessages()) {
+        if (m["dir"] != QLatin1String("in"))
+            continue;
+        if (m["code"].toInt() == 108) {
+            QStringList ids;
+            const QJsonArray blocks = m["blocks"].toArray();
+            for (int b = 9; b < blocks.size(); ++b)
+                ids << blocks[b].toString();
+            requests.push_back(ids);
+        } else if (m["code"].toInt() == 2 && m["param"].toInt() == 10) {
+            ++saves;
+            const QJsonObject set = m["blocks"].toArray()[0].toObject();
+            EXPECT_EQ(set["entries"].toInt(), 4); // staff, status, area, appointment
+        }
+    }
+    ASSERT_EQ(requests.size(), 5u);
+    for (std::size_t r = 0; r < requests.size(); ++r) {
+        EXPECT_EQ(requests[r].size(), static_cast<int>(5 - r));
+        EXPECT_FALSE(requests[r].contains(QString::number(completed)));
+    }
+    EXPECT_EQ(saves, 5);
+    // No two orders at one person and time.
+    QSet<QString> taken;
+    for (int i = 0; i < dialog->GetOrders().Count(); ++i) {
+        const int id = static_cast<int>(dialog->GetOrders()[i]->GetValue(1));
+        if (id == completed)
+            continue;
+        const QJsonObject record = Record("disp_order", id);
+        EXPECT_EQ(record["status"].toString(), "Scheduled");
+        taken.insert(QString::number(record["staff_id"].toInt()) + "@" +
+                     record["appointment"].toString());
+    }
+    EXPECT_EQ(taken.size(), 5);
+
+    // A withheld answer: Stop (Yes to the question) interrupts.
+    ASSERT_TRUE(peer.Command(QStringLiteral("set withhold 10")).startsWith("OK"));
+    answer = [](const QString &, const QString &, unsigned) { return platform::IDYES; };
+    dialog->RefreshGrid();
+    ASSERT_TRUE(dialog->Start());
+    ASSERT_TRUE(WaitFor([&] { return dialog->IsProcessing() && dialog->GetRequestKey() != 0; }));
+    dialog->btSaveClick();
+    EXPECT_FALSE(dialog->IsProcessing());
+    EXPECT_EQ(dialog->StatusText->text(), "Interrupted");
+    dialog->close();
+}
