@@ -17,6 +17,8 @@
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/image_lists.h"
 #include "tessaly/widgets/main_window_services.h"
+#include "tessaly/widgets/skin_control.h"
+#include "tessaly/widgets/tool_window.h"
 #include "tessaly/work/auto_find_form.h"
 #include "tessaly/work/create_master_form.h"
 #include "tessaly/work/items_form.h"
@@ -39,6 +41,22 @@ TOrvCMainForm *MainForm()
     return qobject_cast<TOrvCMainForm *>(NUQ_MainWindowWidget());
 }
 
+// Gives a dialog's tool window the look of the main window's tool windows:
+// the caption font of the window, the property editor's resize strip and the
+// skin's bars and dock lines. Without a main window it keeps its own.
+void SetToolWindowSkin(TTAToolWindow *target)
+{
+    const TOrvCMainForm *main = MainForm();
+    if (!target || !main || !main->TBEditor)
+        return;
+    const TTAToolWindow *source = main->TBEditor;
+    target->setFont(main->font());
+    target->SetResizeStyle(source->GetResizeStyle());
+    target->FSetSplitterSize(source->GetSplitterSize());
+    target->FSetResizeStep(source->GetResizeStep());
+    NUQ_SkinControl()->ApplyToControl(target);
+}
+
 } // namespace
 
 TKT_MultiFindForm *NUQ_ShowMultiFind(QWidget *owner, TABook *book, const std::string &tableName,
@@ -49,6 +67,7 @@ TKT_MultiFindForm *NUQ_ShowMultiFind(QWidget *owner, TABook *book, const std::st
     if (!NUQ_CheckAccess(tableName, nullptr, NUQ_ACCESS_READ, true))
         return nullptr;
     auto *dialog = new TKT_MultiFindForm(owner, tableName);
+    SetToolWindowSkin(dialog->TBEditor);
     dialog->SetSelection(book);
     if (!text.isEmpty()) {
         // A new text starts a new search instead of showing the old pages.

@@ -29,6 +29,8 @@ namespace {
 
 // The code with which a book's records are deleted on the server.
 constexpr int DeleteCode = 101;
+// The reply kind of the served-area searches of a selection.
+constexpr int AreaSearchKind = 17;
 // The items editor's picture.
 constexpr int ItemsPicture = 12;
 // The grid's title row and its first data row, in pixels from its top.
@@ -69,14 +71,15 @@ void TKT_MultiFindForm::ShowItems()
 
 void TKT_MultiFindForm::ShowMapLabel()
 {
-    // The geographic map's labels are not part of the program yet; the
-    // action stays disabled (see SetSelectionActions).
+    // The main window labels the last selected record on the geographic map.
+    if (Bridge && btMapLabel->isEnabled() && !Bridge->Selection.IsEmpty())
+        NUQ_ShowBookOnGeoMap(&Bridge->Selection);
 }
 
 void TKT_MultiFindForm::CheckArea()
 {
-    // The served-area search of a selection is not part of the program yet;
-    // the action stays disabled (see SetSelectionActions).
+    if (Bridge && btArea->isEnabled() && !Bridge->Selection.IsEmpty())
+        NUQ_RequestAreaSearch(&Bridge->Selection, AreaSearchKind);
 }
 
 void TKT_MultiFindForm::ClearEditHistory()
@@ -125,9 +128,8 @@ void TKT_MultiFindForm::ShowSelectionMenu(const QPoint &at)
             &QAction::triggered, this, &TKT_MultiFindForm::CheckArea);
     connect(entry("mmDelete", "Delete", btDelete->isEnabled()), &QAction::triggered, this,
             &TKT_MultiFindForm::DeleteSelection);
-    QAction *label =
-        entry("mmMaplabel", "Map label", btMapLabel->isEnabled(), btMapLabel->isVisible());
-    label->setToolTip(btMapLabel->toolTip());
+    connect(entry("mmMaplabel", "Map label", btMapLabel->isEnabled(), btMapLabel->isVisible()),
+            &QAction::triggered, this, &TKT_MultiFindForm::ShowMapLabel);
     connect(entry("mmClearedithistory", "Clear edit history", selected), &QAction::triggered, this,
             &TKT_MultiFindForm::ClearEditHistory);
     connect(entry("mmCopyselection", "Copy selection as text", selected), &QAction::triggered, this,

@@ -223,13 +223,6 @@ void TKT_MultiFindForm::SetSelectionActions()
     btArea->setEnabled(idle && selected > 0);
     btDelete->setEnabled(idle && selected > 0);
     BtOk->setEnabled(idle && !CallerRecords.IsEmpty() && selected == 1);
-    // Map label and Area wait for the geographic map's labels and the
-    // served-area search of a selection, which are not part of the program
-    // yet: they stay disabled and say why.
-    btMapLabel->setEnabled(false);
-    btMapLabel->setToolTip(QStringLiteral("Map label is not available yet."));
-    btArea->setEnabled(false);
-    btArea->setToolTip(QStringLiteral("The served-area check is not available yet."));
 }
 
 void TKT_MultiFindForm::UpdateControls()

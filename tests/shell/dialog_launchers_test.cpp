@@ -8,10 +8,12 @@
 #include "tessaly/link/modal_forms.h"
 #include "tessaly/model/find_module.h"
 #include "tessaly/shell/dialog_launchers.h"
+#include "tessaly/shell/main_window.h"
 #include "tessaly/widgets/combo_box.h"
 #include "tessaly/widgets/dialog_form.h"
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/main_window_services.h"
+#include "tessaly/widgets/tool_window.h"
 #include "tessaly/work/auto_find_form.h"
 #include "tessaly/work/create_master_form.h"
 #include "tessaly/work/items_form.h"
@@ -260,6 +262,32 @@ TEST_F(OptimizationLauncherTest, AccessIsCheckedBeforeTheSelection)
     EXPECT_FALSE(dialog->imInfo->pixmap().isNull());
     EXPECT_TRUE(dialog->IsRegistered());
     delete dialog;
+}
+
+// The find window's property editor takes the main window's tool-window look.
+using FindLauncherTest = OptimizationLauncherTest;
+
+TEST_F(FindLauncherTest, FindWindowsEditorTakesTheMainWindowsToolWindowSkin)
+{
+    TOrvCMainForm &form = Build();
+    AccessRights->SetAccess(0, "disp_cust", nullptr, 15);
+    const TTAToolWindow *own = form.TBEditor;
+    ASSERT_NE(own, nullptr);
+    // A find window made by hand keeps the tool window's own defaults.
+    QPointer<TKT_MultiFindForm> bare = new TKT_MultiFindForm(&form, "disp_cust");
+    ASSERT_NE(bare->TBEditor->GetResizeStyle(), own->GetResizeStyle());
+    delete bare.data();
+
+    QPointer<TKT_MultiFindForm> dialog = NUQ_ShowMultiFind(&form, nullptr, "disp_cust", {});
+    ASSERT_TRUE(dialog);
+    const TTAToolWindow *editor = dialog->TBEditor;
+    EXPECT_EQ(editor->GetResizeStyle(), own->GetResizeStyle());
+    EXPECT_EQ(editor->GetSplitterSize(), own->GetSplitterSize());
+    EXPECT_EQ(editor->GetResizeStep(), own->GetResizeStep());
+    EXPECT_EQ(editor->font(), form.font());
+    while (ModalForms->Count() > 0)
+        ModalForms->Remove(ModalForms->Top());
+    delete dialog.data();
 }
 
 } // namespace

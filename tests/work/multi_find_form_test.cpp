@@ -7,6 +7,7 @@
 #include "support/artefacts.h"
 #include "tessaly/cache/record_book.h"
 #include "tessaly/model/find_module.h"
+#include "tessaly/model/geo_maps_list.h"
 #include "tessaly/widgets/combo_box.h"
 #include "tessaly/widgets/main_window_services.h"
 
@@ -268,22 +269,69 @@ TEST_F(MultiFindFormTest, DeletesTheSelectionWhenAnsweredYes)
     ASSERT_TRUE(Find(form, "Zqxdel"));
     ASSERT_EQ(form->GetFindItem()->GetCount(), 1);
     const std::int32_t id = form->GetFindItem()->Records[0];
+    const QString record = QStringLiteral("record disp_cust %1").arg(id);
+    ASSERT_TRUE(peer.Command(record).startsWith("OK "));
     form->FindGrid->selectRow(0);
     ASSERT_TRUE(WaitFor([form] { return form->btDelete->isEnabled(); }));
-    // The selection deletes through the main window's delete handler.
-    std::vector<std::pair<std::int64_t, int>> deleted;
-    form->Bridge->Selection.OnDelete = [&](TABook &book, int code) {
-        deleted.emplace_back(book.Last()->GetValue(0), code);
-        return 1;
-    };
     answer = [](const QString &, const QString &, unsigned) { return platform::IDNO; };
     form->btDelete->trigger();
-    EXPECT_TRUE(deleted.empty());
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(peer.Command(record).startsWith("OK ")) << "No keeps the record";
     answer = [](const QString &, const QString &, unsigned) { return platform::IDYES; };
     form->btDelete->trigger();
+    // The selection's own handler deletes without asking a second time.
+    ASSERT_EQ(boxes.size(), 2) << boxes.join(QLatin1Char('#')).toStdString();
     EXPECT_EQ(boxes.value(1),
               "Deleting|Do you want to delete selected\n'Customer' from server ?|36");
-    EXPECT_EQ(deleted, (std::vector<std::pair<std::int64_t, int>>{{id, 101}}));
+    EXPECT_TRUE(WaitFor([&] { return peer.Command(record).startsWith("ERR "); }));
+    EXPECT_EQ(
+        CacheValue("select count(*) from disp_cust where JUBNETRECORDID=" + QByteArray::number(id)),
+        "0");
+    const QString deletion =
+        QStringLiteral("delete from disp_cust where JUBNETRECORDID='%1'").arg(id);
+    EXPECT_TRUE(QueriesReceived().contains(deletion))
+        << QueriesReceived().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(MultiFindFormTest, AreaAndMapLabelActOnTheSelection)
+{
+    StartPeer();
+    OnlineWithOrders();
+    boxes.clear();
+    ASSERT_EQ(peer.Command("tag disp_order address Zqxarea 1"), "OK 1");
+    TKT_MultiFindForm *form = Open("disp_order");
+    ASSERT_TRUE(Find(form, "Zqxarea"));
+    ASSERT_EQ(form->GetFindItem()->GetCount(), 1);
+    const std::int32_t id = form->GetFindItem()->Records[0];
+    form->FindGrid->selectRow(0);
+    ASSERT_TRUE(WaitFor([form] { return form->btArea->isEnabled(); }));
+    EXPECT_TRUE(form->btMapLabel->isEnabled());
+
+    const QByteArray where = " from disp_order where JUBNETRECORDID=" + QByteArray::number(id);
+    ASSERT_NE(window->GeoMaps, nullptr);
+    const int labels = window->GeoMaps->Labels.Count();
+    form->btMapLabel->trigger();
+    ASSERT_EQ(window->GeoMaps->Labels.Count(), labels + 1)
+        << boxes.join(QLatin1Char('#')).toStdString();
+    const auto *label = window->GeoMaps->Labels.Item(labels);
+    EXPECT_EQ(QString::fromStdString(label->Text),
+              "Order/Appointment : " + CacheValue("select str_no" + where));
+    EXPECT_DOUBLE_EQ(label->Longitude, CacheValue("select longitude" + where).toDouble());
+    EXPECT_DOUBLE_EQ(label->Latitude, CacheValue("select latitude" + where).toDouble());
+
+    form->btArea->trigger();
+    ASSERT_TRUE(WaitFor([this] { return CountReceived(101) == 1; }));
+    ASSERT_TRUE(WaitFor([this] { return window->PendingAreaSearches.empty(); }));
+    for (const QJsonObject &m : LogMessages()) {
+        if (m.value("dir") == "in" && m.value("code").toInt() == 101) {
+            EXPECT_EQ(m.value("param").toInt(), 17);
+        }
+    }
+    const QJsonObject stored =
+        QJsonDocument::fromJson(
+            peer.Command(QStringLiteral("record disp_order %1").arg(id)).mid(3).toUtf8())
+            .object();
+    EXPECT_EQ(CacheValue("select area_id" + where).toInt(), stored["area_id"].toInt());
 }
 
 } // namespace

@@ -10,6 +10,13 @@
 
 #include <QAction>
 
+namespace {
+
+// The reply kind of the report's route request.
+constexpr std::int32_t ReportRoutesKind = 13;
+
+} // namespace
+
 void TOrvCMainForm::BuildReportCommands()
 {
     QAction *generate = Command("mmGenreport");
@@ -29,6 +36,11 @@ void TOrvCMainForm::ShowReports(std::uint8_t mode)
         ReportsForm = new TOrvCReportsFrm(this);
         ReportsForm->ProgramDir = AppDir();
         ReportsForm->Trips = ScheduleMap ? &ScheduleMap->Trips : nullptr;
+        // The routes of the trip reports come back as kind 13, whose
+        // request-done moves the report on.
+        ReportsForm->SendRoundsRequest = [this](NUQ_RoundsList &trips) {
+            return SendRoundsRequest(&trips, ReportRoutesKind) != 0;
+        };
     }
     const QImage picture = NUQ_GetDialogImages().Image(mode == 0 ? 2 : 3);
     ReportsForm->ShowMode(mode, &picture);

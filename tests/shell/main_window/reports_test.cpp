@@ -1,7 +1,9 @@
 // The Reports menu end to end against the test server, with automatic
 // loading off: an items report sends its orders query, previews the report
 // and prints it to PDF; a close while the server withholds the answer is
-// refused, cancels and hides the dialog, and the late answer only closes.
+// refused, cancels and hides the dialog, and the late answer only closes; a
+// trips report asks for personnel and routes and goes on without the routes
+// when the server's geographic part fails.
 #include "online_fixture.h"
 #include "support/artefacts.h"
 
@@ -15,12 +17,19 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QListWidget>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
+
+#include <sqlite3.h>
+
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -54,6 +63,63 @@ protected:
             form->ReportsList->setCurrentItem(found.first());
         form->CbAllDates->setChecked(true);
         return form;
+    }
+
+    // The trips report of a person who has scheduled orders on the server,
+    // for the scheduled orders.
+    TOrvCReportsFrm *OpenTripsReport()
+    {
+        qlonglong staff = 0;
+        for (int id = 1; id <= 500 && staff == 0; ++id) {
+            const QJsonObject order =
+                QJsonDocument::fromJson(
+                    peer.Command(QStringLiteral("record disp_order %1").arg(id)).mid(3).toUtf8())
+                    .object();
+            if (order["status"].toString() == QLatin1String("Scheduled") &&
+                order["longitude"].toDouble() != 0)
+                staff = order["staff_id"].toVariant().toLongLong();
+        }
+        EXPECT_NE(staff, 0) << "the seed schedules orders";
+        TOrvCReportsFrm *form = OpenReports("Trips");
+        if (!form)
+            return nullptr;
+        EXPECT_TRUE(form->WithTrips);
+        form->CbAreaChange();
+        const int person = form->CbPersonnel->findData(staff);
+        EXPECT_GE(person, 1) << "the cached personnel are offered";
+        if (person < 1)
+            return nullptr;
+        form->CbPersonnel->setCurrentIndex(person);
+        form->CBOrdType->setCurrentText(QStringLiteral("Scheduled"));
+        return form;
+    }
+
+    // The rows of the print table, field name to text.
+    std::vector<std::map<QByteArray, QByteArray>> TripRows() const
+    {
+        std::vector<std::map<QByteArray, QByteArray>> rows;
+        const QByteArray file =
+            QFile::encodeName(Path(QStringLiteral("KTReports/DB/KTRPORDTPL.db")));
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return rows;
+        }
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "select * from KTRPORDTPL order by rowid", -1, &st, nullptr) ==
+            SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                std::map<QByteArray, QByteArray> row;
+                for (int i = 0; i < sqlite3_column_count(st); ++i)
+                    if (sqlite3_column_type(st, i) != SQLITE_NULL)
+                        row[sqlite3_column_name(st, i)] =
+                            QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
+                rows.push_back(std::move(row));
+            }
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return rows;
     }
 
     static QString PdfText(const QString &path)
@@ -151,20 +217,15 @@ TEST_F(ReportsTest, ACloseWhileWaitingIsRefusedCancelsAndHides)
     EXPECT_FALSE(PrintMaster->GetActive());
 }
 
-TEST_F(ReportsTest, TripReportSendsItsOrdersAndPersonnelQueries)
+TEST_F(ReportsTest, ATripsReportSendsPersonnelAndRoutes)
 {
     StartPeer();
     Build().show();
     QApplication::processEvents();
     ASSERT_TRUE(ConnectAndLoad());
-    TOrvCReportsFrm *form = OpenReports("Trips");
+    TOrvCReportsFrm *form = OpenTripsReport();
     ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(form->WithTrips);
-    form->CbAreaChange();
-    ASSERT_GT(form->CbPersonnel->count(), 1) << "the cached personnel are offered";
-    form->CbPersonnel->setCurrentIndex(1);
     const qlonglong staff = form->CbPersonnel->currentData().toLongLong();
-    form->CBOrdType->setCurrentText(QStringLiteral("Scheduled"));
     form->BtGenerate->click();
     ASSERT_TRUE(WaitFor([] { return PrintMaster->GetActive(); }, 20000))
         << boxes.join(QLatin1Char('\n')).toStdString();
@@ -175,6 +236,54 @@ TEST_F(ReportsTest, TripReportSendsItsOrdersAndPersonnelQueries)
     const QStringList queries = QueriesReceived();
     EXPECT_TRUE(queries.contains(orders)) << queries.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(queries.contains(QString::fromStdString(StaffLoadQuery)));
+    // The routes of the person's legs, asked once with the report's kind.
+    ASSERT_EQ(CountReceived(102), 1);
+    for (const QJsonObject &m : LogMessages()) {
+        if (m.value("dir") == "in" && m.value("code").toInt() == 102) {
+            EXPECT_EQ(m.value("param").toInt(), 13);
+        }
+    }
+    EXPECT_EQ(form->GetProcessingStep(), 0);
+
+    // Every leg of the report has the route's time, distance and description.
+    const auto rows = TripRows();
+    ASSERT_FALSE(rows.empty());
+    int routed = 0;
+    for (const auto &row : rows) {
+        if (!row.count("tripheader") || row.at("tripheader").isEmpty())
+            continue;
+        ++routed;
+        EXPECT_GT(row.at("timenext").toLongLong(), 0) << row.at("tripheader").toStdString();
+        EXPECT_GT(row.at("distnext").toLongLong(), 0) << row.at("tripheader").toStdString();
+        EXPECT_NE(row.at("tripdesk"), "Description is not found");
+    }
+    EXPECT_GE(routed, 2) << "a first leg from home and a last one back";
+    PrintMaster->Close();
+    QApplication::processEvents();
+}
+
+TEST_F(ReportsTest, AGeographicFailureWhileRoutesAreWithheldFinishesWithoutThem)
+{
+    StartPeer();
+    Build().show();
+    QApplication::processEvents();
+    ASSERT_TRUE(ConnectAndLoad());
+    ASSERT_TRUE(peer.Command(QStringLiteral("set withhold 13")).startsWith("OK"));
+    TOrvCReportsFrm *form = OpenTripsReport();
+    ASSERT_NE(form, nullptr);
+    form->BtGenerate->click();
+    ASSERT_TRUE(WaitFor([this] { return CountReceived(102) == 1; }, 10000))
+        << boxes.join(QLatin1Char('\n')).toStdString();
+    // The route request is never done: the report waits for it.
+    EXPECT_FALSE(WaitFor([] { return PrintMaster->GetActive(); }, 300));
+    EXPECT_EQ(form->GetProcessingStep(), 5);
+    boxes.clear();
+    ASSERT_TRUE(peer.Command(QStringLiteral("notify all 5 0")).startsWith("OK"));
+    ASSERT_TRUE(WaitFor([] { return PrintMaster->GetActive(); }, 10000))
+        << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(form->GetProcessingStep(), 0);
+    EXPECT_FALSE(TripRows().empty()) << "the report is written all the same";
+    EXPECT_EQ(CountReceived(102), 1) << "nothing asked again";
     PrintMaster->Close();
     QApplication::processEvents();
 }
