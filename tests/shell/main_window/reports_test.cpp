@@ -269,6 +269,8 @@ TEST_F(ReportsTest, AGeographicFailureWhileRoutesAreWithheldFinishesWithoutThem)
     QApplication::processEvents();
     ASSERT_TRUE(ConnectAndLoad());
     ASSERT_TRUE(peer.Command(QStringLiteral("set withhold 13")).startsWith("OK"));
+    // The first leg asked also gets no route row at all.
+    ASSERT_TRUE(peer.Command(QStringLiteral("set route missing")).startsWith("OK"));
     TOrvCReportsFrm *form = OpenTripsReport();
     ASSERT_NE(form, nullptr);
     form->BtGenerate->click();
@@ -282,7 +284,18 @@ TEST_F(ReportsTest, AGeographicFailureWhileRoutesAreWithheldFinishesWithoutThem)
     ASSERT_TRUE(WaitFor([] { return PrintMaster->GetActive(); }, 10000))
         << boxes.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(form->GetProcessingStep(), 0);
-    EXPECT_FALSE(TripRows().empty()) << "the report is written all the same";
+    const auto rows = TripRows();
+    EXPECT_FALSE(rows.empty()) << "the report is written all the same";
+    int unrouted = 0;
+    for (const auto &row : rows) {
+        if (row.count("tripheader") && !row.at("tripheader").isEmpty() &&
+            row.at("timenext") == "-1" && row.at("distnext") == "-1") {
+            ++unrouted;
+            EXPECT_TRUE(row.at("tripdesk").startsWith("Description is not"))
+                << row.at("tripdesk").toStdString();
+        }
+    }
+    EXPECT_GE(unrouted, 1) << "the leg without a route has none in the report";
     EXPECT_EQ(CountReceived(102), 1) << "nothing asked again";
     PrintMaster->Close();
     QApplication::processEvents();
