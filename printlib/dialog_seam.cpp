@@ -42,3 +42,16 @@ DialogHook SetDialogHook(DialogHook hook)
 }
 
 } // namespace vokprint
+
+void vokprint::Inform(QWidget *parent, const QString &caption, const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, parent);
+    ExecDialog(box);
+}
+
+int vokprint::AskYesNoCancel(QWidget *parent, const QString &caption, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, caption, text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    return ExecDialog(box);
+}

@@ -20,6 +20,11 @@ bool AskYesNo(QWidget *parent, const QString &caption, const QString &text);
 // A warning with an OK button.
 void Warn(QWidget *parent, const QString &caption, const QString &text);
 
+// An information with an OK button.
+void Inform(QWidget *parent, const QString &caption, const QString &text);
+// Asks with Yes, No and Cancel; the button pressed (QMessageBox::Yes, ...).
+int AskYesNoCancel(QWidget *parent, const QString &caption, const QString &text);
+
 // Sets the hook (empty: dialogs run modally); gives the old one.
 DialogHook SetDialogHook(DialogHook hook);
 

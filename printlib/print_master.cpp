@@ -138,7 +138,8 @@ void TCustomPrintMaster::SetPrintObject(void *object, PRINT_OBJ_TYPE type)
             PrintObjType = potNone;
             if (object) {
                 auto report = std::make_unique<TPrMCustomReport>();
-                report->AssignParams(*static_cast<const APrintReportParams *>(object));
+                report->AssignParams(static_cast<const APrintReportParams *>(object));
+                report->SetHostWindowId(reinterpret_cast<std::uintptr_t>(ApplicationWindow));
                 if (PrintForm)
                     report->LoadReport();
                 PrintObject = report.release();

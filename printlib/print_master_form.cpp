@@ -1,6 +1,8 @@
 #include "printlib/print_master_form.h"
 
+#include "printlib/custom_report.h"
 #include "printlib/dialog_seam.h"
+#include "printlib/editor/rep_edit_form.h"
 #include "printlib/page/page_geometry.h"
 #include "printlib/print_master.h"
 #include "printlib/print_window_dialogs.h"
@@ -414,7 +416,29 @@ void TPrintMasterForm::UpdateControls()
 
 void TPrintMasterForm::RunReportEditor()
 {
+    if (Master.PrintObjType != potReport)
+        return;
+    if (ReportEditor) {
+        ReportEditor->close();
+        if (ReportEditor)
+            return; // the user kept it open
+    }
+    auto *report = static_cast<TPrMCustomReport *>(Master.PrintObject);
+    ReportEditor = new TRepEditForm(this, Master, report);
+    ReportEditor->show();
+    hide();
+}
+
+void TPrintMasterForm::ReportEditorClosed(bool closeAll)
+{
+    ReportEditor = nullptr;
+    if (closeAll || CloseRequested) {
+        CloseRequested = false;
+        RequestClose();
+        return;
+    }
     show();
+    RefreshPreview();
 }
 
 void TPrintMasterForm::RestartPreviewTimer()
@@ -513,6 +537,12 @@ void TPrintMasterForm::RequestClose()
 
 void TPrintMasterForm::closeEvent(QCloseEvent *event)
 {
+    if (ReportEditor) {
+        // The editor decides first; its close brings the request back.
+        CloseRequested = true;
+        event->ignore();
+        return;
+    }
     if (Printing || PrintDialogOpen || PageSetupOpen) {
         BreakRequested = true;
         Renderer.BreakRequested = true;
@@ -559,6 +589,7 @@ void TPrintMasterForm::CloseForGood()
         PrintDialog->reject();
     if (PageSetupDialog)
         PageSetupDialog->reject();
+    delete ReportEditor.data();
     delete GoToPage.data();
     delete PrintFieldsDialog.data();
     delete AdditionalPanel.data();

@@ -24,6 +24,7 @@ class QScrollArea;
 class QStatusBar;
 class QTimer;
 class TCustomPrintMaster;
+class TRepEditForm;
 class TRuler;
 class TPrMGoToPage;
 class TPrMPrintFields;
@@ -62,9 +63,14 @@ public:
     // The printed-fields dialog (grids) and the "Go to page" dialog.
     void Fields1Click();
     void GoToPageClick();
-    // Runs the report editor; reports cannot be edited yet, so it only shows
-    // the window.
+    // Opens the report editor over this window (closing one already open)
+    // and hides this window.
     void RunReportEditor();
+    // The editor has closed: the whole print window closes when it was
+    // opened for editing or a close waits; otherwise it shows again with a
+    // fresh preview.
+    void ReportEditorClosed(bool closeAll);
+    QPointer<TRepEditForm> ReportEditor;
     // Restarts the short timer after which the preview repaginates.
     void RestartPreviewTimer();
     void StopPreviewTimer();

@@ -126,11 +126,6 @@ void PageRenderer::DrawBands(const TCustomPrM_DrawParams &page)
     }
 }
 
-void PageRenderer::DrawReportPage(const TCustomPrM_DrawParams &page)
-{
-    Q_UNUSED(page);
-}
-
 void PageRenderer::DrawBitmapPage(const TCustomPrM_DrawParams &page)
 {
     Master.SetPagesCount(1);

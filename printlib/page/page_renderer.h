@@ -14,9 +14,13 @@ class QWidget;
 class TCustomPrintMaster;
 class TCustomPrM_DrawParams;
 class TPrM_DrawParams;
+class TPrMCustomReport;
 class TPrMDataGrid;
+class TPrMReportObject;
 
 namespace vokprint {
+
+class ReportTable;
 
 class PageRenderer
 {
@@ -40,9 +44,14 @@ public:
     void DrawBands(const TCustomPrM_DrawParams &page);
     void DrawGridPage(TPrM_DrawParams &page);
     void DrawBitmapPage(const TCustomPrM_DrawParams &page);
-    // A report page. Report templates cannot be drawn yet: the page stays
-    // blank (reports draw no bands).
+    // A report page: the template's areas on the whole printable page, the
+    // rows of the page from the report's data table (kept open by the report
+    // while the window shows it). Sets the page count.
     void DrawReportPage(const TCustomPrM_DrawParams &page);
+    // One report object into params.Rect, in params.Font; `table` (may be
+    // null) on the object's row.
+    void PaintReportObjectToCanvas(const TPrMCustomReport &report, TPrMReportObject &object,
+                                   const TCustomPrM_DrawParams &params, const ReportTable *table);
     // Fits `source` of `bitmap` into params.Rect (see FitBitmap) and draws it.
     static bool DrawBitmap(const TCustomPrM_DrawParams &params, const QImage &bitmap,
                            const TRect &source, TAlignment alignment);

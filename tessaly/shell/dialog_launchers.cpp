@@ -127,10 +127,10 @@ bool NUQ_ShowFindAddressForm()
     return true;
 }
 
-bool NUQ_ShowSetupDialog(QWidget *)
+bool NUQ_ShowSetupDialog(QWidget *owner)
 {
-    // The setup dialog is not part of the program yet: nothing opens.
-    return false;
+    TOrvCMainForm *form = MainForm();
+    return form && form->internal_LoadSetupOptions(owner);
 }
 
 QWidget *NUQ_ShowTimeTableForm(QWidget *, TABook *)

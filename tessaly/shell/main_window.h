@@ -24,6 +24,8 @@
 //   navigation.cpp        the back/next history of pages and filters
 //   grid_input.cpp        mouse, keys and menus of the data grids
 //   used_filters.cpp      the Used filters menu
+//   view_settings.cpp     tool windows, toolbar mode, page and field lists
+//   look.cpp              skin, focus frames and the property editor's window
 //   saving.cpp            saving edited records
 //   clipboard.cpp         Edit > Copy and the grids' column copies
 //   forwarders.cpp        the forwarders of main_window_services.h
@@ -33,10 +35,17 @@
 //   geo_navigate.cpp      moving between map views, map labels
 //   geo_overlay.cpp       orders, trips and labels over the map; picking
 //   geo_trips.cpp         the trip on show: on the map and described
+//   commands.cpp          the menus' commands and Stop
+//   schedule_commands.cpp the geography, trip and schedule commands
 //   dragging.cpp          dragging records between grids
+//   deleting.cpp          deleting records
+//   free_time.cpp         free-time requests and the time table window
+//   area_search.cpp       served-area searches
 //
 // Main thread only. One instance per process (MainFormInstance points at it
 // while it lives).
+
+#include "tessaly/widgets/tool_window.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -61,9 +70,12 @@ class QTabWidget;
 class QTableView;
 class QTimer;
 class QToolBar;
+class QUrl;
 class QWidget;
 
 class APopupMenu;
+
+class TNUQSetupForm;
 class TOrvCMainForm;
 class BackNextList;
 class OrvCGeoMapItem;
@@ -78,10 +90,14 @@ class TAComboBox;
 class TAutoStatusImage;
 class TKT_MultiEditor;
 class TKT_OptimizeForm;
+enum class TActivePage;
+enum class TFindKind;
 class TKT_ScheduleMap;
 class TOrvC30StartForm;
 class TNUQProgressForm;
 class TNUQ_DragObject;
+class TKTTimeTableForm;
+struct NUQ_TimeTableQuery;
 class TNUQ_WidgetDragHost;
 class QDrag;
 class NUQ_AdminNotify_impl;
@@ -129,6 +145,8 @@ struct TOrvCMainFormOptions
     // sent); empty: NUQ_SendNetMessage. Saving edited records sends by it.
     std::function<std::int32_t(std::int32_t code, std::int32_t param, const NetBufferList *blocks)>
         SendNetMessage;
+    // Opens a web address; empty: the desktop's browser. True when opened.
+    std::function<bool(const QUrl &url)> OpenUrl;
     // Runs a drag in place of QDrag::exec when set (tests: no drag loop).
     std::function<Qt::DropAction(QDrag &drag)> ExecDrag;
 };
@@ -177,6 +195,9 @@ public:
     // command whose handler is not built yet stays disabled.
     void SetItemsEnabled(QMenu *menu, bool enabled);
     void SetCommandEnabled(QAction *action, bool enabled);
+    // A command not built yet keeps " (not available yet)" at the end of its
+    // hint and stays disabled; a built one loses that ending.
+    void ShowBuiltState(QAction *action);
 
     // ---- filters and the orders query (main_window/orders_query.cpp) ----
     // Mode 0 the orders grid's local filter, 1 the server's query, 2 a select
@@ -201,6 +222,28 @@ public:
     void filtvendorClick(QAction *item);
     void BuildUsedFiltersCommands();
 
+    // ---- the setup dialog (main_window/setup.cpp) ----
+    // Opens the setup dialog owned by `owner` (this window when none), filled
+    // from the present settings; a dialog already open is raised instead.
+    // Always true.
+    bool internal_LoadSetupOptions(QWidget *owner);
+    // Applies a dialog confirmed by Ok.
+    void internal_ApplySetupOptions(TNUQSetupForm *form);
+    void BuildSetupCommands();
+    QPointer<TNUQSetupForm> SetupForm;
+
+    // ---- view settings (main_window/view_settings.cpp) ----
+    // Tool windows, toolbar mode, active page and field lists, and the
+    // default filter set.
+    void BuildViewSettingsCommands();
+    void mmToolbarsmodeClick(int mode);
+    void FillPagesMenu(QMenu *menu);
+    // The skin with the geographic toolbar kept on images, the page area's
+    // flat tabs and the focus and wheel rules (main_window/look.cpp).
+    void InitLook();
+    void mmLoaddefaultClick();
+    void mmSavecurerentClick();
+
     // ---- printing (main_window/printing.cpp) ----
     // The Print submenu's commands and their enabling on opening.
     void BuildPrintCommands();
@@ -224,6 +267,16 @@ public:
     // The print object of the open print window: a grid or the map picture.
     std::shared_ptr<TPrintGridView> PrintGrid;
     std::shared_ptr<QImage> PrintMapBitmap;
+
+    // ---- reports (main_window/reports.cpp) ----
+    // "Generate report" and "Templates master": the reports dialog in
+    // printing (0) or templates (1) mode, created on first use.
+    void BuildReportCommands();
+    void ShowReports(std::uint8_t mode);
+    // The reports dialog's next step after a request of kind 12 or 13 ended
+    // (or the geographic part failed while it waits for routes).
+    void ContinueReports(bool geoFailure);
+    void FreeReports();
 
     // ---- back/next history (main_window/navigation.cpp) ----
     // Records `state` as the new current state and takes it (left null);
@@ -267,8 +320,6 @@ public:
     void UpdateGeoMapTools();
     void UpdateGeographyMenu();
     void mmZoomInClick(QAction *sender);
-    void mmClearlabelClick();
-    void mmCleartripinfoClick();
     void ShowGeoCoordinates(int x, int y);
     void GeoPaintBoxMouseDown(QMouseEvent *event);
     void GeoPaintBoxMouseMove(QMouseEvent *event);
@@ -281,9 +332,6 @@ public:
     // The Stop command's and the geographic failure's step: the current
     // state shows view 0, refreshed.
     void ShowGeoBaseView();
-    // The Stop command's map and finder steps: a running address search
-    // stops, map requests are forgotten, the map page shows view 0.
-    void StopGeoAndFinder();
     // Moving between views (geo_navigate.cpp); `command` null for the mouse
     // tools.
     void GeoMapNavigate(QAction *command);
@@ -309,8 +357,6 @@ public:
     void GeoOrdSelTimerTimer();
     bool GeoMapObjectsAtPoint(int x, int y);
     void HintDisableTimerTimer();
-    // The orders grid's selection book; none before the grids are bound.
-    TABook *OrdersSelection() const;
     // The blink phase of selected markers and stops; flips at each step.
     bool GeoBlinkOn = false;
     std::unique_ptr<TGeoMapTool> GeoTool;
@@ -326,9 +372,6 @@ public:
     // writes the replaced values back). The updates stay in the book.
     int SaveEditedRecords(TABook *book, int code);
     static bool JoinBuffers(NetBufferList *blocks);
-    // The delete event of record books. Deleting is not built yet: nothing
-    // is deleted and 0 returned.
-    int DeleteSelected(TABook &book, int kind);
     // The end of request n: a save the server refused has its records read
     // again from the server. True when n was a save.
     bool SettleSaveRequest(std::int32_t n, bool success);
@@ -341,6 +384,80 @@ public:
     };
     std::map<std::int32_t, TPendingSave> PendingSaves;
 
+    // ---- commands (main_window/commands.cpp) ----
+    // Binds the commands of the session, actions, tools, selection,
+    // additional and help menus, and of the geography and schedule menus.
+    void BuildCommands();
+    // Stop: the server drops this client's work (code 11), nothing pending
+    // or busy is left, a loading dictionary page gives way to the orders.
+    void mmStopClick();
+    // A double click `y` pixels below the orders grid's top: the items editor
+    // or the optimisation of the selection; nothing on the title row.
+    void OrdersGridDblClick(int y);
+    void mmOptSelectedClick();
+    // The optimisation of every order the orders grid's filter admits.
+    void mmOptVisibleClick();
+    void mmCleareditlabelsClick();
+    void mmQelSiteClick();
+    // The search window of the table, starting from the orders shown in the
+    // property editor (customer number or person).
+    void FindWithPrefill(TFindKind kind, const char *table);
+    TActivePage ActivePage() const;
+    // The orders grid's selection and the property editor's book; null when
+    // there is none.
+    TABook *OrdersSelection() const;
+    TABook *EditorBook() const;
+    // A message without blocks, through the options' sender when set.
+    std::int32_t SendMessage(std::int32_t code, std::int32_t param);
+
+    // ---- geography, trip and schedule commands
+    //      (main_window/schedule_commands.cpp) ----
+    void BuildScheduleCommands();
+    void mmGeographyPopup(QMenu *menu);
+    void mmSchedulePopup();
+    void mmTripsClick();
+    void mmCleartripinfoClick();
+    void mmClearlabelClick();
+    void mmClearCacheClick();
+    // 0 full, 1 the current row's area, 2 its person, through the filters.
+    void SetScheduleViewMode(int mode);
+    // ---- deleting records (main_window/deleting.cpp) ----
+    // The delete event of record books: marks live selected orders
+    // "Deleted", or deletes the records on the server and then in the cache.
+    // The commit's result or the last delete command's request number; 0
+    // when nothing was done.
+    int DeleteSelected(TABook &book, int kind);
+    // The end of request n: a delete the server refused has its records
+    // read again from the server. True when n was a delete.
+    bool SettleDeleteRequest(std::int32_t n, bool success);
+    // Sends a request as NUQ_SendNetMessage does, or through the options'
+    // SendNetMessage when set.
+    std::int32_t SendRequest(std::int32_t code, std::int32_t param, const NetBufferList *blocks);
+    // The records of each sent delete command, until its request ends.
+    std::map<std::int32_t, TPendingSave> PendingDeletes;
+
+    // ---- free-time requests (main_window/free_time.cpp) ----
+    // Asks for the free-time table of the book's orders (code 108); its
+    // request number, 0 when not sent.
+    int SendTimeTableRequest(TABook *book, const NUQ_TimeTableQuery &query, int kind);
+    // Sends the request for the one order of the book and opens the time
+    // table window; null when nothing was opened.
+    TKTTimeTableForm *OpenTimeMap(QWidget *owner, TABook *book);
+
+    // ---- served-area searches (main_window/area_search.cpp) ----
+    // Marks each record of the book as waiting and sends one search (code
+    // 101) per record; the request number of the last one, or 0.
+    int RequestAreaSearch(TABook *book, int kind);
+    // Takes back the pending marks of the orders, customers, personnel and
+    // vendors.
+    void ResetAreaSearch();
+    void ResetAreaSearchEx(const std::string &table);
+    // The end of request n, however it ended: the mark of its record is
+    // taken back when it is still there. True when n was a search.
+    bool SettleAreaSearch(std::int32_t n);
+    // The table and record id of each sent search, until its request ends.
+    std::map<std::int32_t, std::pair<std::string, std::int32_t>> PendingAreaSearches;
+
     // ---- dragging records (main_window/dragging.cpp) ----
     // Gives the drag starter its host and the grids their drag handling.
     void InitDragging();
@@ -349,6 +466,17 @@ public:
     TNUQ_DragObject *StartDragOrdersAnything(QObject *sender);
     // The drag starter's host on the window's controls.
     std::unique_ptr<TNUQ_WidgetDragHost> DragHost;
+    // A mouse move over a grid (`x`, `y` from the grid's top-left corner,
+    // title row included): takes a check point or starts a drag.
+    void BeginDragFromDBGrid(QObject *sender, Qt::MouseButtons buttons, int x, int y);
+    // A drag over a grid: whether the grid takes it; an accepted drag makes
+    // the row under the mouse the current one, as arrow keys would.
+    void DragOrdersAnything(QObject *sender, TNUQ_DragObject *source, int x, int y, bool &accept);
+    // A drop on a grid: queues ApplyDroppedRecords for after the drag.
+    void DropOrdersAnything(QObject *sender, TNUQ_DragObject *source, int x, int y);
+    // Applies the giving grid's record to the receiving grid's selection
+    // (the orders always receive); the result of NUQ_ApplyInformation, or 0.
+    int ApplyDroppedRecords(QWidget *target, QWidget *dragged);
 
     // ---- clipboard and small helpers (main_window/clipboard.cpp) ----
     // The optimisation dialog of the orders, owned by this window (picture 5
@@ -485,8 +613,6 @@ public:
     std::int32_t TimeTableModeMask = 0x0FFFFFFF;
     bool TripsRefreshSuspended = false;
     std::uint8_t PagesViewMode = 0;
-    int ToolsViewMode = 0; // toolbar buttons: 0 image and text, 1 image, 2 text
-    int ToolbarSkin = 1;
     bool FillingFilterBox = false;
     bool FirstShowPending = true;
     bool StartFailed = false;
@@ -536,7 +662,7 @@ public:
     QToolBar *TBNavigation = nullptr;
     QToolBar *TBTools = nullptr;
     QDockWidget *TBFilters = nullptr;
-    QDockWidget *TBEditor = nullptr;
+    TTAToolWindow *TBEditor = nullptr;
     QMenu *pmToolbars = nullptr;
     QMenu *pmSelection = nullptr;
     QMenu *pmScheduleMode = nullptr;
@@ -556,7 +682,6 @@ private:
     void BuildDocks();
     void BuildMenus();
     void BuildStatusBar();
-    void ApplyToolbarMode();
     QDockWidget *MakeToolWindow(const char *name, const QString &caption);
     void BuildToolWindowCommands();
 
@@ -602,8 +727,6 @@ private:
     std::unique_ptr<CacheDirectoryLock> CacheLock;
     QString CacheId;              // decimal run number in the cache's names
     int SplitterHandleWidth = -1; // the splitter's own handle width, once known
-    // The property editor's rectangle while it is not docked.
-    QRect EditorNoDockRect{0, 0, 200, 200};
 };
 
 // A new item of a generated list (columns, pages) appended to `owner`: the

@@ -1,33 +1,122 @@
 #pragma once
-// The new-record dialog of one table. It keeps the records selected in the
-// calling window, to which the new record may later be applied. Creating the
-// record on the server is not part of the dialog yet: it says so.
+// The create master: makes a new order, owner, customer, personnel record or
+// item on the server with the INSERTNEXT command, finds it when it arrives in
+// the cache, lets the user fill it in the record editor and on Save publishes
+// it (until then it carries the creating user's id in `block_user`). After
+// saving it can check the served area, open the time table for an order,
+// apply the record to the caller's selection or go on with the next record.
+// Main thread only.
 
+#include "tessaly/cache/record_book.h"
 #include "tessaly/widgets/dialog_form.h"
 
-#include <memory>
+#include <QDateTime>
+
+#include <functional>
 #include <string>
 
-class TABook;
+class QAction;
+class QCheckBox;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class TKT_MultiEditor;
 
 class TKT_CreateMasterFrm : public TNUQDialogForm
 {
     Q_OBJECT
 
 public:
-    explicit TKT_CreateMasterFrm(QWidget *owner);
+    enum RecordState : std::uint8_t {
+        StateEmpty,
+        StateModified,
+        StateSaved,
+        StateSaving,
+        StateSavingToApply
+    };
+
+    explicit TKT_CreateMasterFrm(QWidget *owner = nullptr);
     ~TKT_CreateMasterFrm() override;
 
-    // The table of the new record: its picture and the caption "Create a new "
-    // with the table's caption.
-    void SetTableName(const std::string &tableName);
-    // Copies the records selected in the calling window (none: no records).
+    void SetTableName(const std::string &table);
     void SetApplyTarget(const TABook *book);
+    const TABook &GetApplyTarget() const { return ApplyTarget; }
+    std::string GetTableName() const { return RecordBook.TableName; }
+    std::string BuildInsertCommand();
+    void ReloadRecord(bool show);
+    void NewRecord();
+    void Save();
+    void AfterSave();
+    void DiscardRecord();
+    void StartAreaCheck();
+    bool AskSaveModified();
+    void EditorChanged();
+    void UpdateControls();
+    void UpdateStatus();
+    // The server found no point for the address of a pending area search: the
+    // check ends as a failed search does, instead of waiting for ever.
+    void AreaPointNotFound();
 
-    const std::string &GetTableName() const { return TableName; }
-    const TABook &GetApplyTarget() const { return *ApplyTarget; }
+    bool SaveSettings(const QString &fileName, const QString &prefix) override;
+    bool LoadSettings(const QString &fileName, const QString &prefix) override;
+    bool StartProcess(std::int32_t phase) override;
+    void StopProcess() override;
+    void EndProcess() override;
+    bool ProcessStep() override;
+    bool RequestFailed(std::int32_t key) override;
+    void ChildDialogClosed() override;
+
+    void btNewClick();
+    void btSaveItemClick();
+    void btSaveClick();
+
+    std::int32_t AfterSaveStep = 0;
+    bool CreateNextPending = false;
+    std::int32_t RecordId = 0;
+    std::string TempStrId;
+    std::string NumberPrefix;
+    RecordState State = StateEmpty;
+    TABook RecordBook;
+    TKT_MultiEditor *Editor = nullptr;
+    TABook ApplyTarget;
+
+    QToolBar *TBProcessing = nullptr;
+    QToolButton *btMultiNew = nullptr;
+    QAction *btMultiNewAction = nullptr;
+    QAction *btNewOrder = nullptr;
+    QAction *btNewCust = nullptr;
+    QAction *btNew = nullptr;
+    QAction *btSaveItem = nullptr;
+    QAction *btClear = nullptr;
+    QToolButton *btSearch = nullptr;
+    QAction *btSearchAction = nullptr;
+    QAction *btItems = nullptr;
+    QAction *BtArea = nullptr;
+    QAction *BtReserve = nullptr;
+    QAction *btStop = nullptr;
+    QCheckBox *cbCreateNew = nullptr;
+    QCheckBox *cbCheckArea = nullptr;
+    QCheckBox *cbTimeMap = nullptr;
+    QLabel *ProcessPanel = nullptr;
+
+    // Seams: the clock of the temporary str_id, the request counter, and the
+    // main window's services this dialog calls (a test or the shell sets
+    // them; empty: the service is not there and the chain goes on without
+    // it).
+    std::function<QDateTime()> Now;
+    std::function<std::int32_t()> NextRequestNumber;
+    std::function<std::int32_t(const std::string &text, std::int32_t kind)> SendQuery;
+    std::function<std::int32_t(TABook &book)> RequestAreaSearch;
+    std::function<int(TABook *target, TABook *source, unsigned flags)> ApplyInformation;
+    std::function<QWidget *(QWidget *owner, TABook &book)> ShowTimeTable;
+
+protected:
+    bool CloseQuery() override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    std::string TableName;
-    std::unique_ptr<TABook> ApplyTarget;
+    void BuildWindow();
+    QString TableCaption() const;
+    bool SettingsLoaded = false;
 };

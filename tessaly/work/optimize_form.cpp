@@ -1,24 +1,709 @@
 #include "tessaly/work/optimize_form.h"
 
-#include "tessaly/cache/record_book.h"
+#include "platform/ini_file.h"
+#include "platform/widgets/message_box.h"
+#include "tessaly/cache/data_module.h"
+#include "tessaly/cache/global_vars.h"
+#include "tessaly/common/date_time.h"
+#include "tessaly/common/file_helpers.h"
+#include "tessaly/common/vocabulary.h"
+#include "tessaly/link/message_format.h"
+#include "tessaly/model/route_order.h"
+#include "tessaly/widgets/guarded_message_box.h"
+#include "tessaly/widgets/main_window_services.h"
+#include "tessaly/work/optimize_orders_model.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
 
-TKT_OptimizeForm::TKT_OptimizeForm(QWidget *owner)
-    : TNUQDialogForm(owner), Orders(std::make_unique<TABook>())
+using namespace platform;
+
+namespace {
+
+const QString Caption = QStringLiteral("Optimization");
+const QString SettingsFile = QStringLiteral("nuq_editors6.dat");
+const QString SettingsSection = QStringLiteral("OPTIMIZE_FRM");
+constexpr int InitialWidths[TKT_OptimizeOrdersModel::ColumnCount] = {21, 94, 92, 87, 110, 76, 103};
+constexpr int PostOptimized = 10;
+constexpr int MaxDays = 30;
+
+// Slots of an order's book item.
+constexpr int AreaValue = 3;
+constexpr int StaffValue = 4;
+constexpr int AppointmentNumber = 0;
+constexpr int LatitudeNumber = 1;
+constexpr int LongitudeNumber = 2;
+constexpr int StatusTextSlot = 1;
+
+// Column 0 shows the switch picture centred on the button face.
+class SwitchDelegate : public QStyledItemDelegate
 {
-    setObjectName(QStringLiteral("KT_OptimizeForm"));
-    setWindowTitle(QStringLiteral("Optimization"));
-    btSave->setEnabled(false);
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        if (index.column() != TKT_OptimizeOrdersModel::SwitchColumn) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        painter->fillRect(option.rect, option.palette.button());
+        const QPixmap picture = index.data(Qt::DecorationRole).value<QPixmap>();
+        if (!picture.isNull())
+            painter->drawPixmap(option.rect.center() -
+                                    QPoint(picture.width() / 2 - 1, picture.height() / 2 - 1),
+                                picture);
+    }
+};
+
+} // namespace
+
+TKT_OptimizeForm::TKT_OptimizeForm(QWidget *owner) : TNUQDialogForm(owner)
+{
+    BuildWindow();
+    // The free-time request goes through the main window's time-table
+    // request once the shell offers it to the dialogs; until then nothing is
+    // sent and the run reports "Analysis failed".
+    SendRequest = nullptr;
+    UpdateControls();
 }
 
-TKT_OptimizeForm::~TKT_OptimizeForm() = default;
+TKT_OptimizeForm::~TKT_OptimizeForm()
+{
+    TimeTable.Clear();
+}
+
+void TKT_OptimizeForm::BuildWindow()
+{
+    setObjectName(QStringLiteral("TKT_OptimizeForm"));
+    setWindowTitle(QStringLiteral("Qel Scheduler  - Optimization "));
+    setMinimumSize(600, 400);
+    resize(600, 440);
+    SetMessage(QStringLiteral("Optimized reservation of selected orders."));
+    btSave->setText(QStringLiteral("Start"));
+    connect(btSave, &QPushButton::clicked, this, &TKT_OptimizeForm::btSaveClick);
+
+    auto *layout = new QVBoxLayout(pnClient);
+    layout->setContentsMargins(4, 2, 4, 2);
+    auto *dates = new QHBoxLayout;
+    lbFrom = new QLabel(QStringLiteral("From :"), pnClient);
+    dtFrom = new QDateEdit(pnClient);
+    lbTo = new QLabel(QStringLiteral("To :"), pnClient);
+    dtTo = new QDateEdit(pnClient);
+    dtFrom->setObjectName(QStringLiteral("dtFrom"));
+    dtTo->setObjectName(QStringLiteral("dtTo"));
+    const QDate today = QDate::currentDate();
+    for (QDateEdit *picker : {dtFrom, dtTo}) {
+        picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        picker->setCalendarPopup(true);
+        picker->setDateRange(today, today.addDays(MaxDays));
+    }
+    dtFrom->setDate(today);
+    dtTo->setDate(today.addDays(MaxDays));
+    connect(dtFrom, &QDateEdit::editingFinished, this, [this] {
+        if (dtTo->date() < dtFrom->date())
+            dtTo->setDate(dtFrom->date());
+    });
+    connect(dtTo, &QDateEdit::editingFinished, this, [this] {
+        if (dtFrom->date() > dtTo->date())
+            dtFrom->setDate(dtTo->date());
+    });
+    dates->addWidget(lbFrom);
+    dates->addWidget(dtFrom, 1);
+    dates->addSpacing(10);
+    dates->addWidget(lbTo);
+    dates->addWidget(dtTo, 1);
+    layout->addLayout(dates);
+
+    grOrders = new QTableView(pnClient);
+    grOrders->setObjectName(QStringLiteral("grOrders"));
+    Model = new TKT_OptimizeOrdersModel(grOrders);
+    grOrders->setModel(Model);
+    grOrders->setItemDelegate(new SwitchDelegate(grOrders));
+    grOrders->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grOrders->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grOrders->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grOrders->verticalHeader()->hide();
+    grOrders->viewport()->installEventFilter(this);
+    grOrders->installEventFilter(this);
+    QPalette palette = grOrders->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Button));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::ButtonText));
+    grOrders->setPalette(palette);
+    QFont bold = grOrders->horizontalHeader()->font();
+    bold.setBold(true);
+    grOrders->horizontalHeader()->setFont(bold);
+    for (int c = 0; c < TKT_OptimizeOrdersModel::ColumnCount; ++c)
+        grOrders->setColumnWidth(c, InitialWidths[c]);
+    layout->addWidget(grOrders, 1);
+
+    pmGrid = new QMenu(this);
+    QAction *mmSwitch = pmGrid->addAction(QStringLiteral("Optimization On/Off"));
+    mmSwitch->setObjectName(QStringLiteral("mmSwitch"));
+    connect(mmSwitch, &QAction::triggered, this, &TKT_OptimizeForm::ToggleRows);
+
+    pnSettings = new QWidget(pnClient);
+    pnSettings->setObjectName(QStringLiteral("pnSettings"));
+    auto *settings = new QGridLayout(pnSettings);
+    settings->setContentsMargins(0, 2, 0, 2);
+    lbStaffCount =
+        new QLabel(QStringLiteral("Personnel amount in the analysis  ( 1-100 ) "), pnSettings);
+    edStaffCount = new QLineEdit(QStringLiteral("1"), pnSettings);
+    edStaffCount->setObjectName(QStringLiteral("edStaffCount"));
+    edStaffCount->setMaxLength(3);
+    edStaffCount->setMaximumWidth(50);
+    connect(edStaffCount, &QLineEdit::textEdited, this, [this] { edStaffCountExit(false); });
+    connect(edStaffCount, &QLineEdit::editingFinished, this, [this] { edStaffCountExit(true); });
+    auto *count = new QHBoxLayout;
+    count->addWidget(lbStaffCount);
+    count->addWidget(edStaffCount);
+    count->addStretch(1);
+    settings->addLayout(count, 0, 0, 1, 2);
+    const auto box = [&](QCheckBox *&target, const char *name, const char *text, int row,
+                         int column) {
+        target = new QCheckBox(QString::fromLatin1(text), pnSettings);
+        target->setObjectName(QString::fromLatin1(name));
+        target->setChecked(true);
+        settings->addWidget(target, row, column);
+        connect(target, &QCheckBox::clicked, this,
+                [this] { UpdateEligibility(0, Model->rowCount()); });
+    };
+    box(cbPersonnel, "cbPersonnel", "Change of appointed personnel", 1, 0);
+    box(cbSchedOrders, "cbSchedOrders", "Optimizing of scheduled orders", 2, 0);
+    box(cbNoSchedOrders, "cbNoSchedOrders", "Reserving of not scheduled orders", 3, 0);
+    box(cbHoldNoFree, "cbHoldNoFree", "Set 'Hold' if free time is not found", 4, 0);
+    box(cbUseHomePoints, "cbUseHomePoints", "Use of personnel home points", 1, 1);
+    box(cbTTWLevel, "cbTTWLevel", "Use of personnel work level", 2, 1);
+    box(cbTTLoading, "cbTTLoading", "Use of personnel loading", 3, 1);
+    layout->addWidget(pnSettings);
+
+    StatusText->setFixedWidth(150);
+    CountPanel = new QLabel(StatusBar);
+    CountPanel->setObjectName(QStringLiteral("CountPanel"));
+    CountPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    CountPanel->setFixedWidth(250);
+    StatusBar->addWidget(CountPanel);
+    ProgressBar = new QProgressBar(StatusBar);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setTextVisible(false);
+    ProgressBar->setFixedWidth(250);
+    ProgressBar->hide();
+    StatusBar->addWidget(ProgressBar);
+    edStaffCountExit(true);
+}
+
+QList<QCheckBox *> TKT_OptimizeForm::CheckBoxes() const
+{
+    return {cbPersonnel,     cbSchedOrders, cbNoSchedOrders, cbHoldNoFree,
+            cbUseHomePoints, cbTTWLevel,    cbTTLoading};
+}
+
+OptimizeOptions TKT_OptimizeForm::Options() const
+{
+    OptimizeOptions options;
+    options.ChangePersonnel = cbPersonnel->isChecked();
+    options.ScheduledOrders = cbSchedOrders->isChecked();
+    options.UnscheduledOrders = cbNoSchedOrders->isChecked();
+    return options;
+}
 
 void TKT_OptimizeForm::SetOrders(const TABook *book)
 {
-    Orders->Assign(nullptr);
+    Orders.Assign(nullptr);
     if (book)
-        Orders->Assign(book);
-    SetMessage(QString::number(Orders->Count()) +
-               QStringLiteral(" orders to optimise. Optimising a schedule is not available yet."));
+        Orders.Assign(book);
+    SortOrdersByRoute();
+    RefreshGrid();
+}
+
+void TKT_OptimizeForm::SortOrdersByRoute()
+{
+    std::vector<RoutePoint> points;
+    for (int i = 0; i < Orders.Count(); ++i)
+        points.push_back(
+            {Orders[i]->GetNumber(LongitudeNumber), Orders[i]->GetNumber(LatitudeNumber)});
+    const std::vector<int> order = RouteOrder(points);
+    std::vector<void *> items;
+    for (const int index : order)
+        items.push_back(Orders.List()[static_cast<std::size_t>(index)]);
+    Orders.List() = std::move(items); // the same items, reordered without events
+}
+
+void TKT_OptimizeForm::RefreshGrid()
+{
+    const int current = grOrders->currentIndex().row();
+    Model->SetOrders(&Orders);
+    UpdateEligibility(0, Model->rowCount());
+    if (current >= 0)
+        grOrders->setCurrentIndex(Model->index(std::min(current, Model->rowCount() - 1), 1));
+    UpdateControls();
+}
+
+void TKT_OptimizeForm::FillGrid(int first, int end)
+{
+    Model->FillRows(first, end);
+}
+
+void TKT_OptimizeForm::UpdateEligibility(int first, int end)
+{
+    Model->UpdateEligibility(first, end, Options());
+}
+
+bool TKT_OptimizeForm::IsRowEligible(int row) const
+{
+    return Model->IsRowEligible(row);
+}
+
+void TKT_OptimizeForm::SetRowText(int row, std::int32_t code, const QString &text)
+{
+    Model->SetState(row, code, text);
+}
+
+bool TKT_OptimizeForm::Start()
+{
+    if (IsProcessing() || Orders.Count() == 0)
+        return false;
+    CurrentRow = 0;
+    for (int row = 0; row < Orders.Count(); ++row)
+        if (Model->State(row).Code >= RowNoResult)
+            Model->SetCode(row, RowQueued);
+    ProgressBar->setValue(0);
+    ProgressBar->setMaximum(OptimizeProgressMaximum(Model->rowCount() + 1));
+    ProgressBar->show();
+    StatusText->setText(QStringLiteral("Optimizing..."));
+    // Trip refreshing of the main window waits for its shell service.
+    StartProcess(IsRowEligible(0) ? 2 : 1);
+    UpdateControls();
+    return true;
+}
+
+bool TKT_OptimizeForm::StartProcess(std::int32_t phase)
+{
+    return TNUQDialogForm::StartProcess(phase);
+}
+
+bool TKT_OptimizeForm::NextOrder()
+{
+    while (CurrentRow < Orders.Count() - 1) {
+        ++CurrentRow;
+        grOrders->viewport()->update(); // painted while the server works
+        if (IsRowEligible(CurrentRow)) {
+            ProgressStep(ProgressStepsEligible);
+            RequestDone(0);
+            return true;
+        }
+        ProgressStep(ProgressStepsSkipped);
+    }
+    ShowCompleted();
+    return false;
+}
+
+bool TKT_OptimizeForm::ProcessStep()
+{
+    TNUQDialogForm::ProcessStep();
+    RequestKey = 0;
+    switch (ProcessPhase) {
+    case 1:
+        NextOrder();
+        break;
+    case 2: {
+        const std::int32_t key = SendFreeTimeRequest();
+        if (key) {
+            RequestKey = key;
+            SetRowText(CurrentRow, RowRequestSent, QStringLiteral("Analysis..."));
+        } else {
+            RequestFailed(key);
+        }
+        break;
+    }
+    case 3: {
+        ProgressStep(1);
+        ChooseFreeTime();
+        const std::int32_t key = SaveOrderResult();
+        if (ProcessPhase == 3) {
+            if (key) {
+                RequestKey = key;
+                Model->SetState(CurrentRow, Model->State(CurrentRow).Code,
+                                QStringLiteral("Saving..."));
+            } else {
+                SetRowText(CurrentRow, RowNoResult, QStringLiteral("Not free time"));
+                ProgressStep(1);
+                SetProcessPhase(1);
+            }
+        }
+        break;
+    }
+    case 4:
+        ProgressStep(1);
+        if (IsRowEligible(CurrentRow)) {
+            TABookItem *order = Orders[CurrentRow];
+            if (ChosenStaff && ChosenArea && ChosenAppointment != 0) {
+                SetRowText(CurrentRow, RowDone, QStringLiteral("Processed"));
+                order->SetValue(StaffValue, ChosenStaff);
+                order->SetText(StatusTextSlot, OrderStatusScheduled);
+                order->SetValue(AreaValue, ChosenArea);
+                order->SetNumber(AppointmentNumber, ChosenAppointment);
+            } else {
+                SetRowText(CurrentRow, RowNoResult, QStringLiteral("Not free time"));
+                order->SetText(StatusTextSlot, OrderStatusHold);
+            }
+            FillGrid(CurrentRow, CurrentRow + 1);
+        }
+        SetProcessPhase(1);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+std::int32_t TKT_OptimizeForm::SendFreeTimeRequest()
+{
+    TimeTable.Clear();
+    TABook book;
+    book.SetTableName(Orders.TableName);
+    NUQ_InitBookHandlers(&book);
+    for (int row = CurrentRow; row < Orders.Count(); ++row) {
+        if (row < 0 || !IsRowEligible(row))
+            continue;
+        auto *copy = new TABookItem;
+        copy->Assign(*Orders[row]);
+        book.Add(copy);
+    }
+    if (book.Count() == 0 || !SendRequest)
+        return 0;
+    const TABookItem *first = book[0];
+    OptimizeFreeTimeQuery query;
+    query.StaffId =
+        cbPersonnel->isChecked() ? 0 : static_cast<std::int32_t>(first->GetValue(StaffValue));
+    query.AreaId = static_cast<std::int32_t>(first->GetValue(AreaValue));
+    query.FromDate = ADateToDouble(dtFrom->date());
+    query.ToDate = ADateToDouble(dtTo->date());
+    query.StaffCount = GetStaffCount();
+    query.HomePoints = cbUseHomePoints->isChecked();
+    // The ticks count even while the boxes are disabled.
+    query.Flags = (cbTTWLevel->isChecked() ? 1 : 0) + (cbTTLoading->isChecked() ? 2 : 0);
+    return SendRequest(book, query);
+}
+
+bool TKT_OptimizeForm::ChooseFreeTime()
+{
+    const FreeTimeChoice choice = ::ChooseFreeTime(TimeTable);
+    ChosenArea = choice.Area;
+    ChosenStaff = choice.Staff;
+    ChosenAppointment = choice.Appointment;
+    return choice.Found();
+}
+
+std::int32_t TKT_OptimizeForm::SaveOrderResult()
+{
+    Orders.ClearUpdates();
+    if (CurrentRow < 0 || CurrentRow >= Orders.Count())
+        return 0;
+    TABookItem *order = Orders[CurrentRow];
+    if (ChosenStaff && ChosenArea && ChosenAppointment != 0) {
+        order->AddUpdate("staff_id", std::to_string(ChosenStaff));
+        order->AddUpdate("status", OrderStatusScheduled);
+        order->AddUpdate("area_id", std::to_string(ChosenArea));
+        order->AddUpdate("appointment", ADoubleToDateTimeText(ChosenAppointment));
+    } else if (cbHoldNoFree->isChecked()) {
+        order->AddUpdate("status", OrderStatusHold);
+    } else {
+        return 0;
+    }
+    const std::int32_t key = Orders.DoPost(PostOptimized);
+    Orders.ClearUpdates();
+    if (key == 0)
+        RequestFailed(0);
+    return key;
+}
+
+void TKT_OptimizeForm::ShowCompleted()
+{
+    EndProcess();
+    const int failed = Model->CountCode(RowNoResult);
+    QString text = QStringLiteral("Optimization completed.");
+    if (failed > 0)
+        text += QStringLiteral("\n\nWARNING : Some orders (") + QString::number(failed) +
+                QStringLiteral(") was not optimized because\nfree time was not found for these "
+                               "orders\nYou can change optimization settings and try again.");
+    NUQ_MessageBox(this, text, Caption, MB_OK | MB_ICONINFORMATION);
+}
+
+bool TKT_OptimizeForm::RequestFailed(std::int32_t key)
+{
+    if (!TNUQDialogForm::RequestFailed(key))
+        return false;
+    const QString text = ProcessPhase == 1 || ProcessPhase == 2 ? QStringLiteral("Analysis failed")
+                         : ProcessPhase == 3 || ProcessPhase == 4 ? QStringLiteral("Saving failed")
+                                                                  : QStringLiteral("Unknown error");
+    SetRowText(CurrentRow, RowNoResult, text);
+    RequestKey = 0;
+    EndProcess();
+    StatusText->setText(QStringLiteral("ERROR : ") + text);
+    return true;
+}
+
+void TKT_OptimizeForm::StopProcess()
+{
+    TNUQDialogForm::StopProcess();
+    ProgressBar->hide();
+    UpdateEligibility(std::max(CurrentRow, 0), Model->rowCount());
+    TimeTable.Clear();
+    StatusText->setText(QStringLiteral("Interrupted"));
+    UpdateControls();
+}
+
+void TKT_OptimizeForm::EndProcess()
+{
+    TNUQDialogForm::EndProcess();
+    ProgressBar->hide();
+    TimeTable.Clear();
+    if (DataModule)
+        DataModule->ProcessRefreshQueue();
+    UpdateControls();
+    StatusText->setText(QStringLiteral("READY"));
+}
+
+void TKT_OptimizeForm::UpdateControls()
+{
+    const bool enabled = !IsProcessing() && Orders.Count() > 0;
+    for (QWidget *control : {static_cast<QWidget *>(lbFrom), static_cast<QWidget *>(lbTo),
+                             static_cast<QWidget *>(dtFrom), static_cast<QWidget *>(dtTo),
+                             static_cast<QWidget *>(grOrders), static_cast<QWidget *>(pnSettings)})
+        control->setEnabled(enabled);
+    btSave->setText(IsProcessing() ? QStringLiteral("Stop") : QStringLiteral("Start"));
+    if (!IsProcessing())
+        edStaffCountExit(true);
+    btSave->setEnabled(Orders.Count() > 0);
+    CountPanel->setText(QStringLiteral("Orders count : ") + QString::number(Orders.Count()));
+}
+
+bool TKT_OptimizeForm::ConfirmBreak()
+{
+    if (!IsProcessing())
+        return true;
+    return NUQ_MessageBox(this, QStringLiteral("Do you want to break optimization process?"),
+                          Caption, MB_YESNO | MB_ICONINFORMATION) == IDYES;
+}
+
+void TKT_OptimizeForm::ToggleRows()
+{
+    const int current = grOrders->currentIndex().row();
+    if (current < 0 || current >= Model->rowCount())
+        return;
+    const bool on = !Model->State(current).SwitchOn;
+    QList<int> rows;
+    for (const QModelIndex &index : grOrders->selectionModel()->selectedRows())
+        rows << index.row();
+    if (rows.isEmpty())
+        rows << current;
+    for (const int row : rows) {
+        Model->SetSwitch(row, on);
+        Model->SetCode(row, RowTakesPart);
+        UpdateEligibility(row, row + 1);
+    }
+}
+
+int TKT_OptimizeForm::GetStaffCount() const
+{
+    return ::GetStaffCount(edStaffCount->text().toStdString());
+}
+
+void TKT_OptimizeForm::edStaffCountExit(bool fromUser)
+{
+    const int count = GetStaffCount();
+    cbTTWLevel->setEnabled(count > 1 && pnSettings->isEnabled());
+    cbTTLoading->setEnabled(count > 1 && pnSettings->isEnabled());
+    // While typing the field may stay empty.
+    if (fromUser || !edStaffCount->text().isEmpty()) {
+        const QString text = QString::number(count);
+        if (edStaffCount->text() != text)
+            edStaffCount->setText(text);
+    }
+}
+
+void TKT_OptimizeForm::ProgressStep(int n)
+{
+    // No pause and no forced repaint: the bar paints while the server works.
+    ProgressBar->setValue(
+        std::min(ProgressBar->value() + n * ProgressPerStep, ProgressBar->maximum()));
+}
+
+void TKT_OptimizeForm::btSaveClick()
+{
+    if (!IsProcessing())
+        Start();
+    else if (ConfirmBreak())
+        StopProcess();
+}
+
+bool TKT_OptimizeForm::CloseQuery()
+{
+    if (NUQ_IsOnline()) {
+        if (!ConfirmBreak())
+            return false;
+        StopProcess();
+    }
+    return true;
+}
+
+void TKT_OptimizeForm::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous() && !SettingsLoaded) {
+        SettingsLoaded = true;
+        LoadSettings(QString::fromStdString(AGetAppDir()) + SettingsFile, SettingsSection);
+        EndProcess();
+        grOrders->verticalHeader()->setDefaultSectionSize(
+            std::max(grOrders->fontMetrics().height() + 4, 18));
+        // An appointment fits its column whatever the screen font.
+        const int appointment =
+            grOrders->fontMetrics().horizontalAdvance(QStringLiteral("8888-88-88 88:88")) + 12;
+        grOrders->setColumnWidth(
+            TKT_OptimizeOrdersModel::AppointmentColumn,
+            std::max(grOrders->columnWidth(TKT_OptimizeOrdersModel::AppointmentColumn),
+                     appointment));
+    }
+    TNUQDialogForm::showEvent(event);
+}
+
+void TKT_OptimizeForm::closeEvent(QCloseEvent *event)
+{
+    TNUQDialogForm::closeEvent(event);
+    if (event->isAccepted())
+        SaveSettings(QString::fromStdString(AGetAppDir()) + SettingsFile, SettingsSection);
+}
+
+void TKT_OptimizeForm::resizeEvent(QResizeEvent *event)
+{
+    TNUQDialogForm::resizeEvent(event);
+    FitLastColumn();
+}
+
+void TKT_OptimizeForm::FitLastColumn()
+{
+    // The last column takes the room the others leave, but at least 50 px.
+    int others = 0;
+    for (int c = 0; c < TKT_OptimizeOrdersModel::ColumnCount - 1; ++c)
+        others += grOrders->columnWidth(c);
+    grOrders->setColumnWidth(TKT_OptimizeOrdersModel::ColumnCount - 1,
+                             std::max(grOrders->viewport()->width() - others, 50));
+}
+
+bool TKT_OptimizeForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == grOrders->viewport() && event->type() == QEvent::Resize)
+        FitLastColumn();
+    if (watched == grOrders->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QModelIndex index = grOrders->indexAt(mouse->position().toPoint());
+        if (index.isValid() && index.row() < Orders.Count()) {
+            if (mouse->button() == Qt::LeftButton &&
+                index.column() == TKT_OptimizeOrdersModel::SwitchColumn) {
+                if (grOrders->selectionModel()->selectedRows().size() < 3) {
+                    grOrders->setCurrentIndex(index);
+                    grOrders->selectRow(index.row());
+                }
+                ToggleRows();
+                return true;
+            }
+            if (mouse->button() == Qt::RightButton) {
+                if (!grOrders->selectionModel()->isRowSelected(index.row(), {}))
+                    grOrders->selectRow(index.row());
+                pmGrid->popup(mouse->globalPosition().toPoint());
+                return true;
+            }
+        }
+    }
+    if (watched == grOrders && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Space) {
+            ToggleRows();
+            return true;
+        }
+        if (key->key() == Qt::Key_Menu) {
+            pmGrid->popup(grOrders->mapToGlobal(QPoint(1, grOrders->rowHeight(0) + 1)));
+            return true;
+        }
+    }
+    return TNUQDialogForm::eventFilter(watched, event);
+}
+
+bool TKT_OptimizeForm::SaveSettings(const QString &fileName, const QString &section)
+{
+    bool ok = TNUQDialogForm::SaveSettings(fileName, section);
+    try {
+        platform::IniFile ini(fileName);
+        const QString opts = section + QStringLiteral("_OPTS");
+        for (QCheckBox *box : CheckBoxes())
+            ini.WriteBool(opts, box->objectName() + QStringLiteral("_Checked"), box->isChecked());
+        ini.WriteString(opts, QStringLiteral("edStaffCount_Text"), edStaffCount->text());
+        for (int c = 0; c < TKT_OptimizeOrdersModel::ColumnCount; ++c)
+            ini.WriteInteger(opts, QStringLiteral("GR_FIELD_") + QString::number(c),
+                             grOrders->columnWidth(c));
+        ini.WriteInteger(opts, QStringLiteral("DATE_START"),
+                         static_cast<int>(ADateToDouble(dtFrom->date())));
+        ini.WriteInteger(opts, QStringLiteral("DATE_DELTA"),
+                         static_cast<int>(dtFrom->date().daysTo(dtTo->date())));
+        ini.UpdateFile();
+    } catch (...) {
+        ok = false;
+    }
+    return ok;
+}
+
+bool TKT_OptimizeForm::LoadSettings(const QString &fileName, const QString &section)
+{
+    bool ok = TNUQDialogForm::LoadSettings(fileName, section);
+    try {
+        const platform::IniFile ini(fileName);
+        const QString opts = section + QStringLiteral("_OPTS");
+        for (QCheckBox *box : CheckBoxes()) {
+            const QSignalBlocker blocker(box);
+            box->setChecked(ini.ReadBool(opts, box->objectName() + QStringLiteral("_Checked"),
+                                         box->isChecked()));
+        }
+        edStaffCount->setText(
+            ini.ReadString(opts, QStringLiteral("edStaffCount_Text"), edStaffCount->text()));
+        for (int c = 0; c < TKT_OptimizeOrdersModel::ColumnCount; ++c)
+            grOrders->setColumnWidth(
+                c, ini.ReadInteger(opts, QStringLiteral("GR_FIELD_") + QString::number(c),
+                                   grOrders->columnWidth(c)));
+        const int start = ini.ReadInteger(opts, QStringLiteral("DATE_START"),
+                                          static_cast<int>(ADateToDouble(dtFrom->date())));
+        const QDate from = std::max(ADoubleToDate(start), dtFrom->date());
+        const int delta =
+            std::clamp(ini.ReadInteger(opts, QStringLiteral("DATE_DELTA"),
+                                       static_cast<int>(dtFrom->date().daysTo(dtTo->date()))),
+                       0, MaxDays);
+        if (from > dtFrom->maximumDate() || from.addDays(delta) > dtTo->maximumDate()) {
+            ok = false; // a date the pickers refuse ends the loading
+        } else {
+            dtFrom->setDate(from);
+            dtTo->setDate(from.addDays(delta));
+        }
+    } catch (...) {
+        ok = false;
+    }
+    edStaffCountExit(true);
+    UpdateEligibility(0, Model->rowCount());
+    return ok;
 }

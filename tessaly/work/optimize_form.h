@@ -1,26 +1,130 @@
 #pragma once
-// The optimisation dialog of a set of orders. It keeps a copy of the orders;
-// putting them in route order and optimising are not part of the dialog yet:
-// it says so.
+// The optimisation dialog: reserves free time for the orders selected in the
+// main window. The orders stand in route order; for each order that takes
+// part the server's free-time table of the remaining orders is asked for, a
+// person and the earliest slot are chosen from it and staff, status, served
+// area and appointment are stored; without free time the order can be set
+// to "Hold". Main thread only.
 
+#include "tessaly/cache/record_book.h"
+#include "tessaly/link/free_time_table.h"
+#include "tessaly/model/optimize_rules.h"
 #include "tessaly/widgets/dialog_form.h"
 
-#include <memory>
+#include <functional>
 
-class TABook;
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QTableView;
+class TKT_OptimizeOrdersModel;
 
-class TKT_OptimizeForm : public TNUQDialogForm
+// What a free-time request of the optimisation carries besides its orders.
+struct OptimizeFreeTimeQuery
+{
+    std::int32_t StaffId = 0;
+    std::int32_t AreaId = 0;
+    double FromDate = 0;
+    double ToDate = 0;
+    std::int32_t StaffCount = 1;
+    bool HomePoints = true;
+    std::int32_t Flags = 0;
+};
+
+class TKT_OptimizeForm : public TNUQDialogForm, public NUQ_TimeTableReceiver
 {
     Q_OBJECT
 
 public:
-    explicit TKT_OptimizeForm(QWidget *owner);
+    // Sends the free-time request (message 108, reply kind 10) for the
+    // orders of the book, the current one first; the request key, 0 when
+    // nothing was sent.
+    using FreeTimeSender =
+        std::function<std::int32_t(TABook &orders, const OptimizeFreeTimeQuery &query)>;
+
+    explicit TKT_OptimizeForm(QWidget *owner = nullptr);
     ~TKT_OptimizeForm() override;
 
-    // Copies the selected orders (none: no orders).
+    // A copy of the selected orders, put into route order, in the grid.
     void SetOrders(const TABook *book);
-    const TABook &GetOrders() const { return *Orders; }
+    const TABook &GetOrders() const { return Orders; }
+    void SortOrdersByRoute();
+    void RefreshGrid();
+    // Data rows first .. end - 1.
+    void FillGrid(int first, int end);
+    void UpdateEligibility(int first, int end);
+    bool IsRowEligible(int row) const;
+    bool Start();
+    bool NextOrder();
+    std::int32_t SendFreeTimeRequest();
+    bool ChooseFreeTime();
+    std::int32_t SaveOrderResult();
+    void ShowCompleted();
+    void UpdateControls();
+    bool ConfirmBreak();
+    void ToggleRows();
+    int GetStaffCount() const;
+    void ProgressStep(int n);
+
+    bool SaveSettings(const QString &fileName, const QString &section) override;
+    bool LoadSettings(const QString &fileName, const QString &section) override;
+    bool StartProcess(std::int32_t phase) override;
+    void StopProcess() override;
+    void EndProcess() override;
+    bool ProcessStep() override;
+    bool RequestFailed(std::int32_t key) override;
+    OrvDTimeTable &TimeTableTarget() override { return TimeTable; }
+
+    void btSaveClick();
+    void edStaffCountExit(bool fromUser);
+    OptimizeOptions Options() const;
+
+    // The data row being worked on (-1 before the first).
+    int CurrentRow = -1;
+
+    TABook Orders;
+    std::int32_t ChosenArea = 0;
+    std::int32_t ChosenStaff = 0;
+    double ChosenAppointment = 0;
+    QProgressBar *ProgressBar = nullptr;
+    OrvDTimeTable TimeTable;
+
+    QLabel *lbFrom = nullptr;
+    QLabel *lbTo = nullptr;
+    QDateEdit *dtFrom = nullptr;
+    QDateEdit *dtTo = nullptr;
+    QTableView *grOrders = nullptr;
+    QWidget *pnSettings = nullptr;
+    QLineEdit *edStaffCount = nullptr;
+    QLabel *lbStaffCount = nullptr;
+    QCheckBox *cbPersonnel = nullptr;
+    QCheckBox *cbSchedOrders = nullptr;
+    QCheckBox *cbNoSchedOrders = nullptr;
+    QCheckBox *cbHoldNoFree = nullptr;
+    QCheckBox *cbUseHomePoints = nullptr;
+    QCheckBox *cbTTWLevel = nullptr;
+    QCheckBox *cbTTLoading = nullptr;
+    QMenu *pmGrid = nullptr;
+    QLabel *CountPanel = nullptr;
+    TKT_OptimizeOrdersModel *Model = nullptr;
+
+    // The request seam; empty: nothing is sent (see the constructor).
+    FreeTimeSender SendRequest;
+
+protected:
+    bool CloseQuery() override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    std::unique_ptr<TABook> Orders;
+    void BuildWindow();
+    void FitLastColumn();
+    QList<QCheckBox *> CheckBoxes() const;
+    void SetRowText(int row, std::int32_t code, const QString &text);
+    bool SettingsLoaded = false;
 };

@@ -109,6 +109,10 @@ TEST_F(DialogLaunchersTest, LaunchersHandOnTheSelectionAndRefuseWithoutRights)
     EXPECT_EQ(create->GetTableName(), "disp_cust");
     EXPECT_TRUE(create->windowTitle().startsWith(QStringLiteral("Create a new ")));
     EXPECT_TRUE(create->IsRegistered());
+    // Offline, the new record's command cannot be sent: the dialog says so.
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Editor window|Unkown warning or error")));
+    boxes.clear();
 
     auto *items = NUQ_ShowItemsEditor(&owner, &order, 12);
     ASSERT_TRUE(items);

@@ -139,7 +139,7 @@ void TOrvCMainForm::RunCloseSession(int mode)
             SetSessionState(0, false);
         } else if (mode == 4) {
             SetSessionState(0, false);
-            // The setup dialog opens here once it is built.
+            internal_LoadSetupOptions(this);
             NUQ_MessageBox(nullptr,
                            QStringLiteral("Connection failed.\nPlease edit connection "
                                           "settings\nor try to connect later."),

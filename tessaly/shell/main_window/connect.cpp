@@ -100,9 +100,11 @@ void TOrvCMainForm::Connect()
     if (ServerHost == "is_empty") {
         // Never configured: the settings are asked for without a warning.
         ServerHost = "is_not_entered";
+        internal_LoadSetupOptions(this);
         return;
     }
     if (ServerHost.empty() || ServerHost == "is_not_entered") {
+        internal_LoadSetupOptions(this);
         NUQ_MessageBox(
             nullptr,
             QStringLiteral("Server address is not entered.\nPlease edit connection settings."),

@@ -11,6 +11,9 @@
 #include "tessaly/views/geo_map_tools.h"
 #include "tessaly/views/geo_paint_box.h"
 
+#include "tessaly/widgets/focus_frame.h"
+#include "tessaly/widgets/tool_window.h"
+
 #include "platform/client_socket.h"
 #include "platform/local_session.h"
 #include "platform/widgets/message_box.h"
@@ -101,6 +104,7 @@ TOrvCMainForm::TOrvCMainForm(const TOrvCMainFormOptions &options, QWidget *paren
     CreateScheduleMap();
     CreatePrintMaster();
     LimitPageArea();
+    InitLook();
     MainStartProcess();
 }
 
@@ -165,7 +169,7 @@ void TOrvCMainForm::SetDefaults()
     ServerHost = "is_empty";
     ServerPort = 8025;
     TimeTableModeMask = 0x0FFFFFFF;
-    EditorNoDockRect = QRect(0, 0, 200, 200);
+    TBEditor->FSetNoDockRect(QRect(0, 0, 200, 200));
     PagesViewMode = 0;
     FillingFilterBox = false;
     FirstShowPending = true;
@@ -417,6 +421,8 @@ void TOrvCMainForm::RegisterFocusFrameControls()
     FocusFrameControls->append(StaffGrid);
     FocusFrameControls->append(CustGrid);
     FocusFrameControls->append(OwnGrid);
+    for (QObject *control : *FocusFrameControls)
+        TFocusFrames::Prepare(qobject_cast<QWidget *>(control));
 }
 
 void TOrvCMainForm::GlobalErrorHook(const std::string &)
@@ -526,6 +532,7 @@ TOrvCMainForm::~TOrvCMainForm()
                 widget->close();
     });
     RunDestructorStep("FreeEditors", [this] {
+        FreeReports();
         delete PropertyEditor.data();
         delete DataModule;
         DataModule = nullptr;

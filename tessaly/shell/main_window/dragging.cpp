@@ -1,21 +1,32 @@
-// Dragging records: the drag starter's host on the window and the drag
-// objects with their pictures.
+// Dragging records: the drag starter's host on the window, the drag objects
+// with their pictures, and the grids' handlers that start a drag, accept it,
+// follow it with the current row and apply the dropped record.
 
 #include "tessaly/shell/main_window.h"
 
-#include "platform/local_table.h"
 #include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
+#include "tessaly/cache/grid_books.h"
 #include "tessaly/cache/local_queries.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/model/drag_beginer.h"
 #include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/apply_information.h"
 #include "tessaly/widgets/data_grid_view.h"
 #include "tessaly/widgets/drag_image.h"
 #include "tessaly/widgets/drag_object.h"
 
+#include "platform/local_table.h"
+#include "tessaly/link/message_format.h"
+
+#include <QApplication>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTableView>
 
 namespace {
@@ -25,10 +36,85 @@ constexpr int OneRecordPicture = 0;
 constexpr int SeveralRecordsPicture = 1;
 constexpr int IconSize = 16;
 
+// The flags of the question asked on a drop: Yes and No, no icon.
+constexpr unsigned DropQuestionFlags = 4;
+
 QPixmap PageIcon(const QWidget *page)
 {
     return page ? page->property("icon").value<QIcon>().pixmap(IconSize, IconSize) : QPixmap();
 }
+
+// The height of a grid's title row, counted from the grid's top edge.
+int TitleBottom(const QTableView *grid)
+{
+    return grid->viewport()->y();
+}
+
+// Hands the mouse moves over a grid's rows and title row, and the drags over
+// and drops on its rows, to the window's handlers, in the grid's own
+// coordinates. Owned by the grid.
+class TGridDragFilter : public QObject
+{
+public:
+    TGridDragFilter(TOrvCMainForm *form, QTableView *grid, bool dropTarget)
+        : QObject(grid), Form(form), Grid(grid), DropTarget(dropTarget)
+    {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseMove && type != QEvent::DragEnter && type != QEvent::DragMove &&
+            type != QEvent::Drop)
+            return false; // the window may be going: nothing else is looked at
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!Form || !Grid || !widget)
+            return false;
+        switch (type) {
+        case QEvent::MouseMove: {
+            const auto *move = static_cast<QMouseEvent *>(event);
+            const QPoint at = widget->mapTo(Grid, move->position().toPoint());
+            Form->BeginDragFromDBGrid(Grid, move->buttons(), at.x(), at.y());
+            return false;
+        }
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            if (!DropTarget)
+                return false;
+            auto *over = static_cast<QDragMoveEvent *>(event);
+            TNUQ_DragObject *source = TNUQ_DragObject::FromMimeData(over->mimeData());
+            const QPoint at = widget->mapTo(Grid, over->position().toPoint());
+            bool accept = false;
+            Form->DragOrdersAnything(Grid, source, at.x(), at.y(), accept);
+            if (accept)
+                over->acceptProposedAction();
+            else
+                over->ignore();
+            return true;
+        }
+        case QEvent::Drop: {
+            if (!DropTarget)
+                return false;
+            auto *drop = static_cast<QDropEvent *>(event);
+            TNUQ_DragObject *source = TNUQ_DragObject::FromMimeData(drop->mimeData());
+            if (!source) {
+                drop->ignore();
+                return true;
+            }
+            const QPoint at = widget->mapTo(Grid, drop->position().toPoint());
+            Form->DropOrdersAnything(Grid, source, at.x(), at.y());
+            drop->acceptProposedAction();
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    QPointer<TOrvCMainForm> Form;
+    QPointer<QTableView> Grid;
+    bool DropTarget = false;
+};
 
 } // namespace
 
@@ -42,6 +128,112 @@ void TOrvCMainForm::InitDragging()
     DragHost->ExecDrag = Options.ExecDrag;
     if (DragBeginer)
         DragBeginer->Host = DragHost.get();
+    // The customers grid only lends its start-drag event (which no move of
+    // its own calls); the other grids watch the mouse and take drops.
+    for (QTableView *grid : {OrdersGrid, StaffGrid, OwnGrid, ItemsGrid}) {
+        if (!grid)
+            continue;
+        auto *filter = new TGridDragFilter(this, grid, true);
+        // Plain moves take the check point too, so the grids track the mouse.
+        grid->viewport()->setMouseTracking(true);
+        grid->viewport()->installEventFilter(filter);
+        grid->viewport()->setAcceptDrops(true);
+        grid->horizontalHeader()->viewport()->installEventFilter(filter);
+        grid->horizontalHeader()->installEventFilter(filter);
+    }
+    if (CustGrid)
+        CustGrid->viewport()->setAcceptDrops(false);
+}
+
+void TOrvCMainForm::BeginDragFromDBGrid(QObject *sender, Qt::MouseButtons buttons, int x, int y)
+{
+    auto *grid = qobject_cast<QTableView *>(sender);
+    if (!grid || !DragBeginer)
+        return;
+    const int titleBottom = TitleBottom(grid);
+    if (y >= titleBottom && buttons.testFlag(Qt::LeftButton) && DragBeginer->CheckControl == grid) {
+        // A point taken in the title row (a column being sized) never drags,
+        // and it stays while the button is held.
+        if (DragBeginer->CheckY >= titleBottom)
+            DragBeginer->BeginDrag(grid, x, y);
+        return;
+    }
+    DragBeginer->SetCheckPoint(grid, x, y);
+}
+
+void TOrvCMainForm::DragOrdersAnything(QObject *sender, TNUQ_DragObject *source, int x, int y,
+                                       bool &accept)
+{
+    auto *grid = qobject_cast<QTableView *>(sender);
+    // Data of another program, or of a drag that has ended, is refused.
+    if (!grid || !source) {
+        accept = false;
+        return;
+    }
+    QWidget *dragged = source->Control();
+    accept = dragged && dragged != grid &&
+             !(grid == OrdersGrid && dynamic_cast<TKT_ScheduleMap *>(dragged));
+    source->GetDragCursor(accept, x, y);
+    if (!accept)
+        return;
+    const int titleBottom = TitleBottom(grid);
+    if (y < titleBottom)
+        return;
+    const int target = grid->rowAt(y - titleBottom);
+    if (target < 0 || !grid->currentIndex().isValid() || target == grid->currentIndex().row())
+        return;
+    // Arrow keys move the row, so the grid's bridge and book follow it the
+    // way they follow the user's keys.
+    int current = grid->currentIndex().row();
+    while (current != target) {
+        QKeyEvent key(QEvent::KeyPress, target < current ? Qt::Key_Up : Qt::Key_Down,
+                      Qt::NoModifier);
+        QApplication::sendEvent(grid, &key);
+        const QModelIndex moved = grid->currentIndex();
+        if (!moved.isValid() || moved.row() == current)
+            break;
+        const QModelIndex previous = grid->model()->index(current, qMax(0, grid->columnAt(x)));
+        grid->viewport()->repaint(grid->visualRect(previous));
+        current = moved.row();
+    }
+}
+
+void TOrvCMainForm::DropOrdersAnything(QObject *sender, TNUQ_DragObject *source, int, int)
+{
+    auto *target = qobject_cast<QWidget *>(sender);
+    if (!target || !source)
+        return;
+    // The question is asked once the drag's own loop has returned.
+    const QPointer<QWidget> to(target);
+    const QPointer<QWidget> from(source->Control());
+    const QPointer<TOrvCMainForm> alive(this);
+    NUQ_AfterDrag(this, [alive, to, from] {
+        if (alive && to && from)
+            alive->ApplyDroppedRecords(to, from);
+    });
+}
+
+int TOrvCMainForm::ApplyDroppedRecords(QWidget *target, QWidget *dragged)
+{
+    if (!NUQ_IsOnline() || !target || !dragged || target == dragged)
+        return 0;
+    const auto bookOf = [this](QWidget *control) -> TABook * {
+        auto *grid = qobject_cast<QTableView *>(control);
+        ASDMGridView *adapter = grid ? GridAdapterOf(grid) : nullptr;
+        return adapter ? NUQ_GetGridBook(adapter) : nullptr;
+    };
+    TABook *targetBook = bookOf(target);
+    TABook *draggedBook = bookOf(dragged);
+    if (!targetBook || !draggedBook)
+        return 0; // a drag from the schedule map does nothing here
+    try {
+        if (dragged == OrdersGrid)
+            return NUQ_ApplyInformation(draggedBook, targetBook, DropQuestionFlags);
+        return NUQ_ApplyInformation(targetBook, draggedBook, DropQuestionFlags);
+    } catch (const std::exception &) {
+        AReportCaught("TOrvCMainForm::ApplyDroppedRecords");
+        return 0;
+    }
 }
 
 TNUQ_DragObject *TOrvCMainForm::StartDragOrdersAnything(QObject *sender)
@@ -56,10 +248,6 @@ TNUQ_DragObject *TOrvCMainForm::StartDragOrdersAnything(QObject *sender)
         QString caption;
         int picture = OneRecordPicture;
         bool hasPicture = true;
-        const auto bridgeOf = [this](QTableView *grid) -> ASDMBridge * {
-            ASDMGridView *adapter = GridAdapterOf(grid);
-            return DataModule && adapter ? DataModule->BridgeByGrid(adapter) : nullptr;
-        };
         const auto selectedOrders = [&](int count) {
             icon = PageIcon(OrderPage);
             caption = QStringLiteral("Selected orders : ") + QString::number(count);
@@ -69,12 +257,16 @@ TNUQ_DragObject *TOrvCMainForm::StartDragOrdersAnything(QObject *sender)
             icon = PageIcon(control == StaffGrid ? StaffPage
                             : control == OwnGrid ? OwnerPage
                                                  : CustPage);
-            ASDMBridge *bridge = bridgeOf(static_cast<QTableView *>(control));
+            ASDMGridView *adapter = GridAdapterOf(static_cast<QTableView *>(control));
+            ASDMBridge *bridge =
+                DataModule && adapter ? DataModule->BridgeByGrid(adapter) : nullptr;
             if (bridge && bridge->GridTable && bridge->GridTable->Active())
                 caption = QString::fromStdString(
                     NUQ_FormatRecordText(bridge->GridTable.get(), "company", "name"));
         } else if (control == OrdersGrid) {
-            ASDMBridge *bridge = bridgeOf(OrdersGrid);
+            ASDMGridView *adapter = GridAdapterOf(OrdersGrid);
+            ASDMBridge *bridge =
+                DataModule && adapter ? DataModule->BridgeByGrid(adapter) : nullptr;
             selectedOrders(bridge ? bridge->Selection.Count() : 0);
         } else if (dynamic_cast<TKT_ScheduleMap *>(control)) {
             selectedOrders(ScheduleMap ? ScheduleMap->GetSelection().Count() : 0);

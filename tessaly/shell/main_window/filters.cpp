@@ -108,7 +108,9 @@ void TOrvCMainForm::VokObjBoxEnter(QObject *sender)
 {
     if (!FilterTool || !History || !OrdMapPages)
         return;
-    _VokObjectItem *object = FilterTool->FindObjectByEditor(qobject_cast<QWidget *>(sender));
+    auto *editor = qobject_cast<QWidget *>(sender);
+    QString name;
+    _VokObjectItem *object = editor ? FilterTool->FindObject(nullptr, editor, name) : nullptr;
     auto *box = object ? qobject_cast<TAComboBox *>(object->combo.data()) : nullptr;
     const _BNValues *current = History->Current();
     if (!box || !current)
@@ -237,7 +239,8 @@ void TOrvCMainForm::VokObjBoxChange(TAComboBox *box)
 {
     if (!box || !FilterTool || !History || !OrdMapPages)
         return;
-    const _VokObjectItem *object = FilterTool->FindObjectByEditor(box);
+    QString name;
+    const _VokObjectItem *object = FilterTool->FindObject(nullptr, box, name);
     _BNValues *current = History->Current();
     if (!object || !current)
         return;
@@ -290,8 +293,10 @@ void TOrvCMainForm::VokObjBoxChange(TAComboBox *box)
     if (!PushNavigation(work))
         BackNextList::CopyValues(*History->Current(), *work);
 
-    for (const QString &dependent : NUQ_FilterDependents(field)) {
-        if (_VokObjectItem *next = FilterTool->FindObject(dependent))
+    for (QString dependent : NUQ_FilterDependents(field)) {
+        if (dependent.isEmpty())
+            continue;
+        if (_VokObjectItem *next = FilterTool->FindObject(nullptr, nullptr, dependent))
             VokObjBoxEnter(next->combo.data());
     }
     RestoreViewState();

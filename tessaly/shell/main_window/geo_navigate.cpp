@@ -251,10 +251,3 @@ void TOrvCMainForm::ShowBookOnGeoMap(TABook *book)
         if (ASDMBridge *bridge = DataModule->BridgeByTable(book->TableName, true))
             bridge->LocateRecord(record->GetValue(0));
 }
-
-TABook *TOrvCMainForm::OrdersSelection() const
-{
-    ASDMGridView *orders = GridAdapterOf(OrdersGrid);
-    ASDMBridge *bridge = DataModule && orders ? DataModule->BridgeByGrid(orders) : nullptr;
-    return bridge ? &bridge->Selection : nullptr;
-}

@@ -145,18 +145,10 @@ void TOrvCMainForm::BuildGeoPage()
          {"mmShoworders", "mmZoomorders", "mmShowMaptripdsc", "mmCleartripinfo", "mmClearlabel"})
         if (QAction *a = Command(name))
             a->setToolTip(a->text());
-    Built(Command("mmClearlabel"));
-    connect(Command("mmClearlabel"), &QAction::triggered, this, [this] { mmClearlabelClick(); });
-    for (const char *name : {"mmCleartripinfo", "mmCleartripinfo2"}) {
-        Built(Command(name));
-        connect(Command(name), &QAction::triggered, this, [this] { mmCleartripinfoClick(); });
-    }
     Built(Command("mmShowmap"));
     connect(Command("mmShowmap"), &QAction::triggered, this,
             [this] { ShowBookOnGeoMap(PropertyEditor ? PropertyEditor->GetBook() : nullptr); });
     BuildTripCommands();
-    Built(Command("mmFindaddress"));
-    connect(Command("mmFindaddress"), &QAction::triggered, this, [this] { ShowFindAddressForm(); });
     if (QMenu *menu = Submenu("mmGeography"))
         TBGeoTools->addActions(menu->actions());
 }
@@ -365,31 +357,6 @@ void TOrvCMainForm::mmZoomInClick(QAction *sender)
     UpdateGeoMapTools();
 }
 
-void TOrvCMainForm::mmClearlabelClick()
-{
-    SetCommandEnabled(Command("mmClearlabel"), false);
-    if (!GeoMaps || GeoMaps->Labels.Count() == 0)
-        return;
-    GeoMaps->Labels.Clear();
-    if (GeoPageActive())
-        GeoPaintBox->repaint();
-}
-
-void TOrvCMainForm::mmCleartripinfoClick()
-{
-    if (TripsBook)
-        TripsBook->Clear();
-    const QAction *showOrders = Command("mmShoworders");
-    if (showOrders && showOrders->isChecked())
-        GeoOrdSelTimer->start();
-    else
-        GeoOrdSelTimer->stop();
-    GeoPaintBox->update();
-    if (TripInfoWindow)
-        TripInfoWindow->close();
-    UpdateGeoMapTools();
-}
-
 void TOrvCMainForm::ShowGeoCoordinates(int x, int y)
 {
     const OrvCGeoMapItem *view = CurrentGeoView();
@@ -456,17 +423,6 @@ void TOrvCMainForm::GeoBoxMouseWheel(bool down)
         bar->setValue(bar->value() < height - WheelStep ? bar->value() + WheelStep : height);
     else
         bar->setValue(bar->value() > WheelStep ? bar->value() - WheelStep : 0);
-}
-
-void TOrvCMainForm::StopGeoAndFinder()
-{
-    if (FindAddressForm && FindAddressForm->Searching()) {
-        FindAddressForm->SetSearching(false);
-        FindAddressForm->SetStatus(QStringLiteral("Serch is interrupted by user"));
-    }
-    if (GeoMaps)
-        GeoMaps->ResetRequests();
-    ShowGeoBaseView();
 }
 
 void TOrvCMainForm::ShowGeoBaseView()

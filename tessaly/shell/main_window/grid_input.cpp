@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr const char *GroupIndex = "groupIndex";
-// Group indexes of generated list items: columns from 1001, pages from 501.
+// Group indexes of generated list items (their data): columns from 1001,
+// pages from 501.
 constexpr int ColumnItems = 1001;
 constexpr int PageItems = 501;
 // The rows between the title row and the first data row take no click.
@@ -144,7 +144,7 @@ void TOrvCMainForm::FillColumnsMenu(QMenu *menu, QTableView *grid)
         if (caption == QLatin1String("!")) // the edit mark
             continue;
         QAction *item = NUQ_NewListMenuItem(this, menu, caption, {});
-        item->setProperty(GroupIndex, ColumnItems + k);
+        item->setData(ColumnItems + k);
         item->setCheckable(true);
         item->setChecked(!grid->isColumnHidden(column));
         ++k;
@@ -155,7 +155,7 @@ void TOrvCMainForm::ListItemClick(QAction *item)
 {
     if (!item)
         return;
-    const int group = item->property(GroupIndex).toInt();
+    const int group = item->data().toInt();
     if (group >= ColumnItems && FieldsMenuGrid && FieldsMenuGrid->model()) {
         const QAbstractItemModel *model = FieldsMenuGrid->model();
         for (int column = 0; column < model->columnCount(); ++column) {

@@ -10,6 +10,9 @@
 #include "tessaly/shell/main_window.h"
 #include "tessaly/views/geo_paint_box.h"
 
+#include "tessaly/model/command_rules.h"
+#include "tessaly/widgets/tool_window.h"
+
 #include "tessaly/shell/status_panels.h"
 #include "tessaly/widgets/image_lists.h"
 
@@ -36,6 +39,8 @@ namespace {
 
 constexpr const char *BuiltProperty = "built";
 constexpr const char *ImageProperty = "imageIndex";
+// Ends the hint of a command whose work is not part of the program yet.
+const QString NotAvailableSuffix = QStringLiteral(" (not available yet)");
 
 // The icon of a command: its picture in the small toolbar image list.
 QIcon SmallTBImage(int index)
@@ -470,24 +475,18 @@ void TOrvCMainForm::BuildDocks()
     TBFilters->widget()->setMinimumHeight(30);
     addDockWidget(Qt::BottomDockWidgetArea, TBFilters);
 
-    TBEditor = MakeToolWindow("TBEditor", QStringLiteral(" Property editor"));
+    TBEditor = new TTAToolWindow(QStringLiteral(" Property editor"), this);
+    TBEditor->setObjectName(QStringLiteral("TBEditor"));
+    TBEditor->setWidget(new QWidget(TBEditor));
+    TBEditor->widget()->setObjectName(QStringLiteral("TBEditorContent"));
+    TBEditor->SetResizeStyle(TTAToolWindow::rsPattern);
+    TBEditor->FSetSplitterSize(4);
+    TBEditor->FSetResizeStep(3);
     TBEditor->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     TBEditor->widget()->setLayout(new QVBoxLayout);
     TBEditor->widget()->layout()->setContentsMargins(0, 0, 0, 0);
     TBEditor->setMinimumWidth(200);
     addDockWidget(Qt::RightDockWidgetArea, TBEditor);
-
-    ApplyToolbarMode();
-}
-
-void TOrvCMainForm::ApplyToolbarMode()
-{
-    const Qt::ToolButtonStyle style = ToolsViewMode == 1   ? Qt::ToolButtonIconOnly
-                                      : ToolsViewMode == 2 ? Qt::ToolButtonTextOnly
-                                                           : Qt::ToolButtonTextUnderIcon;
-    for (QToolBar *bar : {TBSession, TBActions, TBNavigation, TBTools, TBGeoTools})
-        if (bar)
-            bar->setToolButtonStyle(style);
 }
 
 void TOrvCMainForm::BuildMenus()
@@ -551,17 +550,20 @@ void TOrvCMainForm::BuildMenus()
     }
 
     // The View menu offers Geography and Schedule only on their pages, and
-    // the Selection popup likewise.
+    // the Selection popup (also run when the toolbars' popup opens)
+    // likewise.
     connect(Submenu("mmView"), &QMenu::aboutToShow, this, [this] {
-        const QWidget *page = OrdMapPages->currentWidget();
-        Submenu("mmGeography")->menuAction()->setVisible(page == GeoMapPage);
-        Submenu("mmSchedule")->menuAction()->setVisible(page == MapPage);
+        const TPageSubmenus shown = NUQ_PageSubmenus(ActivePage());
+        Submenu("mmGeography")->menuAction()->setVisible(shown.Geography);
+        Submenu("mmSchedule")->menuAction()->setVisible(shown.Schedule);
     });
-    connect(pmSelection, &QMenu::aboutToShow, this, [this] {
-        const QWidget *page = OrdMapPages->currentWidget();
-        Submenu("mmGeography2")->menuAction()->setVisible(page == GeoMapPage);
-        Submenu("mmSchedule2")->menuAction()->setVisible(page == MapPage);
-    });
+    for (QMenu *popup : {pmSelection, pmToolbars}) {
+        connect(popup, &QMenu::aboutToShow, this, [this] {
+            const TPageSubmenus shown = NUQ_PageSubmenus(ActivePage());
+            Submenu("mmGeography2")->menuAction()->setVisible(shown.Geography);
+            Submenu("mmSchedule2")->menuAction()->setVisible(shown.Schedule);
+        });
+    }
 
     // The commands built so far.
     MarkBuilt(Command("mmBegin"));
@@ -573,6 +575,8 @@ void TOrvCMainForm::BuildMenus()
     BuildNavigationCommands();
     BuildUsedFiltersCommands();
     BuildPrintCommands();
+    BuildCommands();
+    BuildReportCommands();
     MarkBuilt(Command("mmClose"));
     connect(Command("mmClose"), &QAction::triggered, this, &QWidget::close);
     MarkBuilt(Command("mmAbout"));
@@ -596,21 +600,11 @@ void TOrvCMainForm::BuildMenus()
         Command("mmImageonly2")->setChecked(PagesViewMode == 1);
         Command("mmTextonly2")->setChecked(PagesViewMode == 2);
     });
-    const std::pair<const char *, int> toolModes[] = {
-        {"mmImageandtext", 0}, {"mmImageonly", 1}, {"mmTextonly", 2}};
-    for (const auto &[name, mode] : toolModes) {
-        QAction *a = Command(name);
-        MarkBuilt(a);
-        connect(a, &QAction::triggered, this, [this, mode = mode] {
-            ToolsViewMode = mode;
-            ApplyToolbarMode();
-        });
-    }
-    connect(Submenu("mmToolbarsmode"), &QMenu::aboutToShow, this, [this] {
-        Command("mmImageandtext")->setChecked(ToolsViewMode != 1 && ToolsViewMode != 2);
-        Command("mmImageonly")->setChecked(ToolsViewMode == 1);
-        Command("mmTextonly")->setChecked(ToolsViewMode == 2);
-    });
+    BuildViewSettingsCommands();
+
+    // A command whose work is not part of the program yet says so.
+    for (QAction *action : findChildren<QAction *>())
+        ShowBuiltState(action);
 }
 
 QAction *TOrvCMainForm::Command(const char *name) const
@@ -625,8 +619,34 @@ QMenu *TOrvCMainForm::Submenu(const char *name) const
 
 void TOrvCMainForm::SetCommandEnabled(QAction *action, bool enabled)
 {
-    if (action)
-        action->setEnabled(enabled && action->property(BuiltProperty).toBool());
+    if (!action)
+        return;
+    ShowBuiltState(action);
+    action->setEnabled(enabled && action->property(BuiltProperty).toBool());
+}
+
+void TOrvCMainForm::ShowBuiltState(QAction *action)
+{
+    // Only the named commands of the tree; separators and generated list
+    // items carry no built mark.
+    // The "Empty" fillers of the generated lists are no commands either.
+    if (action->isSeparator() || action->objectName().isEmpty() ||
+        action->objectName().endsWith(QLatin1String("Empty")) ||
+        !action->property(BuiltProperty).isValid())
+        return;
+    const bool built = action->property(BuiltProperty).toBool();
+    QString tip = action->toolTip();
+    const bool marked = tip.endsWith(NotAvailableSuffix);
+    if (built && marked)
+        tip.chop(NotAvailableSuffix.size());
+    else if (!built && !marked)
+        tip += NotAvailableSuffix;
+    else
+        return;
+    action->setToolTip(tip);
+    action->setStatusTip(tip);
+    if (!built)
+        action->setEnabled(false);
 }
 
 void TOrvCMainForm::SetItemsEnabled(QMenu *menu, bool enabled)

@@ -193,6 +193,7 @@ void TOrvCMainForm::ReadGeoFailure(const _MessHeader &header, const NUQ_AdminNot
     ShowGeoBaseView();
     NUQ_ShowServerNotification(this,
                                QStringLiteral("Server detected error in the geographical part."));
+    ContinueReports(true);
 }
 
 void TOrvCMainForm::ProcessSyncRequests(std::int32_t finishedRequest)

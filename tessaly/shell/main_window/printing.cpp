@@ -16,6 +16,7 @@
 #include "tessaly/widgets/dialog_registry.h"
 #include "tessaly/widgets/image_lists.h"
 #include "tessaly/widgets/message_list_window.h"
+#include "tessaly/work/reports_form.h"
 
 #include <QAction>
 #include <QImage>
@@ -161,11 +162,9 @@ void TOrvCMainForm::PrintMasterClose(QWidget *sender)
     if (!master)
         return;
     if (master->PrintObjType == potReport) {
-        // The reports dialog shows again once it is built; the report editor
-        // returns to the templates master.
-        if (master->ExecuteType == petEditReport)
-            if (QAction *templates = Command("mmTmplmaster"); templates && templates->isEnabled())
-                templates->trigger();
+        // The reports dialog shows again and rebuilds its lists.
+        if (ReportsForm)
+            ReportsForm->show();
     } else {
         const QByteArray directory = PrintDirectory().toUtf8();
         master->SaveTo(directory.constData(), PrintName.c_str());

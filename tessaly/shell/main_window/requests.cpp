@@ -96,7 +96,7 @@ void TOrvCMainForm::ReadRequestDone(const _NetMess &message, bool success)
     case 12:
     case 13:
         SettleLoadedQuery(n, success);
-        // The reports dialog goes on with its next step when it comes.
+        ContinueReports(false);
         break;
     case 14:
         RefreshTable("disp_round");
@@ -111,5 +111,5 @@ void TOrvCMainForm::ReadRequestDone(const _NetMess &message, bool success)
 
 std::int32_t TOrvCMainForm::SendTripsRequest()
 {
-    return NUQ_SendNetMessage(18, 100, nullptr);
+    return SendMessage(18, 100);
 }

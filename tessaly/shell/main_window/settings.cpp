@@ -13,6 +13,9 @@
 
 #include "tessaly/shell/main_window.h"
 
+#include "tessaly/widgets/skin_control.h"
+#include "tessaly/widgets/tool_window.h"
+
 #include "platform/ini_file.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/link/message_format.h"
@@ -168,8 +171,10 @@ void TOrvCMainForm::SaveMainInterface()
         {
             platform::IniFile ini(file);
             ini.WriteInteger(IfaceSection, QStringLiteral("Pages_view_mode"), PagesViewMode);
-            ini.WriteInteger(IfaceSection, QStringLiteral("Tools_view_mode"), ToolsViewMode);
-            ini.WriteInteger(IfaceSection, QStringLiteral("Toolbar_Skin"), ToolbarSkin);
+            ini.WriteInteger(IfaceSection, QStringLiteral("Tools_view_mode"),
+                             NUQ_SkinControl()->GetDisplayMode());
+            ini.WriteInteger(IfaceSection, QStringLiteral("Toolbar_Skin"),
+                             NUQ_SkinControl()->GetSkin());
             if (const QMenu *geo = Submenu("mmGeography")) {
                 int n = 0;
                 for (const QAction *item : geo->actions())
@@ -177,7 +182,7 @@ void TOrvCMainForm::SaveMainInterface()
                                   item->isChecked());
             }
             const QRect editor =
-                TBEditor && TBEditor->isFloating() ? TBEditor->geometry() : EditorNoDockRect;
+                TBEditor->isFloating() ? TBEditor->geometry() : TBEditor->GetNoDockRect();
             ini.WriteInteger(IfaceSection, QStringLiteral("Editor_Left"), editor.left());
             ini.WriteInteger(IfaceSection, QStringLiteral("Editor_Right"),
                              editor.left() + editor.width());
@@ -223,26 +228,24 @@ void TOrvCMainForm::LoadMainInterface()
                     item->setChecked(down);
             }
         }
-        const QRect r = EditorNoDockRect;
+        const QRect r = TBEditor->GetNoDockRect();
         const int left = ini.ReadInteger(IfaceSection, QStringLiteral("Editor_Left"), r.left());
         const int right =
             ini.ReadInteger(IfaceSection, QStringLiteral("Editor_Right"), r.left() + r.width());
         const int top = ini.ReadInteger(IfaceSection, QStringLiteral("Editor_Top"), r.top());
         const int bottom =
             ini.ReadInteger(IfaceSection, QStringLiteral("Editor_Bottom"), r.top() + r.height());
-        EditorNoDockRect = QRect(left, top, std::clamp(right - left, 0, 10000),
-                                 std::clamp(bottom - top, 0, 10000));
-        if (TBEditor && TBEditor->isFloating())
-            TBEditor->setGeometry(EditorNoDockRect);
+        TBEditor->FSetNoDockRect(QRect(left, top, std::clamp(right - left, 0, 10000),
+                                       std::clamp(bottom - top, 0, 10000)));
         if (ScheduleMap) {
             ScheduleMap->SetTreeWidth(ini.ReadInteger(IfaceSection, QStringLiteral("Editor_Tree"),
                                                       ScheduleMap->GetTreeWidth()));
             ScheduleMap->SetUseRounds(ini.ReadBool(IfaceSection, QStringLiteral("Use_Rounds"),
                                                    ScheduleMap->GetUseRounds()));
         }
-        ToolsViewMode = ini.ReadInteger(IfaceSection, QStringLiteral("Tools_view_mode"), 0);
-        ToolbarSkin = ini.ReadInteger(IfaceSection, QStringLiteral("Toolbar_Skin"), 1);
-        ApplyToolbarMode();
+        const int mode = ini.ReadInteger(IfaceSection, QStringLiteral("Tools_view_mode"), 0);
+        const int skin = ini.ReadInteger(IfaceSection, QStringLiteral("Toolbar_Skin"), 1);
+        NUQ_SetSkinOptions(skin, mode);
         PagesViewMode = static_cast<std::uint8_t>(
             ini.ReadInteger(IfaceSection, QStringLiteral("Pages_view_mode"), 0));
         ApplyPagesViewMode();
@@ -275,7 +278,8 @@ void TOrvCMainForm::SaveFiltersFile(bool defaultFile)
     QByteArray out;
     for (int i = 0; i < FilterTool->Count(); ++i) {
         const _VokObjectItem &object = *FilterTool->Object(i);
-        const QRect &b = object.bounds;
+        // Where the panel is now: panels pushed aside come back as seen.
+        const QRect b = object.control ? object.control->geometry() : object.bounds;
         AppendFilterRecord(out, {object.kind, b.left(), b.top(), b.left() + b.width(),
                                  b.top() + b.height(), object.fieldName, object.caption,
                                  object.parentName});
@@ -319,18 +323,19 @@ bool TOrvCMainForm::LoadFiltersFile(bool defaultFile)
 
             QString resolved;
             QWidget *parent = FilterParent(record.parentName, &resolved);
-            if (_VokObjectItem *old = FilterTool->FindObject(record.fieldName, parent))
-                FilterTool->DeleteObject(old);
+            // An empty name would match any object.
+            if (!record.fieldName.isEmpty())
+                FilterTool->DeleteObject(parent, nullptr, record.fieldName);
             const qint64 width = qint64{record.right} - record.left;
             const qint64 height = qint64{record.bottom} - record.top;
             // Positions from the file are kept inside the panel's reach, so
             // no edge computed from them can overflow.
-            const QRect bounds(static_cast<int>(std::clamp<qint64>(record.left, -10000, 10000)),
-                               static_cast<int>(std::clamp<qint64>(record.top, -10000, 10000)),
-                               static_cast<int>(std::clamp<qint64>(width, 0, 10000)),
-                               static_cast<int>(std::clamp<qint64>(height, 0, 10000)));
-            _VokObjectItem *object = FilterTool->AddObject(record.kind, bounds, record.caption,
-                                                           record.fieldName, parent);
+            QRect bounds(static_cast<int>(std::clamp<qint64>(record.left, 0, 10000)),
+                         static_cast<int>(std::clamp<qint64>(record.top, 0, 10000)),
+                         static_cast<int>(std::clamp<qint64>(width, 0, 10000)),
+                         static_cast<int>(std::clamp<qint64>(height, 0, 10000)));
+            _VokObjectItem *object = FilterTool->CreateObject(parent, bounds, record.kind,
+                                                              record.caption, record.fieldName);
             if (!object)
                 return false;
             object->parentName = resolved;

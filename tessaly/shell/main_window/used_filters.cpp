@@ -29,7 +29,8 @@ void TOrvCMainForm::mmUsedfiltersPopup()
         QAction *item = Command(name);
         if (!item)
             continue;
-        const bool present = FilterTool->FindObject(QLatin1String(name), TBFilters->widget());
+        QString field = QLatin1String(name);
+        const bool present = FilterTool->FindObject(TBFilters->widget(), nullptr, field);
         item->setChecked(present);
         // A present area or personnel filter cannot be removed here.
         const bool fixed =
@@ -55,16 +56,14 @@ void TOrvCMainForm::filtvendorClick(QAction *item)
     const QString field = item->objectName();
     QWidget *panel = TBFilters->widget();
     FilterTool->SetDesignMode(true);
-    if (_VokObjectItem *old = FilterTool->FindObject(field, panel)) {
-        FilterTool->DeleteObject(old);
+    if (FilterTool->DeleteObject(panel, nullptr, field))
         return;
-    }
     const bool narrow = field == QLatin1String("filtstate") ||
                         field == QLatin1String("filtstatus") ||
                         field == QLatin1String("filtcountry");
-    _VokObjectItem *object =
-        FilterTool->AddObject(_VokObjectItem::LabelledComboBox, QRect(0, 0, narrow ? 180 : 220, 24),
-                              item->text(), field, panel);
+    QRect bounds(0, 0, narrow ? 180 : 220, 24);
+    _VokObjectItem *object = FilterTool->CreateObject(
+        panel, bounds, _VokObjectItem::LabelledComboBox, item->text(), field);
     if (!object)
         return;
     BindFilterCombo(*object);

@@ -59,9 +59,9 @@ QByteArray ReadFile(const QString &path)
 TEST_F(MainWindowTest, FilterRecordsReadBackAsWrittenEmptyTextsIncluded)
 {
     const std::vector<Record> records = {
-        {5, 2, 3, 152, 27, "filtstatus", "Status", "TBFilters"},
-        {6, 160, 3, 300, 27, "filtzip", "", "TBFilters"},
-        {1, 0, 30, 100, 50, "", "No field", "TBFilters"},
+        {5, 2, 3, 152, 28, "filtstatus", "Status", "TBFilters"},
+        {6, 160, 3, 300, 28, "filtzip", "", "TBFilters"},
+        {1, 1, 30, 100, 50, "", "No field", "TBFilters"},
         {2, 10, 30, 90, 52, "filtname", "<b>Name</b> & co", "TBFilters"},
     };
     const QByteArray bytes = Encode(records);
@@ -74,8 +74,8 @@ TEST_F(MainWindowTest, FilterRecordsReadBackAsWrittenEmptyTextsIncluded)
     ASSERT_TRUE(status.combo);
     EXPECT_FALSE(status.combo->isEditable());
     EXPECT_EQ(status.combo->currentText(), QStringLiteral("All"));
-    EXPECT_FALSE(status.control->isEnabled()) << "offline, filters are disabled";
-    EXPECT_EQ(w.FilterTool->Object(2)->control->geometry(), QRect(0, 30, 100, 20));
+    EXPECT_FALSE(status.combo->isEnabled()) << "offline, filters are disabled";
+    EXPECT_EQ(w.FilterTool->Object(2)->control->geometry(), QRect(1, 30, 99, 20));
     EXPECT_EQ(w.FilterTool->Object(1)->caption, QString());
     EXPECT_EQ(w.FilterTool->Object(2)->fieldName, QString());
     EXPECT_EQ(w.FilterTool->Object(3)->caption, QStringLiteral("<b>Name</b> & co"));
@@ -151,4 +151,39 @@ TEST_F(MainWindowTest, StartFallsBackToTheDefaultFiltersAndWarnsWhenBothAreMissi
     EXPECT_EQ(boxes.at(0),
               QStringLiteral("Warning|Default database filters are not found.\nFilters panel is "
                              "empty...\n\n.Please use 'Used filters' menu for create it.|48"));
+}
+
+TEST_F(MainWindowTest, ADraggedLayoutComesBackAsItWasSeen)
+{
+    TOrvCMainForm &w = Build();
+    w.FilterTool->Clear();
+    w.FilterTool->MovePointer = [](const QPoint &) {};
+    w.filtvendorClick(w.Command("filtstatus"));
+    w.filtvendorClick(w.Command("filtstate"));
+    ASSERT_EQ(w.FilterTool->Count(), 2);
+    // The second pushed the first below it; now drag the first to the right.
+    _VokObjectItem *status = w.FilterTool->Object(0);
+    w.FilterTool->GripMouseDown(status->grip, 3, 10);
+    w.FilterTool->GripMouseMove(status->grip, 3 + 200, 10);
+    w.FilterTool->GripMouseUp(status->grip);
+    QList<QRect> seen;
+    for (int i = 0; i < w.FilterTool->Count(); ++i)
+        seen << w.FilterTool->Object(i)->control->geometry();
+    w.SaveFiltersFile(false);
+
+    TOrvCMainForm &again = Restart();
+    ASSERT_EQ(again.FilterTool->Count(), 2);
+    for (int i = 0; i < again.FilterTool->Count(); ++i)
+        EXPECT_EQ(again.FilterTool->Object(i)->control->geometry(), seen.at(i)) << i;
+}
+
+TEST_F(MainWindowTest, FilterBoundsFromAFileAreClamped)
+{
+    WriteFile(Path(QStringLiteral("nuq_filters6.dat")),
+              Encode({{2, -50, -7, 80, 20, "filtname", "Name", "TBFilters"},
+                      {2, 2000000, 30, 2000100, 50, "filtzip", "Zip", "TBFilters"}}));
+    TOrvCMainForm &w = Build();
+    ASSERT_EQ(w.FilterTool->Count(), 2);
+    EXPECT_EQ(w.FilterTool->Object(0)->control->pos(), QPoint(1, 1));
+    EXPECT_EQ(w.FilterTool->Object(1)->control->x(), 10000);
 }

@@ -78,7 +78,8 @@ protected:
 
     TAComboBox *Combo(const char *field) const
     {
-        _VokObjectItem *object = window->FilterTool->FindObject(QLatin1String(field));
+        QString name = QLatin1String(field);
+        _VokObjectItem *object = window->FilterTool->FindObject(nullptr, nullptr, name);
         return object ? qobject_cast<TAComboBox *>(object->combo.data()) : nullptr;
     }
 

@@ -184,7 +184,7 @@ TEST_F(FindAddressTest, StopCommandEndsTheSearchAndShowsTheBaseMap)
     Fill(QStringLiteral("TX"), QStringLiteral("Dallas"), QStringLiteral("Elm St"));
     form->BtFind->click();
     ASSERT_TRUE(form->Searching());
-    w.StopGeoAndFinder();
+    w.Command("mmStop")->trigger();
     EXPECT_FALSE(form->Searching());
     EXPECT_EQ(form->Status(), QStringLiteral("Serch is interrupted by user"));
     EXPECT_EQ(w.History->Current()->GeoMapIndex, 0);

@@ -40,15 +40,16 @@ QStringList VisibleTabs(const QTabWidget &pages)
 TEST_F(MainWindowTest, ClosedSessionPictureIsTheSameEveryTime)
 {
     TOrvCMainForm &w = Build();
-    w.FilterTool->AddObject(_VokObjectItem::LabelledComboBox, QRect(0, 0, 80, 20),
-                            QStringLiteral("Country"), QStringLiteral("filtcountry"),
-                            w.TBFilters->widget());
-    w.FilterTool->AddObject(_VokObjectItem::LabelledComboBox, QRect(90, 0, 80, 20),
-                            QStringLiteral("Status"), QStringLiteral("filtstatus"),
-                            w.TBFilters->widget());
+    QWidget *panel = w.TBFilters->widget();
+    QRect countryAt(0, 0, 80, 20);
+    QRect status(90, 0, 80, 20);
+    QRect name(180, 0, 80, 20);
+    w.FilterTool->CreateObject(panel, countryAt, _VokObjectItem::LabelledComboBox,
+                               QStringLiteral("Country"), QStringLiteral("filtcountry"));
+    w.FilterTool->CreateObject(panel, status, _VokObjectItem::LabelledComboBox,
+                               QStringLiteral("Status"), QStringLiteral("filtstatus"));
     w.FilterTool
-        ->AddObject(_VokObjectItem::Edit, QRect(180, 0, 80, 20), QString(),
-                    QStringLiteral("filtname"), w.TBFilters->widget())
+        ->CreateObject(panel, name, _VokObjectItem::Edit, QString(), QStringLiteral("filtname"))
         ->edit->setText(QStringLiteral("left over"));
     CurrentUserId = 5;
     PendingQueriesCount = 2;
@@ -90,7 +91,7 @@ TEST_F(MainWindowTest, ClosedSessionPictureIsTheSameEveryTime)
         EXPECT_EQ(w.FilterTool->Object(1)->combo->count(), 1);
         EXPECT_EQ(w.FilterTool->Object(2)->edit->text(), QString());
         for (int i = 0; i < 3; ++i)
-            EXPECT_FALSE(w.FilterTool->Object(i)->control->isEnabled());
+            EXPECT_FALSE(w.FilterTool->Object(i)->Editor()->isEnabled());
         EXPECT_EQ(w.StaffGrid->minimumWidth(), 30) << "the grid is marked not loaded";
     }
 }

@@ -10,6 +10,7 @@
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/form_placement.h"
+#include "tessaly/widgets/skin_control.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -176,8 +177,8 @@ TEST_F(MainWindowTest, InterfaceFileWithoutSkinGivesSkinOneAndModeZero)
     WriteIni(Path(QStringLiteral("nuq_iface6.dat")), Iface, QStringLiteral("Pages_view_mode"),
              QStringLiteral("2"));
     TOrvCMainForm &w = Build();
-    EXPECT_EQ(w.ToolbarSkin, 1);
-    EXPECT_EQ(w.ToolsViewMode, 0);
+    EXPECT_EQ(NUQ_SkinControl()->GetSkin(), 1);
+    EXPECT_EQ(NUQ_SkinControl()->GetDisplayMode(), 0);
     EXPECT_EQ(w.PagesViewMode, 2);
     EXPECT_FALSE(w.isMaximized() || w.windowState().testFlag(Qt::WindowMaximized));
 }
@@ -192,8 +193,7 @@ TEST_F(MainWindowTest, InterfaceSurvivesARestart)
 {
     TOrvCMainForm &w = Build();
     w.PagesViewMode = 1;
-    w.ToolsViewMode = 2;
-    w.ToolbarSkin = 3;
+    NUQ_SetSkinOptions(2, 2);
     w.Command("mmHand")->setChecked(true);
     w.Command("mmShoworders")->setChecked(true);
     w.ScheduleMap->SetTreeWidth(222);
@@ -209,17 +209,19 @@ TEST_F(MainWindowTest, InterfaceSurvivesARestart)
         << "the Geography menu has 17 entries, separators included";
     EXPECT_EQ(ini.ReadInteger(Iface, QStringLiteral("Editor_Right"), -1), 200);
 
+    NUQ_SetSkinOptions(0, 0); // what the file says must come back
     TOrvCMainForm &again = Build();
+    EXPECT_EQ(NUQ_SkinControl()->GetDisplayMode(), 2);
+    EXPECT_EQ(NUQ_SkinControl()->GetSkin(), 2);
+    EXPECT_EQ(again.TBSession->toolButtonStyle(), Qt::ToolButtonTextOnly);
+    EXPECT_EQ(again.TBGeoTools->toolButtonStyle(), Qt::ToolButtonIconOnly);
     EXPECT_EQ(again.PagesViewMode, 1);
-    EXPECT_EQ(again.ToolsViewMode, 2);
-    EXPECT_EQ(again.ToolbarSkin, 3);
     EXPECT_TRUE(again.Command("mmHand")->isChecked());
     EXPECT_FALSE(again.Command("mmZoomIn")->isChecked());
     EXPECT_TRUE(again.Command("mmShoworders")->isChecked());
     EXPECT_EQ(again.ScheduleMap->GetTreeWidth(), 222);
     EXPECT_FALSE(again.ScheduleMap->GetUseRounds());
     EXPECT_TRUE(again.TBSession->isHidden());
-    EXPECT_EQ(again.TBSession->toolButtonStyle(), Qt::ToolButtonTextOnly);
 }
 
 // The grids' columns are saved at exit and applied at start, and they keep

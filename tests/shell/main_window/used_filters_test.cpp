@@ -21,10 +21,11 @@ TEST_F(MainWindowTest, UsedFiltersAddsABoundComboAndRemovesItAgain)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.item);
         w.filtvendorClick(w.Command(c.item));
-        _VokObjectItem *object = w.FilterTool->FindObject(QLatin1String(c.item));
+        QString field = QLatin1String(c.item);
+        _VokObjectItem *object = w.FilterTool->FindObject(nullptr, nullptr, field);
         ASSERT_TRUE(object);
         EXPECT_EQ(object->kind, _VokObjectItem::LabelledComboBox);
-        EXPECT_EQ(object->bounds.width(), c.width);
+        EXPECT_EQ(object->bounds.left() + object->bounds.width(), c.width) << "its right edge";
         EXPECT_EQ(object->caption, w.Command(c.item)->text());
         auto *box = qobject_cast<TAComboBox *>(object->combo.data());
         ASSERT_TRUE(box);
@@ -32,7 +33,7 @@ TEST_F(MainWindowTest, UsedFiltersAddsABoundComboAndRemovesItAgain)
         EXPECT_EQ(box->currentText(), QStringLiteral("All"));
         EXPECT_FALSE(box->isEditable());
         EXPECT_TRUE(box->OnEnter && box->OnChange);
-        EXPECT_FALSE(object->control->isEnabled()) << "offline";
+        EXPECT_FALSE(object->Editor()->isEnabled()) << "offline";
         EXPECT_TRUE(w.FilterTool->GetDesignMode());
     }
     w.mmUsedfiltersPopup();
@@ -43,7 +44,8 @@ TEST_F(MainWindowTest, UsedFiltersAddsABoundComboAndRemovesItAgain)
     EXPECT_FALSE(w.Command("filttype")->isChecked());
 
     w.filtvendorClick(w.Command("filtstate"));
-    EXPECT_FALSE(w.FilterTool->FindObject(QStringLiteral("filtstate")));
+    QString state = QStringLiteral("filtstate");
+    EXPECT_FALSE(w.FilterTool->FindObject(nullptr, nullptr, state));
     EXPECT_TRUE(w.FilterTool->GetDesignMode());
     w.filtvendorClick(w.Command("filt_constructor"));
     EXPECT_FALSE(w.FilterTool->GetDesignMode());

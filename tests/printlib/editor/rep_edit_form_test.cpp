@@ -1,0 +1,247 @@
+// The report editor over a template file: its bands, selection, deleting,
+// moving areas, closing without saving, and the object dialog's refusals and
+// centimetre edits.
+#include "printlib/editor/rep_edit_form.h"
+
+#include "printlib/custom_report.h"
+#include "printlib/dialog_seam.h"
+#include "printlib/editor/edit_rep_obj.h"
+#include "printlib/editor/moved_label.h"
+#include "printlib/print_master.h"
+#include "printlib/print_report_params.h"
+#include "support/artefacts.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray object(int index, int type, int area, int top, int bottom, const char *caption,
+                  int left = 0, int right = 100)
+{
+    return "[RP_OBJECT : " + QByteArray::number(index) + "]\r\nType=" + QByteArray::number(type) +
+           "\r\nPrintArea=" + QByteArray::number(area) + "\r\nCaption=" + caption +
+           "\r\nObj_Left=" + QByteArray::number(left) + "\r\nObj_Top=" + QByteArray::number(top) +
+           "\r\nObj_Right=" + QByteArray::number(right) +
+           "\r\nObj_Bottom=" + QByteArray::number(bottom) + "\r\n";
+}
+
+class RepEditFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        QByteArray text = "[MAIN_OPTIONS]\r\nObj_Count=9\r\nReport_Desc=Orders\r\n";
+        text += object(0, 17, 1, 0, 40, "Title");
+        text += object(1, 18, 2, 0, 30, "Header");
+        text += object(2, 19, 3, 0, 20, "Rows");
+        text += object(3, 21, 4, 0, 25, "Footer");
+        text += object(4, 20, 5, 0, 35, "Total");
+        text += object(5, 2, 1, 4, 22, "Report of orders", 10, 210);
+        text += object(6, 0, 3, 0, 20, "str_no", 0, 120);
+        text += object(7, 2, 2, 2, 20, "Order", 0, 120);
+        text += object(8, 7, 4, 2, 20, "", 600, 700);
+        QFile file(Dir.filePath(QStringLiteral("r.drp")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        APrintReportParams params;
+        params.SetName("r.drp");
+        params.SetPath(Dir.path().toUtf8().constData());
+        Master.SetPrintObject(&params, potReport);
+        ASSERT_TRUE(report().LoadFromFile());
+        Hook = vokprint::SetDialogHook([this](QDialog &dialog) {
+            Asked << dialog.windowTitle();
+            if (auto *box = qobject_cast<QMessageBox *>(&dialog))
+                Asked.last() += QLatin1Char('|') + box->text();
+            return Answer ? Answer(dialog) : int(QMessageBox::Yes);
+        });
+        Editor = new TRepEditForm(nullptr, Master, &report());
+        Editor->resize(1000, 800);
+        Editor->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        delete Editor.data();
+        vokprint::SetDialogHook(Hook);
+    }
+
+    TPrMCustomReport &report() { return *static_cast<TPrMCustomReport *>(Master.PrintObject); }
+    TPrMReportObject *obj(int index)
+    {
+        return report().Objects[static_cast<std::size_t>(index)].get();
+    }
+    const TRepEditForm::Band &band(int areaId)
+    {
+        for (const auto &b : Editor->Bands())
+            if (b.Area->PrintArea == areaId)
+                return b;
+        throw std::runtime_error("no band");
+    }
+    void press(QWidget *control, Qt::KeyboardModifiers shift = Qt::NoModifier)
+    {
+        Editor->SelectByMouse(control, Qt::LeftButton, shift);
+    }
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QKeyEvent event(QEvent::KeyPress, k, m);
+        QApplication::sendEvent(Editor, &event);
+    }
+
+    QTemporaryDir Dir;
+    TCustomPrintMaster Master{nullptr, nullptr};
+    QPointer<TRepEditForm> Editor;
+    vokprint::DialogHook Hook;
+    QStringList Asked;
+    std::function<int(QDialog &)> Answer;
+};
+
+} // namespace
+
+TEST_F(RepEditFormTest, BandsStackFromTheTopAndFromTheBottom)
+{
+    test_support::SaveArtefact(Editor, QStringLiteral("report_editor"));
+    ASSERT_EQ(Editor->Bands().size(), 5U);
+    EXPECT_EQ(report().PageWidth, TRepEditForm::PageWidth);
+    EXPECT_EQ(report().PageHeight, TRepEditForm::PageHeight);
+    const int split = TRepEditForm::SplitterHeight;
+    EXPECT_EQ(band(1).Panel->geometry(), QRect(0, 0, Editor->PagePanel->width(), 40));
+    EXPECT_EQ(band(2).Panel->y(), 40 + split);
+    EXPECT_EQ(band(3).Panel->y(), 40 + split + 30 + split);
+    // Bottom areas from the bottom in list order: the footer lowest.
+    EXPECT_EQ(band(4).Panel->geometry().bottom() + 1, TRepEditForm::PageHeight);
+    EXPECT_EQ(band(5).Panel->geometry().bottom() + 1, TRepEditForm::PageHeight - 25 - split);
+    // Labels sit in their band's inner panel; the first object is selected.
+    AMovedLabel *title = Editor->LabelOf(obj(5));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->parentWidget(), band(1).Inner);
+    EXPECT_EQ(title->geometry(), QRect(10, 4, 200, 18));
+    EXPECT_EQ(Editor->LabelOf(obj(6))->Text(), QStringLiteral("_Data_field_[\"\"]"));
+    EXPECT_EQ(Editor->Selection, std::vector<TPrMReportObject *>{obj(5)});
+}
+
+TEST_F(RepEditFormTest, SelectionKeysAndMoves)
+{
+    press(Editor->LabelOf(obj(7)));
+    press(Editor->LabelOf(obj(6)), Qt::ShiftModifier);
+    EXPECT_EQ(Editor->Selection.size(), 2U);
+    EXPECT_FALSE(Editor->LabelOf(obj(6))->Movable) << "only a single selection drags";
+    // Shift + right click keeps the selection.
+    Editor->SelectByMouse(Editor->LabelOf(obj(5)), Qt::RightButton, Qt::ShiftModifier);
+    EXPECT_EQ(Editor->Selection.size(), 2U);
+    // Areas with an object selected: the areas leave.
+    press(band(1).Inner);
+    press(band(2).Inner, Qt::ShiftModifier);
+    EXPECT_EQ(Editor->Selection.size(), 2U);
+    press(Editor->LabelOf(obj(7)), Qt::ShiftModifier);
+    EXPECT_EQ(Editor->Selection, std::vector<TPrMReportObject *>{obj(7)});
+
+    // Ctrl + arrows move, kept inside the band.
+    key(Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(obj(7)->Bounds.Left, 0);
+    key(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(obj(7)->Bounds.Left, 1);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(obj(7)->Bounds.Bottom - obj(7)->Bounds.Top, 19);
+    EXPECT_TRUE(Editor->Modified);
+
+    // The first top area cannot move up; the header can.
+    press(band(1).Inner);
+    EXPECT_FALSE(Editor->MenuAction("MMoveTop")->isEnabled());
+    EXPECT_TRUE(Editor->MenuAction("MMoveBottom")->isEnabled());
+    press(band(2).Inner);
+    EXPECT_TRUE(Editor->MenuAction("MMoveTop")->isEnabled());
+}
+
+TEST_F(RepEditFormTest, OneDeleteRemovesOneAreaWithItsObjects)
+{
+    press(band(2).Inner);
+    press(band(1).Inner, Qt::ShiftModifier);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(Asked.size(), 1) << Asked.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(
+        Asked.first().endsWith(QStringLiteral("Do you want to delete selected print area ?")));
+    // The title goes (first in template order) with its label; the header
+    // stays.
+    int index = 0;
+    EXPECT_EQ(report().FindArea(1, index), nullptr);
+    EXPECT_NE(report().FindArea(2, index), nullptr);
+    EXPECT_EQ(Editor->Bands().size(), 4U);
+    for (const auto &o : report().Objects)
+        EXPECT_NE(o->PrintArea, 1);
+}
+
+TEST_F(RepEditFormTest, CloseWithoutSavingReloadsTheFile)
+{
+    press(Editor->LabelOf(obj(7)));
+    key(Qt::Key_Right, Qt::ControlModifier);
+    ASSERT_EQ(obj(7)->Bounds.Left, 1);
+    Answer = [](QDialog &) { return int(QMessageBox::No); };
+    Editor->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(Asked.last().endsWith(QStringLiteral("Do you want to save changes ?")));
+    EXPECT_EQ(report().Objects[7]->Bounds.Left, 0) << "the file's layout is back";
+    EXPECT_EQ(report().PageWidth, -1);
+}
+
+TEST_F(RepEditFormTest, ObjectDialogRefusesTypeChangesAndReadsCentimetres)
+{
+    QLocale::setDefault(QLocale(QLocale::German));
+    TPrMReportObject copy = *obj(7);
+    TEditRepObj dialog(Editor);
+    dialog.SetObject(&copy, &report(), true);
+    dialog.UpdateControls();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Edit Report Object..."));
+    EXPECT_EQ(dialog.EdWidth->text(), QStringLiteral("3,17")) << "120 px";
+    dialog.CbObjTypeChange(rotDetailsArea);
+    EXPECT_EQ(copy.Type, rotLabel);
+    EXPECT_TRUE(Asked.last().endsWith(QStringLiteral("print-object to print-area !")));
+    // An unchanged edit keeps its pixels; a typed one converts.
+    dialog.EdLeftExit(dialog.EdWidth);
+    EXPECT_EQ(copy.Bounds.Right - copy.Bounds.Left, 120);
+    dialog.EdWidth->setText(QStringLiteral("-1,5"));
+    dialog.EdLeftExit(dialog.EdWidth);
+    EXPECT_EQ(copy.Bounds.Right - copy.Bounds.Left, 56);
+    EXPECT_EQ(dialog.EdWidth->text(), QStringLiteral("1,50"));
+    dialog.EdLeft->setText(QStringLiteral("2"));
+    dialog.EdLeftExit(dialog.EdLeft);
+    EXPECT_EQ(copy.Bounds.Left, 75);
+    EXPECT_EQ(copy.Bounds.Right - copy.Bounds.Left, 56) << "moving keeps the width";
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(RepEditFormTest, APictureKeepsItsAspectWhileResized)
+{
+    QWidget parent;
+    parent.resize(400, 300);
+    AMovedLabel label(&parent);
+    label.setGeometry(10, 10, 100, 50);
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    label.SetPicture(picture);
+    label.Movable = label.Resizable = true;
+    // A drag at the right edge: the height follows the width.
+    label.MousePress(Qt::LeftButton, Qt::NoModifier, 98, 20);
+    label.MouseMove(Qt::LeftButton, Qt::NoModifier, 158, 20);
+    label.MouseRelease(Qt::LeftButton, Qt::NoModifier, 158, 20);
+    EXPECT_EQ(label.size(), QSize(160, 80));
+    // A move keeps the size; a drag back to its start changes nothing.
+    label.MousePress(Qt::LeftButton, Qt::NoModifier, 20, 20);
+    label.MouseMove(Qt::LeftButton, Qt::NoModifier, 20, 20);
+    EXPECT_EQ(label.pos(), QPoint(10, 10));
+    label.MouseMove(Qt::LeftButton, Qt::NoModifier, 30, 25);
+    label.MouseRelease(Qt::LeftButton, Qt::NoModifier, 30, 25);
+    EXPECT_EQ(label.geometry(), QRect(20, 15, 160, 80));
+}

@@ -1,0 +1,175 @@
+#include "main_window_fixture.h"
+#include "online_fixture.h"
+#include "platform/ini_file.h"
+#include "tessaly/shell/setup_form.h"
+#include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/skin_control.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTcpServer>
+
+namespace {
+
+const QString Reconnect =
+    QStringLiteral("Setup|You are change connection options .\nPlease reconnect.|64");
+const QString Failed = QStringLiteral("Session message|Connection failed.\nPlease edit "
+                                      "connection settings\nor try to connect later.|48");
+
+// Opens the dialog of `w`; null when none opened.
+TNUQSetupForm *OpenSetup(TOrvCMainForm &w)
+{
+    w.internal_LoadSetupOptions(&w);
+    return w.SetupForm;
+}
+
+TEST_F(MainWindowTest, SetupIsFilledFromTheSettingsAndOpensOnce)
+{
+    TOrvCMainForm &w = Build();
+    w.ServerHost = "dispatch.example";
+    w.ServerPort = 40123;
+    w.LoginName = "anna";
+    w.LoginPassword = "pw";
+    w.TimeTableModeMask = 0x0FFFFFFF;
+    w.IdenticalFilters = true;
+    w.ScheduleMap->SetDays(9);
+    NUQ_SetSkinOptions(1, 0);
+    TNUQSetupForm *form = OpenSetup(w);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->EdPort->text(), QStringLiteral("40123"));
+    EXPECT_EQ(form->EdHost->text(), QStringLiteral("dispatch.example"));
+    EXPECT_EQ(form->EdPassword->text(), QStringLiteral("pw"));
+    EXPECT_EQ(form->CMDays->text(), QStringLiteral("9"));
+    EXPECT_TRUE(form->cbTTWLevel->isChecked() && form->cbTTLoading->isChecked());
+    EXPECT_TRUE(form->RbIdentFilt->isChecked() && !form->RbDiffFilt->isChecked());
+    EXPECT_TRUE(form->rbSkinOffice->isChecked());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(OpenSetup(w), form) << "a second request raises the first";
+    form->btCancelClick();
+    EXPECT_EQ(w.ServerPort, 40123);
+    EXPECT_EQ(w.TimeTableModeMask, 0x0FFFFFFF) << "Cancel changes nothing";
+}
+
+TEST_F(MainWindowTest, OkAppliesSavesAndKeepsThePasswordInTheStoreOnly)
+{
+    TOrvCMainForm &w = Build();
+    w.AutoConnect = false;
+    boxes.clear(); // the start's own
+    TNUQSetupForm *form = OpenSetup(w);
+    ASSERT_NE(form, nullptr);
+    form->EdHost->setText(QStringLiteral(" host.example "));
+    form->EdPort->setText(QStringLiteral("40123"));
+    form->EdLogin->setText(QStringLiteral("anna"));
+    form->EdPassword->setText(QStringLiteral("s3cret"));
+    form->CMDays->setText(QStringLiteral("12"));
+    form->cbTTWLevel->setChecked(false);
+    form->cbTTLoading->setChecked(false);
+    form->rbSkinClassic->setChecked(true);
+    form->btOkClick();
+    EXPECT_EQ(w.ServerHost, "host.example");
+    EXPECT_EQ(w.ServerPort, 40123);
+    EXPECT_EQ(w.TimeTableModeMask, 0);
+    EXPECT_EQ(w.ScheduleMap->GetDays(), 12);
+    EXPECT_EQ(NUQ_SkinControl()->GetSkin(), 0);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(passwords->passwords[QStringLiteral("anna@host.example:40123")],
+              QStringLiteral("s3cret"));
+    QFile file(Path(QStringLiteral("nuq_setup6.dat")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("host.example"));
+    EXPECT_FALSE(text.contains("s3cret"));
+    EXPECT_TRUE(text.contains("Default_Password=\r\n"));
+}
+
+TEST_F(MainWindowTest, WithoutSaveSessionPropertiesFileAndStoreStay)
+{
+    TOrvCMainForm &w = Build();
+    w.AutoConnect = false;
+    w.SaveSetup(true);
+    const std::map<QString, QString> stored = passwords->passwords;
+    platform::IniFile before(Path(QStringLiteral("nuq_setup6.dat")));
+    const QString host = before.ReadString(QStringLiteral("Lumo_Client_Connection"),
+                                           QStringLiteral("Socket_Host"), QString());
+    TNUQSetupForm *form = OpenSetup(w);
+    ASSERT_NE(form, nullptr);
+    form->SaveSetupC->setChecked(false);
+    form->EdHost->setText(QStringLiteral("other.example"));
+    form->EdLogin->setText(QStringLiteral("bob"));
+    form->EdPassword->setText(QStringLiteral("other-secret"));
+    form->btOkClick();
+    EXPECT_EQ(w.ServerHost, "other.example") << "applied for this run";
+    platform::IniFile after(Path(QStringLiteral("nuq_setup6.dat")));
+    EXPECT_EQ(after.ReadString(QStringLiteral("Lumo_Client_Connection"),
+                               QStringLiteral("Socket_Host"), QString()),
+              host);
+    EXPECT_EQ(passwords->passwords, stored);
+}
+
+TEST_F(OnlineTest, DaysAloneApplyOnlineWhileAConnectionChangeAsksToReconnect)
+{
+    StartPeer();
+    ASSERT_TRUE(ConnectAndLoad());
+    TNUQSetupForm *form = OpenSetup(*window);
+    ASSERT_NE(form, nullptr);
+    form->CMDays->setText(QStringLiteral("3"));
+    form->btOkClick();
+    EXPECT_EQ(window->ScheduleMap->GetDays(), 3);
+    EXPECT_FALSE(boxes.contains(Reconnect));
+
+    form = OpenSetup(*window);
+    ASSERT_NE(form, nullptr);
+    form->EdHost->setText(QStringLiteral("localhost"));
+    form->btOkClick();
+    EXPECT_TRUE(boxes.contains(Reconnect)) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(window->ServerHost, "localhost") << "for the next connection";
+    EXPECT_TRUE(NUQ_IsOnline()) << "the running connection goes on";
+}
+
+TEST_F(OnlineTest, NothingListeningEndsInTheDialogWhoseOkConnects)
+{
+    StartPeer();
+    int port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    Build();
+    window->ServerPort = port;
+    window->AutoConnect = true;
+    window->AutoLoading = true;
+    window->Connect();
+    ASSERT_TRUE(WaitFor([&] { return boxes.contains(Failed); }))
+        << boxes.join(QLatin1Char('\n')).toStdString();
+    TNUQSetupForm *form = window->SetupForm;
+    ASSERT_NE(form, nullptr) << "the failed connection opens the setup dialog";
+    form->EdPort->setText(QString::number(peer.port));
+    form->btOkClick();
+    ASSERT_TRUE(WaitFor([] { return NUQ_IsOnline(); }));
+    EXPECT_EQ(window->ServerPort, peer.port);
+    EXPECT_TRUE(WaitFor([] {
+        return !CacheValue("select count(*) from disp_order").isEmpty() &&
+               CacheValue("select count(*) from disp_order") != "0";
+    })) << "automatic loading loads the orders";
+}
+
+TEST_F(OnlineTest, RefusedLogInIsFixedInTheDialog)
+{
+    StartPeer();
+    Build("dispatcher", "not-the-password");
+    window->AutoConnect = true;
+    window->Connect();
+    ASSERT_TRUE(WaitFor([&] { return boxes.contains(Failed); }));
+    TNUQSetupForm *form = window->SetupForm;
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->EdPassword->echoMode(), QLineEdit::Password);
+    form->EdPassword->setText(QStringLiteral("dispatch"));
+    form->btOkClick();
+    EXPECT_TRUE(WaitFor([] { return NUQ_IsOnline(); }));
+}
+
+} // namespace

@@ -1,0 +1,279 @@
+#include "tessaly/work/items_form.h"
+
+#include "platform/widgets/message_box.h"
+#include "support/artefacts.h"
+#include "support/local_cache_fixture.h"
+#include "tessaly/model/items_normalize.h"
+#include "tessaly/widgets/editor_field.h"
+#include "tessaly/widgets/guarded_message_box.h"
+#include "tessaly/widgets/property_grid.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+QByteArray Blob(const std::vector<Fields> &items)
+{
+    TNUQ_Items package;
+    for (const Fields &fields : items) {
+        auto *item = new TNUQ_Item;
+        for (const auto &[name, value] : fields)
+            item->AddField(name, value);
+        package.Add(item);
+    }
+    QByteArray bytes;
+    WriteItemsPackage(&package, &bytes);
+    return bytes;
+}
+
+class ItemsFormTest : public LocalCacheFixture
+{
+protected:
+    void SetUp() override
+    {
+        LocalCacheFixture::SetUp();
+        SavedGuard = NUQ_GuardIsOnline;
+        NUQ_GuardIsOnline = [] { return false; };
+    }
+    void TearDown() override
+    {
+        NUQ_GuardIsOnline = SavedGuard;
+        LocalCacheFixture::TearDown();
+    }
+
+    // Order 5 in the cache with the package; the form opened on it, posting
+    // into Posted.
+    TKT_ItemsForm *Open(const QByteArray &blob)
+    {
+        Database->ExecSql("insert into disp_order (JUBNETRECORDID, order_id, str_no, status, "
+                          "xtype, ord_items) values (5, 5, 'NQO-5', 'Scheduled', 'Sales', ?)",
+                          {blob});
+        TABook book;
+        book.SetTableName("disp_order");
+        auto *order = new TABookItem;
+        order->SetValue(0, 5);
+        order->SetValue(1, 5);
+        order->SetText(0, "NQO-5");
+        order->SetText(1, "Scheduled");
+        order->SetText(2, "Sales");
+        book.Add(order);
+        book.OnPost = [this](TABook &posted, int code) {
+            Posts.push_back({});
+            for (int i = 0; i < posted.Count(); ++i)
+                for (int u = 0; u < posted[i]->GetUpdates().Count(); ++u) {
+                    const TAUpdateItem *update = posted[i]->GetUpdates()[u];
+                    const auto buffer = update->GetBuffer();
+                    Posts.back().emplace_back(update->FieldName,
+                                              QByteArray(buffer.Data, buffer.Length));
+                }
+            Codes.push_back(code);
+            return PostResult;
+        };
+        Form = new TKT_ItemsForm(nullptr);
+        Form->SetOrder(&book);
+        return Form;
+    }
+
+    int Answer(const QString &text, const QString &caption, unsigned flags)
+    {
+        Boxes << caption + "|" + text + "|" + QString::number(flags);
+        return Answers.isEmpty() ? platform::IDOK : Answers.takeFirst();
+    }
+
+    std::function<bool()> SavedGuard;
+    TKT_ItemsForm *Form = nullptr;
+    std::vector<std::vector<std::pair<std::string, QByteArray>>> Posts;
+    std::vector<int> Codes;
+    int PostResult = 77;
+    QStringList Boxes;
+    QList<int> Answers;
+    platform::ScopedMessageBoxHook Hook{
+        [this](const QString &text, const QString &caption, unsigned flags) {
+            return Answer(text, caption, flags);
+        }};
+};
+
+} // namespace
+
+TEST_F(ItemsFormTest, LoadsNormalisesAndShowsThePackage)
+{
+    Open(Blob({{{"item_no", "NQI-3"},
+                {"item_price", "12.5"},
+                {"item_disc", "10"},
+                {"items_qord", "3"}}}));
+    ASSERT_EQ(Form->Package.Count(), 1);
+    EXPECT_EQ(Form->grItems->model()->rowCount(), 1);
+    const QString ext = Form->grItems->model()->index(0, 8).data().toString();
+    EXPECT_EQ(ext, QString::fromStdString(FormatItemNumber(33.75L, ItemNumberFormat::TwoDecimals,
+                                                           SystemDecimalSeparator())));
+    EXPECT_TRUE(Form->stMess->text().contains("NQO-5"));
+    // A chosen item: its number is fixed, the rest editable but cost and
+    // extension.
+    EXPECT_FALSE(Form->Editor->Fields.FindByName("item_no")->Editable);
+    EXPECT_TRUE(Form->Editor->Fields.FindByName("item_price")->Editable);
+    EXPECT_FALSE(Form->Editor->Fields.FindByName("item_cost")->Editable);
+
+    Form->btAddClick();
+    EXPECT_EQ(Form->grItems->model()->rowCount(), 2);
+    EXPECT_EQ(Form->grItems->model()->index(1, 0).data().toString(), "Empty");
+    EXPECT_EQ(Form->grItems->model()->index(1, 1).data().toString(), "New item");
+    EXPECT_TRUE(Form->Editor->Fields.FindByName("item_no")->Editable);
+    EXPECT_FALSE(Form->Editor->Fields.FindByName("item_name")->Editable);
+    EXPECT_FALSE(Form->btSave->isEnabled()); // adding an empty item is no change
+    Form->resize(900, 420);
+    Form->show();
+    test_support::SaveArtefact(Form, "items_editor", true);
+    Form->close();
+}
+
+TEST_F(ItemsFormTest, HostileBlobOpensEmpty)
+{
+    Open(QByteArray::fromHex("ffffff7f01000000"));
+    EXPECT_EQ(Form->Package.Count(), 0);
+    EXPECT_EQ(Form->grItems->model()->rowCount(), 1);
+    EXPECT_FALSE(Form->btDelete->isEnabled());
+    delete Form;
+}
+
+TEST_F(ItemsFormTest, EditingAFieldNormalisesAndMarksModified)
+{
+    Open(Blob({{{"item_no", "NQI-3"}, {"item_price", "10"}, {"items_qord", "2"}}}));
+    TNUQEditorField *disc = Form->Editor->Fields.FindByName("item_disc");
+    disc->EditText = "150";
+    bool accepted = true;
+    Form->EditorFieldChanged(Form->Editor, disc, accepted);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(disc->EditText, "100");
+    EXPECT_EQ(Form->StatusText->text(), "Modified");
+    EXPECT_TRUE(Form->btSave->isEnabled());
+    // The item number is never typed in: nothing changes.
+    TNUQEditorField *number = Form->Editor->Fields.FindByName("item_no");
+    number->EditText = "NQI-9";
+    Form->EditorFieldChanged(Form->Editor, number, accepted);
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(Form->Package[0]->FindField("item_no")->value, "NQI-3");
+    delete Form;
+}
+
+TEST_F(ItemsFormTest, ApplyingAFoundItemFillsTheCurrentRow)
+{
+    Open(Blob({}));
+    Form->btAddClick();
+    TABook found;
+    found.Assign(&Form->FoundItemBook);
+    found.AddUpdateToAll("item_id", "3");
+    found.AddUpdateToAll("item_no", "NQI-3");
+    found.AddUpdateToAll("item_name", "Dishwasher");
+    found.AddUpdateToAll("item_price", "99.5");
+    EXPECT_EQ(found.DoPost(101), 0);
+    EXPECT_EQ(Form->grItems->model()->index(0, 0).data().toString(), "NQI-3");
+    EXPECT_EQ(Form->grItems->model()->index(0, 1).data().toString(), "Dishwasher");
+    EXPECT_EQ(Form->Package[0]->FindField("item_id")->value, "3");
+    EXPECT_TRUE(Form->btSave->isEnabled());
+    delete Form;
+}
+
+TEST_F(ItemsFormTest, SavePackageAsksAndPostsTheExactBytes)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<Fields> items;
+        QList<int> answers;
+        int result;
+        bool posted;
+        bool completed;
+        int boxes;
+    } cases[] = {
+        {"all shipped, yes",
+         {{{"item_no", "A"}, {"items_qord", "2"}, {"items_qship", "2"}}},
+         {platform::IDYES},
+         TKT_ItemsForm::SaveClosed,
+         true,
+         true,
+         1},
+        {"all shipped, no",
+         {{{"item_no", "A"}, {"items_qord", "3"}, {"items_qship", "5"}}},
+         {platform::IDNO},
+         TKT_ItemsForm::SaveClosed,
+         true,
+         false,
+         1},
+        {"all shipped, cancel",
+         {{{"item_no", "A"}, {"items_qord", "1"}, {"items_qship", "1"}}},
+         {platform::IDCANCEL},
+         TKT_ItemsForm::SaveStayOpen,
+         false,
+         false,
+         1},
+        {"below cost, no",
+         {{{"item_no", "A"}, {"items_qord", "1"}, {"item_cost", "9"}, {"item_price", "5"}}},
+         {platform::IDNO},
+         TKT_ItemsForm::SaveStayOpen,
+         false,
+         false,
+         1},
+        {"ordered 0",
+         {{{"item_no", "A"}, {"items_qord", "0"}, {"item_cost", "9"}}},
+         {},
+         TKT_ItemsForm::SaveClosed,
+         true,
+         false,
+         0},
+        {"only Empty",
+         {{{"item_no", "Empty"}}},
+         {platform::IDNO},
+         TKT_ItemsForm::SaveClosed,
+         true,
+         false,
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Database->ExecSql("delete from disp_order");
+        Posts.clear();
+        Boxes.clear();
+        Answers = c.answers;
+        Open(Blob(c.items));
+        EXPECT_EQ(Form->SavePackage(), c.result);
+        EXPECT_EQ(Boxes.size(), c.boxes) << Boxes.join("\n").toStdString();
+        ASSERT_EQ(Posts.size(), c.posted ? 1u : 0u);
+        if (c.posted) {
+            QByteArray expected;
+            ASSERT_TRUE(WriteItemsPackage(&Form->Package, &expected));
+            EXPECT_EQ(Posts[0][0].first, "ord_items");
+            EXPECT_EQ(Posts[0][0].second, expected);
+            EXPECT_EQ(Posts[0].size(), c.completed ? 2u : 1u);
+            if (c.completed) {
+                EXPECT_EQ(Posts[0][1], (std::pair<std::string, QByteArray>{
+                                           "status", QByteArray("Completed", 10)}));
+            }
+            EXPECT_EQ(Codes.back(), 101);
+        }
+        delete Form;
+    }
+}
+
+TEST_F(ItemsFormTest, AnUnsentSaveKeepsTheWindowAndTheEdits)
+{
+    PostResult = 0;
+    Open(Blob({{{"item_no", "A"}, {"items_qord", "2"}}}));
+    Form->SetModified();
+    Form->show();
+    Form->btSaveClick();
+    EXPECT_TRUE(Form->isVisible());
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_TRUE(Boxes[0].startsWith("Items editor|Items package is not saved"));
+    EXPECT_EQ(Form->Package.Count(), 1);
+    // Cancel of a modified package asks; No keeps it.
+    Answers = {platform::IDNO};
+    Form->close();
+    EXPECT_TRUE(Form->isVisible());
+    Answers = {platform::IDYES};
+    Form->close();
+    EXPECT_FALSE(Form->isVisible());
+}

@@ -1,0 +1,200 @@
+#include "tessaly/work/optimize_form.h"
+
+#include "platform/widgets/message_box.h"
+#include "support/artefacts.h"
+#include "tessaly/common/date_time.h"
+#include "tessaly/widgets/guarded_message_box.h"
+#include "tessaly/work/optimize_orders_model.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+TABookItem *Order(std::intptr_t id, const char *status, std::intptr_t area, double lon,
+                  std::intptr_t staff = 0)
+{
+    auto *item = new TABookItem;
+    item->SetValue(0, id);
+    item->SetValue(1, id);
+    item->SetValue(3, area);
+    item->SetValue(4, staff);
+    item->SetNumber(1, 32.7);
+    item->SetNumber(2, lon);
+    item->SetText(0, "NQO-" + std::to_string(id));
+    item->SetText(1, status);
+    item->SetText(2, "Sales");
+    return item;
+}
+
+class OptimizeFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SavedGuard = NUQ_GuardIsOnline;
+        NUQ_GuardIsOnline = [] { return false; };
+        Selected.SetTableName("disp_order");
+        // Listed east to west; the route starts in the west.
+        Selected.Add(Order(1, "Ordered", 1, -96.70));
+        Selected.Add(Order(2, "Completed", 1, -96.75));
+        Selected.Add(Order(3, "Hold", 1, -96.80, 5));
+        Selected.Add(Order(4, "Scheduled", 1, -96.90, 6));
+        Selected.OnPost = [this](TABook &book, int code) {
+            for (int i = 0; i < book.Count(); ++i) {
+                if (book[i]->GetUpdates().Count() == 0)
+                    continue;
+                QStringList fields;
+                for (int u = 0; u < book[i]->GetUpdates().Count(); ++u) {
+                    const TAUpdateItem *update = book[i]->GetUpdates()[u];
+                    fields << QString::fromStdString(update->FieldName) + "=" +
+                                  QString::fromUtf8(update->GetBuffer().Data);
+                }
+                Saves << QString::number(book[i]->GetValue(1)) + ":" + fields.join(",");
+            }
+            Codes.push_back(code);
+            return ++Key;
+        };
+        Form = new TKT_OptimizeForm(nullptr);
+        Form->SendRequest = [this](TABook &book, const OptimizeFreeTimeQuery &query) {
+            QStringList ids;
+            for (int i = 0; i < book.Count(); ++i)
+                ids << QString::number(book[i]->GetValue(1));
+            Requests << ids.join(",");
+            Queries.push_back(query);
+            return FailRequests ? 0 : ++Key;
+        };
+        Form->SetOrders(&Selected);
+    }
+    void TearDown() override
+    {
+        delete Form;
+        NUQ_GuardIsOnline = SavedGuard;
+    }
+
+    // The server's answer: person `staff` free from slot 13 of day 0.
+    void Answer(std::int32_t staff)
+    {
+        OrvDTimeTable &table = Form->TimeTableTarget();
+        table.Days = 2;
+        table.SlotsPerDay = TimeTableSlotsPerDay;
+        table.SlotCount = 2 * TimeTableSlotsPerDay;
+        table.StartDate = ADateToDouble(QDate(2026, 12, 15));
+        table.AreaId = 1;
+        table.SlotStaff = std::make_unique<std::int32_t[]>(2 * TimeTableSlotsPerDay);
+        if (staff)
+            for (int s = 13; s < 20; ++s)
+                table.SlotStaff[static_cast<std::size_t>(s)] = staff;
+        Form->RequestDone(Key);
+    }
+
+    QString Text(int row, int column) const
+    {
+        return Form->grOrders->model()->index(row, column).data().toString();
+    }
+
+    std::function<bool()> SavedGuard;
+    TABook Selected;
+    TKT_OptimizeForm *Form = nullptr;
+    QStringList Requests, Saves, Boxes;
+    std::vector<OptimizeFreeTimeQuery> Queries;
+    std::vector<int> Codes;
+    std::int32_t Key = 100;
+    bool FailRequests = false;
+    platform::ScopedMessageBoxHook Hook{
+        [this](const QString &text, const QString &caption, unsigned flags) {
+            Boxes << caption + "|" + text + "|" + QString::number(flags);
+            return platform::IDYES;
+        }};
+};
+
+} // namespace
+
+TEST_F(OptimizeFormTest, RunsEveryEligibleOrderInRouteOrder)
+{
+    EXPECT_EQ(Text(0, 2), "NQO-4"); // westernmost first
+    EXPECT_EQ(Text(2, 1), "Invalid status");
+    Form->edStaffCount->setText("250");
+    Form->edStaffCountExit(true);
+    EXPECT_EQ(Form->edStaffCount->text(), "100");
+    Form->resize(640, 460);
+    Form->show();
+    ASSERT_TRUE(Form->Start());
+    EXPECT_EQ(Form->ProgressBar->maximum(), 60); // 4 orders: 5 grid rows x 15 - 15
+    // Order 4: the request lists the remaining eligible orders, itself first.
+    ASSERT_EQ(Requests, QStringList{"4,3,1"});
+    EXPECT_EQ(Queries[0].StaffId, 0);
+    EXPECT_EQ(Queries[0].AreaId, 1);
+    EXPECT_EQ(Queries[0].StaffCount, 100);
+    EXPECT_EQ(Queries[0].Flags, 3);
+    EXPECT_EQ(Text(0, 1), "Analysis...");
+    Answer(7);
+    ASSERT_EQ(Saves.size(), 1);
+    EXPECT_EQ(Saves[0], "4:staff_id=7,status=Scheduled,area_id=1,appointment=2026-12-15 09:15");
+    EXPECT_EQ(Codes.back(), 10);
+    EXPECT_EQ(Text(0, 1), "Saving...");
+    Form->RequestDone(Key); // the save is done
+    EXPECT_EQ(Text(0, 1), "Processed");
+    EXPECT_EQ(Text(0, 4), "2026-12-15 09:15");
+    ASSERT_EQ(Requests.size(), 2);
+    EXPECT_EQ(Requests[1], "3,1");
+    Answer(0); // no free time: "Hold"
+    EXPECT_EQ(Saves.last(), "3:status=Hold");
+    Form->RequestDone(Key);
+    EXPECT_EQ(Text(1, 1), "Not free time");
+    EXPECT_EQ(Requests.last(), "1");
+    Answer(8);
+    Form->RequestDone(Key);
+    EXPECT_FALSE(Form->IsProcessing());
+    EXPECT_EQ(Form->ProgressBar->isVisible(), false);
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_TRUE(Boxes[0].startsWith("Optimization|Optimization completed.\n\nWARNING : Some "
+                                    "orders (1) was not optimized"));
+    EXPECT_EQ(Form->StatusText->text(), "READY");
+    test_support::SaveArtefact(Form, "optimization_after_run", true);
+    Form->hide();
+}
+
+TEST_F(OptimizeFormTest, FixedPersonnelAndOptionsDecideWhoTakesPart)
+{
+    Form->cbPersonnel->setChecked(false);
+    Form->UpdateEligibility(0, 4);
+    EXPECT_EQ(Text(0, 1), "Fixed personnel");
+    Form->cbSchedOrders->setChecked(false);
+    Form->UpdateEligibility(0, 4);
+    EXPECT_EQ(Text(0, 1), "Optimizing off");
+    ASSERT_TRUE(Form->Start());
+    ASSERT_EQ(Requests.size(), 1);
+    EXPECT_EQ(Requests[0], "3,1");
+    EXPECT_EQ(Queries[0].StaffId, 5); // the first order's person
+    // The staff count 1 disables the flags, but their ticks still count.
+    EXPECT_FALSE(Form->cbTTWLevel->isEnabled());
+    EXPECT_EQ(Queries[0].Flags, 3);
+}
+
+TEST_F(OptimizeFormTest, AFailedRequestEndsTheRunAndStopInterrupts)
+{
+    FailRequests = true;
+    ASSERT_TRUE(Form->Start());
+    EXPECT_FALSE(Form->IsProcessing());
+    EXPECT_EQ(Text(0, 1), "Analysis failed");
+    EXPECT_EQ(Form->StatusText->text(), "ERROR : Analysis failed");
+
+    FailRequests = false;
+    ASSERT_TRUE(Form->Start());
+    EXPECT_TRUE(Form->IsProcessing());
+    EXPECT_EQ(Form->btSave->text(), "Stop");
+    Form->btSaveClick(); // "Yes" to the break question
+    EXPECT_FALSE(Form->IsProcessing());
+    EXPECT_EQ(Form->StatusText->text(), "Interrupted");
+    EXPECT_EQ(Form->btSave->text(), "Start");
+    // A late answer to the stopped request changes nothing.
+    EXPECT_FALSE(Form->RequestDone(Key));
+    EXPECT_TRUE(Saves.isEmpty());
+}

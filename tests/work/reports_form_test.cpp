@@ -1,0 +1,167 @@
+// The reports dialog offscreen: its lists of report types and templates,
+// creating and deleting report types, unique names, the trip report's type
+// choices and refusals.
+#include "support/artefacts.h"
+#include "support/window_harness.h"
+
+#include "tessaly/work/reports_form.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ReportsFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        const QString program = Dir.path() + QLatin1Char('/');
+        // The shipped templates.
+        QDir().mkpath(program + QStringLiteral("KTReports/PrTempls"));
+        const QString shipped = QStringLiteral(TESSALY_SOURCE_DIR "/data/KTReports/PrTempls/");
+        for (const QString &name : QDir(shipped).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(shipped + name, program + "KTReports/PrTempls/" + name));
+        Form = std::make_unique<TOrvCReportsFrm>(nullptr);
+        Form->ProgramDir = program;
+    }
+
+    QStringList Lines(QListWidget *list) const
+    {
+        QStringList lines;
+        for (int i = 0; i < list->count(); ++i)
+            lines << list->item(i)->text();
+        return lines;
+    }
+
+    void SelectTemplate(const QString &text)
+    {
+        const auto found = Form->TemplatesList->findItems(text, Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty()) << text.toStdString();
+        Form->TemplatesList->setCurrentItem(found.first());
+    }
+
+    void WriteTemplate(const QString &name, const QByteArray &text)
+    {
+        QFile file(Form->TemplatesDirectory() + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    QTemporaryDir Dir;
+    test_support::MessageBoxRecorder Boxes;
+    std::unique_ptr<TOrvCReportsFrm> Form;
+};
+
+} // namespace
+
+TEST_F(ReportsFormTest, TemplatesModeCreatesAndDeletesReportTypes)
+{
+    Form->ShowMode(1, nullptr);
+    EXPECT_TRUE(Form->windowTitle().startsWith(QStringLiteral("Qel Scheduler - Report templates")));
+    EXPECT_EQ(Lines(Form->TemplatesList), QStringList({"Orders", "Orders with items", "Trips"}));
+    EXPECT_TRUE(Form->ReportsList->count() == 0);
+    EXPECT_FALSE(Form->BtEdit->isEnabled());
+    EXPECT_TRUE(Form->BtCreate->isEnabled());
+    EXPECT_TRUE(Form->pnTmpls->isVisible());
+    EXPECT_FALSE(Form->pnOpts->isVisible());
+
+    SelectTemplate(QStringLiteral("Orders"));
+    EXPECT_EQ(Form->EdNewName->text(), QStringLiteral("Orders"));
+    Form->BtCreateClick();
+    SelectTemplate(QStringLiteral("Orders"));
+    EXPECT_EQ(Form->EdNewName->text(), QStringLiteral("Orders - 1"));
+    Form->EdNewName->clear();
+    Form->BtCreateClick();
+    Form->EdNewName->clear();
+    Form->BtCreateClick();
+    Form->EdNewName->setText(QStringLiteral("Two\nlines"));
+    Form->BtCreateClick();
+    EXPECT_EQ(Lines(Form->ReportsList),
+              QStringList({"New report", "New report - 1", "Orders", "Two lines"}));
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_TRUE(
+            QFile::exists(Form->ReportsDirectory() + "KTRPORDTPL" + QString::number(n) + ".drp"))
+            << n;
+    EXPECT_EQ(Form->ReportsList->currentItem()->text(), QStringLiteral("Two lines"));
+    test_support::SaveArtefact(Form.get(), QStringLiteral("reports_dialog_templates"));
+
+    // Deleting the last line selects the new last line; Cancel keeps it.
+    Boxes.answer = [](const QString &, const QString &, unsigned) { return 2; };
+    Form->BtDelClick();
+    EXPECT_EQ(Form->ReportsList->count(), 4);
+    Boxes.answer = {};
+    Form->BtDelClick();
+    ASSERT_EQ(Form->ReportsList->count(), 3);
+    EXPECT_EQ(Form->ReportsList->currentItem()->text(), QStringLiteral("Orders"));
+    EXPECT_TRUE(Boxes.boxes.last().startsWith(
+        QStringLiteral("Delete...|Do you want to delete report :\n\"Two lines\" ?|")));
+}
+
+TEST_F(ReportsFormTest, ATemplateIdThatCannotNameAFileIsRefused)
+{
+    WriteTemplate(QStringLiteral("bad.dtl"),
+                  "[MAIN_OPTIONS]\r\nReport_Desc=Bad\r\nTemplate_ID=../../x\r\n");
+    WriteTemplate(QStringLiteral("none.dtl"), "[MAIN_OPTIONS]\r\nReport_Desc=None\r\n");
+    Form->ShowMode(1, nullptr);
+    for (const char *name : {"Bad", "None"}) {
+        SelectTemplate(QString::fromLatin1(name));
+        Form->BtCreateClick();
+        EXPECT_TRUE(Boxes.boxes.last().startsWith(QStringLiteral(
+            "Error|Error : template maybe corrupted.\nPlease reinstall application.|")))
+            << name;
+    }
+    EXPECT_EQ(Form->ReportsList->count(), 0);
+    EXPECT_TRUE(QDir(Form->ReportsDirectory()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ReportsFormTest, TripReportsOfferTheirTypesAndNeedAPerson)
+{
+    QDir().mkpath(Form->ReportsDirectory());
+    for (const char *name : {"orders.dtl", "trips.dtl"})
+        QFile::copy(Form->TemplatesDirectory() + name,
+                    Form->ReportsDirectory() + QString::fromLatin1(name).replace(".dtl", ".drp"));
+    Form->ShowMode(1, nullptr);
+    const auto select = [this](const char *text) {
+        Form->ReportsList->setCurrentItem(
+            Form->ReportsList->findItems(QString::fromLatin1(text), Qt::MatchExactly).first());
+    };
+    select("Trips");
+    select("Orders");
+    EXPECT_FALSE(Form->WithTrips);
+    EXPECT_EQ(Form->CBOrdType->count(), 8);
+    Form->CBOrdType->setCurrentText(QStringLiteral("Completed"));
+    select("Trips");
+    EXPECT_TRUE(Form->WithTrips);
+    EXPECT_EQ(Form->CBOrdType->count(), 3);
+    EXPECT_EQ(Form->CBOrdType->currentText(), QStringLiteral("Completed")) << "kept when offered";
+
+    // Printing mode refuses a trip report for all personnel (the check runs
+    // before any data is gathered).
+    Form->TemplatesMode = false;
+    Form->NextProcessingStep();
+    EXPECT_TRUE(Boxes.boxes.last().startsWith(QStringLiteral(
+        "Attention...|For creation of report with trip information\nplease select personnel.|")));
+    EXPECT_EQ(Form->ProcessingStep, 0);
+}
+
+TEST_F(ReportsFormTest, ReportFilesWithoutDescriptionShowTheirPath)
+{
+    QDir().mkpath(Form->ReportsDirectory());
+    QFile file(Form->ReportsDirectory() + "x.DRP");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[MAIN_OPTIONS]\r\nReport_Desc=\r\n");
+    file.close();
+    QDir().mkpath(Form->ReportsDirectory() + "folder.drp");
+    Form->ShowMode(1, nullptr);
+    EXPECT_EQ(Lines(Form->ReportsList), QStringList({Form->ReportsDirectory() + "x.DRP"}));
+    EXPECT_EQ(Form->UniqueReportName({}), QStringLiteral("New report"));
+}
