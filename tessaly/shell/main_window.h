@@ -30,13 +30,13 @@
 //   clipboard.cpp         Edit > Copy and the grids' column copies
 //   forwarders.cpp        the forwarders of main_window_services.h
 //   printing.cpp          printing the grids and the map
+//   commands.cpp          the menus' commands and Stop
+//   schedule_commands.cpp the geography, trip and schedule commands
 //   geo_pictures.cpp      map pictures: requests, replies, showing one
 //   geo_page.cpp          the geographic page: its commands, tools and mouse
 //   geo_navigate.cpp      moving between map views, map labels
 //   geo_overlay.cpp       orders, trips and labels over the map; picking
 //   geo_trips.cpp         the trip on show: on the map and described
-//   commands.cpp          the menus' commands and Stop
-//   schedule_commands.cpp the geography, trip and schedule commands
 //   dragging.cpp          dragging records between grids
 //   deleting.cpp          deleting records
 //   free_time.cpp         free-time requests and the time table window
@@ -320,6 +320,8 @@ public:
     void UpdateGeoMapTools();
     void UpdateGeographyMenu();
     void mmZoomInClick(QAction *sender);
+    void mmClearlabelClick();
+    void mmCleartripinfoClick();
     void ShowGeoCoordinates(int x, int y);
     void GeoPaintBoxMouseDown(QMouseEvent *event);
     void GeoPaintBoxMouseMove(QMouseEvent *event);
@@ -416,8 +418,6 @@ public:
     void mmGeographyPopup(QMenu *menu);
     void mmSchedulePopup();
     void mmTripsClick();
-    void mmCleartripinfoClick();
-    void mmClearlabelClick();
     void mmClearCacheClick();
     // 0 full, 1 the current row's area, 2 its person, through the filters.
     void SetScheduleViewMode(int mode);

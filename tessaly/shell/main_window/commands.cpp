@@ -283,7 +283,6 @@ void TOrvCMainForm::BuildCommands()
         connect(action, &QAction::triggered, this, handler);
     };
     later("mmTimemap", [this] { NUQ_ShowTimeTableForm(this, OrdersSelection()); });
-    bind("mmFindaddress", [this] { ShowFindAddressForm(); });
 
     connect(OrdersGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         const int header = OrdersGrid->horizontalHeader()->isVisible()

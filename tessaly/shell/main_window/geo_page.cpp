@@ -145,10 +145,18 @@ void TOrvCMainForm::BuildGeoPage()
          {"mmShoworders", "mmZoomorders", "mmShowMaptripdsc", "mmCleartripinfo", "mmClearlabel"})
         if (QAction *a = Command(name))
             a->setToolTip(a->text());
+    Built(Command("mmClearlabel"));
+    connect(Command("mmClearlabel"), &QAction::triggered, this, [this] { mmClearlabelClick(); });
+    for (const char *name : {"mmCleartripinfo", "mmCleartripinfo2"}) {
+        Built(Command(name));
+        connect(Command(name), &QAction::triggered, this, [this] { mmCleartripinfoClick(); });
+    }
     Built(Command("mmShowmap"));
     connect(Command("mmShowmap"), &QAction::triggered, this,
             [this] { ShowBookOnGeoMap(PropertyEditor ? PropertyEditor->GetBook() : nullptr); });
     BuildTripCommands();
+    Built(Command("mmFindaddress"));
+    connect(Command("mmFindaddress"), &QAction::triggered, this, [this] { ShowFindAddressForm(); });
     if (QMenu *menu = Submenu("mmGeography"))
         TBGeoTools->addActions(menu->actions());
 }
@@ -354,6 +362,31 @@ void TOrvCMainForm::mmZoomInClick(QAction *sender)
         GeoBox->viewport()->update();
         GeoPaintBox->update();
     }
+    UpdateGeoMapTools();
+}
+
+void TOrvCMainForm::mmClearlabelClick()
+{
+    SetCommandEnabled(Command("mmClearlabel"), false);
+    if (!GeoMaps || GeoMaps->Labels.Count() == 0)
+        return;
+    GeoMaps->Labels.Clear();
+    if (GeoPageActive())
+        GeoPaintBox->repaint();
+}
+
+void TOrvCMainForm::mmCleartripinfoClick()
+{
+    if (TripsBook)
+        TripsBook->Clear();
+    const QAction *showOrders = Command("mmShoworders");
+    if (showOrders && showOrders->isChecked())
+        GeoOrdSelTimer->start();
+    else
+        GeoOrdSelTimer->stop();
+    GeoPaintBox->update();
+    if (TripInfoWindow)
+        TripInfoWindow->close();
     UpdateGeoMapTools();
 }
 

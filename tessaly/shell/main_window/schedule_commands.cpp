@@ -11,7 +11,6 @@
 #include "tessaly/cache/record_book.h"
 #include "tessaly/model/command_rules.h"
 #include "tessaly/model/geo_maps_list.h"
-#include "tessaly/views/geo_paint_box.h"
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/combo_box.h"
 #include "tessaly/widgets/filter_designer.h"
@@ -93,34 +92,6 @@ void TOrvCMainForm::mmTripsClick()
         SendTripsRequest();
     ScheduleMap->EndUpdate();
     SetCommandEnabled(Command("mmClearCache"), on);
-}
-
-void TOrvCMainForm::mmCleartripinfoClick()
-{
-    if (TripsBook)
-        TripsBook->Clear();
-    const QAction *showOrders = Command("mmShoworders");
-    if (GeoOrdSelTimer) {
-        if (showOrders && showOrders->isChecked())
-            GeoOrdSelTimer->start();
-        else
-            GeoOrdSelTimer->stop();
-    }
-    if (GeoPaintBox)
-        GeoPaintBox->update();
-    if (TripInfoWindow)
-        TripInfoWindow->close();
-    UpdateGeoMapTools();
-}
-
-void TOrvCMainForm::mmClearlabelClick()
-{
-    SetCommandEnabled(Command("mmClearlabel"), false);
-    if (!GeoMaps || GeoMaps->Labels.Count() == 0)
-        return;
-    GeoMaps->Labels.Clear();
-    if (ActivePage() == TActivePage::Geography && GeoBox)
-        GeoBox->repaint();
 }
 
 void TOrvCMainForm::mmClearCacheClick()
