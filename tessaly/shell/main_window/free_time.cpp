@@ -61,10 +61,13 @@ TKTTimeTableForm *TOrvCMainForm::OpenTimeMap(QWidget *owner, TABook *book)
         query.StaffCount = -1;
         query.Options = TimeTableModeMask;
         query.HomePoints = 1;
-        if (SendTimeTableRequest(book, query, DialogKind) == 0)
+        const int request = SendTimeTableRequest(book, query, DialogKind);
+        if (request == 0)
             return nullptr;
         auto *form = new TKTTimeTableForm(owner, book, NUQ_GetBigImages().Pixmap(TimeMapImage),
                                           query.FromDate, query.ToDate);
+        // The window waits for this request only.
+        form->RequestKey = request;
         NUQ_RegisterDialog(owner, form);
         return form;
     } catch (...) {

@@ -106,12 +106,19 @@ protected:
         TOrvCMainForm &w = Build();
         w.resize(900, 700);
         w.show();
+        QCoreApplication::processEvents();
+        // Without a server address the start opens the setup dialog, which
+        // holds the window disabled.
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->inherits("TNUQSetupForm"))
+                top->close();
+        QCoreApplication::processEvents();
         QApplication::setActiveWindow(&w);
         w.OrdersGrid->setEnabled(true);
         w.OrdersGrid->setFocus();
         QCoreApplication::processEvents();
         w.DragHost->HeldButtons = [this] { return held; };
-        return w.OrdersGrid->hasFocus();
+        return QApplication::focusWidget() == w.OrdersGrid;
     }
 
     int drags = 0;
