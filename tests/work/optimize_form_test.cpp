@@ -62,7 +62,7 @@ protected:
             return ++Key;
         };
         Form = new TKT_OptimizeForm(nullptr);
-        Form->SendRequest = [this](TABook &book, const OptimizeFreeTimeQuery &query) {
+        Form->SendRequest = [this](TABook &book, const NUQ_TimeTableQuery &query) {
             QStringList ids;
             for (int i = 0; i < book.Count(); ++i)
                 ids << QString::number(book[i]->GetValue(1));
@@ -103,7 +103,7 @@ protected:
     TABook Selected;
     TKT_OptimizeForm *Form = nullptr;
     QStringList Requests, Saves, Boxes;
-    std::vector<OptimizeFreeTimeQuery> Queries;
+    std::vector<NUQ_TimeTableQuery> Queries;
     std::vector<int> Codes;
     std::int32_t Key = 100;
     bool FailRequests = false;
@@ -135,7 +135,7 @@ TEST_F(OptimizeFormTest, RunsEveryEligibleOrderInRouteOrder)
     EXPECT_EQ(Queries[0].StaffId, 0);
     EXPECT_EQ(Queries[0].AreaId, 1);
     EXPECT_EQ(Queries[0].StaffCount, 100);
-    EXPECT_EQ(Queries[0].Flags, 3);
+    EXPECT_EQ(Queries[0].Options, 3);
     EXPECT_EQ(Text(0, 1), "Analysis...");
     Answer(7);
     ASSERT_EQ(Saves.size(), 1);
@@ -178,7 +178,7 @@ TEST_F(OptimizeFormTest, FixedPersonnelAndOptionsDecideWhoTakesPart)
     EXPECT_EQ(Queries[0].StaffId, 5); // the first order's person
     // The staff count 1 disables the flags, but their ticks still count.
     EXPECT_FALSE(Form->cbTTWLevel->isEnabled());
-    EXPECT_EQ(Queries[0].Flags, 3);
+    EXPECT_EQ(Queries[0].Options, 3);
 }
 
 TEST_F(OptimizeFormTest, AFailedRequestEndsTheRunAndStopInterrupts)
