@@ -305,7 +305,8 @@ bool TKT_OptimizeForm::NextOrder()
 {
     while (CurrentRow < Orders.Count() - 1) {
         ++CurrentRow;
-        grOrders->viewport()->update(); // painted while the server works
+        // No repaint of the whole grid: each row's change repaints that row
+        // alone while the server works.
         if (IsRowEligible(CurrentRow)) {
             ProgressStep(ProgressStepsEligible);
             RequestDone(0);
@@ -419,7 +420,14 @@ std::int32_t TKT_OptimizeForm::SaveOrderResult()
     Orders.ClearUpdates();
     if (CurrentRow < 0 || CurrentRow >= Orders.Count())
         return 0;
-    TABookItem *order = Orders[CurrentRow];
+    // The order goes alone through the orders' post handler: posting all of
+    // them would mark every selected order as being saved, once per order.
+    TABook saved;
+    saved.SetTableName(Orders.TableName);
+    saved.OnPost = Orders.OnPost;
+    auto *order = new TABookItem;
+    order->Assign(*Orders[CurrentRow]);
+    saved.Add(order);
     if (ChosenStaff && ChosenArea && ChosenAppointment != 0) {
         order->AddUpdate("staff_id", std::to_string(ChosenStaff));
         order->AddUpdate("status", OrderStatusScheduled);
@@ -430,8 +438,7 @@ std::int32_t TKT_OptimizeForm::SaveOrderResult()
     } else {
         return 0;
     }
-    const std::int32_t key = Orders.DoPost(PostOptimized);
-    Orders.ClearUpdates();
+    const std::int32_t key = saved.DoPost(PostOptimized);
     if (key == 0)
         RequestFailed(0);
     return key;

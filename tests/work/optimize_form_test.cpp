@@ -47,6 +47,9 @@ protected:
         Selected.Add(Order(3, "Hold", 1, -96.80, 5));
         Selected.Add(Order(4, "Scheduled", 1, -96.90, 6));
         Selected.OnPost = [this](TABook &book, int code) {
+            // Only the order being saved goes out: the others would be
+            // marked as being saved too.
+            EXPECT_EQ(book.Count(), 1);
             for (int i = 0; i < book.Count(); ++i) {
                 if (book[i]->GetUpdates().Count() == 0)
                     continue;
