@@ -5,7 +5,6 @@
 // time from the launcher to the completion message under 50 ms).
 
 #include "support/bench_main.h"
-#include "support/free_time_request.h"
 #include "support/peer_server.h"
 #include "support/wait_for.h"
 #include "support/window_harness.h"
@@ -157,7 +156,6 @@ void BM_OptimizeTwoHundredOrders(benchmark::State &state)
             state.SkipWithError("the dialog did not open");
             return;
         }
-        dialog->SendRequest = test_support::SendFreeTimeRequest;
         dialog->edStaffCount->setText(QStringLiteral("50"));
         dialog->Start();
         if (!test_support::WaitFor([&] { return !harness.boxes.filter("Optimization|").isEmpty(); },

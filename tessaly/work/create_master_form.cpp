@@ -48,6 +48,7 @@ constexpr unsigned ApplyQuestion = MB_YESNOCANCEL | MB_ICONQUESTION; // 35
 TKT_CreateMasterFrm::TKT_CreateMasterFrm(QWidget *owner)
     : TNUQDialogForm(owner), Now([] { return QDateTime::currentDateTime(); }),
       NextRequestNumber([] { return RequestIdGenerator.Next(); }), SendQuery(NUQ_SendQuery),
+      RequestAreaSearch([](TABook &book) { return NUQ_RequestAreaSearch(&book, QueryKind); }),
       ApplyInformation(NUQ_ApplyInformation), ShowTimeTable([](QWidget *dialog, TABook &book) {
           return NUQ_ShowTimeTableForm(dialog, &book);
       })
@@ -380,9 +381,9 @@ bool TKT_CreateMasterFrm::RequestFailed(std::int32_t key)
     return true;
 }
 
-void TKT_CreateMasterFrm::AreaPointNotFound()
+void TKT_CreateMasterFrm::AreaPointNotFound(std::int32_t request)
 {
-    if (ProcessPhase == 3 && RequestKey != 0)
+    if (ProcessPhase == 3 && RequestKey != 0 && request == RequestKey)
         RequestFailed(RequestKey);
 }
 

@@ -53,9 +53,10 @@ public:
     void EditorChanged();
     void UpdateControls();
     void UpdateStatus();
-    // The server found no point for the address of a pending area search: the
-    // check ends as a failed search does, instead of waiting for ever.
-    void AreaPointNotFound();
+    // The server found no point for the address of area search `request`:
+    // when it is the pending check, the check ends as a failed search does,
+    // instead of waiting for ever; another search's notice changes nothing.
+    void AreaPointNotFound(std::int32_t request);
 
     bool SaveSettings(const QString &fileName, const QString &prefix) override;
     bool LoadSettings(const QString &fileName, const QString &prefix) override;
@@ -100,9 +101,8 @@ public:
     QLabel *ProcessPanel = nullptr;
 
     // Seams: the clock of the temporary str_id, the request counter, and the
-    // main window's services this dialog calls (a test or the shell sets
-    // them; empty: the service is not there and the chain goes on without
-    // it).
+    // main window's services this dialog calls (the real ones by default; a
+    // test may replace them; empty: the step goes on without the service).
     std::function<QDateTime()> Now;
     std::function<std::int32_t()> NextRequestNumber;
     std::function<std::int32_t(const std::string &text, std::int32_t kind)> SendQuery;

@@ -41,6 +41,8 @@ const QString SettingsFile = QStringLiteral("nuq_editors6.dat");
 const QString SettingsSection = QStringLiteral("OPTIMIZE_FRM");
 constexpr int InitialWidths[TKT_OptimizeOrdersModel::ColumnCount] = {21, 94, 92, 87, 110, 76, 103};
 constexpr int PostOptimized = 10;
+// The reply kind of the free-time request.
+constexpr int FreeTimeKind = 10;
 constexpr int MaxDays = 30;
 
 // Slots of an order's book item.
@@ -78,10 +80,9 @@ public:
 TKT_OptimizeForm::TKT_OptimizeForm(QWidget *owner) : TNUQDialogForm(owner)
 {
     BuildWindow();
-    // The free-time request goes through the main window's time-table
-    // request once the shell offers it to the dialogs; until then nothing is
-    // sent and the run reports "Analysis failed".
-    SendRequest = nullptr;
+    SendRequest = [](TABook &orders, const NUQ_TimeTableQuery &query) {
+        return NUQ_SendTimeTableRequest(&orders, query, FreeTimeKind);
+    };
     UpdateControls();
 }
 
@@ -289,7 +290,7 @@ bool TKT_OptimizeForm::Start()
     ProgressBar->setMaximum(OptimizeProgressMaximum(Model->rowCount() + 1));
     ProgressBar->show();
     StatusText->setText(QStringLiteral("Optimizing..."));
-    // Trip refreshing of the main window waits for its shell service.
+    NUQ_SuspendTripsRefresh();
     StartProcess(IsRowEligible(0) ? 2 : 1);
     UpdateControls();
     return true;
@@ -304,7 +305,8 @@ bool TKT_OptimizeForm::NextOrder()
 {
     while (CurrentRow < Orders.Count() - 1) {
         ++CurrentRow;
-        grOrders->viewport()->update(); // painted while the server works
+        // No repaint of the whole grid: each row's change repaints that row
+        // alone while the server works.
         if (IsRowEligible(CurrentRow)) {
             ProgressStep(ProgressStepsEligible);
             RequestDone(0);
@@ -391,16 +393,16 @@ std::int32_t TKT_OptimizeForm::SendFreeTimeRequest()
     if (book.Count() == 0 || !SendRequest)
         return 0;
     const TABookItem *first = book[0];
-    OptimizeFreeTimeQuery query;
+    NUQ_TimeTableQuery query;
     query.StaffId =
         cbPersonnel->isChecked() ? 0 : static_cast<std::int32_t>(first->GetValue(StaffValue));
     query.AreaId = static_cast<std::int32_t>(first->GetValue(AreaValue));
     query.FromDate = ADateToDouble(dtFrom->date());
     query.ToDate = ADateToDouble(dtTo->date());
     query.StaffCount = GetStaffCount();
-    query.HomePoints = cbUseHomePoints->isChecked();
+    query.HomePoints = cbUseHomePoints->isChecked() ? 1 : 0;
     // The ticks count even while the boxes are disabled.
-    query.Flags = (cbTTWLevel->isChecked() ? 1 : 0) + (cbTTLoading->isChecked() ? 2 : 0);
+    query.Options = (cbTTWLevel->isChecked() ? 1 : 0) + (cbTTLoading->isChecked() ? 2 : 0);
     return SendRequest(book, query);
 }
 
@@ -418,7 +420,14 @@ std::int32_t TKT_OptimizeForm::SaveOrderResult()
     Orders.ClearUpdates();
     if (CurrentRow < 0 || CurrentRow >= Orders.Count())
         return 0;
-    TABookItem *order = Orders[CurrentRow];
+    // The order goes alone through the orders' post handler: posting all of
+    // them would mark every selected order as being saved, once per order.
+    TABook saved;
+    saved.SetTableName(Orders.TableName);
+    saved.OnPost = Orders.OnPost;
+    auto *order = new TABookItem;
+    order->Assign(*Orders[CurrentRow]);
+    saved.Add(order);
     if (ChosenStaff && ChosenArea && ChosenAppointment != 0) {
         order->AddUpdate("staff_id", std::to_string(ChosenStaff));
         order->AddUpdate("status", OrderStatusScheduled);
@@ -429,8 +438,7 @@ std::int32_t TKT_OptimizeForm::SaveOrderResult()
     } else {
         return 0;
     }
-    const std::int32_t key = Orders.DoPost(PostOptimized);
-    Orders.ClearUpdates();
+    const std::int32_t key = saved.DoPost(PostOptimized);
     if (key == 0)
         RequestFailed(0);
     return key;
@@ -465,6 +473,7 @@ bool TKT_OptimizeForm::RequestFailed(std::int32_t key)
 void TKT_OptimizeForm::StopProcess()
 {
     TNUQDialogForm::StopProcess();
+    NUQ_ResumeTripsRefresh();
     ProgressBar->hide();
     UpdateEligibility(std::max(CurrentRow, 0), Model->rowCount());
     TimeTable.Clear();
@@ -475,6 +484,7 @@ void TKT_OptimizeForm::StopProcess()
 void TKT_OptimizeForm::EndProcess()
 {
     TNUQDialogForm::EndProcess();
+    NUQ_ResumeTripsRefresh();
     ProgressBar->hide();
     TimeTable.Clear();
     if (DataModule)

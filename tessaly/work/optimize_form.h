@@ -7,6 +7,7 @@
 // to "Hold". Main thread only.
 
 #include "tessaly/cache/record_book.h"
+#include "tessaly/cache/time_table_request.h"
 #include "tessaly/link/free_time_table.h"
 #include "tessaly/model/optimize_rules.h"
 #include "tessaly/widgets/dialog_form.h"
@@ -22,18 +23,6 @@ class QProgressBar;
 class QTableView;
 class TKT_OptimizeOrdersModel;
 
-// What a free-time request of the optimisation carries besides its orders.
-struct OptimizeFreeTimeQuery
-{
-    std::int32_t StaffId = 0;
-    std::int32_t AreaId = 0;
-    double FromDate = 0;
-    double ToDate = 0;
-    std::int32_t StaffCount = 1;
-    bool HomePoints = true;
-    std::int32_t Flags = 0;
-};
-
 class TKT_OptimizeForm : public TNUQDialogForm, public NUQ_TimeTableReceiver
 {
     Q_OBJECT
@@ -43,7 +32,7 @@ public:
     // orders of the book, the current one first; the request key, 0 when
     // nothing was sent.
     using FreeTimeSender =
-        std::function<std::int32_t(TABook &orders, const OptimizeFreeTimeQuery &query)>;
+        std::function<std::int32_t(TABook &orders, const NUQ_TimeTableQuery &query)>;
 
     explicit TKT_OptimizeForm(QWidget *owner = nullptr);
     ~TKT_OptimizeForm() override;
@@ -111,7 +100,8 @@ public:
     QLabel *CountPanel = nullptr;
     TKT_OptimizeOrdersModel *Model = nullptr;
 
-    // The request seam; empty: nothing is sent (see the constructor).
+    // The free-time request; the main window's by default (a test may watch
+    // or refuse it).
     FreeTimeSender SendRequest;
 
 protected:

@@ -188,7 +188,9 @@ TEST_F(CreateMasterTest, AreaCheckReportsAndNeverHangs)
             Form->StartAreaCheck();
         if (c.pointNotFound) {
             EXPECT_TRUE(Form->IsProcessing());
-            Form->AreaPointNotFound();
+            Form->AreaPointNotFound(c.areaKey + 1); // another search's notice
+            EXPECT_TRUE(Form->IsProcessing());
+            Form->AreaPointNotFound(c.areaKey);
         }
         EXPECT_FALSE(Form->IsProcessing());
         ASSERT_EQ(Boxes.size(), 1);

@@ -47,6 +47,9 @@ protected:
         Selected.Add(Order(3, "Hold", 1, -96.80, 5));
         Selected.Add(Order(4, "Scheduled", 1, -96.90, 6));
         Selected.OnPost = [this](TABook &book, int code) {
+            // Only the order being saved goes out: the others would be
+            // marked as being saved too.
+            EXPECT_EQ(book.Count(), 1);
             for (int i = 0; i < book.Count(); ++i) {
                 if (book[i]->GetUpdates().Count() == 0)
                     continue;
@@ -62,7 +65,7 @@ protected:
             return ++Key;
         };
         Form = new TKT_OptimizeForm(nullptr);
-        Form->SendRequest = [this](TABook &book, const OptimizeFreeTimeQuery &query) {
+        Form->SendRequest = [this](TABook &book, const NUQ_TimeTableQuery &query) {
             QStringList ids;
             for (int i = 0; i < book.Count(); ++i)
                 ids << QString::number(book[i]->GetValue(1));
@@ -103,7 +106,7 @@ protected:
     TABook Selected;
     TKT_OptimizeForm *Form = nullptr;
     QStringList Requests, Saves, Boxes;
-    std::vector<OptimizeFreeTimeQuery> Queries;
+    std::vector<NUQ_TimeTableQuery> Queries;
     std::vector<int> Codes;
     std::int32_t Key = 100;
     bool FailRequests = false;
@@ -135,7 +138,7 @@ TEST_F(OptimizeFormTest, RunsEveryEligibleOrderInRouteOrder)
     EXPECT_EQ(Queries[0].StaffId, 0);
     EXPECT_EQ(Queries[0].AreaId, 1);
     EXPECT_EQ(Queries[0].StaffCount, 100);
-    EXPECT_EQ(Queries[0].Flags, 3);
+    EXPECT_EQ(Queries[0].Options, 3);
     EXPECT_EQ(Text(0, 1), "Analysis...");
     Answer(7);
     ASSERT_EQ(Saves.size(), 1);
@@ -178,7 +181,7 @@ TEST_F(OptimizeFormTest, FixedPersonnelAndOptionsDecideWhoTakesPart)
     EXPECT_EQ(Queries[0].StaffId, 5); // the first order's person
     // The staff count 1 disables the flags, but their ticks still count.
     EXPECT_FALSE(Form->cbTTWLevel->isEnabled());
-    EXPECT_EQ(Queries[0].Flags, 3);
+    EXPECT_EQ(Queries[0].Options, 3);
 }
 
 TEST_F(OptimizeFormTest, AFailedRequestEndsTheRunAndStopInterrupts)

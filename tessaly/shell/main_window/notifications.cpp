@@ -186,7 +186,7 @@ void TOrvCMainForm::ReadGeoFailure(const _MessHeader &header, const NUQ_AdminNot
         // check reports from the record instead of waiting for ever.
         if (auto *master =
                 ModalForms ? dynamic_cast<TKT_CreateMasterFrm *>(ModalForms->Top()) : nullptr)
-            master->AreaPointNotFound();
+            master->AreaPointNotFound(header.RequestNumber);
         return;
     }
     if (notify.GetParamCount() < 1)

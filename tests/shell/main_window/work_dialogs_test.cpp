@@ -1,20 +1,24 @@
-// The work dialogs against the test server: a new customer made and
-// published, a failed insert, and an order's items package edited and saved.
+// The work dialogs against the test server: a new customer made, checked for
+// its area and published, an untouched one discarded, a failed insert, an
+// order's items package edited and saved, and selected orders optimised.
 
 #include "online_fixture.h"
 
 #include "platform/widgets/message_box.h"
-#include "support/free_time_request.h"
 #include "tessaly/cache/local_queries.h"
 #include "tessaly/cache/record_filling.h"
 #include "tessaly/common/string_list.h"
 #include "tessaly/model/items_package.h"
+#include "tessaly/widgets/editor_field.h"
 #include "tessaly/widgets/main_window_services.h"
+#include "tessaly/widgets/property_grid.h"
+#include "tessaly/work/auto_find_form.h"
 #include "tessaly/work/create_master_form.h"
 #include "tessaly/work/items_form.h"
 #include "tessaly/work/optimize_form.h"
 #include "tessaly/work/optimize_orders_model.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -146,6 +150,47 @@ TEST_F(WorkDialogsTest, ItemsOkSavesTheBytesAndCompletesAShippedOrder)
     EXPECT_EQ(saves, 1);
 }
 
+TEST_F(WorkDialogsTest, AnItemIdPickedThroughFastFindFillsTheRow)
+{
+    StartPeer();
+    OnlineWithOrders();
+    ServerBlob(5, Package({{{"item_no", "NQI-1"}, {"item_price", "1"}, {"items_qord", "2"}}}));
+    TABook book;
+    OrderBook(book, 5);
+    QPointer<TKT_ItemsForm> form = NUQ_ShowItemsEditor(window.get(), &book, 12);
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->Package.Count(), 1);
+    form->SetCurrentRow(0);
+    TNUQEditorField *number = form->Editor->Fields.FindByName("item_no");
+    ASSERT_TRUE(number);
+    number->EditText = "NQI-3";
+    bool accepted = true;
+    form->EditorFieldChanged(form->Editor, number, accepted);
+    EXPECT_FALSE(accepted); // the row changes only when an item is applied
+
+    QPointer<TKT_AutoFindForm> find;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<TKT_AutoFindForm *>(w))
+            find = f;
+    ASSERT_TRUE(find);
+    ASSERT_TRUE(WaitFor([&] { return !find->IsProcessing(); }));
+    ASSERT_EQ(find->btSave->text(), "Apply");
+    find->btSave->click();
+    ASSERT_TRUE(WaitFor([&] { return find.isNull(); }));
+
+    const QJsonObject item = Record("disp_item", 3);
+    const TNUQ_Item *row = form->Package[0];
+    ASSERT_TRUE(row->FindField("item_no") && row->FindField("item_name") &&
+                row->FindField("item_id"));
+    EXPECT_EQ(row->FindField("item_no")->value, "NQI-3");
+    EXPECT_EQ(QString::fromStdString(row->FindField("item_name")->value),
+              item["item_name"].toString());
+    EXPECT_EQ(row->FindField("item_id")->value, "3");
+    EXPECT_EQ(form->grItems->model()->index(0, 0).data().toString(), "NQI-3");
+    EXPECT_EQ(form->StatusText->text(), "Modified");
+    delete form.data();
+}
+
 TEST_F(WorkDialogsTest, AHostileBlobOpensAnEmptyPackage)
 {
     StartPeer();
@@ -190,6 +235,58 @@ TEST_F(WorkDialogsTest, NewCustomerIsCreatedAndPublished)
     form->close();
 }
 
+TEST_F(WorkDialogsTest, AKnownCityGivesTheNewCustomerItsArea)
+{
+    StartPeer();
+    ASSERT_TRUE(ConnectAndLoad());
+    QPointer<TKT_CreateMasterFrm> form = NUQ_ShowCreateMaster(window.get(), nullptr, "disp_cust");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(WaitFor([&] { return form->RecordId != 0 && !form->IsProcessing(); }));
+    const int id = form->RecordId;
+    // The address as the editor stores it: saved at once, into the cache too.
+    TABookItem *record = form->RecordBook.Last();
+    ASSERT_TRUE(record);
+    record->AddUpdate("country", "USA");
+    record->AddUpdate("state", "TX");
+    record->AddUpdate("city", "Houston");
+    ASSERT_NE(form->RecordBook.DoPost(101), 0);
+    form->RecordBook.ClearUpdates();
+    ASSERT_TRUE(WaitFor([&] { return Record("disp_cust", id)["city"].toString() == "Houston"; }));
+
+    form->EditorChanged();
+    form->btSaveItemClick();
+    ASSERT_TRUE(WaitFor([&] { return !form->IsProcessing(); }));
+    EXPECT_GT(Record("disp_cust", id)["area_id"].toInt(), 0);
+    EXPECT_TRUE(WaitFor([&] {
+        return CacheValue("select area_id from disp_cust where JUBNETRECORDID=" +
+                          QByteArray::number(id)) ==
+               QString::number(Record("disp_cust", id)["area_id"].toInt());
+    }));
+    EXPECT_EQ(form->StatusText->text(), "Saved");
+    EXPECT_TRUE(boxes.filter("Area checking|").isEmpty()) << boxes.join("\n").toStdString();
+    form->close();
+}
+
+TEST_F(WorkDialogsTest, AnUntouchedNewRecordIsDeletedOnClose)
+{
+    StartPeer();
+    ASSERT_TRUE(ConnectAndLoad());
+    boxes.clear();
+    QPointer<TKT_CreateMasterFrm> form = NUQ_ShowCreateMaster(window.get(), nullptr, "disp_cust");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(WaitFor([&] { return form->RecordId != 0 && !form->IsProcessing(); }));
+    const int id = form->RecordId;
+    ASSERT_TRUE(peer.Command(QStringLiteral("record disp_cust %1").arg(id)).startsWith("OK"));
+    form->close();
+    EXPECT_TRUE(WaitFor([&] {
+        return !peer.Command(QStringLiteral("record disp_cust %1").arg(id)).startsWith("OK");
+    }));
+    EXPECT_TRUE(
+        CacheValue("select count(*) from disp_cust where JUBNETRECORDID=" + QByteArray::number(id))
+            .startsWith("0"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString(); // nothing asked
+}
+
 TEST_F(WorkDialogsTest, AFailedInsertStopsWithTheWarning)
 {
     StartPeer({QStringLiteral("--fault"), QStringLiteral("fail=10 No more numbers")});
@@ -212,11 +309,13 @@ TEST_F(WorkDialogsTest, OptimiseReservesEachOrderOnceAndStopInterrupts)
     AreaOrders(book, 5);
     QPointer<TKT_OptimizeForm> dialog = window->ShowOptimization(&book, 5);
     ASSERT_TRUE(dialog);
-    dialog->SendRequest = test_support::SendFreeTimeRequest;
     const int completed = static_cast<int>(book.Last()->GetValue(1));
     ASSERT_TRUE(dialog->Start());
+    // The schedule map's route requests wait while the run works.
+    EXPECT_TRUE(window->TripsRefreshSuspended);
     ASSERT_TRUE(WaitFor([&] { return !boxes.filter("Optimization|").isEmpty(); }));
     EXPECT_EQ(dialog->Model->CountCode(RowDone), 5);
+    EXPECT_FALSE(window->TripsRefreshSuspended);
 
     // One free-time request per order, listing it and the eligible orders
     // after it; never the Completed one.
@@ -262,8 +361,10 @@ TEST_F(WorkDialogsTest, OptimiseReservesEachOrderOnceAndStopInterrupts)
     dialog->RefreshGrid();
     ASSERT_TRUE(dialog->Start());
     ASSERT_TRUE(WaitFor([&] { return dialog->IsProcessing() && dialog->GetRequestKey() != 0; }));
+    EXPECT_TRUE(window->TripsRefreshSuspended);
     dialog->btSaveClick();
     EXPECT_FALSE(dialog->IsProcessing());
     EXPECT_EQ(dialog->StatusText->text(), "Interrupted");
+    EXPECT_FALSE(window->TripsRefreshSuspended);
     dialog->close();
 }
