@@ -294,9 +294,11 @@ void TOrvCMainForm::ApplyPagesViewMode()
                                            : QString());
     for (int i = 0; i < OrdMapPages->count(); ++i) {
         QWidget *page = OrdMapPages->widget(i);
-        OrdMapPages->setTabToolTip(i, QString());
-        OrdMapPages->setTabText(i,
-                                PagesViewMode == 1 ? QString() : page->property("hint").toString());
+        // Icon-only tabs are narrow: the tab under the mouse shows its page's
+        // hint; with captions there is no hint.
+        const QString hint = page->property("hint").toString();
+        OrdMapPages->setTabToolTip(i, PagesViewMode == 1 ? hint : QString());
+        OrdMapPages->setTabText(i, PagesViewMode == 1 ? QString() : hint);
         OrdMapPages->setTabIcon(i, PagesViewMode == 2 ? QIcon()
                                                       : page->property("icon").value<QIcon>());
     }

@@ -172,9 +172,11 @@ TEST_F(MainWindowTest, PageTabModesAndSelectPageBounds)
         EXPECT_EQ(w.OrdMapPages->tabText(i), QString());
         EXPECT_FALSE(w.OrdMapPages->tabIcon(i).isNull());
     }
+    EXPECT_EQ(w.OrdMapPages->tabToolTip(1), QStringLiteral("Schedule"));
     w.PagesViewMode = 2;
     w.ApplyPagesViewMode();
     EXPECT_EQ(w.OrdMapPages->tabText(1), QStringLiteral("Schedule"));
+    EXPECT_EQ(w.OrdMapPages->tabToolTip(1), QString());
     EXPECT_TRUE(w.OrdMapPages->tabIcon(1).isNull());
 
     w.SelectPage(w.OrdMapPages, 2);
