@@ -100,7 +100,9 @@ void TOrvCMainForm::OrdersGridDrawColumnCell(const ASDMGridView &grid, TGridKind
                                              int column)
 {
     QTableView *view = grid.View();
-    if (!view || !view->isEnabled())
+    // A grid switched off draws nothing; one that is off only because a
+    // dialog holds its window keeps showing its rows.
+    if (!view || !view->isEnabledTo(view->window()))
         return;
     const GridRowRecord record(grid, row);
     TGridCellInput input;

@@ -1,0 +1,52 @@
+// Drawing the data grids' cells: what a grid shows while a dialog holds its
+// window, and while the grid itself is switched off.
+
+#include "online_fixture.h"
+
+#include "tessaly/widgets/data_grid_view.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTableView>
+
+namespace {
+
+// The cell (0, column) drawn into a blank picture; true when anything was
+// drawn.
+bool DrawsSomething(TOrvCMainForm &w, int column)
+{
+    ASDMGridView *orders = w.GridAdapterOf(w.OrdersGrid);
+    QImage picture(120, 20, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        w.OrdersGridDrawColumnCell(*orders, TGridKind::Orders, painter, picture.rect(), 0, column);
+    }
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(picture.pixel(x, y)) != 0)
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(OnlineTest, AGridKeepsItsRowsWhileADialogHoldsItsWindowButNotWhenSwitchedOff)
+{
+    StartPeer();
+    OnlineWithOrders();
+    TOrvCMainForm &w = *window;
+    ASSERT_TRUE(WaitFor([&] { return w.OrdersGrid->model()->rowCount() > 0; }));
+    const int status = 2;
+    EXPECT_TRUE(DrawsSomething(w, status));
+
+    // A dialog disables the window (and so every control in it).
+    w.setEnabled(false);
+    EXPECT_TRUE(DrawsSomething(w, status));
+    w.setEnabled(true);
+
+    // The grid itself switched off (no session) shows nothing.
+    w.OrdersGrid->setEnabled(false);
+    EXPECT_FALSE(DrawsSomething(w, status));
+    w.OrdersGrid->setEnabled(true);
+}
