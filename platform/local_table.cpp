@@ -101,6 +101,7 @@ void LocalTable::Open()
     }
     insertSql_ = "INSERT INTO " + schema_->sqlName + " (" + columns + ") VALUES (" + places + ")";
     insert_ = nullptr;
+    updateSqls_.clear();
     try {
         BuildOrder();
     } catch (...) {

@@ -135,6 +135,14 @@ public:
     // call), without the edit buffer. The cursor stays where it is and finds
     // the record after its next move. Throws LocalDbError.
     void InsertRecord(const std::vector<LocalRawValue> &values);
+    // Writes the fields of `columns` of the record whose integer field
+    // `keyField` (unique) holds `key` straight from `values` (one per field,
+    // as in InsertRecord; only those of `columns` are read), without the
+    // edit buffer or a cursor move. All the values are written or none.
+    // False when no record holds the key. The current record is read again
+    // when it is the one written. Throws LocalDbError.
+    bool UpdateRecord(int keyField, qint64 key, const std::vector<int> &columns,
+                      const std::vector<LocalRawValue> &values);
     // Called after every successful Post; empty to detach.
     ScrollEvent AfterPost;
 
@@ -179,6 +187,9 @@ private:
     qint64 WriteRecord(qint64 rowId, const std::vector<bool> &mask,
                        const std::vector<QVariant> &values);
     void BindField(LocalStatement &statement, int position, int field, const QVariant &value);
+    // Binds a raw value of a field (the table's rules: an empty text or blob
+    // is NULL); its bytes must live until the statement is reset.
+    void BindRaw(LocalStatement &statement, int position, size_t field, const LocalRawValue &value);
     // Marks a field assigned in the current edit, keeping its old value for Cancel.
     void NoteAssigned(size_t field);
     // The key look-up of the current index for one pattern of null key values
@@ -226,6 +237,15 @@ private:
     QByteArray selectByRowId_;
     QByteArray insertSql_;
     LocalStatement *insert_ = nullptr; // the database's statement of insertSql_
+    // The UPDATE of UpdateRecord per key field and written fields, built
+    // once each; emptied with insertSql_.
+    struct UpdateSql
+    {
+        int keyField = -1;
+        std::vector<int> columns;
+        QByteArray sql;
+    };
+    std::vector<UpdateSql> updateSqls_;
     // Key look-ups built so far; emptied whenever indexes_ is read again.
     std::vector<KeyLookup> keyLookups_;
 };

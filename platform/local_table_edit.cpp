@@ -204,39 +204,9 @@ void LocalTable::InsertRecord(const std::vector<LocalRawValue> &values)
     if (!insert_) {
         insert_ = &db_->CachedStatement(insertSql_);
     }
-    sqlite3_stmt *handle = insert_->Handle();
     insert_->Reset();
     for (size_t i = 0; i < fields_.size(); ++i) {
-        const LocalRawValue &value = values[i];
-        const int position = static_cast<int>(i) + 1;
-        int rc = SQLITE_OK;
-        switch (value.kind) {
-        case LocalRawValue::Kind::Null:
-            rc = sqlite3_bind_null(handle, position);
-            break;
-        case LocalRawValue::Kind::Integer:
-            rc = sqlite3_bind_int64(handle, position, value.integer);
-            break;
-        case LocalRawValue::Kind::Float:
-            rc = sqlite3_bind_double(handle, position, value.number);
-            break;
-        case LocalRawValue::Kind::Bytes:
-            // The table's rule: an empty text or blob is stored as NULL.
-            if (value.size <= 0) {
-                rc = sqlite3_bind_null(handle, position);
-            } else if (fields_[i].type == LocalFieldType::Blob) {
-                rc = sqlite3_bind_blob(handle, position, value.bytes, static_cast<int>(value.size),
-                                       SQLITE_STATIC);
-            } else {
-                rc = sqlite3_bind_text(handle, position, value.bytes, static_cast<int>(value.size),
-                                       SQLITE_STATIC);
-            }
-            break;
-        }
-        if (rc != SQLITE_OK) {
-            insert_->Reset();
-            throw LocalDbError(sqlite3_errstr(rc));
-        }
+        BindRaw(*insert_, static_cast<int>(i) + 1, i, values[i]);
     }
     // Every field is bound again before each step, so the borrowed bytes
     // left bound after it are never read.
@@ -245,6 +215,107 @@ void LocalTable::InsertRecord(const std::vector<LocalRawValue> &values)
     orderStale_ = true;
     rowKnown_ = false;
     NotifyRowsReset();
+}
+
+void LocalTable::BindRaw(LocalStatement &statement, int position, size_t field,
+                         const LocalRawValue &value)
+{
+    sqlite3_stmt *handle = statement.Handle();
+    int rc = SQLITE_OK;
+    switch (value.kind) {
+    case LocalRawValue::Kind::Null:
+        rc = sqlite3_bind_null(handle, position);
+        break;
+    case LocalRawValue::Kind::Integer:
+        rc = sqlite3_bind_int64(handle, position, value.integer);
+        break;
+    case LocalRawValue::Kind::Float:
+        rc = sqlite3_bind_double(handle, position, value.number);
+        break;
+    case LocalRawValue::Kind::Bytes:
+        // The table's rule: an empty text or blob is stored as NULL.
+        if (value.size <= 0) {
+            rc = sqlite3_bind_null(handle, position);
+        } else if (fields_[field].type == LocalFieldType::Blob) {
+            rc = sqlite3_bind_blob(handle, position, value.bytes, static_cast<int>(value.size),
+                                   SQLITE_STATIC);
+        } else {
+            rc = sqlite3_bind_text(handle, position, value.bytes, static_cast<int>(value.size),
+                                   SQLITE_STATIC);
+        }
+        break;
+    }
+    if (rc != SQLITE_OK) {
+        statement.Reset();
+        throw LocalDbError(sqlite3_errstr(rc));
+    }
+}
+
+bool LocalTable::UpdateRecord(int keyField, qint64 key, const std::vector<int> &columns,
+                              const std::vector<LocalRawValue> &values)
+{
+    RequireOpen();
+    if (schema_->readOnly) {
+        throw LocalDbError("Cannot modify a read-only dataset");
+    }
+    if (values.size() != fields_.size() || keyField < 0 || keyField >= FieldCount()) {
+        throw LocalDbError("A record of table " + tableName_.toStdString() + " takes " +
+                           std::to_string(fields_.size()) + " values");
+    }
+    if (columns.empty()) {
+        return true;
+    }
+    CheckBrowseMode();
+    db_->FlushPendingPosts();
+    const UpdateSql *known = nullptr;
+    for (const UpdateSql &each : updateSqls_) {
+        if (each.keyField == keyField && each.columns == columns) {
+            known = &each;
+            break;
+        }
+    }
+    if (!known) {
+        UpdateSql made{keyField, columns, "UPDATE " + schema_->sqlName + " SET "};
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const int column = columns[i];
+            if (column < 0 || column >= FieldCount()) {
+                throw LocalDbError("Field index " + std::to_string(column) + " out of range");
+            }
+            made.sql += (i == 0 ? "" : ", ") +
+                        LocalQuoteName(fields_[static_cast<size_t>(column)].name) + " = ?" +
+                        QByteArray::number(static_cast<qsizetype>(i) + 1);
+        }
+        made.sql += " WHERE " + LocalQuoteName(fields_[static_cast<size_t>(keyField)].name) +
+                    " = ?" + QByteArray::number(static_cast<qsizetype>(columns.size()) + 1);
+        if (updateSqls_.size() >= 32) {
+            updateSqls_.clear(); // a few field lists are usual; never an endless one
+        }
+        updateSqls_.push_back(std::move(made));
+        known = &updateSqls_.back();
+    }
+    // Kept prepared by the database: a set writes the same fields of many
+    // records.
+    LocalStatement &update = db_->CachedStatement(known->sql);
+    update.Reset();
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const auto column = static_cast<size_t>(columns[i]);
+        BindRaw(update, static_cast<int>(i) + 1, column, values[column]);
+    }
+    update.BindValue(static_cast<int>(columns.size()) + 1, key);
+    // The borrowed bytes left bound are never read: every field is bound
+    // again before the next step.
+    update.Step();
+    update.Reset();
+    if (sqlite3_changes(db_->Handle()) == 0) {
+        return false;
+    }
+    const QVariant &current =
+        current_.size() == fields_.size() ? current_[static_cast<size_t>(keyField)] : QVariant();
+    if (rowId_ != 0 && !current.isNull() && current.toLongLong() == key &&
+        !ReadRow(rowId_, current_)) {
+        current_.assign(fields_.size(), QVariant());
+    }
+    return true;
 }
 
 void LocalTable::Cancel()

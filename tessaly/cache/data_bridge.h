@@ -162,12 +162,22 @@ private:
     void AppendRecord(std::int32_t recordId, const char *area, std::int64_t from, std::int64_t to);
     // Writes the entries [from, to) of a set's entry area, all of one record,
     // as one edit: of the record the table holds when `present`, otherwise of
-    // a new one. False, with the edit cancelled and the failure reported,
-    // when a value or the write fails.
+    // a new one. Without an OnRecordUpdate handler the record is written in
+    // one statement instead, with no edit buffer or cursor move. False, with
+    // the edit cancelled and the failure reported, when a value or the write
+    // fails; nothing of the record is written then.
     bool WriteRecord(std::int32_t recordId, const char *area, std::int64_t from, std::int64_t to,
                      bool present);
-    // The values of the record AppendRecord writes, kept for the next one.
+    // Reads the entries [from, to) of one record into AppendValues (the
+    // record id first, over_d_ex of an order from its appointment), and into
+    // `columns`, when given, the fields they assign in the order first
+    // assigned. Throws platform::LocalDbError as SetFieldValue does.
+    void ReadRecordValues(std::int32_t recordId, const char *area, std::int64_t from,
+                          std::int64_t to, std::vector<int> *columns);
+    // The values of the record AppendRecord or WriteRecord writes and the
+    // fields WriteRecord updates, kept for the next one.
     std::vector<platform::LocalRawValue> AppendValues;
+    std::vector<int> UpdateColumns;
 
     // Keeps SelectedIds in step with Selection's add and delete events.
     void WatchSelection();

@@ -176,6 +176,19 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set)
 
 bool ASDMBridge::WriteEntries(const char *area, std::int64_t length)
 {
+    // Records the table holds are written without moving the edit table
+    // when no handler watches them; it is left on the last of them once, as
+    // if each had been edited through it.
+    std::int32_t lastUpdated = 0;
+    const auto leave = [&](bool result) {
+        try {
+            if (lastUpdated != 0)
+                LocateRecord(lastUpdated);
+        } catch (const std::exception &) {
+            // Where the cursor rests is no part of the write.
+        }
+        return result;
+    };
     platform::LocalTable *table = EditTable.get();
     sqlite3 *handle = table->Database()->Handle();
     static const QByteArray idField(RecordIdField);
@@ -240,7 +253,7 @@ bool ASDMBridge::WriteEntries(const char *area, std::int64_t length)
                 continue;
             table = GetEditTable(); // the idle timer or a session close may have freed it
             if (!table)
-                return false;
+                return leave(false);
             if (table->DeferredPost())
                 table->SetDeferredPost(false);
             if (sqlite3_total_changes64(handle) != knownChanges) {
@@ -248,9 +261,11 @@ bool ASDMBridge::WriteEntries(const char *area, std::int64_t length)
                 knownChanges = sqlite3_total_changes64(handle);
             }
             const std::int64_t before = knownChanges;
-            if (!WriteRecord(run.recordId, area, run.from, run.to,
-                             present.count(run.recordId) != 0))
-                return false;
+            const bool held = present.count(run.recordId) != 0;
+            if (held && !OnRecordUpdate)
+                lastUpdated = run.recordId;
+            if (!WriteRecord(run.recordId, area, run.from, run.to, held))
+                return leave(false);
             if (repeated)
                 present.insert(run.recordId); // a later run of it edits it
             // One row changed is the record's own write; anything more was
@@ -259,9 +274,9 @@ bool ASDMBridge::WriteEntries(const char *area, std::int64_t length)
             knownChanges = after - before == 1 ? after : -1;
         }
         if (malformed)
-            return false;
+            return leave(false);
     }
-    return true;
+    return leave(true);
 }
 
 bool ASDMBridge::WriteRecord(std::int32_t recordId, const char *area, std::int64_t from,
@@ -274,10 +289,19 @@ bool ASDMBridge::WriteRecord(std::int32_t recordId, const char *area, std::int64
                              EditTable->State() == platform::LocalDataSetState::Insert);
     };
     try {
-        // A new record that no handler watches goes straight into the table,
-        // without the edit buffer.
-        if (!present && !OnRecordUpdate) {
-            AppendRecord(recordId, area, from, to);
+        // A record that no handler watches goes straight into the table,
+        // without the edit buffer: a new one as one INSERT, one it holds as
+        // one UPDATE of the fields the entries name (or an INSERT when it
+        // has gone meanwhile, as the edit would do).
+        if (!OnRecordUpdate) {
+            if (!present) {
+                AppendRecord(recordId, area, from, to);
+                return true;
+            }
+            std::vector<int> &columns = UpdateColumns;
+            ReadRecordValues(recordId, area, from, to, &columns);
+            if (!table->UpdateRecord(0, recordId, columns, AppendValues))
+                table->InsertRecord(AppendValues);
             return true;
         }
         if (present && table->FindKey({static_cast<qlonglong>(recordId)})) {
@@ -431,18 +455,24 @@ void ASDMBridge::SetFieldValue(int column, const char *bytes, std::int32_t lengt
         OnRecordUpdate(*this);
 }
 
-void ASDMBridge::AppendRecord(std::int32_t recordId, const char *area, std::int64_t from,
-                              std::int64_t to)
+void ASDMBridge::ReadRecordValues(std::int32_t recordId, const char *area, std::int64_t from,
+                                  std::int64_t to, std::vector<int> *columns)
 {
     platform::LocalTable *table = EditTable.get();
     const std::vector<platform::LocalFieldDef> &fields = table->Fields();
     const int count = table->FieldCount();
-    // Texts borrow the packet's bytes: the record is written before this
-    // returns. The vector is kept only for its room.
+    // Texts borrow the packet's bytes: the record is written before they go.
+    // The vector is kept only for its room.
     std::vector<platform::LocalRawValue> &values = AppendValues;
     values.assign(static_cast<std::size_t>(count), platform::LocalRawValue());
     values[0].kind = platform::LocalRawValue::Kind::Integer;
     values[0].integer = recordId;
+    if (columns)
+        columns->clear();
+    const auto assigned = [columns](int column) {
+        if (columns && std::find(columns->begin(), columns->end(), column) == columns->end())
+            columns->push_back(column);
+    };
     const bool orders = TableName == "disp_order";
     for (std::int64_t at = from; at < to;) {
         // In 64 bits: the last int32 index has no column after the record id.
@@ -457,6 +487,7 @@ void ASDMBridge::AppendRecord(std::int32_t recordId, const char *area, std::int6
                                          " is outside table '" + TableName + "'");
         const platform::LocalFieldDef &field = fields[static_cast<std::size_t>(column)];
         ReceivedRawValue(field, bytes, length, values[static_cast<std::size_t>(column)]);
+        assigned(static_cast<int>(column));
         if (orders && IsAppointment(field)) {
             static const QByteArray overDueField("over_d_ex");
             try {
@@ -466,12 +497,19 @@ void ASDMBridge::AppendRecord(std::int32_t recordId, const char *area, std::int6
                 platform::LocalRawValue &days = values[static_cast<std::size_t>(overDue)];
                 days.kind = platform::LocalRawValue::Kind::Integer;
                 days.integer = OverDueDays(bytes, length);
+                assigned(overDue);
             } catch (const std::exception &) {
                 AReportCaught("ASDMBridge::SetOverDue");
             }
         }
     }
-    table->InsertRecord(values);
+}
+
+void ASDMBridge::AppendRecord(std::int32_t recordId, const char *area, std::int64_t from,
+                              std::int64_t to)
+{
+    ReadRecordValues(recordId, area, from, to, nullptr);
+    EditTable->InsertRecord(AppendValues);
 }
 
 void ASDMBridge::SetOverDue(const char *bytes, std::int32_t length)

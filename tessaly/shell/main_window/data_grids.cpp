@@ -81,7 +81,11 @@ void TOrvCMainForm::InitDataGrids()
     }
     for (int i = 0; i < DataModule->Bridges.Count(); ++i) {
         ASDMBridge *bridge = DataModule->Bridges[i];
-        bridge->OnRecordUpdate = [this](ASDMBridge &b) { DataModuleOnRecordUpdate(b); };
+        // Only the rounds' values are watched as they are written (they feed
+        // the schedule map's trips); the other tables are written without the
+        // edit buffer, which a set of thousands of records makes far cheaper.
+        if (bridge->TableName == "disp_round")
+            bridge->OnRecordUpdate = [this](ASDMBridge &b) { DataModuleOnRecordUpdate(b); };
         bridge->OnCursorChange = [this](ASDMBridge &b) { DataModuleOnCursorChange(b); };
         bridge->OnDataRefresh = [this](ASDMBridge &b) { DataModuleOnDataRefresh(b); };
     }
