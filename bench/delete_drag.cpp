@@ -37,6 +37,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -147,24 +148,34 @@ struct OnlineOrders
     std::string error;
 };
 
+// Times the Delete command on the selection, up to the grid repainted; the
+// orders are made ready untimed before each run and the replies settle
+// untimed after it.
+void TimeDelete(benchmark::State &state, OnlineOrders &f, const std::function<void()> &prepare)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepare();
+        state.ResumeTiming();
+        const int n = f.window->DeleteSelected(f.orders->Selection, 101);
+        f.Repaint();
+        state.PauseTiming();
+        if (n == 0)
+            state.SkipWithError("nothing was sent");
+        f.Settle();
+        state.ResumeTiming();
+    }
+}
+
 void BM_MarkDeleted(benchmark::State &state)
 {
     OnlineOrders *f = bench_support::SharedFixture<OnlineOrders>(state);
     if (!f)
         return;
-    for (auto _ : state) {
-        state.PauseTiming();
+    TimeDelete(state, *f, [f] {
         f->db->ExecSql("update disp_order set status = 'Ordered'");
         f->Select("Ordered", OrderCount);
-        state.ResumeTiming();
-        const int n = f->window->DeleteSelected(f->orders->Selection, 101);
-        f->Repaint();
-        state.PauseTiming();
-        if (n == 0)
-            state.SkipWithError("nothing was sent");
-        f->Settle();
-        state.ResumeTiming();
-    }
+    });
 }
 BENCHMARK(BM_MarkDeleted)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -249,18 +260,7 @@ void BM_DeleteRecords(benchmark::State &state)
     OnlineOrders *f = bench_support::SharedFixture<OnlineOrders>(state);
     if (!f)
         return;
-    for (auto _ : state) {
-        state.PauseTiming();
-        f->Restore("Deleted");
-        state.ResumeTiming();
-        const int n = f->window->DeleteSelected(f->orders->Selection, 101);
-        f->Repaint();
-        state.PauseTiming();
-        if (n == 0)
-            state.SkipWithError("nothing was sent");
-        f->Settle();
-        state.ResumeTiming();
-    }
+    TimeDelete(state, *f, [f] { f->Restore("Deleted"); });
 }
 BENCHMARK(BM_DeleteRecords)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -6,6 +6,7 @@
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/common/global_error.h"
+#include "tessaly/common/sql_text.h"
 #include "tessaly/link/message_format.h"
 
 #include <QVariantList>
@@ -20,25 +21,14 @@ bool IsOrders(const std::string &table)
     return QByteArray::fromStdString(table).compare("disp_order", Qt::CaseInsensitive) == 0;
 }
 
-bool IsPlainName(const std::string &name)
-{
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '_';
-    });
-}
-
 // Runs one UPDATE of the marked rows (with the extra condition and values);
 // the rows changed or -1.
 int UpdateMarks(const std::string &table, const QByteArray &condition, const QVariantList &values)
 {
-    if (!IsPlainName(table))
+    if (!NUQ_IsPlainName(table))
         return -1;
     try {
-        const QString alias = DataModule && !DataModule->DatabaseName.isEmpty()
-                                  ? DataModule->DatabaseName
-                                  : QString::fromStdString(CacheAliasName);
-        const std::shared_ptr<platform::LocalDatabase> db = platform::LocalSession::Database(alias);
+        const std::shared_ptr<platform::LocalDatabase> db = NUQ_CacheDatabase();
         const QByteArray name = QByteArray::fromStdString(table);
         if (!db->TableExists(name))
             return -1;

@@ -1,7 +1,9 @@
 #include "tessaly/cache/data_module.h"
 
+#include "platform/local_session.h"
 #include "platform/local_table.h"
 #include "tessaly/cache/data_bridge.h"
+#include "tessaly/cache/global_vars.h"
 #include "tessaly/cache/record_set.h"
 #include "tessaly/common/global_error.h"
 
@@ -230,4 +232,12 @@ bool ASDMModule::RefreshTimerRunning() const
 bool ASDMModule::IdleTimerRunning() const
 {
     return IdleTimer->isActive();
+}
+
+std::shared_ptr<platform::LocalDatabase> NUQ_CacheDatabase()
+{
+    const QString alias = DataModule && !DataModule->DatabaseName.isEmpty()
+                              ? DataModule->DatabaseName
+                              : QString::fromStdString(CacheAliasName);
+    return platform::LocalSession::Database(alias);
 }

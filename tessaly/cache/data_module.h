@@ -25,6 +25,7 @@ class QTimer;
 class TABook;
 
 namespace platform {
+class LocalDatabase;
 class LocalDataSet;
 class LocalTable;
 } // namespace platform
@@ -106,3 +107,7 @@ public:
     std::function<void()> PumpMessages;
     int PauseGapMs = 5;
 };
+
+// The cache's database: the data module's, or the session's cache alias
+// while there is no module or it names none.
+std::shared_ptr<platform::LocalDatabase> NUQ_CacheDatabase();

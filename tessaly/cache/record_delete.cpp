@@ -6,22 +6,10 @@
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/cache/record_book.h"
 #include "tessaly/common/global_error.h"
+#include "tessaly/common/sql_text.h"
 
 #include <algorithm>
 #include <exception>
-
-namespace {
-
-// A table name goes into a command text only when it is a plain name.
-bool IsPlainName(const std::string &name)
-{
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '_';
-    });
-}
-
-} // namespace
 
 std::vector<std::int32_t> NUQ_BookRecordIds(const TABook &book)
 {
@@ -40,7 +28,7 @@ std::vector<std::string> NUQ_DeleteCommandTexts(const std::string &table,
                                                 int perCommand)
 {
     std::vector<std::string> texts;
-    if (!IsPlainName(table) || perCommand < 1)
+    if (!NUQ_IsPlainName(table) || perCommand < 1)
         return texts;
     std::string text;
     int conditions = 0;
@@ -63,13 +51,10 @@ std::vector<std::string> NUQ_DeleteCommandTexts(const std::string &table,
 
 bool NUQ_DeleteLocalRecords(const std::string &table, const std::vector<std::int32_t> &ids)
 {
-    if (!IsPlainName(table))
+    if (!NUQ_IsPlainName(table))
         return false;
     try {
-        const QString alias = DataModule && !DataModule->DatabaseName.isEmpty()
-                                  ? DataModule->DatabaseName
-                                  : QString::fromStdString(CacheAliasName);
-        const std::shared_ptr<platform::LocalDatabase> db = platform::LocalSession::Database(alias);
+        const std::shared_ptr<platform::LocalDatabase> db = NUQ_CacheDatabase();
         const QByteArray name = QByteArray::fromStdString(table);
         if (!db->TableExists(name))
             return false;

@@ -1,5 +1,7 @@
 #include "tessaly/common/sql_text.h"
 
+#include <algorithm>
+
 std::string NUQ_SqlSafeText(const std::string &text)
 {
     std::string safe = text;
@@ -24,4 +26,12 @@ std::string NUQ_QuoteSql(const std::string &text)
     }
     quoted += '\'';
     return quoted;
+}
+
+bool NUQ_IsPlainName(const std::string &name)
+{
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    });
 }

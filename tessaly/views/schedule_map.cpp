@@ -2,7 +2,6 @@
 
 #include "tessaly/common/global_error.h"
 #include "tessaly/model/schedule_cells.h"
-#include "tessaly/model/schedule_rows.h"
 #include "tessaly/views/end_move_form.h"
 
 #include <exception>
@@ -45,19 +44,24 @@ void TKT_ScheduleMap::FillData(int flags)
         InvalidateGrid();
 }
 
+ScheduleFilters TKT_ScheduleMap::CurrentFilters() const
+{
+    ScheduleFilters filters;
+    filters.Staff = GetStaffFilter();
+    filters.Area = GetAreaFilter();
+    filters.Type = GetTypeFilter();
+    filters.State = GetStateFilter();
+    filters.Days = GetDays();
+    filters.MainDate = FGetMainDate();
+    return filters;
+}
+
 void TKT_ScheduleMap::FillTimeMasks()
 {
     if (!IsActive())
         return;
     try {
-        ScheduleFilters filters;
-        filters.Staff = GetStaffFilter();
-        filters.Area = GetAreaFilter();
-        filters.Type = GetTypeFilter();
-        filters.State = GetStateFilter();
-        filters.Days = GetDays();
-        filters.MainDate = FGetMainDate();
-        const ScheduleRowsPlan plan = NUQ_PlanScheduleRows(filters);
+        const ScheduleRowsPlan plan = NUQ_PlanScheduleRows(CurrentFilters());
         Layout = static_cast<std::uint8_t>(plan.Layout);
         if (plan.Resize && (RowCount() != plan.RowCount || FixedRows() != plan.FixedRows)) {
             SetRowCount(plan.RowCount);
@@ -88,11 +92,7 @@ void TKT_ScheduleMap::FillOrderMatrix()
     if (!IsActive())
         return;
     try {
-        ScheduleFilters filters;
-        filters.Staff = GetStaffFilter();
-        filters.Area = GetAreaFilter();
-        filters.Type = GetTypeFilter();
-        filters.MainDate = FGetMainDate();
+        const ScheduleFilters filters = CurrentFilters();
         SchedulePlacement where;
         where.Layout = Layout;
         where.FixedRows = FixedRows();

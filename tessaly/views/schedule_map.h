@@ -12,6 +12,7 @@
 //
 // Main thread only.
 
+#include "tessaly/model/schedule_rows.h"
 #include "tessaly/views/custom_schedule_map.h"
 
 #include <cstdint>
@@ -49,4 +50,8 @@ protected:
     void FillData(int flags) override;
     void MoveSelectionsTo(int col, int row) override;
     bool SelectCell(int col, int row) override;
+
+private:
+    // The map's filters as the rows and orders fills read them.
+    ScheduleFilters CurrentFilters() const;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/widgets/message_box.h"
 #include "support/artefacts.h"
+#include "support/wait_for.h"
 #include "tessaly/cache/record_book.h"
 #include "tessaly/common/date_time.h"
 #include "tessaly/views/schedule_grid.h"
@@ -169,6 +170,5 @@ TEST_F(TimeTableFormTest, InvalidParametersSayWhyAndClose)
     QPointer<TKTTimeTableForm> form(new TKTTimeTableForm(nullptr, &book, QPixmap(), first, first));
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0], QStringLiteral("Error..|Invalid timetable parameter!|16"));
-    Settle();
-    EXPECT_TRUE(form.isNull()) << "the window closes itself";
+    EXPECT_TRUE(test_support::WaitFor([&] { return form.isNull(); })) << "the window closes itself";
 }

@@ -18,6 +18,7 @@
 #include "tessaly/shell/status_panels.h"
 #include "tessaly/views/geo_paint_box.h"
 #include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/data_grid_cell.h"
 #include "tessaly/widgets/data_grid_view.h"
 #include "tessaly/widgets/grid_cell_delegate.h"
 #include "tessaly/widgets/grid_cell_painter.h"
@@ -29,35 +30,6 @@
 #include <QTableView>
 
 #include <exception>
-
-namespace {
-
-// The fields of one row of a grid, read through its model.
-class GridRowRecord : public TGridRecord
-{
-public:
-    GridRowRecord(const ASDMGridView &grid, int row) : Grid(grid), Row(row) {}
-    QVariant Value(const QByteArray &field) const override { return Grid.RowValue(Row, field); }
-
-private:
-    const ASDMGridView &Grid;
-    int Row;
-};
-
-QPixmap GridImage(TGridCellLook::Icons list, int index)
-{
-    switch (list) {
-    case TGridCellLook::Icons::Cursors:
-        return NUQ_GetCursorImages().Pixmap(index);
-    case TGridCellLook::Icons::SmallImages:
-        return NUQ_GetSmallImages().Pixmap(index);
-    case TGridCellLook::Icons::None:
-        break;
-    }
-    return {};
-}
-
-} // namespace
 
 void TOrvCMainForm::InitDataGrids()
 {
@@ -108,21 +80,10 @@ void TOrvCMainForm::OrdersGridDrawColumnCell(const ASDMGridView &grid, TGridKind
     // dialog holds its window keeps showing its rows.
     if (!view || !view->isEnabledTo(view->window()))
         return;
-    const GridRowRecord record(grid, row);
-    TGridCellInput input;
-    input.Grid = kind;
-    const std::vector<TGridColumnDef> &columns = grid.ColumnTable();
-    if (column < 0 || static_cast<std::size_t>(column) >= columns.size())
-        return;
-    input.Field = columns[static_cast<std::size_t>(column)].Field;
-    input.Record = &record;
-    input.CellWidth = rect.width();
-    input.Focused = view->hasFocus();
-    if (const ASDMBridge *bridge = DataModule ? DataModule->BridgeByGrid(&grid) : nullptr) {
-        const QVariant id = record.Value(ASDMBridge::RecordIdField);
-        input.Selected = !id.isNull() && bridge->IsSelected(id.toLongLong());
-    }
-    NUQ_PaintGridCell(painter, rect, NUQ_GridCellLook(input), view->palette(), GridImage);
+    const ASDMBridge *bridge = DataModule ? DataModule->BridgeByGrid(&grid) : nullptr;
+    TGridCellLook look;
+    if (NUQ_DataGridCellLook(grid, kind, row, column, rect.width(), bridge, look))
+        NUQ_PaintGridCell(painter, rect, look, view->palette(), NUQ_DataGridImage);
 }
 
 void TOrvCMainForm::DataModuleOnRecordUpdate(ASDMBridge &bridge)

@@ -97,10 +97,7 @@ bool ApplyLocalChange(const TKT_SyncRequest &request)
         return false;
     std::string error;
     try {
-        const QString alias = DataModule->DatabaseName.isEmpty()
-                                  ? QString::fromStdString(CacheAliasName)
-                                  : DataModule->DatabaseName;
-        auto db = platform::LocalSession::Database(alias);
+        auto db = NUQ_CacheDatabase();
         if (platform::ExecAuthorizedStatement(*db, QByteArray::fromStdString(request.Table),
                                               QByteArray::fromStdString(request.Command), &error))
             return true;

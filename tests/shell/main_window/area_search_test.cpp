@@ -14,17 +14,7 @@ namespace {
 class AreaSearchOnlineTest : public OnlineTest
 {
 protected:
-    std::unique_ptr<TABook> Orders(std::vector<int> ids)
-    {
-        auto book = std::make_unique<TABook>();
-        book->SetTableName("disp_order");
-        for (const int id : ids) {
-            auto *item = new TABookItem;
-            item->SetValue(0, id);
-            book->Add(item);
-        }
-        return book;
-    }
+    std::unique_ptr<TABook> Orders(std::vector<int> ids) { return OrderIdsBook(ids); }
     int Area(int id)
     {
         return CacheValue("select area_id from disp_order where JUBNETRECORDID=" +

@@ -20,8 +20,6 @@
 #include "tessaly/link/resync_list.h"
 #include "tessaly/widgets/record_editor.h"
 
-#include <QProcess>
-
 namespace {
 
 class DeleteTest : public MainWindowTest
@@ -252,19 +250,8 @@ protected:
 TEST_F(DeleteOnlineTest, MarkingThenDeletingReachesTheServerAndOtherClients)
 {
     StartPeer();
-    QProcess watcher;
-    watcher.start(QStringLiteral("python3"),
-                  {QStringLiteral(TESSALY_SOURCE_DIR "/tests/peer/peerclient.py"),
-                   QStringLiteral("--watch"), QString::number(peer.port), QStringLiteral("viewer"),
-                   QStringLiteral("viewonly")});
-    QByteArray watched;
-    const auto watcherSaid = [&](const char *text) {
-        return WaitFor([&] {
-            watched += watcher.readAllStandardOutput();
-            return watched.contains(text);
-        });
-    };
-    ASSERT_TRUE(watcherSaid("CLIENT "));
+    PeerWatcher watcher(peer.port);
+    ASSERT_TRUE(watcher.Said("CLIENT "));
     OnlineWithOrders();
 
     // Live orders: marked "Deleted" by a save.
@@ -283,11 +270,9 @@ TEST_F(DeleteOnlineTest, MarkingThenDeletingReachesTheServerAndOtherClients)
     ASSERT_TRUE(WaitFor([&] { return window->PendingDeletes.empty(); }));
     EXPECT_TRUE(peer.Command(QStringLiteral("record disp_order 5")).startsWith("ERR"))
         << peer.Command(QStringLiteral("record disp_order 5")).toStdString();
-    ASSERT_TRUE(watcherSaid("DELETE"));
-    EXPECT_TRUE(watched.contains("JUBNETRECORDID='5' or JUBNETRECORDID='6'"))
-        << watched.toStdString();
-    watcher.kill();
-    watcher.waitForFinished(2000);
+    ASSERT_TRUE(watcher.Said("DELETE"));
+    EXPECT_TRUE(watcher.Seen().contains("JUBNETRECORDID='5' or JUBNETRECORDID='6'"))
+        << watcher.Seen().toStdString();
 }
 
 TEST_F(DeleteOnlineTest, ADeleteTheServerRefusesBringsTheRowsBack)

@@ -21,13 +21,7 @@ protected:
     // A book of the orders, filled from the cache as the grids fill theirs.
     std::unique_ptr<TABook> Orders(std::vector<int> ids)
     {
-        auto book = std::make_unique<TABook>();
-        book->SetTableName("disp_order");
-        for (const int id : ids) {
-            auto *item = new TABookItem;
-            item->SetValue(0, id);
-            book->Add(item);
-        }
+        std::unique_ptr<TABook> book = OrderIdsBook(ids);
         NUQ_RefreshBookItems(book.get());
         return book;
     }

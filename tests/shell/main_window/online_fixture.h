@@ -13,17 +13,20 @@
 #include "tessaly/cache/data_bridges.h"
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
+#include "tessaly/cache/record_book.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/session_globals.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,54 @@ inline QString CacheValue(const QByteArray &sql)
     query.SetDatabaseName(QString::fromStdString(CacheAliasName));
     query.Open(sql);
     return query.Eof() ? QString() : query.Value(0).toString();
+}
+
+// A second client of the test server that logs in as the viewer and prints
+// every message it receives (peerclient.py --watch); killed when it goes.
+class PeerWatcher
+{
+public:
+    explicit PeerWatcher(int port)
+    {
+        Process.start(QStringLiteral("python3"),
+                      {QStringLiteral(TESSALY_SOURCE_DIR "/tests/peer/peerclient.py"),
+                       QStringLiteral("--watch"), QString::number(port), QStringLiteral("viewer"),
+                       QStringLiteral("viewonly")});
+    }
+    ~PeerWatcher()
+    {
+        Process.kill();
+        Process.waitForFinished(2000);
+    }
+
+    // Waits until what the watcher printed so far holds `text`.
+    bool Said(const char *text)
+    {
+        return WaitFor([&] {
+            Printed += Process.readAllStandardOutput();
+            return Printed.contains(text);
+        });
+    }
+    QString Errors() { return QString::fromLocal8Bit(Process.readAllStandardError()); }
+    // All the watcher printed up to the last wait.
+    const QByteArray &Seen() const { return Printed; }
+
+private:
+    QProcess Process;
+    QByteArray Printed;
+};
+
+// A book of "disp_order" records holding only their ids.
+inline std::unique_ptr<TABook> OrderIdsBook(const std::vector<int> &ids)
+{
+    auto book = std::make_unique<TABook>();
+    book->SetTableName("disp_order");
+    for (const int id : ids) {
+        auto *item = new TABookItem;
+        item->SetValue(0, id);
+        book->Add(item);
+    }
+    return book;
 }
 
 class OnlineTest : public ::testing::Test, protected test_support::WindowHarness

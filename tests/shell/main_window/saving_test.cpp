@@ -12,7 +12,6 @@
 #include "tessaly/widgets/main_window_services.h"
 
 #include <QJsonDocument>
-#include <QProcess>
 
 namespace {
 
@@ -41,19 +40,8 @@ protected:
 TEST_F(SavingTest, ChangeReachesTheServerIsMarkedAndReachesOtherClients)
 {
     StartPeer();
-    QProcess watcher;
-    watcher.start(QStringLiteral("python3"),
-                  {QStringLiteral(TESSALY_SOURCE_DIR "/tests/peer/peerclient.py"),
-                   QStringLiteral("--watch"), QString::number(peer.port), QStringLiteral("viewer"),
-                   QStringLiteral("viewonly")});
-    QByteArray watched;
-    const auto watcherSaid = [&](const char *text) {
-        return WaitFor([&] {
-            watched += watcher.readAllStandardOutput();
-            return watched.contains(text);
-        });
-    };
-    ASSERT_TRUE(watcherSaid("CLIENT ")) << watcher.readAllStandardError().toStdString();
+    PeerWatcher watcher(peer.port);
+    ASSERT_TRUE(watcher.Said("CLIENT ")) << watcher.Errors().toStdString();
     OnlineWithOrders();
     const std::string newStatus = oldStatus == QLatin1String("Hold") ? "Ordered" : "Hold";
 
@@ -69,9 +57,9 @@ TEST_F(SavingTest, ChangeReachesTheServerIsMarkedAndReachesOtherClients)
         return ServerRecord(5).value(QStringLiteral("status")).toString().toStdString() ==
                newStatus;
     }));
-    ASSERT_TRUE(watcherSaid("JUBSET"));
-    EXPECT_TRUE(watched.contains("\"disp_order\", \"JUBSET\", \"0\", \"5\""))
-        << watched.toStdString();
+    ASSERT_TRUE(watcher.Said("JUBSET"));
+    EXPECT_TRUE(watcher.Seen().contains("\"disp_order\", \"JUBSET\", \"0\", \"5\""))
+        << watcher.Seen().toStdString();
     bool seen = false;
     for (const QJsonObject &m : LogMessages()) {
         if (m.value("dir") != "in" || m.value("code").toInt() != 2)
@@ -87,8 +75,6 @@ TEST_F(SavingTest, ChangeReachesTheServerIsMarkedAndReachesOtherClients)
     EXPECT_TRUE(WaitFor([&] { return window->PendingSaves.empty(); }));
     EXPECT_EQ(CacheValue("select grid_flag from disp_order where JUBNETRECORDID=5"), "1");
     EXPECT_TRUE(boxes.filter(QStringLiteral("ERROR|")).isEmpty()) << boxes.join('\n').toStdString();
-    watcher.kill();
-    watcher.waitForFinished(2000);
 }
 
 TEST_F(SavingTest, ASaveTheServerRefusesIsReadAgainFromTheServer)
