@@ -71,13 +71,7 @@ void BM_ConnectAndLoadOrders(benchmark::State &state)
     int runs = 0;
     for (auto _ : state) {
         test_support::WindowHarness harness;
-        TOrvCMainForm &window = harness.Build();
-        window.SetSessionState(0, false);
-        window.ServerHost = "127.0.0.1";
-        window.ServerPort = server.port;
-        window.LoginName = "dispatcher";
-        window.LoginPassword = "dispatch";
-        window.AutoLoading = false;
+        TOrvCMainForm &window = harness.BuildFor(server.port);
 
         const auto start = std::chrono::steady_clock::now();
         const double startCpu = ProcessCpuSeconds();

@@ -59,14 +59,7 @@ struct OnlineOrders
         harness.options.StartPauseMs = 0;
         harness.options.SendThreadWaitMs = 5000;
         harness.answer = [](const QString &, const QString &, unsigned) { return platform::IDYES; };
-        window = &harness.Build();
-        window->SetSessionState(0, false);
-        window->ServerHost = "127.0.0.1";
-        window->ServerPort = peer.port;
-        window->LoginName = "dispatcher";
-        window->LoginPassword = "dispatch";
-        window->AutoConnect = false;
-        window->AutoLoading = false;
+        window = &harness.BuildFor(peer.port);
         window->resize(1280, 800);
         window->show();
         QApplication::setActiveWindow(window);

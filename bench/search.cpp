@@ -108,14 +108,7 @@ struct SearchFixture
             error = "tagging failed";
             return;
         }
-        window = &harness.Build();
-        window->SetSessionState(0, false);
-        window->ServerHost = "127.0.0.1";
-        window->ServerPort = server.port;
-        window->LoginName = "dispatcher";
-        window->LoginPassword = "dispatch";
-        window->AutoConnect = false;
-        window->AutoLoading = false;
+        window = &harness.BuildFor(server.port);
         window->Connect();
         if (!WaitFor([] { return NUQ_IsOnline(); }, 60000)) {
             error = "not online";

@@ -109,13 +109,7 @@ void BM_OptimizeTwoHundredOrders(benchmark::State &state)
         return;
     }
     test_support::WindowHarness harness;
-    TOrvCMainForm &window = harness.Build();
-    window.SetSessionState(0, false);
-    window.ServerHost = "127.0.0.1";
-    window.ServerPort = server.port;
-    window.LoginName = "dispatcher";
-    window.LoginPassword = "dispatch";
-    window.AutoLoading = false;
+    TOrvCMainForm &window = harness.BuildFor(server.port);
     window.Connect();
     if (!test_support::WaitFor([] { return NUQ_IsOnline(); }, 60000)) {
         state.SkipWithError("not online");

@@ -7,6 +7,7 @@
 // the printed fields; even: a bitmap), the .pii bytes, then after a 0x1E
 // byte the .pff bytes (no .pff file without it).
 #include "fuzz_check.h"
+#include "print_library_app.h"
 
 #include "printlib/library_hooks.h"
 #include "printlib/print_master.h"
@@ -27,19 +28,6 @@ namespace {
 
 constexpr char Separator = '\x1e';
 constexpr char Name[] = "DispOrd";
-
-void ensureApplication()
-{
-    if (QApplication::instance())
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tessaly_fuzz";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv); // lives until the process ends
-    // The library's error reports, beside libFuzzer's own output.
-    APrintOnGlobalError = [](const char *text) { std::fprintf(stderr, "%s\n", text); };
-}
 
 void writeFile(const QString &path, const char *data, std::size_t size)
 {
@@ -120,7 +108,7 @@ extern "C" const char *__lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    ensureApplication();
+    fuzz::EnsurePrintLibraryApplication();
     static QTemporaryDir read;
     static QTemporaryDir saved;
     if (size == 0)

@@ -6,6 +6,7 @@
 //
 // Input: the template file's bytes.
 #include "fuzz_check.h"
+#include "print_library_app.h"
 
 #include "printlib/custom_report.h"
 #include "printlib/library_hooks.h"
@@ -27,18 +28,6 @@
 #include <vector>
 
 namespace {
-
-void ensureApplication()
-{
-    if (QApplication::instance())
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tessaly_fuzz";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv); // lives until the process ends
-    APrintOnGlobalError = [](const char *text) { std::fprintf(stderr, "%s\n", text); };
-}
 
 auto objects(const TPrMCustomReport &report)
 {
@@ -76,7 +65,7 @@ extern "C" const char *__lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    ensureApplication();
+    fuzz::EnsurePrintLibraryApplication();
     ASaveErrorLog = false;
     static QTemporaryDir dir;
     const QString reports = dir.path() + QStringLiteral("/KTReports/PrReports/");

@@ -39,4 +39,21 @@ TOrvCMainForm &WindowHarness::Restart()
     return Build();
 }
 
+TOrvCMainForm &WindowHarness::BuildFor(int port, const std::string &login,
+                                       const std::string &password)
+{
+    TOrvCMainForm &w = Build();
+    // The closed-session picture the first showing puts up; it also resets
+    // the session values an earlier window left.
+    w.SetSessionState(0, false);
+    w.ServerHost = "127.0.0.1";
+    w.ServerPort = port;
+    w.LoginName = login;
+    w.LoginPassword = password;
+    w.DatabaseKey.clear();
+    w.AutoConnect = false;
+    w.AutoLoading = false;
+    return w;
+}
+
 } // namespace test_support

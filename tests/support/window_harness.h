@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace test_support {
 
@@ -43,6 +44,10 @@ public:
 
     // Builds the window with `options` (a new one replaces the old).
     TOrvCMainForm &Build();
+    // Builds the window pointed at a server on this machine's `port` with a
+    // log-in, in the closed-session picture; it connects only when asked.
+    TOrvCMainForm &BuildFor(int port, const std::string &login = "dispatcher",
+                            const std::string &password = "dispatch");
     // Destroys the window (saving its files) and builds a new one.
     TOrvCMainForm &Restart();
     QString Path(const QString &name) const { return dir.filePath(name); }

@@ -115,17 +115,7 @@ protected:
     TOrvCMainForm &Build(const std::string &login = "dispatcher",
                          const std::string &password = "dispatch")
     {
-        WindowHarness::Build();
-        // The closed-session picture the first showing puts up; it also
-        // resets the session values an earlier window left.
-        window->SetSessionState(0, false);
-        window->ServerHost = "127.0.0.1";
-        window->ServerPort = peer.port;
-        window->LoginName = login;
-        window->LoginPassword = password;
-        window->DatabaseKey.clear();
-        window->AutoConnect = false;
-        window->AutoLoading = false;
+        BuildFor(peer.port, login, password);
         return *window;
     }
 
