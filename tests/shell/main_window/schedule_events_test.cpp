@@ -29,7 +29,19 @@ protected:
     void Online(const QStringList &extra = {})
     {
         StartPeer(extra);
-        Build().AutoLoading = true;
+        OnSchedulePage("dispatcher", "dispatch");
+        ASSERT_TRUE(WaitFor([this] { return !map->IsDrawLocked() && map->RowCount() > 3; }, 5000))
+            << map->IsActive() << map->IsShown() << map->RowCount() << " layout "
+            << int(map->Layout) << " dirty " << map->GetDirtyFlags() << " locked "
+            << map->IsUpdating() << " staff " << map->GetStaffFilter() << " area "
+            << map->GetAreaFilter() << " date " << map->FGetMainDate();
+        ASSERT_TRUE(WaitFor([this] { return OrderRows() > 0; }, 10000)) << "no order of today";
+    }
+    // A window of that log-in, shown, online with the active orders loaded,
+    // on the Schedule page.
+    void OnSchedulePage(const std::string &login, const std::string &password)
+    {
+        Build(login, password).AutoLoading = true;
         // Shown first: the first showing puts up the closed-session picture.
         window->resize(1280, 800);
         window->show();
@@ -42,13 +54,8 @@ protected:
         ASSERT_TRUE(WaitFor(loaded, 20000));
         window->OrdMapPages->setCurrentWidget(window->MapPage);
         map = window->ScheduleMap.data();
-        ASSERT_TRUE(WaitFor([this] { return !map->IsDrawLocked() && map->RowCount() > 3; }, 5000))
-            << map->IsActive() << map->IsShown() << map->RowCount() << " layout "
-            << int(map->Layout) << " dirty " << map->GetDirtyFlags() << " locked "
-            << map->IsUpdating() << " staff " << map->GetStaffFilter() << " area "
-            << map->GetAreaFilter() << " date " << map->FGetMainDate();
-        ASSERT_TRUE(WaitFor([this] { return OrderRows() > 0; }, 10000)) << "no order of today";
     }
+
     // Rows holding orders.
     int OrderRows() const
     {
@@ -256,18 +263,7 @@ TEST_F(ScheduleOnlineTest, APlannerMayNotChangeTheStatus)
     Online();
     // The planner's window in place of the dispatcher's.
     window.reset();
-    Build("planner", "orders").AutoLoading = true;
-    window->resize(1280, 800);
-    window->show();
-    QApplication::processEvents();
-    ASSERT_TRUE(ConnectAndLoad());
-    const auto loaded = [] {
-        const int i = LoadedOrderQueries->IndexOf(AllActiveOrdersQuery);
-        return i >= 0 && LoadedOrderQueries->Items[static_cast<std::size_t>(i)].Object == 0;
-    };
-    ASSERT_TRUE(WaitFor(loaded, 20000));
-    window->OrdMapPages->setCurrentWidget(window->MapPage);
-    map = window->ScheduleMap.data();
+    OnSchedulePage("planner", "orders");
     ASSERT_TRUE(WaitFor([this] { return !map->IsDrawLocked() && OrderRows() > 0; }, 10000));
     const int row = SelectTwoOrders();
     if (row == 0)
