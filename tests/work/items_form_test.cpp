@@ -2,6 +2,7 @@
 
 #include "platform/widgets/message_box.h"
 #include "support/artefacts.h"
+#include "support/items_blob.h"
 #include "support/local_cache_fixture.h"
 #include "tessaly/model/items_normalize.h"
 #include "tessaly/widgets/editor_field.h"
@@ -14,20 +15,11 @@
 
 namespace {
 
-using Fields = std::vector<std::pair<std::string, std::string>>;
+using Fields = test_support::ItemFields;
 
 QByteArray Blob(const std::vector<Fields> &items)
 {
-    TNUQ_Items package;
-    for (const Fields &fields : items) {
-        auto *item = new TNUQ_Item;
-        for (const auto &[name, value] : fields)
-            item->AddField(name, value);
-        package.Add(item);
-    }
-    QByteArray bytes;
-    WriteItemsPackage(&package, &bytes);
-    return bytes;
+    return test_support::ItemsBlob(items);
 }
 
 class ItemsFormTest : public LocalCacheFixture

@@ -28,12 +28,7 @@ class FindAddressTest : public OnlineTest
 protected:
     void Open()
     {
-        for (const char *folder : {"KTMaps", "KTTables"})
-            ASSERT_TRUE(QDir(dir.path()).mkpath(QLatin1String(folder)));
-        for (const char *file :
-             {"KTMaps/USAMap.gif", "KTTables/US_City.db", "KTTables/US_State.db"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_DATA_DIR "/") + QLatin1String(file),
-                                    Path(QLatin1String(file))));
+        ShipMapData();
         StartPeer();
         Build();
         window->resize(1100, 800);

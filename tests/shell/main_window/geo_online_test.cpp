@@ -37,12 +37,7 @@ class GeoOnlineTest : public OnlineTest
 protected:
     void Open(bool autoLoading = false)
     {
-        for (const char *folder : {"KTMaps", "KTTables"})
-            ASSERT_TRUE(QDir(dir.path()).mkpath(QLatin1String(folder)));
-        for (const char *file :
-             {"KTMaps/USAMap.gif", "KTTables/US_City.db", "KTTables/US_State.db"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_DATA_DIR "/") + QLatin1String(file),
-                                    Path(QLatin1String(file))));
+        ShipMapData();
         StartPeer();
         Build();
         window->AutoLoading = autoLoading;

@@ -17,6 +17,8 @@
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/session_globals.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -108,6 +110,18 @@ protected:
     void StartPeer(const QStringList &extra = {})
     {
         ASSERT_TRUE(peer.Start(LogPath(), extra)) << "the test server did not start";
+    }
+
+    // Copies the base map and the city and state tables the program ships
+    // into the temporary program directory.
+    void ShipMapData()
+    {
+        for (const char *folder : {"KTMaps", "KTTables"})
+            ASSERT_TRUE(QDir(dir.path()).mkpath(QLatin1String(folder)));
+        for (const char *file :
+             {"KTMaps/USAMap.gif", "KTTables/US_City.db", "KTTables/US_State.db"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_DATA_DIR "/") + QLatin1String(file),
+                                    Path(QLatin1String(file))));
     }
 
     // Builds the main window pointed at the server with a log-in; it does

@@ -4,6 +4,8 @@
 
 #include "online_fixture.h"
 
+#include "support/items_blob.h"
+
 #include "platform/widgets/message_box.h"
 #include "tessaly/cache/local_queries.h"
 #include "tessaly/cache/record_filling.h"
@@ -97,18 +99,9 @@ protected:
     }
 };
 
-QByteArray Package(const std::vector<std::vector<std::pair<std::string, std::string>>> &items)
+QByteArray Package(const std::vector<test_support::ItemFields> &items)
 {
-    TNUQ_Items package;
-    for (const auto &fields : items) {
-        auto *item = new TNUQ_Item;
-        for (const auto &[name, value] : fields)
-            item->AddField(name, value);
-        package.Add(item);
-    }
-    QByteArray bytes;
-    WriteItemsPackage(&package, &bytes);
-    return bytes;
+    return test_support::ItemsBlob(items);
 }
 
 } // namespace
