@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
+#include <QTableView>
 #include <QThread>
 #include <QWidget>
 
@@ -82,4 +83,15 @@ QPixmap NUQ_MakeHatchBitmap(const QColor &background, const QColor &dot)
         image.setPixelColor(7 - i, i, dot);
     }
     return QPixmap::fromImage(image);
+}
+
+void NUQ_FitLastColumn(QTableView *grid, int minWidth)
+{
+    if (!grid || !grid->model() || grid->model()->columnCount() == 0)
+        return;
+    const int last = grid->model()->columnCount() - 1;
+    int others = 0;
+    for (int c = 0; c < last; ++c)
+        others += grid->columnWidth(c);
+    grid->setColumnWidth(last, std::max(grid->viewport()->width() - others, minWidth));
 }

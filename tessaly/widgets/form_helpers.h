@@ -8,6 +8,7 @@
 #include <QString>
 
 class QPainter;
+class QTableView;
 class QWidget;
 
 // The window that holds the control: the walk goes up from its parent; a dock
@@ -32,3 +33,7 @@ void NUQ_FlashControl(QWidget *control, const QColor &colour, int times);
 // An 8 × 8 brush pattern: the background with dots at (i, i) and (7 − i, i)
 // for i = 0, 2, 4, 6. A null pixmap when it cannot be made.
 QPixmap NUQ_MakeHatchBitmap(const QColor &background, const QColor &dot);
+
+// Gives the grid's last column the room its other columns leave in the
+// viewport, but at least `minWidth` pixels.
+void NUQ_FitLastColumn(QTableView *grid, int minWidth);

@@ -8,6 +8,7 @@
 #include "tessaly/model/items_normalize.h"
 #include "tessaly/widgets/access_check.h"
 #include "tessaly/widgets/editor_field.h"
+#include "tessaly/widgets/form_helpers.h"
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/main_window_services.h"
 #include "tessaly/widgets/property_grid.h"
@@ -482,11 +483,7 @@ void TKT_ItemsForm::resizeEvent(QResizeEvent *event)
 void TKT_ItemsForm::FitLastColumn()
 {
     // The last column takes the room the others leave, but at least 100 px.
-    int others = 0;
-    for (int c = 0; c < ItemColumnCount - 1; ++c)
-        others += grItems->columnWidth(c);
-    grItems->setColumnWidth(ItemColumnCount - 1,
-                            std::max(grItems->viewport()->width() - others, 100));
+    NUQ_FitLastColumn(grItems, 100);
 }
 
 bool TKT_ItemsForm::eventFilter(QObject *watched, QEvent *event)

@@ -9,6 +9,7 @@
 #include "tessaly/common/vocabulary.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/model/route_order.h"
+#include "tessaly/widgets/form_helpers.h"
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/main_window_services.h"
 #include "tessaly/work/optimize_orders_model.h"
@@ -611,11 +612,7 @@ void TKT_OptimizeForm::resizeEvent(QResizeEvent *event)
 void TKT_OptimizeForm::FitLastColumn()
 {
     // The last column takes the room the others leave, but at least 50 px.
-    int others = 0;
-    for (int c = 0; c < TKT_OptimizeOrdersModel::ColumnCount - 1; ++c)
-        others += grOrders->columnWidth(c);
-    grOrders->setColumnWidth(TKT_OptimizeOrdersModel::ColumnCount - 1,
-                             std::max(grOrders->viewport()->width() - others, 50));
+    NUQ_FitLastColumn(grOrders, 50);
 }
 
 bool TKT_OptimizeForm::eventFilter(QObject *watched, QEvent *event)
