@@ -96,6 +96,42 @@ double ThreadCpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+struct MeasuredRun
+{
+    QPointer<TKT_OptimizeForm> dialog;
+    double startCpu = 0, routeCpu = 0, doneCpu = 0;
+    std::chrono::duration<double> wall{};
+    std::string error;
+};
+
+// The measured part alone, from the launcher to the completion message; kept
+// out of line so that a profiler can collect this function only (for example
+// valgrind --tool=callgrind --toggle-collect='*RunOptimization*').
+[[gnu::noinline]] MeasuredRun RunOptimization(TOrvCMainForm &window, TABook &book,
+                                              test_support::WindowHarness &harness)
+{
+    MeasuredRun run;
+    bench_support::ProfiledSection profiled;
+    const auto start = std::chrono::steady_clock::now();
+    run.startCpu = ThreadCpuSeconds();
+    run.dialog = window.ShowOptimization(&book, 5);
+    run.routeCpu = ThreadCpuSeconds();
+    if (!run.dialog) {
+        run.error = "the dialog did not open";
+        return run;
+    }
+    run.dialog->edStaffCount->setText(QStringLiteral("50"));
+    run.dialog->Start();
+    if (!test_support::WaitFor([&] { return !harness.boxes.filter("Optimization|").isEmpty(); },
+                               600000)) {
+        run.error = "the run did not complete";
+        return run;
+    }
+    run.doneCpu = ThreadCpuSeconds();
+    run.wall = std::chrono::steady_clock::now() - start;
+    return run;
+}
+
 // 200 orders of area 1 with 50 people serving it, over 31 days.
 void BM_OptimizeTwoHundredOrders(benchmark::State &state)
 {
@@ -142,23 +178,14 @@ void BM_OptimizeTwoHundredOrders(benchmark::State &state)
         NUQ_FreeDataSet(std::move(query));
         harness.boxes.clear();
 
-        const auto start = std::chrono::steady_clock::now();
-        const double startCpu = ThreadCpuSeconds();
-        QPointer<TKT_OptimizeForm> dialog = window.ShowOptimization(&book, 5);
-        const double routeCpu = ThreadCpuSeconds();
-        if (!dialog) {
-            state.SkipWithError("the dialog did not open");
+        const MeasuredRun run = RunOptimization(window, book, harness);
+        if (!run.error.empty()) {
+            state.SkipWithError(run.error.c_str());
             return;
         }
-        dialog->edStaffCount->setText(QStringLiteral("50"));
-        dialog->Start();
-        if (!test_support::WaitFor([&] { return !harness.boxes.filter("Optimization|").isEmpty(); },
-                                   600000)) {
-            state.SkipWithError("the run did not complete");
-            return;
-        }
-        const double doneCpu = ThreadCpuSeconds();
-        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+        QPointer<TKT_OptimizeForm> dialog = run.dialog;
+        const double startCpu = run.startCpu, routeCpu = run.routeCpu, doneCpu = run.doneCpu;
+        const std::chrono::duration<double> wall = run.wall;
         const double cpu = doneCpu - startCpu;
         const int processed = dialog->Model->CountCode(RowDone);
         state.SetIterationTime(wall.count());

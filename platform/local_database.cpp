@@ -64,9 +64,12 @@ LocalDatabase::LocalDatabase(const QString &directory) : directory_(QDir(directo
                            "': " + (handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc)));
     }
     // The cache is rebuilt every run: no syncing, and the journal stays in
-    // memory (no file), which keeps rollback working.
-    for (const char *pragma : {"PRAGMA journal_mode=MEMORY", "PRAGMA synchronous=OFF",
-                               "PRAGMA temp_store=MEMORY", "PRAGMA cache_size=-32768"}) {
+    // memory (no file), which keeps rollback working. Its directory belongs
+    // to this run alone, so the file stays locked once used: no lock taken,
+    // file checked and lock dropped again around every statement.
+    for (const char *pragma :
+         {"PRAGMA journal_mode=MEMORY", "PRAGMA synchronous=OFF", "PRAGMA temp_store=MEMORY",
+          "PRAGMA cache_size=-32768", "PRAGMA locking_mode=EXCLUSIVE"}) {
         if (sqlite3_exec(db_.get(), pragma, nullptr, nullptr, nullptr) != SQLITE_OK) {
             ThrowLastError(pragma);
         }
@@ -458,7 +461,10 @@ void LocalDatabase::AddIndex(const QByteArray &table, const QByteArray &indexNam
 void LocalDatabase::BeginTransaction()
 {
     FlushPendingPosts();
-    LocalStatement(db_.get(), "SAVEPOINT local_sp" + QByteArray::number(savepoints_)).Step();
+    // Kept prepared: a save opens and closes transactions by the hundred.
+    LocalStatement &begin = CachedStatement("SAVEPOINT local_sp" + QByteArray::number(savepoints_));
+    begin.Step();
+    begin.Reset();
     ++savepoints_;
 }
 
@@ -468,7 +474,10 @@ void LocalDatabase::Commit()
         throw LocalDbError("No transaction is active");
     }
     FlushPendingPosts();
-    LocalStatement(db_.get(), "RELEASE local_sp" + QByteArray::number(savepoints_ - 1)).Step();
+    LocalStatement &release =
+        CachedStatement("RELEASE local_sp" + QByteArray::number(savepoints_ - 1));
+    release.Step();
+    release.Reset();
     --savepoints_;
 }
 

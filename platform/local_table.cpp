@@ -527,6 +527,19 @@ std::unordered_set<qint64> LocalTable::PresentValues(const QByteArray &field,
     if (values.empty()) {
         return present;
     }
+    const QByteArray column = LocalQuoteName(fields_[static_cast<size_t>(FieldByName(field))].name);
+    if (values.size() == 1) {
+        // One value (a save of one record): a plain lookup.
+        LocalStatement &statement = db_->CachedStatement(
+            "SELECT " + column + " FROM " + schema_->sqlName + " WHERE " + column + " = ?1");
+        statement.Reset();
+        statement.BindValue(1, QVariant::fromValue(values.front()));
+        while (statement.Step()) {
+            present.insert(statement.ColumnInt(0));
+        }
+        statement.Reset();
+        return present;
+    }
     // The values travel as one bound JSON array: the statement stays the same
     // whatever their number, and the index on the field answers each of them.
     QByteArray list;
@@ -539,7 +552,6 @@ std::unordered_set<qint64> LocalTable::PresentValues(const QByteArray &field,
         list += QByteArray::number(values[i]);
     }
     list += ']';
-    const QByteArray column = LocalQuoteName(fields_[static_cast<size_t>(FieldByName(field))].name);
     LocalStatement &statement =
         db_->CachedStatement("SELECT " + column + " FROM " + schema_->sqlName + " WHERE " + column +
                              " IN (SELECT value FROM json_each(?1))");

@@ -12,6 +12,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -124,6 +125,31 @@ std::string WriteCachedOrders(int count)
     } catch (const platform::LocalDbError &e) {
         return e.what();
     }
+}
+
+namespace {
+
+void WritePerfControl(const char *command)
+{
+    const char *fifo = std::getenv("TESSALY_PERF_CTL");
+    if (!fifo || !*fifo)
+        return;
+    if (std::FILE *control = std::fopen(fifo, "w")) {
+        std::fputs(command, control);
+        std::fclose(control);
+    }
+}
+
+} // namespace
+
+ProfiledSection::ProfiledSection()
+{
+    WritePerfControl("enable\n");
+}
+
+ProfiledSection::~ProfiledSection()
+{
+    WritePerfControl("disable\n");
 }
 
 } // namespace bench_support

@@ -55,6 +55,18 @@ struct CachedOrdersWindow
     std::string error;
 };
 
+// Marks the measured part of a benchmark for `perf record --control`: when
+// TESSALY_PERF_CTL names perf's control fifo, "enable" is written on
+// construction and "disable" on destruction; otherwise it does nothing.
+class ProfiledSection
+{
+public:
+    ProfiledSection();
+    ~ProfiledSection();
+    ProfiledSection(const ProfiledSection &) = delete;
+    ProfiledSection &operator=(const ProfiledSection &) = delete;
+};
+
 // Writes `count` orders (record ids 1 … count) into the cache's disp_order
 // table in one transaction: statuses, types, appointments, names and places
 // varied, every seventh order marked as edited. Empty on success, otherwise

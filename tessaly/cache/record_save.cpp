@@ -72,29 +72,45 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
     auto blocks = std::make_unique<NetBufferList>();
     blocks->Add(std::move(header));
     platform::LocalTable *table = bridge.GetEditTable();
-    // The old values are read by one prepared statement per field (bound
-    // record id) rather than by moving the edit table's cursor, so a save of
-    // thousands of records reads them at the cost of one lookup each.
+    // The old values of a record are read by one prepared statement (bound
+    // record id, the fields it saves) rather than by moving the edit table's
+    // cursor, so a save of thousands of records reads them at the cost of
+    // one lookup each.
     const std::shared_ptr<platform::LocalDatabase> db = table ? table->Database() : nullptr;
-    std::map<int, platform::LocalStatement *> readers;
-    const auto oldValue = [&](std::int64_t recordId, int index) -> QVariant {
-        if (!db || index + 1 >= table->FieldCount())
-            return {};
-        platform::LocalStatement *&reader = readers[index];
-        if (!reader)
-            reader = &db->CachedStatement("SELECT " + table->Fields()[index + 1].name + " FROM " +
-                                          table->TableName() + " WHERE " +
+    std::map<std::vector<int>, platform::LocalStatement *> readers;
+    std::vector<int> columns;
+    const auto readOldValues = [&](std::int64_t recordId, std::size_t first) {
+        columns.clear();
+        for (std::size_t e = first; e < entries->size(); ++e) {
+            const int index = (*entries)[e].FieldIndex;
+            if (index + 1 < table->FieldCount())
+                columns.push_back(index);
+        }
+        if (!db || columns.empty())
+            return;
+        platform::LocalStatement *&reader = readers[columns];
+        if (!reader) {
+            QByteArray sql = "SELECT ";
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                sql += (c ? ", " : "") + table->Fields()[columns[c] + 1].name;
+            reader = &db->CachedStatement(sql + " FROM " + table->TableName() + " WHERE " +
                                           ASDMBridge::RecordIdField + " = ?1");
+        }
         reader->Bind({QVariant::fromValue<qint64>(recordId)});
-        QVariant value = reader->Step() ? reader->Column(0) : QVariant();
+        if (reader->Step()) {
+            int column = 0;
+            for (std::size_t e = first; e < entries->size(); ++e)
+                if ((*entries)[e].FieldIndex + 1 < table->FieldCount())
+                    (*entries)[e].OldValue = reader->Column(column++);
+        }
         reader->Reset();
-        return value;
     };
     for (int i = 0; i < book.Count(); ++i) {
         const TABookItem *item = book.Item(i);
         const std::int64_t recordId = item->GetValue(0);
         if (recordId == 0)
             continue;
+        const std::size_t firstEntry = entries ? entries->size() : 0;
         const TAUpdateItems &updates = item->GetUpdates();
         for (int u = 0; u < updates.Count(); ++u) {
             const TAUpdateItem &update = *updates.Item(u);
@@ -113,11 +129,11 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
                 TSavedValue saved;
                 saved.RecordId = recordId;
                 saved.FieldIndex = index;
-                if (table)
-                    saved.OldValue = oldValue(recordId, index);
                 entries->push_back(std::move(saved));
             }
         }
+        if (entries && table)
+            readOldValues(recordId, firstEntry);
     }
     return blocks;
 }

@@ -97,18 +97,14 @@ bool NUQ_LoadTimeTable(OrvDTimeTable &table, const std::uint8_t *bytes, std::int
     table.SlotsPerDay = TimeTableSlotsPerDay;
     table.SlotCount = table.Days * TimeTableSlotsPerDay;
     const std::size_t slots = static_cast<std::size_t>(table.SlotCount);
-    table.SlotStaff = std::make_unique<std::int32_t[]>(slots);
+    table.SlotStaff = std::make_unique_for_overwrite<std::int32_t[]>(slots);
     if (!cellsOnly) {
-        table.SlotStates = std::make_unique<std::int32_t[]>(slots);
-        table.FirstPairs = std::make_unique<std::int32_t[]>(2 * slots);
-        table.SecondPairs = std::make_unique<std::int32_t[]>(2 * slots);
+        table.SlotStates = std::make_unique_for_overwrite<std::int32_t[]>(slots);
+        table.FirstPairs = std::make_unique_for_overwrite<std::int32_t[]>(2 * slots);
+        table.SecondPairs = std::make_unique_for_overwrite<std::int32_t[]>(2 * slots);
     }
-    NUQ_ResetTimeTable(table, 2);
     table.HeadId = headId;
     table.AreaId = areaId;
-
-    if (days != table.Days || slotsPerDay != TimeTableSlotsPerDay)
-        return false;
 
     // Each array in turn, as long as the block holds it; 64-bit arithmetic.
     const std::int64_t count = table.SlotCount;
@@ -116,6 +112,13 @@ bool NUQ_LoadTimeTable(OrvDTimeTable &table, const std::uint8_t *bytes, std::int
     auto fits = [&](std::int64_t size) {
         return static_cast<std::int64_t>(length) - offset >= size;
     };
+    // A table the block does not fill whole starts from the reset state;
+    // a whole one is written over completely.
+    const bool sound = days == table.Days && slotsPerDay == TimeTableSlotsPerDay;
+    if (!sound || !fits(count * (cellsOnly ? 4 : 24)))
+        NUQ_ResetTimeTable(table, 2);
+    if (!sound)
+        return false;
 
     if (!fits(count * 4))
         return false;

@@ -47,6 +47,7 @@
 
 #include "tessaly/widgets/tool_window.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
@@ -627,6 +628,9 @@ public:
 
     // A command of the menu tree by its name (null when there is none).
     QAction *Command(const char *name) const;
+    // Commands found so far by name: the status bar asks for some of them
+    // at every queued message, and a search of the whole window is slow.
+    mutable QHash<QByteArray, QPointer<QAction>> CommandCache;
     // A submenu of the menu tree by its name (null when there is none).
     QMenu *Submenu(const char *name) const;
 

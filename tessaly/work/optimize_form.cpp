@@ -31,6 +31,7 @@
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace platform;
@@ -209,6 +210,13 @@ void TKT_OptimizeForm::BuildWindow()
     ProgressBar->setFixedWidth(250);
     ProgressBar->hide();
     StatusBar->addWidget(ProgressBar);
+    // The bar follows the run at most ten times a second: painting it at
+    // every step cost more than the step itself.
+    ProgressTimer = new QTimer(this);
+    ProgressTimer->setSingleShot(true);
+    ProgressTimer->setInterval(100);
+    connect(ProgressTimer, &QTimer::timeout, this,
+            [this] { ProgressBar->setValue(ProgressValue); });
     edStaffCountExit(true);
 }
 
@@ -284,9 +292,12 @@ bool TKT_OptimizeForm::Start()
     if (IsProcessing() || Orders.Count() == 0)
         return false;
     CurrentRow = 0;
+    RequestOrders.Clear();
+    RequestRows.clear();
     for (int row = 0; row < Orders.Count(); ++row)
         if (Model->State(row).Code >= RowNoResult)
             Model->SetCode(row, RowQueued);
+    ProgressValue = 0;
     ProgressBar->setValue(0);
     ProgressBar->setMaximum(OptimizeProgressMaximum(Model->rowCount() + 1));
     ProgressBar->show();
@@ -378,22 +389,42 @@ bool TKT_OptimizeForm::ProcessStep()
     return true;
 }
 
+void TKT_OptimizeForm::UpdateRequestOrders()
+{
+    std::vector<int> rows;
+    for (int row = std::max(CurrentRow, 0); row < Orders.Count(); ++row)
+        if (IsRowEligible(row))
+            rows.push_back(row);
+    const std::size_t dropped =
+        RequestRows.size() >= rows.size() ? RequestRows.size() - rows.size() : 0;
+    const bool tail = RequestRows.size() >= rows.size() &&
+                      std::equal(rows.begin(), rows.end(),
+                                 RequestRows.begin() + static_cast<std::ptrdiff_t>(dropped));
+    if (tail && RequestOrders.Count() == static_cast<int>(RequestRows.size())) {
+        for (std::size_t i = 0; i < dropped; ++i)
+            RequestOrders.Delete(0);
+        RequestRows.erase(RequestRows.begin(),
+                          RequestRows.begin() + static_cast<std::ptrdiff_t>(dropped));
+        return;
+    }
+    RequestOrders.Clear();
+    RequestOrders.SetTableName(Orders.TableName);
+    NUQ_InitBookHandlers(&RequestOrders);
+    for (const int row : rows) {
+        auto *copy = new TABookItem;
+        copy->Assign(*Orders[row]);
+        RequestOrders.Add(copy);
+    }
+    RequestRows = std::move(rows);
+}
+
 std::int32_t TKT_OptimizeForm::SendFreeTimeRequest()
 {
     TimeTable.Clear();
-    TABook book;
-    book.SetTableName(Orders.TableName);
-    NUQ_InitBookHandlers(&book);
-    for (int row = CurrentRow; row < Orders.Count(); ++row) {
-        if (row < 0 || !IsRowEligible(row))
-            continue;
-        auto *copy = new TABookItem;
-        copy->Assign(*Orders[row]);
-        book.Add(copy);
-    }
-    if (book.Count() == 0 || !SendRequest)
+    UpdateRequestOrders();
+    if (RequestOrders.Count() == 0 || !SendRequest)
         return 0;
-    const TABookItem *first = book[0];
+    const TABookItem *first = RequestOrders[0];
     NUQ_TimeTableQuery query;
     query.StaffId =
         cbPersonnel->isChecked() ? 0 : static_cast<std::int32_t>(first->GetValue(StaffValue));
@@ -404,7 +435,7 @@ std::int32_t TKT_OptimizeForm::SendFreeTimeRequest()
     query.HomePoints = cbUseHomePoints->isChecked() ? 1 : 0;
     // The ticks count even while the boxes are disabled.
     query.Options = (cbTTWLevel->isChecked() ? 1 : 0) + (cbTTLoading->isChecked() ? 2 : 0);
-    return SendRequest(book, query);
+    return SendRequest(RequestOrders, query);
 }
 
 bool TKT_OptimizeForm::ChooseFreeTime()
@@ -555,8 +586,9 @@ void TKT_OptimizeForm::edStaffCountExit(bool fromUser)
 void TKT_OptimizeForm::ProgressStep(int n)
 {
     // No pause and no forced repaint: the bar paints while the server works.
-    ProgressBar->setValue(
-        std::min(ProgressBar->value() + n * ProgressPerStep, ProgressBar->maximum()));
+    ProgressValue = std::min(ProgressValue + n * ProgressPerStep, ProgressBar->maximum());
+    if (!ProgressTimer->isActive())
+        ProgressTimer->start();
 }
 
 void TKT_OptimizeForm::btSaveClick()

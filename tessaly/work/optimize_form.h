@@ -13,6 +13,7 @@
 #include "tessaly/widgets/dialog_form.h"
 
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QDateEdit;
@@ -21,6 +22,7 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QTableView;
+class QTimer;
 class TKT_OptimizeOrdersModel;
 
 class TKT_OptimizeForm : public TNUQDialogForm, public NUQ_TimeTableReceiver
@@ -79,6 +81,9 @@ public:
     std::int32_t ChosenStaff = 0;
     double ChosenAppointment = 0;
     QProgressBar *ProgressBar = nullptr;
+    // Where the run is (0 … the bar's maximum); the bar shows it shortly.
+    int ProgressValue = 0;
+    QTimer *ProgressTimer = nullptr;
     OrvDTimeTable TimeTable;
 
     QLabel *lbFrom = nullptr;
@@ -112,6 +117,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Brings RequestOrders to the eligible rows from the current one on.
+    void UpdateRequestOrders();
+
+    // What the free-time requests list: copies of the eligible orders from
+    // the current row on, and the row of each. Kept from one request to the
+    // next, where the list only loses its head, so that a run of n orders
+    // copies n orders rather than n²/2.
+    TABook RequestOrders;
+    std::vector<int> RequestRows;
+
     void BuildWindow();
     void FitLastColumn();
     QList<QCheckBox *> CheckBoxes() const;

@@ -609,7 +609,10 @@ void TOrvCMainForm::BuildMenus()
 
 QAction *TOrvCMainForm::Command(const char *name) const
 {
-    return findChild<QAction *>(QLatin1String(name));
+    QPointer<QAction> &found = CommandCache[QByteArray(name)];
+    if (!found)
+        found = findChild<QAction *>(QLatin1String(name));
+    return found;
 }
 
 QMenu *TOrvCMainForm::Submenu(const char *name) const

@@ -5,6 +5,9 @@
 
 #include "tessaly/shell/main_window.h"
 
+#include "platform/local_database.h"
+#include "platform/local_table.h"
+
 #include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
@@ -18,6 +21,7 @@
 #include "tessaly/widgets/main_window_services.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 namespace {
@@ -71,12 +75,20 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
             NUQ_ShowApplicationError();
             return 0;
         }
+        // The local write, its possible undoing and the edit marks are one
+        // transaction: one commit per save instead of one per step.
+        platform::LocalTable *table = bridge->GetEditTable();
+        std::optional<platform::LocalTransaction> transaction;
+        if (table)
+            transaction.emplace(*table->Database());
         const _NetBufItem *packet = blocks->Item(0);
         if (!DataModule->ApplyJubSet(reinterpret_cast<const char *>(packet->Data),
                                      packet->Length)) {
             // Entries written before the failure are taken back: the cache
             // never holds half a save.
             NUQ_RestoreSavedValues(*bridge, replaced);
+            if (transaction)
+                transaction->Commit();
             NUQ_ShowApplicationError();
             return 0;
         }
@@ -85,14 +97,17 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
             Options.SendNetMessage ? Options.SendNetMessage(SaveMessageCode, code, blocks.get())
                                    : NUQ_SendNetMessage(SaveMessageCode, code, blocks.get());
         blocks.reset();
-        if (number != 0) {
+        if (number != 0)
             NUQ_SetGridFlag(book, 1);
-            PendingSaves[number] = TPendingSave{book->TableName, SavedRecordIds(*book)};
-        } else {
+        else
             // Not sent: the cache must not keep values the server never saw.
             NUQ_RestoreSavedValues(*bridge, replaced);
+        if (transaction)
+            transaction->Commit();
+        if (number != 0)
+            PendingSaves[number] = TPendingSave{book->TableName, SavedRecordIds(*book)};
+        else
             NUQ_ShowApplicationError();
-        }
         if (code == OrdinaryPostCode)
             DataModule->RefreshTable(book->TableName);
         return number;
