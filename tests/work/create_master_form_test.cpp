@@ -60,6 +60,9 @@ protected:
         Form->SetTableName(table);
         Form->show(); // showing starts the creation
         Form->cbCheckArea->setChecked(checkArea);
+        // Whatever an earlier dialog stored, the chain starts from the defaults.
+        Form->cbCreateNew->setChecked(false);
+        Form->cbTimeMap->setChecked(false);
         return Form;
     }
 
@@ -67,11 +70,19 @@ protected:
     // request-done.
     void ServerCreates(int key)
     {
-        const QByteArray strId = "NQC::26:12:13:09:30::7::" + QByteArray::number(Counter);
-        Database->ExecSql("insert into disp_cust (JUBNETRECORDID, cust_id, str_id, name, "
-                          "block_user, area_id, homelon) values (?, ?, ?, 'New Customer', 7, "
-                          "?, ?)",
-                          {key, key, strId, Area, Longitude});
+        const QByteArray strId =
+            QByteArray::fromStdString(Form->GetTableName() == "disp_order" ? "NQO" : "NQC") +
+            "::26:12:13:09:30::7::" + QByteArray::number(Counter);
+        if (Form->GetTableName() == "disp_order")
+            Database->ExecSql("insert into disp_order (JUBNETRECORDID, order_id, str_id, status, "
+                              "block_user, area_id, longitude) values (?, ?, ?, 'Ordered', 7, "
+                              "?, ?)",
+                              {key, key, strId, Area, Longitude});
+        else
+            Database->ExecSql("insert into disp_cust (JUBNETRECORDID, cust_id, str_id, name, "
+                              "block_user, area_id, homelon) values (?, ?, ?, 'New Customer', 7, "
+                              "?, ?)",
+                              {key, key, strId, Area, Longitude});
         Form->RequestDone(QueryKey);
     }
 
@@ -201,6 +212,109 @@ TEST_F(CreateMasterTest, AreaCheckReportsAndNeverHangs)
     }
 }
 
+TEST_F(CreateMasterTest, AfterSaveChainChecksOpensTheTimeMapAndEnds)
+{
+    const QString noArea = "Area checking|Geographical point for address is not found.|64";
+    const QString noMap = "After save|Creation of 'Time map' is  impossible\nbecause served area "
+                          "is not found or not served.|48";
+    // Save: the Save item; otherwise Apply with this answer.
+    const int save = 0, yes = platform::IDYES, no = platform::IDNO, cancel = platform::IDCANCEL;
+    const struct
+    {
+        const char *name;
+        const char *table;
+        QString ticks; // of "check", "map", "new"
+        int apply;
+        int area;
+        // What the chain did, in order: "search", "map", "apply", "new"
+        // (the next INSERTNEXT), then how it ended: "Saved" or "closed".
+        const char *steps;
+        QStringList boxes;
+    } cases[] = {
+        {"nothing ticked", "disp_order", "", save, 0, "Saved", {}},
+        {"check, no area", "disp_order", "check", save, 0, "search,Saved", {noArea}},
+        // While the chain runs a found area is not reported.
+        {"check, area 7", "disp_order", "check", save, 7, "search,Saved", {}},
+        {"check and map, area 0", "disp_order", "check map", save, 0, "search,Saved", {noMap}},
+        {"check and map, area 7", "disp_order", "check map", save, 7, "search,map,Saved", {}},
+        {"map alone, area 7", "disp_order", "map", save, 7, "map,Saved", {}},
+        {"map, area 0, create new", "disp_order", "map new", save, 0, "new", {noMap}},
+        {"check, create new", "disp_order", "check new", save, 7, "search,new", {}},
+        {"map, apply, cancel", "disp_order", "check map", cancel, 7, "search,map,apply,Saved", {}},
+        {"apply, yes closes", "disp_order", "check", yes, 7, "search,apply,closed", {}},
+        {"apply, no closes too", "disp_order", "check", no, 7, "search,apply,closed", {}},
+        // Apply ends the chain: no next record even when ticked.
+        {"apply, create new", "disp_order", "new", cancel, 0, "apply,Saved", {}},
+        // A hidden box does not act whatever its tick.
+        {"a customer has no time map", "disp_cust", "map", save, 7, "Saved", {}},
+    };
+    TABook target;
+    target.SetTableName("disp_cust");
+    target.Add(new TABookItem);
+    QWidget timeTable;
+    AreaKey = 31;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Database->ExecSql("delete from disp_order");
+        Database->ExecSql("delete from disp_cust");
+        Area = c.area;
+        Open(c.table, c.ticks.contains("check"));
+        Form->cbTimeMap->setChecked(c.ticks.contains("map"));
+        Form->cbCreateNew->setChecked(c.ticks.contains("new"));
+        Form->SetApplyTarget(&target);
+        QStringList steps;
+        Form->RequestAreaSearch = [&](TABook &book) {
+            EXPECT_EQ(book.Count(), 1);
+            steps << "search";
+            return AreaKey;
+        };
+        Form->ShowTimeTable = [&](QWidget *owner, TABook &book) -> QWidget * {
+            EXPECT_EQ(owner, Form);
+            EXPECT_EQ(book.Last()->GetValue(3), 7);
+            steps << "map";
+            return &timeTable;
+        };
+        Form->ApplyInformation = [&](TABook *, TABook *, unsigned) {
+            steps << "apply";
+            return c.apply;
+        };
+        ServerCreates(90);
+        Form->EditorChanged();
+        Queries.clear();
+        Boxes.clear();
+        if (c.apply != save)
+            Form->btSaveClick();
+        else
+            Form->btSaveItemClick();
+        ASSERT_EQ(Posts.size(), 1);
+        Posts.clear();
+        // A waiting step holds the rest of the chain until it ends.
+        if (steps.endsWith("search")) {
+            EXPECT_TRUE(Form->IsProcessing());
+            EXPECT_TRUE(Queries.isEmpty());
+            Form->RequestDone(AreaKey);
+        }
+        if (steps.endsWith("map")) {
+            EXPECT_FALSE(Form->IsProcessing());
+            EXPECT_EQ(Form->StatusText->text(), "Modified");
+            EXPECT_TRUE(Queries.isEmpty());
+            Form->ChildDialogClosed();
+        }
+        if (!Queries.isEmpty())
+            steps << "new";
+        if (Form->isHidden())
+            steps << "closed";
+        else if (Form->StatusText->text() == "Saved")
+            steps << "Saved";
+        EXPECT_EQ(steps.join(","), c.steps);
+        EXPECT_EQ(Boxes, c.boxes);
+        EXPECT_EQ(Form->AfterSaveStep, 0);
+        EXPECT_FALSE(Form->CreateNextPending);
+        delete Form;
+        Form = nullptr;
+    }
+}
+
 TEST_F(CreateMasterTest, ApplyWithCancelStaysAndNewDuringAChainWaits)
 {
     Open("disp_cust");
@@ -228,6 +342,79 @@ TEST_F(CreateMasterTest, ApplyWithCancelStaysAndNewDuringAChainWaits)
     // New on a saved record creates the next at once.
     Form->btNewClick();
     EXPECT_EQ(Queries.size(), 1);
+    delete Form;
+    Form = nullptr;
+
+    // New on a changed record asks first; a Yes saves, and a chain that
+    // waits creates the next record only when it ends.
+    const struct
+    {
+        const char *name;
+        bool check, timeMap;
+        int answer;
+        // The steps the chain waits on before the next record: "search"
+        // (the area check), "map" (the time table window).
+        QStringList waits;
+        int posts;
+        std::vector<int> deleted;
+        int created; // INSERTNEXT commands sent in the end
+    } cases[] = {
+        {"yes, nothing waits", false, false, platform::IDYES, {}, 1, {}, 1},
+        {"yes, waits for the area check", true, false, platform::IDYES, {"search"}, 1, {}, 1},
+        {"yes, waits for the time map", false, true, platform::IDYES, {"map"}, 1, {}, 1},
+        {"yes, waits for both", true, true, platform::IDYES, {"search", "map"}, 1, {}, 1},
+        {"no discards and creates", true, true, platform::IDNO, {}, 0, {90}, 1},
+        {"cancel keeps the record", true, true, platform::IDCANCEL, {}, 0, {}, 0},
+    };
+    AreaKey = 31;
+    Area = 7;
+    QWidget timeTable;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Database->ExecSql("delete from disp_order");
+        Posts.clear();
+        Deleted.clear();
+        Open("disp_order", c.check);
+        Form->cbTimeMap->setChecked(c.timeMap);
+        QStringList waited;
+        Form->RequestAreaSearch = [&](TABook &) {
+            waited << "search";
+            return AreaKey;
+        };
+        Form->ShowTimeTable = [&](QWidget *, TABook &) -> QWidget * {
+            waited << "map";
+            return &timeTable;
+        };
+        ServerCreates(90);
+        Form->EditorChanged();
+        Queries.clear();
+        Boxes.clear();
+        Answers = {c.answer};
+        Form->btNewClick();
+        ASSERT_EQ(Boxes.size(), 1);
+        EXPECT_TRUE(Boxes[0].startsWith(" Editor|Current information is not saved."));
+        EXPECT_EQ(Posts.size(), c.posts);
+        EXPECT_EQ(Deleted, c.deleted);
+        EXPECT_EQ(Form->CreateNextPending, !c.waits.isEmpty());
+        // Each waiting step in turn; nothing is created before the last ends.
+        for (const QString &step : c.waits) {
+            EXPECT_TRUE(Queries.isEmpty()) << step.toStdString();
+            if (step == "search")
+                Form->RequestDone(AreaKey);
+            else
+                Form->ChildDialogClosed();
+        }
+        EXPECT_EQ(waited, c.waits);
+        EXPECT_EQ(Queries.size(), c.created);
+        EXPECT_FALSE(Form->CreateNextPending);
+        // The next record is being created, or the changed one stays.
+        EXPECT_EQ(Form->IsProcessing(), c.created > 0);
+        if (!c.created) {
+            EXPECT_EQ(Form->StatusText->text(), "Modified");
+        }
+        delete Form;
+        Form = nullptr;
+    }
 }
 
 TEST_F(CreateMasterTest, OnlyAnOrderOffersItemsAndTimeMapAnItemNoAreaCheck)

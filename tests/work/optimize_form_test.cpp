@@ -2,13 +2,16 @@
 
 #include "platform/widgets/message_box.h"
 #include "support/artefacts.h"
+#include "support/wait_for.h"
 #include "tessaly/common/date_time.h"
+#include "tessaly/link/message_format.h"
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/work/optimize_orders_model.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -71,6 +74,12 @@ protected:
                 ids << QString::number(book[i]->GetValue(1));
             Requests << ids.join(",");
             Queries.push_back(query);
+            QStringList blocks;
+            const std::unique_ptr<NetBufferList> list = NUQ_TimeTableBlocks(book, query);
+            for (const auto &block : *list)
+                blocks << QString::fromLatin1(reinterpret_cast<const char *>(block->Data));
+            Blocks << blocks.join("|");
+            Positions.push_back(Form->ProgressValue);
             return FailRequests ? 0 : ++Key;
         };
         Form->SetOrders(&Selected);
@@ -81,20 +90,34 @@ protected:
         NUQ_GuardIsOnline = SavedGuard;
     }
 
-    // The server's answer: person `staff` free from slot 13 of day 0.
-    void Answer(std::int32_t staff)
+    // The server's answer: person `staff` free from slot 13 of day 0 in
+    // `area`.
+    void Answer(std::int32_t staff, std::int32_t area = 1)
     {
         OrvDTimeTable &table = Form->TimeTableTarget();
         table.Days = 2;
         table.SlotsPerDay = TimeTableSlotsPerDay;
         table.SlotCount = 2 * TimeTableSlotsPerDay;
         table.StartDate = ADateToDouble(QDate(2026, 12, 15));
-        table.AreaId = 1;
+        table.AreaId = area;
         table.SlotStaff = std::make_unique<std::int32_t[]>(2 * TimeTableSlotsPerDay);
         if (staff)
             for (int s = 13; s < 20; ++s)
                 table.SlotStaff[static_cast<std::size_t>(s)] = staff;
         Form->RequestDone(Key);
+    }
+
+    // Answers every request of the run, person `staff(row)` free for the
+    // order of that row (0: no free time), and confirms each save.
+    void RunToEnd(const std::function<std::int32_t(int row)> &staff, std::int32_t area = 1)
+    {
+        for (int guard = 0; Form->IsProcessing() && guard < 100; ++guard) {
+            const std::size_t posts = Codes.size();
+            Answer(staff(Form->CurrentRow), area);
+            if (Codes.size() > posts && Form->IsProcessing())
+                Form->RequestDone(Key);
+        }
+        EXPECT_FALSE(Form->IsProcessing());
     }
 
     QString Text(int row, int column) const
@@ -105,8 +128,9 @@ protected:
     std::function<bool()> SavedGuard;
     TABook Selected;
     TKT_OptimizeForm *Form = nullptr;
-    QStringList Requests, Saves, Boxes;
+    QStringList Requests, Saves, Boxes, Blocks;
     std::vector<NUQ_TimeTableQuery> Queries;
+    std::vector<int> Positions; // the run's progress at each request
     std::vector<int> Codes;
     std::int32_t Key = 100;
     bool FailRequests = false;
@@ -203,4 +227,159 @@ TEST_F(OptimizeFormTest, AFailedRequestEndsTheRunAndStopInterrupts)
     // A late answer to the stopped request changes nothing.
     EXPECT_FALSE(Form->RequestDone(Key));
     EXPECT_TRUE(Saves.isEmpty());
+}
+
+TEST_F(OptimizeFormTest, ProgressAdvancesByTheRowsOfTheRun)
+{
+    // Orders west to east, so the route keeps them in this order. A row:
+    // 'p' gets free time, 'n' gets none, 'x' cannot take part (Completed).
+    const struct
+    {
+        const char *rows;
+        bool hold;
+        int maximum;
+        std::vector<int> atRequests; // the progress as each request goes out
+        int end;
+    } cases[] = {
+        {"pppppppppp", true, 150, {0, 15, 30, 45, 60, 75, 90, 105, 120, 135}, 145},
+        // A skipped first row does not count; every later one counts 15.
+        {"xppppppppp", true, 150, {5, 20, 35, 50, 65, 80, 95, 110, 125}, 135},
+        {"pnxp", true, 60, {0, 15, 45}, 55},
+        // Nothing stored for an order without free time counts the same.
+        {"pnxp", false, 60, {0, 15, 45}, 55},
+        {"ppx", true, 45, {0, 15}, 40},
+        {"xx", true, 30, {}, 15},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.rows) + (c.hold ? " hold" : ""));
+        const std::string rows = c.rows;
+        TABook book;
+        book.SetTableName("disp_order");
+        book.OnPost = Selected.OnPost;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            book.Add(Order(static_cast<std::intptr_t>(i + 1),
+                           rows[i] == 'x' ? "Completed" : "Ordered", 1,
+                           -97.0 + 0.01 * static_cast<double>(i)));
+        Form->SetOrders(&book);
+        Form->cbHoldNoFree->setChecked(c.hold);
+        Positions.clear();
+        ASSERT_TRUE(Form->Start());
+        EXPECT_EQ(Form->ProgressBar->maximum(), c.maximum);
+        RunToEnd([&](int row) { return rows[static_cast<std::size_t>(row)] == 'p' ? 7 : 0; });
+        EXPECT_EQ(Positions, c.atRequests);
+        EXPECT_EQ(Form->ProgressValue, c.end);
+        // The bar catches up with the run shortly after.
+        EXPECT_TRUE(
+            test_support::WaitFor([&] { return Form->ProgressBar->value() == c.end; }, 2000));
+    }
+}
+
+TEST_F(OptimizeFormTest, EachRequestCarriesItsSettingsAndTheRemainingEligibleOrders)
+{
+    // The last order of the route lies in another area.
+    Selected[0]->SetValue(3, 3);
+    const QDate today = QDate::currentDate();
+    const QString from = today.addDays(1).toString("yyyy-MM-dd");
+    const QString to = today.addDays(10).toString("yyyy-MM-dd");
+    const QString head =
+        "|" + from + "|" + to + "|Sales|( status='Scheduled' or status='Completed' )|";
+    const struct
+    {
+        const char *name;
+        bool personnel, scheduled, homePoints, workLevel, loading;
+        const char *staffCount;
+        // After the area: staff, options, home points, staff count, ids.
+        QStringList requests;
+    } cases[] = {
+        {"anyone, every option",
+         true,
+         true,
+         true,
+         true,
+         true,
+         "5",
+         {"1" + head + "0|3|1|5|4|3|1", "1" + head + "0|3|1|5|3|1", "3" + head + "0|3|1|5|1"}},
+        // The disabled boxes' ticks still count with one person.
+        {"the order's person, loading only",
+         false,
+         true,
+         false,
+         false,
+         true,
+         "1",
+         {"1" + head + "6|2|0|1|4|3|1", "1" + head + "5|2|0|1|3|1", "3" + head + "0|2|0|1|1"}},
+        {"work level only, 250 people",
+         true,
+         true,
+         false,
+         true,
+         false,
+         "250",
+         {"1" + head + "0|1|0|100|4|3|1", "1" + head + "0|1|0|100|3|1",
+          "3" + head + "0|1|0|100|1"}},
+        {"no options, scheduled orders left out",
+         true,
+         false,
+         true,
+         false,
+         false,
+         "0",
+         {"1" + head + "0|0|1|1|3|1", "3" + head + "0|0|1|1|1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Form->SetOrders(&Selected);
+        Form->dtFrom->setDate(today.addDays(1));
+        Form->dtTo->setDate(today.addDays(10));
+        Form->cbPersonnel->setChecked(c.personnel);
+        Form->cbSchedOrders->setChecked(c.scheduled);
+        Form->cbUseHomePoints->setChecked(c.homePoints);
+        Form->cbTTWLevel->setChecked(c.workLevel);
+        Form->cbTTLoading->setChecked(c.loading);
+        Form->edStaffCount->setText(c.staffCount);
+        Form->edStaffCountExit(true);
+        Form->UpdateEligibility(0, 4);
+        Blocks.clear();
+        ASSERT_TRUE(Form->Start());
+        RunToEnd([](int) { return 7; });
+        EXPECT_EQ(Blocks, c.requests);
+    }
+}
+
+TEST_F(OptimizeFormTest, ASecondRunAsksWithTheOrdersAsTheyAreNow)
+{
+    // Without "change of personnel" each request names the current order's
+    // person, which a run changes.
+    Form->cbPersonnel->setChecked(false);
+    Form->UpdateEligibility(0, 4);
+    const auto staffAndIds = [this] {
+        QStringList out;
+        for (const QString &blocks : Blocks) {
+            const QStringList b = blocks.split('|');
+            out << b[0] + " " + b[5] + " " + b.mid(9).join(",");
+        }
+        return out;
+    };
+    ASSERT_TRUE(Form->Start());
+    Answer(9, 2); // order 4 goes to person 9 of area 2
+    Form->RequestDone(Key);
+    EXPECT_EQ(Text(0, 1), "Processed");
+    Form->btSaveClick(); // Stop, "Yes"
+    ASSERT_FALSE(Form->IsProcessing());
+    EXPECT_EQ(staffAndIds(), (QStringList{"1 6 4,3,1", "1 5 3,1"}));
+
+    // Start again: every order from the first on, the first as stored.
+    Blocks.clear();
+    ASSERT_TRUE(Form->Start());
+    RunToEnd([](int row) { return row == 3 ? 8 : 9; }, 2);
+    EXPECT_EQ(staffAndIds(), (QStringList{"2 9 4,3,1", "1 5 3,1", "1 0 1"}));
+
+    // Only the last order again: it carries what the last run stored.
+    Blocks.clear();
+    for (const int row : {0, 1})
+        Form->Model->SetSwitch(row, false);
+    Form->UpdateEligibility(0, 4);
+    ASSERT_TRUE(Form->Start());
+    EXPECT_EQ(staffAndIds(), QStringList{"2 8 1"});
+    Form->StopProcess();
 }

@@ -11,6 +11,7 @@
 #include "tessaly/cache/record_filling.h"
 #include "tessaly/common/string_list.h"
 #include "tessaly/model/items_package.h"
+#include "tessaly/views/time_table_form.h"
 #include "tessaly/widgets/editor_field.h"
 #include "tessaly/widgets/main_window_services.h"
 #include "tessaly/widgets/property_grid.h"
@@ -21,6 +22,7 @@
 #include "tessaly/work/optimize_orders_model.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -201,6 +203,8 @@ TEST_F(WorkDialogsTest, AHostileBlobOpensAnEmptyPackage)
 TEST_F(WorkDialogsTest, NewCustomerIsCreatedAndPublished)
 {
     StartPeer();
+    PeerWatcher watcher(peer.port);
+    ASSERT_TRUE(watcher.Said("CLIENT ")) << watcher.Errors().toStdString();
     ASSERT_TRUE(ConnectAndLoad());
     QPointer<TKT_CreateMasterFrm> form = NUQ_ShowCreateMaster(window.get(), nullptr, "disp_cust");
     ASSERT_TRUE(form);
@@ -225,7 +229,79 @@ TEST_F(WorkDialogsTest, NewCustomerIsCreatedAndPublished)
     }));
     EXPECT_EQ(form->StatusText->text(), "Saved");
     EXPECT_TRUE(boxes.filter("Area checking|").size() == 1) << boxes.join("\n").toStdString();
+    // The other client hears of the published record; the save was one
+    // record set of the two fields.
+    const QByteArray notice =
+        "\"disp_cust\", \"JUBSET\", \"0\", \"" + QByteArray::number(id) + "\"]";
+    EXPECT_TRUE(watcher.Said(notice.constData())) << watcher.Seen().toStdString();
+    std::vector<int> entries;
+    for (const QJsonObject &m : LogMessages())
+        if (m["dir"] == QLatin1String("in") && m["code"].toInt() == 2 && m["param"].toInt() == 101)
+            entries.push_back(m["blocks"].toArray()[0].toObject()["entries"].toInt());
+    EXPECT_EQ(entries, std::vector<int>{2});
     form->close();
+}
+
+TEST_F(WorkDialogsTest, ANewOrdersTimeMapOpensOnlyWithAServedArea)
+{
+    StartPeer();
+    ASSERT_TRUE(ConnectAndLoad());
+    const struct
+    {
+        const char *name;
+        const char *city; // none: no address
+        bool opens;
+    } cases[] = {
+        {"a known city: the time table opens", "Houston", true},
+        {"no address: the chain goes on", nullptr, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<TKT_CreateMasterFrm> form =
+            NUQ_ShowCreateMaster(window.get(), nullptr, "disp_order");
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(WaitFor([&] { return form->RecordId != 0 && !form->IsProcessing(); }));
+        form->cbCheckArea->setChecked(true);
+        form->cbTimeMap->setChecked(true);
+        form->cbCreateNew->setChecked(false);
+        if (c.city) {
+            const int id = form->RecordId;
+            TABookItem *record = form->RecordBook.Last();
+            ASSERT_TRUE(record);
+            record->AddUpdate("country", "USA");
+            record->AddUpdate("state", "TX");
+            record->AddUpdate("city", c.city);
+            ASSERT_NE(form->RecordBook.DoPost(101), 0);
+            form->RecordBook.ClearUpdates();
+            ASSERT_TRUE(
+                WaitFor([&] { return Record("disp_order", id)["city"].toString() == c.city; }));
+        }
+        boxes.clear();
+        form->EditorChanged();
+        form->btSaveItemClick();
+        QPointer<TKTTimeTableForm> map;
+        ASSERT_TRUE(WaitFor([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *f = qobject_cast<TKTTimeTableForm *>(w); f && f->isVisible())
+                    map = f;
+            return !form->IsProcessing() && (map || form->AfterSaveStep == 0);
+        }));
+        EXPECT_EQ(!map.isNull(), c.opens);
+        if (map) {
+            // The chain waits for the window.
+            EXPECT_EQ(form->StatusText->text(), "Modified");
+            map->close();
+        }
+        EXPECT_TRUE(WaitFor([&] { return form->StatusText->text() == "Saved"; }));
+        EXPECT_EQ(form->AfterSaveStep, 0);
+        const QStringList expected =
+            c.opens ? QStringList()
+                    : QStringList{"After save|Creation of 'Time map' is  impossible\nbecause "
+                                  "served area is not found or not served.|48"};
+        EXPECT_EQ(boxes, expected);
+        form->close();
+        ASSERT_TRUE(WaitFor([&] { return form.isNull(); }));
+    }
 }
 
 TEST_F(WorkDialogsTest, AKnownCityGivesTheNewCustomerItsArea)
