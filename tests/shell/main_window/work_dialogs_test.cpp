@@ -264,8 +264,8 @@ TEST_F(WorkDialogsTest, ANewOrdersTimeMapOpensOnlyWithAServedArea)
         form->cbCheckArea->setChecked(true);
         form->cbTimeMap->setChecked(true);
         form->cbCreateNew->setChecked(false);
+        const int id = form->RecordId;
         if (c.city) {
-            const int id = form->RecordId;
             TABookItem *record = form->RecordBook.Last();
             ASSERT_TRUE(record);
             record->AddUpdate("country", "USA");
@@ -287,6 +287,7 @@ TEST_F(WorkDialogsTest, ANewOrdersTimeMapOpensOnlyWithAServedArea)
             return !form->IsProcessing() && (map || form->AfterSaveStep == 0);
         }));
         EXPECT_EQ(!map.isNull(), c.opens);
+        EXPECT_EQ(Record("disp_order", id)["area_id"].toInt() > 0, c.opens);
         if (map) {
             // The chain waits for the window.
             EXPECT_EQ(form->StatusText->text(), "Modified");
@@ -299,6 +300,8 @@ TEST_F(WorkDialogsTest, ANewOrdersTimeMapOpensOnlyWithAServedArea)
                     : QStringList{"After save|Creation of 'Time map' is  impossible\nbecause "
                                   "served area is not found or not served.|48"};
         EXPECT_EQ(boxes, expected);
+        // Closing stores the ticks: the defaults, for the next dialog.
+        form->cbTimeMap->setChecked(false);
         form->close();
         ASSERT_TRUE(WaitFor([&] { return form.isNull(); }));
     }
