@@ -1,6 +1,7 @@
 // Decoding the server's free-time table (the block of a code-109 reply).
 #include "tessaly/link/free_time_table.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -27,8 +28,12 @@ double ReadDouble(const std::uint8_t *p)
 // Copies `count` little-endian int32 values.
 void CopyInt32s(std::int32_t *out, const std::uint8_t *in, std::int64_t count)
 {
-    for (std::int64_t i = 0; i < count; ++i)
-        out[i] = ReadInt32(in + 4 * i);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, in, static_cast<std::size_t>(count) * sizeof(std::int32_t));
+    } else {
+        for (std::int64_t i = 0; i < count; ++i)
+            out[i] = ReadInt32(in + 4 * i);
+    }
 }
 
 } // namespace

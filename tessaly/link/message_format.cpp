@@ -125,7 +125,7 @@ void NetBufferList::AddText(std::string_view text)
     if (text.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         throw std::length_error("Text block too long");
     const auto length = static_cast<std::int32_t>(text.size() + 1);
-    auto bytes = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(length));
+    auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(length));
     std::memcpy(bytes.get(), text.data(), text.size());
     bytes[text.size()] = 0;
     Items.push_back(std::make_unique<_NetBufItem>(std::move(bytes), length));
@@ -135,7 +135,7 @@ void NetBufferList::AddData(const void *data, std::int32_t length)
 {
     if (length < 0 || (length > 0 && !data))
         throw std::invalid_argument("Invalid data block");
-    auto bytes = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(length));
+    auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(length));
     if (length > 0)
         std::memcpy(bytes.get(), data, static_cast<std::size_t>(length));
     Items.push_back(std::make_unique<_NetBufItem>(std::move(bytes), length));
@@ -175,7 +175,7 @@ std::unique_ptr<std::uint8_t[]> NUQ_PackNetMessage(_MessHeader *header, const Ne
 
     header->BodyLength = static_cast<std::int32_t>(bodyLength);
     header->BlockCount = static_cast<std::int32_t>(blockCount);
-    auto buffer = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(total));
+    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(total));
     header->WriteTo(buffer.get());
     std::uint8_t *out = buffer.get() + MessHeaderSize;
     if (blocks) {
