@@ -58,6 +58,26 @@ int SandboxAuthorize(void *context, int action, const char *arg1, const char *ar
     return SQLITE_DENY;
 }
 
+// The largest string or blob an outside statement may make (a value the
+// server sends is far smaller; the cache's own rows stay well under it).
+constexpr int OutsideValueLength = 16 * 1024 * 1024;
+
+// Lowers the connection's value length limit for as long as it lives.
+class ValueLengthLimit
+{
+public:
+    ValueLengthLimit(sqlite3 *db, int length)
+        : db_(db), previous_(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, length))
+    {}
+    ~ValueLengthLimit() { sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, previous_); }
+    ValueLengthLimit(const ValueLengthLimit &) = delete;
+    ValueLengthLimit &operator=(const ValueLengthLimit &) = delete;
+
+private:
+    sqlite3 *db_;
+    int previous_;
+};
+
 bool Fail(std::string *error, const std::string &text)
 {
     if (error)
@@ -135,6 +155,9 @@ bool ExecAuthorizedStatement(LocalDatabase &db, const QByteArray &table, const Q
     if (!CheckAuthorizedStatement(db, table, sql, error))
         return false;
     try {
+        // No value it makes may be larger than what a server could send at
+        // all: zeroblob(1e9) is refused, not allocated.
+        const ValueLengthLimit limit(db.Handle(), OutsideValueLength);
         // The very text that was checked, as it was checked.
         db.ExecSqlAsWritten(sql);
         if (changes)

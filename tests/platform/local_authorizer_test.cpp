@@ -117,4 +117,28 @@ TEST_F(ServerStatementTest, ShippedPathsAreNotServerNames)
     EXPECT_EQ(AttachedFiles(), 0);
 }
 
+TEST_F(ServerStatementTest, HugeValuesAreRefusedNotAllocated)
+{
+    // Each would ask SQLite for about a gigabyte; the statement fails with
+    // its error, changes nothing, and the limit is back afterwards.
+    const char *refused[] = {
+        "update disp_order set status=zeroblob(1000000000)",
+        "update disp_order set status=randomblob(900000000) where JUBNETRECORDID=5",
+    };
+    const int before = sqlite3_limit(db->Handle(), SQLITE_LIMIT_LENGTH, -1);
+    for (const char *sql : refused) {
+        SCOPED_TRACE(sql);
+        std::string error;
+        EXPECT_FALSE(platform::ExecAuthorizedStatement(*db, "disp_order", sql, &error));
+        EXPECT_NE(error.find("too big"), std::string::npos) << error;
+        EXPECT_EQ(Statuses(), (QStringList{"Ordered", "Ordered"}));
+        EXPECT_EQ(sqlite3_limit(db->Handle(), SQLITE_LIMIT_LENGTH, -1), before);
+    }
+    std::string error;
+    EXPECT_TRUE(platform::ExecAuthorizedStatement(
+        *db, "disp_order", "update disp_order set status=length(zeroblob(1000))", &error))
+        << error;
+    EXPECT_EQ(Statuses(), (QStringList{"1000", "1000"}));
+}
+
 } // namespace
