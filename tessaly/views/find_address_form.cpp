@@ -5,8 +5,10 @@
 #include "tessaly/cache/local_queries.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/common/sql_text.h"
+#include "tessaly/common/vocabulary.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/model/address_search.h"
+#include "tessaly/views/address_result_delegate.h"
 #include "tessaly/widgets/clipboard.h"
 #include "tessaly/widgets/combo_box.h"
 #include "tessaly/widgets/guarded_message_box.h"
@@ -133,14 +135,22 @@ void TFindAddrForm::BuildControls(const QPixmap &picture)
     grResults->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grResults->setSelectionMode(QAbstractItemView::SingleSelection);
     grResults->setContextMenuPolicy(Qt::CustomContextMenu);
+    grResults->setItemDelegate(new TAddressResultDelegate(grResults));
     const int widths[ColumnCount] = {49, 120, 156, 73, 128};
     for (int c = 0; c < ColumnCount; ++c)
         grResults->setColumnWidth(c, widths[c]);
     QFont bold = grResults->horizontalHeader()->font();
     bold.setBold(true);
     grResults->horizontalHeader()->setFont(bold);
-    connect(grResults, &QTableWidget::currentCellChanged, this,
-            [this] { BtShowInMap->setEnabled(!Searching() && CurrentHasPosition()); });
+    connect(grResults, &QTableWidget::currentCellChanged, this, [this](int row, int, int oldRow) {
+        BtShowInMap->setEnabled(!Searching() && CurrentHasPosition());
+        // The row highlight moves with the current row.
+        for (const int r : {oldRow, row})
+            if (r >= 0)
+                grResults->viewport()->update(QRect(0, grResults->rowViewportPosition(r),
+                                                    grResults->viewport()->width(),
+                                                    grResults->rowHeight(r)));
+    });
     connect(grResults, &QTableWidget::cellDoubleClicked, this, [this] { CopyConditions(); });
     grResults->installEventFilter(this);
     layout->addWidget(grResults, 1);
@@ -551,6 +561,11 @@ void TFindAddrForm::closeEvent(QCloseEvent *event)
 void TFindAddrForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The title row in the light button face of the program's grids (it
+    // follows the skin, so it is taken at each showing).
+    for (int c = 0; c < ColumnCount; ++c)
+        if (QTableWidgetItem *title = grResults->horizontalHeaderItem(c))
+            title->setBackground(QColor::fromRgb(ButtonFaceLightColor));
     FitLastColumn();
     NUQ_RepaintStatusIcon();
 }
@@ -569,6 +584,10 @@ void TFindAddrForm::resizeEvent(QResizeEvent *event)
 
 bool TFindAddrForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The current cell is highlighted only while the grid has the focus.
+    if (watched == grResults &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        grResults->viewport()->update();
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
