@@ -12,6 +12,7 @@
 #include "tessaly/widgets/dialog_registry.h"
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/main_window_services.h"
+#include "tessaly/widgets/record_editor.h"
 #include "tessaly/widgets/skin_control.h"
 
 #include <QAction>
@@ -120,8 +121,14 @@ void TOrvCMainForm::internal_ApplySetupOptions(TNUQSetupForm *form)
             load->trigger();
         SetCommandEnabled(load, !AutoLoading && NUQ_IsOnline());
         AutoConnect = form->CbAConnect->isChecked();
+        // A skin change lays the property grid out again; its caption
+        // column keeps the width it had.
+        TNUQDBEditor *properties = PropertyEditor ? PropertyEditor->PropertyGrid : nullptr;
+        const int captionWidth = properties ? properties->GetCaptionWidth() : 0;
         NUQ_SetSkinOptions(form->rbSkinOffice->isChecked() ? 1 : 0,
                            NUQ_SkinControl()->GetDisplayMode());
+        if (properties)
+            properties->SetCaptionWidth(captionWidth);
         SaveSetup(form->SaveSetupC->isChecked());
         if (!NUQ_IsOnline() && AutoConnect)
             result = SetupResult::Connect;

@@ -3,6 +3,7 @@
 #include "platform/ini_file.h"
 #include "tessaly/shell/setup_form.h"
 #include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/record_editor.h"
 #include "tessaly/widgets/skin_control.h"
 
 #include <QAction>
@@ -57,6 +58,8 @@ TEST_F(MainWindowTest, OkAppliesSavesAndKeepsThePasswordInTheStoreOnly)
 {
     TOrvCMainForm &w = Build();
     w.AutoConnect = false;
+    w.resize(1280, 800);
+    w.show();
     boxes.clear(); // the start's own
     TNUQSetupForm *form = OpenSetup(w);
     ASSERT_NE(form, nullptr);
@@ -68,7 +71,11 @@ TEST_F(MainWindowTest, OkAppliesSavesAndKeepsThePasswordInTheStoreOnly)
     form->cbTTWLevel->setChecked(false);
     form->cbTTLoading->setChecked(false);
     form->rbSkinClassic->setChecked(true);
+    TNUQDBEditor *properties = w.PropertyEditor->PropertyGrid;
+    properties->SetCaptionWidth(97);
+    ASSERT_EQ(properties->GetCaptionWidth(), 97);
     form->btOkClick();
+    EXPECT_EQ(properties->GetCaptionWidth(), 97) << "the skin change keeps the caption column";
     EXPECT_EQ(w.ServerHost, "host.example");
     EXPECT_EQ(w.ServerPort, 40123);
     EXPECT_EQ(w.TimeTableModeMask, 0);
