@@ -19,7 +19,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QDockWidget>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -409,14 +408,10 @@ void TOrvCMainForm::BuildPages()
     auto *mapLayout = new QVBoxLayout(MapPage);
     mapLayout->setContentsMargins(0, 0, 0, 0);
 
-    // Geographic page: its toolbar in the left dock, the map picture beside
-    // it (the coordinates panel goes below both).
+    // Geographic page: its toolbar on top, the map picture below.
     auto *geoLayout = new QVBoxLayout(GeoMapPage);
     geoLayout->setContentsMargins(0, 0, 0, 0);
     geoLayout->setSpacing(0);
-    auto *geoRow = new QHBoxLayout;
-    geoRow->setSpacing(0);
-    geoLayout->addLayout(geoRow, 1);
     GeoDock3 = new QWidget(GeoMapPage);
     GeoDock3->setObjectName(QStringLiteral("GeoDock3"));
     auto *geoDockLayout = new QVBoxLayout(GeoDock3);
@@ -426,10 +421,8 @@ void TOrvCMainForm::BuildPages()
     TBGeoTools->setFloatable(false);
     TBGeoTools->setMovable(false);
     TBGeoTools->setIconSize(QSize(16, 16));
-    TBGeoTools->setOrientation(Qt::Vertical);
     geoDockLayout->addWidget(TBGeoTools);
-    geoDockLayout->addStretch();
-    geoRow->addWidget(GeoDock3);
+    geoLayout->addWidget(GeoDock3);
     GeoBox = new QScrollArea(GeoMapPage);
     GeoBox->setObjectName(QStringLiteral("GeoBox"));
     GeoImage = new QLabel;
@@ -439,7 +432,7 @@ void TOrvCMainForm::BuildPages()
     GeoBox->setWidget(GeoImage);
     GeoBox->setWidgetResizable(true);
     GeoPaintBox = new TGeoPaintBox(GeoImage);
-    geoRow->addWidget(GeoBox, 1);
+    geoLayout->addWidget(GeoBox, 1);
 
     GeoOrdSelTimer = new QTimer(this);
     GeoOrdSelTimer->setObjectName(QStringLiteral("GeoOrdSelTimer"));
