@@ -15,9 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     if (size > 1u << 16)
         return 0;
-    auto bytes = std::make_unique<std::uint8_t[]>(size ? size : 1);
-    if (size)
-        std::memcpy(bytes.get(), data, size);
+    const auto bytes = fuzz::OwnedCopy<std::uint8_t>(data, size);
     const auto length = static_cast<std::int64_t>(size);
 
     const TAddressReply reply = NUQ_DecodeAddressReply(bytes.get(), length);

@@ -1,12 +1,15 @@
 #pragma once
 // What every harness shares: a check of a decoder's promise that stops the
-// run with a clear message, and the application object that timers and the
-// local database expect.
+// run with a clear message, the application object that timers and the
+// local database expect, and an owned copy of the input.
 
 #include <QCoreApplication>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace fuzz {
 
@@ -27,6 +30,17 @@ inline void EnsureCoreApplication()
     static char name[] = "tessaly_fuzz";
     static char *argv[] = {name, nullptr};
     new QCoreApplication(argc, argv); // lives until the process ends
+}
+
+// The input in a buffer of its own, exactly its size (at least one byte), so
+// that a read past its end is caught.
+template <class T = char>
+std::unique_ptr<T[]> OwnedCopy(const std::uint8_t *data, std::size_t size)
+{
+    auto copy = std::make_unique<T[]>(size ? size : 1);
+    if (size)
+        std::memcpy(copy.get(), data, size);
+    return copy;
 }
 
 } // namespace fuzz

@@ -18,9 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     if (size > 1u << 16)
         return 0;
-    auto bytes = std::make_unique<char[]>(size ? size : 1);
-    if (size)
-        std::memcpy(bytes.get(), data, size);
+    const auto bytes = fuzz::OwnedCopy(data, size);
 
     const auto decoded = GeoMapDescriptor::Decode(bytes.get(), static_cast<std::int64_t>(size));
     FUZZ_CHECK(decoded.has_value() == (size >= GeoMapDescriptor::Size),

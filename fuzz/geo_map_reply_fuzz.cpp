@@ -17,9 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     if (size > 1u << 16)
         return 0;
-    auto bytes = std::make_unique<char[]>(size ? size : 1);
-    if (size)
-        std::memcpy(bytes.get(), data, size);
+    const auto bytes = fuzz::OwnedCopy(data, size);
 
     OrvCGeoMapsList maps(QString(), QString(), 36.195, -97.3, 33000, 5, 7000, 1269, 903);
     // The block's own description is a view of the list half the time, so

@@ -17,9 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     if (size > 1u << 20)
         return 0;
-    auto copy = std::make_unique<char[]>(size ? size : 1);
-    if (size)
-        std::memcpy(copy.get(), data, size);
+    const auto copy = fuzz::OwnedCopy(data, size);
     const QByteArray bytes = QByteArray::fromRawData(copy.get(), static_cast<qsizetype>(size));
 
     TNUQ_Items package;

@@ -67,11 +67,18 @@ def record_sets():
             b"disp_area", b"DISP_AREA"),
         "field_past_columns": jubset.header("disp_serv") + jubset.entry(2, 400, b"x\0"),
     }
-    for kind in FAULT_KINDS:
-        code, blocks = blocks_of(faults.malformed(kind, 1))
-        if code == F.RECORDSET and blocks:
-            sets["fault_" + kind] = blocks[0]
+    sets.update(fault_blocks(F.RECORDSET))
     return sets
+
+
+def fault_blocks(code):
+    """The first block of each malformed message of the test server that carries this code."""
+    found = {}
+    for kind in FAULT_KINDS:
+        message_code, blocks = blocks_of(faults.malformed(kind, 1))
+        if message_code == code and blocks:
+            found["fault_" + kind] = blocks[0]
+    return found
 
 
 def access_blobs():
@@ -84,10 +91,7 @@ def access_blobs():
     head = b"opaque"
     blobs["data_head"] = struct.pack("<i", len(head)) + head + rights._node("x", "", 0, 1) + \
         rights._node("disp_order", "Orders", 15, 0)
-    for kind in FAULT_KINDS:
-        code, blocks = blocks_of(faults.malformed(kind, 1))
-        if code == F.LOGIN_REPLY and blocks:
-            blobs["fault_" + kind] = blocks[0]
+    blobs.update(fault_blocks(F.LOGIN_REPLY))
     return blobs
 
 
@@ -99,10 +103,7 @@ def time_tables():
         "one_day_cells_only": freetime.table_buffer(first, 1, cells, 1, 9, cells_only=True),
         "two_days_cells_only": freetime.table_buffer(first, 2, cells * 2, 2, cells_only=True),
     }
-    for kind in FAULT_KINDS:
-        code, blocks = blocks_of(faults.malformed(kind, 1))
-        if code == F.FREE_TIME_REPLY and blocks:
-            tables["fault_" + kind] = blocks[0]
+    tables.update(fault_blocks(F.FREE_TIME_REPLY))
     return tables
 
 

@@ -505,7 +505,13 @@ bool LocalTable::FindKey(const QVariantList &keyValues)
     if (!hit) {
         return false;
     }
-    rowId_ = found;
+    MoveToFound(found);
+    return true;
+}
+
+void LocalTable::MoveToFound(qint64 rowId)
+{
+    rowId_ = rowId;
     rowKnown_ = false;
     if (!ReadRow(rowId_, current_)) {
         current_.assign(fields_.size(), QVariant());
@@ -515,7 +521,6 @@ bool LocalTable::FindKey(const QVariantList &keyValues)
         emit CurrentMoved();
     }
     FireAfterScroll();
-    return true;
 }
 
 std::unordered_set<qint64> LocalTable::PresentValues(const QByteArray &field,
@@ -603,16 +608,7 @@ bool LocalTable::Locate(const QByteArray &fields, const QVariantList &values,
     if (!statement.Step()) {
         return false;
     }
-    rowId_ = statement.ColumnInt(0);
-    rowKnown_ = false;
-    if (!ReadRow(rowId_, current_)) {
-        current_.assign(fields_.size(), QVariant());
-    }
-    bof_ = eof_ = false;
-    if (!ControlsDisabled()) {
-        emit CurrentMoved();
-    }
-    FireAfterScroll();
+    MoveToFound(statement.ColumnInt(0));
     return true;
 }
 

@@ -172,6 +172,8 @@ private:
     void BuildOrder();
     void EnsureOrder();
     void Reposition(qint64 rowId, int fallbackRow);
+    // Makes the row a look-up found the current one and tells the watchers.
+    void MoveToFound(qint64 rowId);
     // " ORDER BY …" of the current index, ending with the row id. With
     // `sortRows` the index is not used to order the rows (its fields are
     // written "+field"): for a filtered list, scanning the table and sorting

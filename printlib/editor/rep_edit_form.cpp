@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -545,31 +546,21 @@ bool TRepEditForm::ShowObject(TPrMReportObject *object)
     case rotLabel:
         text = object->Caption;
         break;
-    case rotReportDesc:
-        text = QStringLiteral("_Report Desc");
-        break;
-    case rotRectangle:
-        text = QStringLiteral("_Rectangle");
-        break;
     case rotDate:
         text = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
         break;
     case rotTime:
         text = QLocale().toString(QTime::currentTime(), QLocale::ShortFormat);
         break;
-    case rotPageNumber:
-        text = QStringLiteral("_Page_No");
-        break;
-    case rotRecordsInReport:
-        text = QStringLiteral("_Rec_In_Report");
-        break;
-    case rotRecordsInPage:
-        text = QStringLiteral("_Rec_In_Page");
-        break;
-    case rotRecordNumber:
-        text = QStringLiteral("_Rec_No");
-        break;
     default: {
+        // The objects shown by a fixed name.
+        static const std::pair<int, const char *> named[] = {
+            {rotReportDesc, "_Report Desc"},    {rotRectangle, "_Rectangle"},
+            {rotPageNumber, "_Page_No"},        {rotRecordsInReport, "_Rec_In_Report"},
+            {rotRecordsInPage, "_Rec_In_Page"}, {rotRecordNumber, "_Rec_No"}};
+        for (const auto &[type, name] : named)
+            if (object->Type == type)
+                text = QString::fromLatin1(name);
         static const char *const sums[] = {"_Sum_in_page_", "_Max_in_page_", "_Min_in_page_",
                                            "_Full_Sum_",    "_Full_Max_",    "_Full_Min_"};
         if (object->Type >= rotPageSum && object->Type <= rotFullMin)

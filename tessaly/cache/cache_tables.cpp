@@ -5,38 +5,40 @@
 #include "platform/local_schema.h"
 #include "platform/local_session.h"
 
+#include <initializer_list>
+#include <vector>
+
 namespace {
+
+// The columns of a person or a party, from the company to the web address.
+const std::vector<const char *> ContactColumns = {
+    "company CHARACTER(250)", "name CHARACTER(128)",        "post CHARACTER(128)",
+    "dsc CHARACTER(250)",     "phone1 CHARACTER(50)",       "phone2 CHARACTER(50)",
+    "pager CHARACTER(50)",    "fax CHARACTER(50)",          "country CHARACTER(32)",
+    "state CHARACTER(3)",     "city CHARACTER(128)",        "zipcode CHARACTER(16)",
+    "address CHARACTER(250)", "contactstart CHARACTER(20)", "contactstop CHARACTER(20)",
+    "email CHARACTER(250)",   "url CHARACTER(250)"};
+
+// The home points, the lock and the change time that end those tables.
+const std::vector<const char *> HomeColumns = {
+    "homelon NUMERIC",  "homelat NUMERIC",    "homelon2 NUMERIC",
+    "homelat2 NUMERIC", "block_user INTEGER", "lastmodifytime CHARACTER(32)"};
+
+// The parts in order, as one column list.
+std::vector<const char *> Joined(std::initializer_list<std::vector<const char *>> parts)
+{
+    std::vector<const char *> columns;
+    for (const std::vector<const char *> &part : parts)
+        columns.insert(columns.end(), part.begin(), part.end());
+    return columns;
+}
 
 // Columns shared by disp_owner and disp_cust after their key column.
 std::vector<const char *> PartyColumns(const char *key)
 {
-    return {key,
-            "str_id CHARACTER(128)",
-            "str_no CHARACTER(32)",
-            "area_id INTEGER",
-            "company CHARACTER(250)",
-            "name CHARACTER(128)",
-            "post CHARACTER(128)",
-            "dsc CHARACTER(250)",
-            "phone1 CHARACTER(50)",
-            "phone2 CHARACTER(50)",
-            "pager CHARACTER(50)",
-            "fax CHARACTER(50)",
-            "country CHARACTER(32)",
-            "state CHARACTER(3)",
-            "city CHARACTER(128)",
-            "zipcode CHARACTER(16)",
-            "address CHARACTER(250)",
-            "contactstart CHARACTER(20)",
-            "contactstop CHARACTER(20)",
-            "email CHARACTER(250)",
-            "url CHARACTER(250)",
-            "homelon NUMERIC",
-            "homelat NUMERIC",
-            "homelon2 NUMERIC",
-            "homelat2 NUMERIC",
-            "block_user INTEGER",
-            "lastmodifytime CHARACTER(32)"};
+    return Joined({{key, "str_id CHARACTER(128)", "str_no CHARACTER(32)", "area_id INTEGER"},
+                   ContactColumns,
+                   HomeColumns});
 }
 
 std::vector<LocalCacheTable> BuildTables()
@@ -86,42 +88,13 @@ std::vector<LocalCacheTable> BuildTables()
           "overdue INTEGER",
           "block_user INTEGER",
           "lastmodifytime CHARACTER(32)"}},
-        {"disp_staff",
-         "staff_id",
-         {"staff_id INTEGER",
-          "str_id CHARACTER(128)",
-          "str_no CHARACTER(32)",
-          "area_id INTEGER",
-          "own_id INTEGER",
-          "cust_id INTEGER",
-          "xtype CHARACTER(64)",
-          "company CHARACTER(250)",
-          "name CHARACTER(128)",
-          "post CHARACTER(128)",
-          "dsc CHARACTER(250)",
-          "phone1 CHARACTER(50)",
-          "phone2 CHARACTER(50)",
-          "pager CHARACTER(50)",
-          "fax CHARACTER(50)",
-          "country CHARACTER(32)",
-          "state CHARACTER(3)",
-          "city CHARACTER(128)",
-          "zipcode CHARACTER(16)",
-          "address CHARACTER(250)",
-          "contactstart CHARACTER(20)",
-          "contactstop CHARACTER(20)",
-          "email CHARACTER(250)",
-          "url CHARACTER(250)",
-          "staff_level INTEGER",
-          "timemasklo INTEGER",
-          "timemaskhi INTEGER",
-          "weekmask INTEGER",
-          "homelon NUMERIC",
-          "homelat NUMERIC",
-          "homelon2 NUMERIC",
-          "homelat2 NUMERIC",
-          "block_user INTEGER",
-          "lastmodifytime CHARACTER(32)"}},
+        {"disp_staff", "staff_id",
+         Joined({{"staff_id INTEGER", "str_id CHARACTER(128)", "str_no CHARACTER(32)",
+                  "area_id INTEGER", "own_id INTEGER", "cust_id INTEGER", "xtype CHARACTER(64)"},
+                 ContactColumns,
+                 {"staff_level INTEGER", "timemasklo INTEGER", "timemaskhi INTEGER",
+                  "weekmask INTEGER"},
+                 HomeColumns})},
         {"disp_owner", "own_id", PartyColumns("own_id INTEGER")},
         {"disp_cust", "cust_id", PartyColumns("cust_id INTEGER")},
         {"disp_area",

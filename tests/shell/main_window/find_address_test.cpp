@@ -67,6 +67,20 @@ protected:
         return cities;
     }
 
+    // A search the server answers only after 4 s, started with the
+    // geographic page in view and a zoomed map in the navigation history.
+    void StartSlowSearchOnTheMap()
+    {
+        ASSERT_NO_FATAL_FAILURE(Open());
+        TOrvCMainForm &w = *window;
+        w.SelectPage(w.OrdMapPages, w.OrdMapPages->indexOf(w.GeoMapPage));
+        ASSERT_TRUE(peer.Command(QStringLiteral("set delay_ms 4000")).startsWith("OK"));
+        Fill(QStringLiteral("TX"), QStringLiteral("Dallas"), QStringLiteral("Elm St"));
+        form->BtFind->click();
+        ASSERT_TRUE(form->Searching());
+        w.History->Current()->GeoMapIndex = 1;
+    }
+
     QString Cell(int row, int column) const
     {
         const QTableWidgetItem *item = form->grResults->item(row, column);
@@ -145,14 +159,8 @@ TEST_F(FindAddressTest, WithoutAStreetTheCityTableAnswersAtOnce)
 
 TEST_F(FindAddressTest, GeographicFailureStopsTheSearchAndShowsTheBaseMap)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(StartSlowSearchOnTheMap());
     TOrvCMainForm &w = *window;
-    w.SelectPage(w.OrdMapPages, w.OrdMapPages->indexOf(w.GeoMapPage));
-    ASSERT_TRUE(peer.Command(QStringLiteral("set delay_ms 4000")).startsWith("OK"));
-    Fill(QStringLiteral("TX"), QStringLiteral("Dallas"), QStringLiteral("Elm St"));
-    form->BtFind->click();
-    ASSERT_TRUE(form->Searching());
-    w.History->Current()->GeoMapIndex = 1;
 
     ASSERT_TRUE(peer.Command(QStringLiteral("notify all 5 0")).startsWith("OK"));
     ASSERT_TRUE(WaitFor([this] { return !form->Searching(); }, 3000));
@@ -172,13 +180,8 @@ TEST_F(FindAddressTest, GeographicFailureStopsTheSearchAndShowsTheBaseMap)
 
 TEST_F(FindAddressTest, StopCommandEndsTheSearchAndShowsTheBaseMap)
 {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(StartSlowSearchOnTheMap());
     TOrvCMainForm &w = *window;
-    w.SelectPage(w.OrdMapPages, w.OrdMapPages->indexOf(w.GeoMapPage));
-    ASSERT_TRUE(peer.Command(QStringLiteral("set delay_ms 4000")).startsWith("OK"));
-    Fill(QStringLiteral("TX"), QStringLiteral("Dallas"), QStringLiteral("Elm St"));
-    form->BtFind->click();
-    ASSERT_TRUE(form->Searching());
     w.mmStopClick();
     EXPECT_FALSE(form->Searching());
     EXPECT_EQ(form->Status(), QStringLiteral("Serch is interrupted by user"));

@@ -5,6 +5,7 @@
 // the demo data's orders printed to PDF.
 
 #include "online_fixture.h"
+#include "support/pdf_text.h"
 #include "support/window_harness.h"
 
 #include "platform/local_table.h"
@@ -23,7 +24,6 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QTableView>
 #include <QTimer>
 
@@ -191,24 +191,9 @@ TEST_F(PrintingTest, MapPrintHandsOverTheBasePictureAndFreesItOnClose)
 
 // ---- end to end: the demo data printed to PDF --------------------------------
 
-namespace {
-
-// The text of a PDF file, page breaks as form feeds.
-QString PdfText(const QString &path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(5000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-} // namespace
-
 TEST_F(OnlineTest, OrdersPrintToPdfWithNamesForIds)
 {
-    if (QProcess::execute(QStringLiteral("pdftotext"), {QStringLiteral("-v")}) != 0)
+    if (!test_support::HavePdfText())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     StartPeer();
     Build().AutoLoading = true;
@@ -263,7 +248,7 @@ TEST_F(OnlineTest, OrdersPrintToPdfWithNamesForIds)
     ASSERT_GT(pages, 1);
     PrintMaster->Close();
 
-    const QString text = PdfText(pdf);
+    const QString text = test_support::PdfText(pdf);
     ASSERT_FALSE(text.isEmpty());
     EXPECT_EQ(text.count(QLatin1Char('\f')), pages);
     EXPECT_TRUE(text.contains(QStringLiteral("Orders")));

@@ -6,6 +6,7 @@
 // when the server's geographic part fails.
 #include "online_fixture.h"
 #include "support/artefacts.h"
+#include "support/pdf_text.h"
 
 #include "printlib/print_master.h"
 #include "tessaly/common/vocabulary.h"
@@ -22,7 +23,6 @@
 #include <QListWidget>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 
@@ -121,16 +121,6 @@ protected:
         sqlite3_close(db);
         return rows;
     }
-
-    static QString PdfText(const QString &path)
-    {
-        QProcess process;
-        process.start(QStringLiteral("pdftotext"),
-                      {QStringLiteral("-layout"), path, QStringLiteral("-")});
-        if (!process.waitForFinished(5000) || process.exitCode() != 0)
-            return {};
-        return QString::fromUtf8(process.readAllStandardOutput());
-    }
 };
 
 } // namespace
@@ -172,7 +162,7 @@ TEST_F(ReportsTest, ItemsReportSendsItsQueryPreviewsAndPrints)
     const int pages = PrintMaster->PagesCount;
     ASSERT_GE(pages, 1);
 
-    if (QProcess::execute(QStringLiteral("pdftotext"), {QStringLiteral("-v")}) != 0)
+    if (!test_support::HavePdfText())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     QAction *print = printWindow->findChild<QAction *>(QStringLiteral("BtPrint"));
     ASSERT_NE(print, nullptr);
@@ -184,7 +174,7 @@ TEST_F(ReportsTest, ItemsReportSendsItsQueryPreviewsAndPrints)
     PrintMaster->Close();
     QApplication::processEvents();
     EXPECT_TRUE(form->isVisible()) << "the dialog comes back when the report closes";
-    const QString text = PdfText(pdf);
+    const QString text = test_support::PdfText(pdf);
     EXPECT_EQ(text.count(QLatin1Char('\f')), pages);
     EXPECT_TRUE(text.contains(QStringLiteral("Orders with items"))) << text.left(400).toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Item rows:")));
