@@ -265,10 +265,8 @@ public:
     void PrintMasterClose(QWidget *sender);
     void PrintMasterDrawField(QWidget *sender, const TPrMField *field, int col,
                               TPrM_DrawParams *params, bool &defaultDraw);
-    // Where print settings are kept ("KTReports/" in the program directory)
-    // and the base map picture.
+    // Where print settings are kept ("KTReports/" in the program directory).
     QString PrintDirectory() const;
-    QString GeoMapFile() const;
     // The print object of the open print window: a grid or the map picture.
     std::shared_ptr<TPrintGridView> PrintGrid;
     std::shared_ptr<QImage> PrintMapBitmap;

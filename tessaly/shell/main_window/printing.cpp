@@ -20,7 +20,6 @@
 
 #include <QAction>
 #include <QImage>
-#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -66,11 +65,6 @@ QString TOrvCMainForm::PrintDirectory() const
     return AppDir() + QStringLiteral("KTReports/");
 }
 
-QString TOrvCMainForm::GeoMapFile() const
-{
-    return AppDir() + QStringLiteral("KTMaps/USAMap.gif");
-}
-
 void TOrvCMainForm::mmPrintPopup()
 {
     bool orders = false;
@@ -86,7 +80,7 @@ void TOrvCMainForm::mmPrintPopup()
     }
     SetCommandEnabled(Command("mmPrintorders"), orders);
     SetCommandEnabled(Command("mmPrintpersonnel"), StaffGrid && StaffGrid->minimumWidth() == 0);
-    SetCommandEnabled(Command("mmPrintgeomap"), QImageReader(GeoMapFile()).canRead());
+    SetCommandEnabled(Command("mmPrintgeomap"), !GeoPictureEmpty());
 }
 
 void TOrvCMainForm::mmPrintordersClick(QObject *sender)
@@ -136,12 +130,10 @@ void TOrvCMainForm::mmPrintordersClick(QObject *sender)
 
 QImage *TOrvCMainForm::GetGeoMapBitmap()
 {
-    // The picture on show with its overlay; away from the map page, the
-    // base map picture.
-    const QImage picture = GeoImage && !GeoImage->pixmap().isNull() ? GeoImage->pixmap().toImage()
-                                                                    : QImage(GeoMapFile());
-    if (picture.isNull())
+    // The picture on show with its overlay; none while there is no picture.
+    if (GeoPictureEmpty())
         return nullptr;
+    const QImage picture = GeoImage->pixmap().toImage();
     auto *bitmap = new QImage(picture.size(), QImage::Format_RGB32);
     bitmap->fill(Qt::white);
     QPainter painter(bitmap);

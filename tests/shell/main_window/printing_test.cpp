@@ -5,6 +5,7 @@
 // the demo data's orders printed to PDF.
 
 #include "online_fixture.h"
+#include "support/gif_writer.h"
 #include "support/pdf_text.h"
 #include "support/window_harness.h"
 
@@ -14,16 +15,19 @@
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/common/string_list.h"
+#include "tessaly/model/geo_maps_list.h"
 #include "tessaly/widgets/data_grid_view.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 
@@ -92,6 +96,29 @@ protected:
 
     bool Enabled(const char *name) { return window->Command(name)->isEnabled(); }
 
+    // A green 40 x 30 base map, in its file and as the base view's picture,
+    // shown once the page is in view.
+    void SetBaseMap()
+    {
+        QImage map(40, 30, QImage::Format_RGB32);
+        map.fill(Qt::green);
+        const QByteArray gif = test_support::EncodeGif(map);
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("KTMaps")));
+        QFile file(Path(QStringLiteral("KTMaps/USAMap.gif")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(gif);
+        file.close();
+        window->GeoMaps->GetItem(0)->Picture = gif;
+    }
+
+    // The geographic page in view: its base map picture is shown.
+    void ShowGeoPage()
+    {
+        window->SelectPage(window->OrdMapPages, window->OrdMapPages->indexOf(window->GeoMapPage));
+        window->RefreshGeoMap();
+        QApplication::processEvents();
+    }
+
     ASDMGridView *orders = nullptr;
 };
 
@@ -103,14 +130,14 @@ TEST_F(PrintingTest, PrintMenuEnablesWhatThereIsToPrint)
     EXPECT_FALSE(Enabled("mmPrintgeomap")) << "no map picture";
 
     AddOrders(2);
-    QDir(dir.path()).mkpath(QStringLiteral("KTMaps"));
-    QImage map(40, 30, QImage::Format_RGB32);
-    map.fill(Qt::green);
-    ASSERT_TRUE(map.save(Path(QStringLiteral("KTMaps/USAMap.gif")), "PNG"));
+    SetBaseMap();
     window->StaffGrid->setMinimumWidth(0);
     OpenPrintMenu();
     EXPECT_TRUE(Enabled("mmPrintorders"));
     EXPECT_TRUE(Enabled("mmPrintpersonnel"));
+    EXPECT_FALSE(Enabled("mmPrintgeomap")) << "a base map, but no picture on show";
+    ShowGeoPage();
+    OpenPrintMenu();
     EXPECT_TRUE(Enabled("mmPrintgeomap"));
     EXPECT_EQ(window->Command("mmPrintorders")->statusTip(), QStringLiteral("Print orders"));
 }
@@ -163,10 +190,8 @@ TEST_F(PrintingTest, ClosingTheSessionClosesThePrintWindow)
 
 TEST_F(PrintingTest, MapPrintHandsOverTheBasePictureAndFreesItOnClose)
 {
-    QDir(dir.path()).mkpath(QStringLiteral("KTMaps"));
-    QImage map(40, 30, QImage::Format_RGB32);
-    map.fill(Qt::green);
-    ASSERT_TRUE(map.save(Path(QStringLiteral("KTMaps/USAMap.gif")), "PNG"));
+    SetBaseMap();
+    ShowGeoPage();
 
     PrintCommand("mmPrintgeomap");
     ASSERT_TRUE(PrintMaster->GetActive());
