@@ -354,10 +354,6 @@ public:
     // of the current schedule row, or of the trip at the current cell.
     void ShowTripInformation(int kind, bool oneTrip);
     void BuildTripCommands();
-    // What the schedule map's rows give the trip collection: whether its
-    // days start and end at the home point, and its column count.
-    bool TripUseHomePoints = false;
-    int TripColCount = 61;
     // The overlay (geo_overlay.cpp).
     void GeoOrdSelTimerTimer();
     bool GeoMapObjectsAtPoint(int x, int y);

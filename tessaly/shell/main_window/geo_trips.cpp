@@ -7,6 +7,7 @@
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/cache/local_queries.h"
 #include "tessaly/cache/record_book.h"
+#include "tessaly/common/date_time.h"
 #include "tessaly/common/string_list.h"
 #include "tessaly/model/rounds_list.h"
 #include "tessaly/model/trip_information.h"
@@ -65,15 +66,16 @@ bool TOrvCMainForm::FillTripInformation(bool oneTrip)
     TTripCollect collect;
     collect.Row = ScheduleMap->GetRowBook(currentRow);
     collect.OneTrip = oneTrip;
-    collect.UseHomePoints = TripUseHomePoints;
+    collect.UseHomePoints = ScheduleMap->GetUseHomePoints();
     collect.CurrentCol = ScheduleMap->GetCol();
-    collect.ColCount = TripColCount;
+    collect.ColCount = ScheduleMap->ColCount();
     if (collect.Row && collect.Row->Count() > 0 && StaffNames) {
         const int at = StaffNames->IndexOfObject(collect.Row->Item(0)->GetValue(4));
         if (at >= 0)
             collect.PersonName = StaffNames->Strings(at);
     }
-    const QDate day = QDate::currentDate();
+    // The board's day; in the days layout each row is one day later.
+    const QDate day = ADoubleToDate(ScheduleMap->FGetMainDate());
     collect.DateText = ScheduleMap->Layout == 1
                            ? day.toString(QStringLiteral("MM.dd.yyyy")).toStdString()
                            : day.addDays(currentRow - ScheduleMap->GetFixedRows())

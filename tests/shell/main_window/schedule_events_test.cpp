@@ -1,15 +1,19 @@
 #include "online_fixture.h"
 #include "support/artefacts.h"
+#include "tessaly/cache/global_vars.h"
 #include "tessaly/common/date_time.h"
+#include "tessaly/common/string_list.h"
 #include "tessaly/model/schedule_cells.h"
 #include "tessaly/model/schedule_rows.h"
 #include "tessaly/shell/main_window.h"
 #include "tessaly/views/end_move_form.h"
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/main_window_services.h"
+#include "tessaly/widgets/message_list_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -281,6 +285,57 @@ TEST_F(ScheduleOnlineTest, APlannerMayNotChangeTheStatus)
     QApplication::processEvents();
     TSMEndMoveForm::ShowHook = nullptr;
     EXPECT_TRUE(asked);
+}
+
+TEST_F(ScheduleOnlineTest, ADayTripOfOneOrderRunsFromHomeAndBackOnTheBoardsDay)
+{
+    Online();
+    // The board on tomorrow, so that its day and today's differ.
+    const QDate day = QDate::currentDate().addDays(1);
+    map->FSetMainDate(ADateToDouble(day));
+    const auto dayRow = [&] {
+        for (int r = map->FixedRows(); r < map->RowCount(); ++r) {
+            const TABook *book = map->GetRowBook(r);
+            if (book->Count() > 1 && book->Item(0)->GetNumber(Date) == ADateToDouble(day))
+                return r;
+        }
+        return 0;
+    };
+    ASSERT_TRUE(WaitFor([&] { return !map->IsDrawLocked() && dayRow() > 0; }, 10000));
+    if (!map->GetShowTrips())
+        window->Command("mmTrips")->trigger();
+    ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
+    ASSERT_EQ(map->Layout, 1) << "people on the board's day";
+
+    // One order left in the row, its legs built again.
+    const int row = dayRow();
+    TABook *book = map->GetRowBook(row);
+    while (book->Count() > 2)
+        book->Delete(book->Count() - 1);
+    map->BuildTrips();
+    map->SetCurrent(1, row);
+    const std::intptr_t staff = book->Item(0)->GetValue(Staff);
+    const int at = StaffNames->IndexOfObject(staff);
+    ASSERT_GE(at, 0);
+    const std::string name = StaffNames->Strings(at);
+
+    ASSERT_TRUE(window->FillTripInformation(false)) << boxes.join('\n').toStdString();
+    const TABook &trip = *window->TripsBook;
+    ASSERT_EQ(trip.Count(), 4);
+    EXPECT_EQ(trip.Item(0)->GetText(3), "Day trip information");
+    EXPECT_EQ(trip.Item(0)->GetText(4),
+              "Personnel : " + name +
+                  " \r\nDate : " + day.toString(QStringLiteral("MM.dd.yyyy")).toStdString());
+    const std::string home = "Registered 'Home area' point for : " + name;
+    EXPECT_EQ(trip.Item(1)->GetText(3), home);
+    EXPECT_EQ(trip.Item(2)->GetText(3).rfind("Order ID\t: ", 0), 0u) << trip.Item(2)->GetText(3);
+    EXPECT_EQ(trip.Item(3)->GetText(3), home);
+
+    ASSERT_TRUE(window->ShowTripDescription());
+    int legs = 0;
+    for (const QString &line : TripInfoWindow->Lines())
+        legs += line.startsWith(QStringLiteral("Trip to next order :")) ? 1 : 0;
+    EXPECT_EQ(legs, 2) << "from home to the order and back";
 }
 
 } // namespace
