@@ -188,15 +188,16 @@ void TOrvCMainForm::ReadGeoFailure(const _MessHeader &header, const NUQ_AdminNot
     }
     if (notify.GetParamCount() < 1)
         return;
-    // The server's geographic part failed: trips off, map requests forgotten.
-    if (ScheduleMap && ScheduleMap->GetShowTrips()) {
-        if (QAction *trips = Command("mmTrips"))
-            trips->trigger();
-        if (QAction *reload = Command("mmClearCache"))
-            reload->trigger();
-    }
+    // The server's geographic part failed: the address search stops, trips
+    // go off with their cached times, map requests are forgotten.
     if (FindAddressForm && FindAddressForm->Searching())
         FindAddressForm->BtFind->click();
+    if (ScheduleMap && ScheduleMap->GetShowTrips()) {
+        // Called, not triggered: switching trips off disables "Reload trip
+        // times", and a disabled action ignores its trigger.
+        mmTripsClick();
+        mmClearCacheClick();
+    }
     if (GeoMaps)
         GeoMaps->ResetRequests();
     ShowGeoBaseView();

@@ -16,6 +16,7 @@
 #include "tessaly/model/rounds_list.h"
 #include "tessaly/views/geo_paint_box.h"
 #include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/message_list_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -151,6 +152,35 @@ TEST_F(GeoOnlineTest, GeographicFailureShowsTheBaseMapAndAsksAgainLater)
     ASSERT_TRUE(WaitFor([&] { return ShownView() == 0; }));
     EXPECT_EQ(Shown(), QImage(Path(QStringLiteral("KTMaps/USAMap.gif"))).size());
     EXPECT_FALSE(w.GeoMaps->GetItem(waiting)->Requested) << "it is asked again when shown";
+}
+
+TEST_F(GeoOnlineTest, GeographicFailureWithTripsOnDropsTheTripTimesAndTheDescription)
+{
+    Open();
+    TOrvCMainForm &w = *window;
+    if (!w.ScheduleMap->GetShowTrips())
+        w.Command("mmTrips")->trigger();
+    ASSERT_TRUE(w.Command("mmClearCache")->isEnabled());
+    ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
+    ASSERT_TRUE(
+        NUQ_ExecLocalSql("insert into disp_round (JUBNETRECORDID,round_id,longitude1,"
+                         "latitude1,longitude2,latitude2) values (9901,9901,-97,33,-96,33)"));
+    ASSERT_NE(CacheValue("select count(*) from disp_round"), QStringLiteral("0"));
+    // A trip on show with its description open.
+    w.TripsBook->Clear();
+    for (int i = 0; i < 3; ++i)
+        w.TripsBook->Add(new TABookItem);
+    ASSERT_TRUE(w.ShowTripDescription());
+    ASSERT_TRUE(TripInfoWindow && TripInfoWindow->isVisible());
+
+    ASSERT_TRUE(peer.Command(QStringLiteral("notify all 5 0")).startsWith("OK"));
+    ASSERT_TRUE(WaitFor([&] { return !w.ScheduleMap->GetShowTrips(); }));
+    EXPECT_FALSE(w.Command("mmTrips")->isChecked());
+    EXPECT_FALSE(w.Command("mmClearCache")->isEnabled());
+    EXPECT_EQ(CacheValue("select count(*) from disp_round"), QStringLiteral("0"))
+        << "the cached trip times go";
+    EXPECT_EQ(w.TripsBook->Count(), 0);
+    EXPECT_FALSE(TripInfoWindow && TripInfoWindow->isVisible());
 }
 
 TEST_F(GeoOnlineTest, PageShowsOrdersATripAndALabel)
