@@ -1,5 +1,6 @@
 #include "online_fixture.h"
 #include "support/artefacts.h"
+#include "support/x_server.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/common/date_time.h"
 #include "tessaly/common/string_list.h"
@@ -20,7 +21,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QTabWidget>
+#include <QWindow>
 
 namespace {
 
@@ -336,6 +339,119 @@ TEST_F(ScheduleOnlineTest, ADayTripOfOneOrderRunsFromHomeAndBackOnTheBoardsDay)
     for (const QString &line : TripInfoWindow->Lines())
         legs += line.startsWith(QStringLiteral("Trip to next order :")) ? 1 : 0;
     EXPECT_EQ(legs, 2) << "from home to the order and back";
+}
+
+// A drag with the real pointer through the toolkit's own drag loop: xdotool
+// moves and clicks the X server's pointer from its own process while the
+// program runs the loop.
+using XServerScheduleDragTest = ScheduleOnlineTest;
+
+TEST_F(XServerScheduleDragTest, ARealDragMovesAnOrderToAnotherPersonAndTime)
+{
+    TESSALY_REQUIRE_X_SERVER("xdotool");
+    Online();
+    // An order of today and, a few rows on, another person of its served
+    // area (orders never move to another area) on today.
+    const double today = ADateToDouble(QDate::currentDate());
+    const auto rowOfToday = [&](int r) {
+        const TABookItem *head = map->GetRowBook(r)->Item(0);
+        return head->GetValue(Staff) != 0 && head->GetNumber(Date) == today;
+    };
+    // The press must hit this order alone: its first cell lies under no
+    // other order of the row.
+    const auto alone = [&](const TABook &book, int i) {
+        const std::intptr_t col = book.Item(i)->GetValue(FirstCol);
+        for (int j = 1; j < book.Count(); ++j)
+            if (j != i && book.Item(j)->GetValue(FirstCol) <= col &&
+                col <= book.Item(j)->GetValue(LastCol))
+                return false;
+        return true;
+    };
+    // The order's row and, below it within a screen, another person of the
+    // order's area.
+    const auto personBelow = [&](int r, const TABookItem &item) {
+        const std::intptr_t owner = map->GetRowBook(r)->Item(0)->GetValue(Staff);
+        for (int t = r + 1; t < std::min(map->RowCount(), r + 12); ++t) {
+            const TABookItem *head = map->GetRowBook(t)->Item(0);
+            if (rowOfToday(t) && head->GetValue(Staff) != owner &&
+                head->GetValue(Area) == item.GetValue(Area))
+                return t;
+        }
+        return 0;
+    };
+    int from = 0;
+    int to = 0;
+    const TABookItem *order = nullptr;
+    for (int r = map->FixedRows(); r < map->RowCount() && !order; ++r)
+        for (int i = 1; rowOfToday(r) && i < map->GetRowBook(r)->Count() && !order; ++i)
+            if (alone(*map->GetRowBook(r), i) && personBelow(r, *map->GetRowBook(r)->Item(i)) > 0) {
+                from = r;
+                order = map->GetRowBook(r)->Item(i);
+                to = personBelow(r, *order);
+            }
+    ASSERT_NE(order, nullptr) << "no order of today with another person of its area below";
+    const std::intptr_t id = order->GetValue(0);
+    const std::intptr_t person = map->GetRowBook(to)->Item(0)->GetValue(Staff);
+    const int fromCol = static_cast<int>(order->GetValue(FirstCol));
+    const int toCol = map->ColCount() - 2;
+
+    // The window placed by the window manager, active, both rows in view.
+    window->activateWindow();
+    window->raise();
+    ASSERT_TRUE(WaitFor(
+        [this] {
+            return window->isActiveWindow() && window->windowHandle()->isExposed() &&
+                   window->frameGeometry() != window->geometry();
+        },
+        5000));
+    map->SetTopRow(std::max(map->FixedRows(), from - 1));
+    QApplication::processEvents();
+    const QRect rows = map->viewport()->rect();
+    const QPoint start = map->CellRect(fromCol, from).center();
+    const QPoint end = map->CellRect(toCol, to).center();
+    ASSERT_TRUE(rows.contains(start) && rows.contains(end)) << "rows " << from << ", " << to;
+    const QPoint a = map->viewport()->mapToGlobal(start);
+    const QPoint b = map->viewport()->mapToGlobal(end);
+
+    // Press on the order, move down through the rows in steps, release on
+    // the other person at the late column.
+    QStringList steps{QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                      QString::number(a.x()),      QString::number(a.y()),
+                      QStringLiteral("sleep"),     QStringLiteral("0.3"),
+                      QStringLiteral("mousedown"), QStringLiteral("1"),
+                      QStringLiteral("sleep"),     QStringLiteral("0.3")};
+    constexpr int Moves = 12;
+    for (int i = 1; i <= Moves; ++i) {
+        const QPoint at = a + (b - a) * i / Moves;
+        steps << QStringLiteral("mousemove") << QString::number(at.x()) << QString::number(at.y())
+              << QStringLiteral("sleep") << QStringLiteral("0.08");
+    }
+    steps << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mouseup")
+          << QStringLiteral("1");
+    TSMEndMoveForm::ShowHook = [](TSMEndMoveForm &) { return 1; };
+    QProcess pointer;
+    pointer.start(QStringLiteral("xdotool"), steps);
+    const bool started = pointer.waitForStarted(2000);
+    const std::string when = ADoubleToDateTimeText(today + map->ColToTime(toCol));
+    const bool moved =
+        started &&
+        WaitFor(
+            [&] {
+                if (pointer.state() != QProcess::NotRunning)
+                    return false;
+                const QJsonObject record = ServerRecord(static_cast<int>(id));
+                return record.value("staff_id").toVariant().toLongLong() == person &&
+                       record.value("appointment").toString() == QString::fromStdString(when);
+            },
+            7000);
+    TSMEndMoveForm::ShowHook = nullptr;
+    ASSERT_TRUE(started) << "xdotool did not start";
+    pointer.waitForFinished(1000);
+    EXPECT_EQ(pointer.exitCode(), 0) << pointer.readAllStandardError().toStdString();
+    const QJsonObject record = ServerRecord(static_cast<int>(id));
+    EXPECT_TRUE(moved) << "order " << id << " to person " << person << " at " << when << "; has "
+                       << record.value("staff_id").toVariant().toString().toStdString() << " at "
+                       << record.value("appointment").toString().toStdString();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "main_window_fixture.h"
 #include "support/wait_for.h"
+#include "support/x_server.h"
 
 #include "platform/ini_file.h"
 #include "tessaly/cache/data_bridge.h"
@@ -15,7 +16,6 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QFile>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTabWidget>
@@ -264,13 +264,13 @@ TEST_F(MainWindowTest, GridColumnLayoutsSurviveARestartAndTheSession)
 }
 
 // Needs a window manager that frames windows, which the offscreen platform
-// does not do before the first showing; run it under one, e.g. with
-// QT_QPA_PLATFORM=xcb under xvfb-run with openbox started first, filtering
-// on WindowRestoredBeforeItsFirstShowing.
-TEST_F(MainWindowTest, WindowRestoredBeforeItsFirstShowingKeepsItsOuterSize)
+// does not do before the first showing (scripts/test runs it under Xvfb with
+// one).
+using XServerMainWindowTest = MainWindowTest;
+
+TEST_F(XServerMainWindowTest, WindowRestoredBeforeItsFirstShowingKeepsItsOuterSize)
 {
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        GTEST_SKIP() << "no window manager frames the window";
+    TESSALY_REQUIRE_X_SERVER(nullptr);
     {
         platform::IniFile ini(Path(QStringLiteral("nuq_iface6.dat")));
         ini.WriteInteger(QStringLiteral("MAINFRM_IFACE_"), QStringLiteral("Form_State"), 0);

@@ -1,0 +1,34 @@
+#pragma once
+// Tests that need a real X server: a window manager that frames and places
+// windows, or the real pointer driving the toolkit's own drag loop. Their
+// test suites are named "XServer..." so that CTest labels them x11 and
+// scripts/test runs them under Xvfb with a window manager; elsewhere they
+// skip.
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace test_support {
+
+// Why this process cannot run an X test: empty on an X display (the xcb
+// platform) that also has `tool` on the path when one is named.
+QString XServerMissing(const char *tool = nullptr);
+
+// True where the X tests must run (TESSALY_X_TESTS=1, set by scripts/test
+// for its run under Xvfb): there a missing server fails instead of skipping.
+bool XTestsRequired();
+
+} // namespace test_support
+
+// Skips the test, or fails it where X tests are required, unless the X
+// server (and `tool`, when named) is there.
+#define TESSALY_REQUIRE_X_SERVER(tool)                                                             \
+    do {                                                                                           \
+        const QString missing = test_support::XServerMissing(tool);                                \
+        if (missing.isEmpty())                                                                     \
+            break;                                                                                 \
+        if (test_support::XTestsRequired())                                                        \
+            FAIL() << missing.toStdString();                                                       \
+        GTEST_SKIP() << missing.toStdString();                                                     \
+    } while (false)
