@@ -143,12 +143,12 @@ void TNUQCustomScheduleMap::DoDrawCell(QPainter &painter, const QRect &rect, int
         cursor = Rgb(ScheduleColors::CursorUnfocused);
     }
     if (col == Col() && row == Row()) {
-        const QRect mark = rect.adjusted(2, 2, -2, -2);
-        if (mark.isValid()) {
-            painter.setPen(QPen(cursor, 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(mark.adjusted(0, 0, -1, -1));
-        }
+        // Focused and over no order: a bar the full cell height; otherwise
+        // a silver block 2 pixels inside the cell.
+        const bool bar = cursor == Rgb(ScheduleColors::Cursor);
+        const QRect mark = bar ? rect.adjusted(2, 0, -2, 0) : rect.adjusted(2, 2, -2, -2);
+        if (mark.isValid())
+            painter.fillRect(mark, cursor);
     }
     TNUQCustomScheduleGrid::DoDrawCell(painter, rect, col, row, state);
     if (labelTrip != 0) {

@@ -333,4 +333,45 @@ TEST_F(ScheduleMapTest, PaintsTripLabelsAndKeepsAScreenshot)
     EXPECT_EQ(map->GetTripHint(At(Col(14, 0), 2)), "") << "only over the current cell";
 }
 
+TEST_F(ScheduleMapTest, CursorMarkFillsTheCurrentCell)
+{
+    map->SetShowTrips(false);
+    const QColor blue(0, 0, 255);
+    const QColor silver(192, 192, 192);
+    struct Case
+    {
+        int col;
+        bool focus;
+        QColor mark;
+        bool bar; // the full cell height, else 2 pixels in from every side
+    };
+    // Ann's row: free at 09:30, order 1 at 08:15.
+    const Case cases[] = {
+        {Col(9, 30), false, silver, false},
+        {Col(9, 30), true, blue, true},
+        {Col(8, 15), true, silver, false}, // over an order the mark stays silver
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "col " << c.col << " focus " << c.focus);
+        if (c.focus) {
+            map->activateWindow();
+            map->setFocus();
+            QApplication::processEvents();
+            if (!map->hasFocus())
+                GTEST_SKIP() << "the platform gives no focus";
+        } else {
+            map->clearFocus();
+        }
+        map->SetCurrent(c.col, 2);
+        map->InvalidateGrid();
+        const QImage image = map->viewport()->grab().toImage();
+        const QRect cell = map->CellRect(c.col, 2);
+        const QPoint centre = cell.center();
+        EXPECT_EQ(image.pixelColor(centre), c.mark) << "filled, not outlined";
+        EXPECT_EQ(image.pixelColor(cell.left() + 2, centre.y()), c.mark);
+        EXPECT_NE(image.pixelColor(cell.left() + 1, centre.y()), c.mark);
+        EXPECT_EQ(image.pixelColor(centre.x(), cell.top() + 1) == c.mark, c.bar);
+    }
+}
+
 } // namespace
