@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -176,6 +177,16 @@ void TFindAddrForm::BuildControls(const QPixmap &picture)
     ppMenu->addSeparator();
     QAction *copy = ppMenu->addAction(QStringLiteral("Copy as text"));
     copy->setObjectName(QStringLiteral("mmCopy"));
+    ppMenu->setToolTipsVisible(true);
+    const std::pair<QAction *, QString> hints[] = {
+        {copyCond, QStringLiteral("Change conditions")},
+        {mapLabel, QStringLiteral("Put map label")},
+        {copy, QStringLiteral("Copy selection as text")},
+    };
+    for (const auto &[action, hint] : hints) {
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+    }
     connect(copyCond, &QAction::triggered, this, [this] { CopyConditions(); });
     connect(mapLabel, &QAction::triggered, this, [this] { BtShowInMapClick(); });
     connect(copy, &QAction::triggered, this, [this] {

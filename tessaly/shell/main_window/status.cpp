@@ -38,11 +38,13 @@ void TOrvCMainForm::BuildStatusBar()
         if (panel == 0) {
             StatusPanels::DrawPanelImage(painter, rect, CursorsListImage(3), online);
         } else if (panel == 1) {
-            // The finder's icon: image 2 while its window shows, and
-            // blinking while it hides after a search.
-            const bool lit =
-                FindAddressForm && (FindAddressForm->isVisible() || FindAddressForm->IndicatorOn);
-            StatusPanels::DrawPanelImage(painter, rect, CursorsListImage(lit ? 2 : 3), online);
+            // The finder's icon: image 2 while its window shows; while it
+            // hides after a search, images 3 and 4 in turn.
+            int image = 3;
+            if (online && FindAddressForm)
+                image =
+                    FindAddressForm->isVisible() ? 2 : 3 + (FindAddressForm->IndicatorOn ? 1 : 0);
+            StatusPanels::DrawPanelImage(painter, rect, CursorsListImage(image), online);
         }
     };
     StatBar->OnMouseMove = [this](int x, int) { StatBarMouseMove(x); };

@@ -1,22 +1,28 @@
 // The address finder against the test server: the server asked for the
 // longest city form first, shorter forms after a not-found, the shipped city
 // table as the last resort or at once without a street, literal wildcards,
-// the geographic failure stopping a search, and the label it puts on the map.
+// the geographic failure stopping a search, the label it puts on the map, its
+// popup's hints and its icon in the main window's status bar.
 
 #include "online_fixture.h"
 
 #include "support/artefacts.h"
 #include "tessaly/model/back_next_list.h"
 #include "tessaly/model/geo_maps_list.h"
+#include "tessaly/shell/status_panels.h"
 #include "tessaly/views/find_address_form.h"
 #include "tessaly/widgets/combo_box.h"
+#include "tessaly/widgets/image_lists.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -187,4 +193,45 @@ TEST_F(FindAddressTest, StopCommandEndsTheSearchAndShowsTheBaseMap)
     EXPECT_EQ(form->Status(), QStringLiteral("Serch is interrupted by user"));
     EXPECT_EQ(w.History->Current()->GeoMapIndex, 0);
     peer.Command(QStringLiteral("clear delay_ms"));
+}
+
+TEST_F(FindAddressTest, PopupItemsHaveHintsAndTheHiddenFinderBlinksBetweenPictures3And4)
+{
+    Open();
+    const std::pair<const char *, QString> hints[] = {
+        {"mmCopyCond", QStringLiteral("Change conditions")},
+        {"mmMapLabel", QStringLiteral("Put map label")},
+        {"mmCopy", QStringLiteral("Copy selection as text")},
+    };
+    for (const auto &[name, hint] : hints) {
+        const auto *item = form->ppMenu->findChild<QAction *>(QLatin1String(name));
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_EQ(item->toolTip(), hint) << name;
+        EXPECT_EQ(item->statusTip(), hint) << name;
+    }
+
+    // The status bar's finder icon as drawn, against the picture expected.
+    TOrvCMainForm &w = *window;
+    const auto draw = [](const std::function<void(QPainter &, const QRect &)> &paint) {
+        QImage image(18, 20, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paint(painter, image.rect());
+        return image;
+    };
+    const auto icon = [&] {
+        return draw([&](QPainter &p, const QRect &r) { w.StatBar->OnDrawPanel(p, 1, r); });
+    };
+    const auto picture = [&](int index) {
+        return draw([&](QPainter &p, const QRect &r) {
+            StatusPanels::DrawPanelImage(p, r, NUQ_GetCursorImages().Pixmap(index), true);
+        });
+    };
+    ASSERT_NE(picture(3), picture(4));
+    EXPECT_EQ(icon(), picture(2)) << "the window shows";
+    form->hide();
+    form->IndicatorOn = false;
+    EXPECT_EQ(icon(), picture(3));
+    form->IndicatorOn = true;
+    EXPECT_EQ(icon(), picture(4));
 }
