@@ -90,8 +90,11 @@ void TOrvCMainForm::mmStopClick()
     PendingQueriesCount = 0;
 
     // 2. A dictionary page still loading is left for the orders page: its
-    // grid keeps the not-loaded mark until its records came.
-    const auto loading = [](const QTableView *grid) { return grid && grid->minimumWidth() != 0; };
+    // grid shows the busy cursor while its records are on their way.
+    const auto loading = [](const QTableView *grid) {
+        return grid && grid->testAttribute(Qt::WA_SetCursor) &&
+               grid->cursor().shape() == Qt::BusyCursor;
+    };
     const TActivePage page = ActivePage();
     const QTableView *pageGrid = page == TActivePage::Personnel   ? StaffGrid
                                  : page == TActivePage::Vendors   ? OwnGrid

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QUrl>
 
@@ -160,6 +161,38 @@ TEST_F(CommandsTest, StopDuringAWithheldLoad)
     EXPECT_GE(LoadedOrderQueries->IndexOf("loaded"), 0);
     EXPECT_EQ(w.OrdMapPages->currentWidget(), w.OrderPage);
     ASSERT_TRUE(WaitFor([&] { return CountReceived(11) == stops + 1; }));
+}
+
+TEST_F(CommandsTest, StopLeavesThePersonnelPageOnlyWhileItsGridShowsTheBusyCursor)
+{
+    StartPeer();
+    Build();
+    window->show();
+    ASSERT_TRUE(ConnectAndLoad());
+    TOrvCMainForm &w = *window;
+    struct Case
+    {
+        int minimumWidth; // 0: the loaded mark
+        bool busy;
+        bool leaves;
+    };
+    // The loaded mark does not tell whether a load is on its way; the
+    // busy cursor does.
+    const Case cases[] = {{1, false, false}, {0, true, true}};
+    for (const Case &c : cases) {
+        w.SelectPage(w.OrdMapPages, w.OrdMapPages->indexOf(w.StaffPage));
+        ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
+        ASSERT_EQ(w.OrdMapPages->currentWidget(), w.StaffPage);
+        w.StaffGrid->setMinimumWidth(c.minimumWidth);
+        if (c.busy)
+            w.StaffGrid->setCursor(Qt::BusyCursor);
+        else
+            w.StaffGrid->unsetCursor();
+        w.mmStopClick();
+        EXPECT_EQ(w.OrdMapPages->currentWidget() != w.StaffPage, c.leaves)
+            << c.minimumWidth << " " << c.busy;
+        EXPECT_EQ(w.StaffGrid->cursor().shape(), Qt::ArrowCursor);
+    }
 }
 
 TEST_F(CommandsTest, EndClosesASessionTheServerHoldsUp)
