@@ -148,7 +148,9 @@ public:
             return;
         Syncing = true;
         try {
-            const int row = table->Active() ? table->CurrentRow() : -1;
+            // RecNo, not CurrentRow: after a look-up (Locate, FindKey) the
+            // row in the grid's order is known only once it is asked for.
+            const int row = table->Active() ? table->RecNo() - 1 : -1;
             QItemSelectionModel *selection = view->selectionModel();
             if (row < 0) {
                 selection->clearCurrentIndex();

@@ -283,9 +283,12 @@ TEST_F(BridgeView, ClicksSelectAndTheViewFollowsTheCursor)
     EXPECT_EQ(areas->Selection.Count(), 1);
     EXPECT_EQ(areas->Selection.Item(0)->GetValue(0), 203);
 
-    // The view follows the cursor when the bridge moves it.
+    // The view follows the cursor when the bridge moves it, a look-up
+    // included.
     areas->GridTable->Last();
     EXPECT_EQ(view.currentIndex().row(), 5);
+    ASSERT_TRUE(areas->GridTable->Locate(ASDMBridge::RecordIdField, {205}));
+    EXPECT_EQ(view.currentIndex().row(), 4);
 
     // A title click sorts descending on the second click.
     emit view.horizontalHeader()->sectionClicked(1);
