@@ -4,6 +4,7 @@
 
 #include "tessaly/shell/main_window.h"
 
+#include "platform/local_table.h"
 #include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/data_bridges.h"
 #include "tessaly/cache/data_module.h"
@@ -247,7 +248,10 @@ void TOrvCMainForm::ShowBookOnGeoMap(TABook *book)
     if (!AddMapLabel(text, true, record->GetNumber(GeoLongitudeSlot),
                      record->GetNumber(GeoLatitudeSlot)))
         return;
-    if (DataModule)
-        if (ASDMBridge *bridge = DataModule->BridgeByTable(book->TableName, true))
-            bridge->LocateRecord(record->GetValue(0));
+    // The grid of the book's own bridge (the find window's, say) moves to
+    // the labelled record.
+    ASDMBridge *bridge = DataModule ? DataModule->BridgeByBook(book) : nullptr;
+    if (bridge && bridge->Grid && bridge->GridTable && bridge->GridTable->Active())
+        bridge->GridTable->Locate(ASDMBridge::RecordIdField,
+                                  {static_cast<qlonglong>(record->GetValue(0))});
 }

@@ -6,8 +6,12 @@
 #include "online_fixture.h"
 
 #include "platform/local_query.h"
+#include "platform/local_table.h"
 #include "support/artefacts.h"
 #include "support/geo_views.h"
+#include "tessaly/cache/data_bridge.h"
+#include "tessaly/cache/data_module.h"
+#include "tessaly/cache/global_vars.h"
 #include "tessaly/cache/local_queries.h"
 #include "tessaly/cache/record_book.h"
 #include "tessaly/model/back_next_list.h"
@@ -16,6 +20,7 @@
 #include "tessaly/model/rounds_list.h"
 #include "tessaly/views/geo_paint_box.h"
 #include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/data_grid_view.h"
 #include "tessaly/widgets/message_list_window.h"
 
 #include <QAction>
@@ -26,6 +31,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 
 #include <cmath>
@@ -181,6 +187,31 @@ TEST_F(GeoOnlineTest, GeographicFailureWithTripsOnDropsTheTripTimesAndTheDescrip
         << "the cached trip times go";
     EXPECT_EQ(w.TripsBook->Count(), 0);
     EXPECT_FALSE(TripInfoWindow && TripInfoWindow->isVisible());
+}
+
+TEST_F(GeoOnlineTest, MapLabelMovesTheGridOfTheBooksOwnBridgeToTheRecord)
+{
+    Open(true);
+    TOrvCMainForm &w = *window;
+    QTableView *grid = w.OrdersGrid;
+    ASSERT_TRUE(WaitFor([&] { return grid->model()->rowCount() > 5; }));
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    const qint64 id = w.GridAdapterOf(grid)->RowValue(4, "JUBNETRECORDID").toLongLong();
+    const QByteArray where = " from disp_order where JUBNETRECORDID=" + QByteArray::number(id);
+    auto *item = new TABookItem;
+    item->SetValue(0, static_cast<std::intptr_t>(id));
+    item->SetText(0, CacheValue("select str_no" + where).toStdString());
+    item->SetNumber(GeoLatitudeSlot, CacheValue("select latitude" + where).toDouble());
+    item->SetNumber(GeoLongitudeSlot, CacheValue("select longitude" + where).toDouble());
+    TABook &selection = DataModule->BridgeByTable("disp_order", true)->Selection;
+    selection.Clear();
+    selection.Add(item);
+
+    w.ShowBookOnGeoMap(&selection);
+    EXPECT_EQ(w.GeoMaps->Labels.Count(), 1);
+    const ASDMBridge &bridge = *DataModule->BridgeByTable("disp_order", true);
+    EXPECT_EQ(bridge.GridTable->AsInteger(ASDMBridge::RecordIdField), id);
+    EXPECT_EQ(grid->currentIndex().row(), 4) << "the orders grid shows the labelled order";
 }
 
 TEST_F(GeoOnlineTest, PageShowsOrdersATripAndALabel)
