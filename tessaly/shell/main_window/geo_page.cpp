@@ -145,12 +145,8 @@ void TOrvCMainForm::BuildGeoPage()
          {"mmShoworders", "mmZoomorders", "mmShowMaptripdsc", "mmCleartripinfo", "mmClearlabel"})
         if (QAction *a = Command(name))
             a->setToolTip(a->text());
-    Built(Command("mmClearlabel"));
-    connect(Command("mmClearlabel"), &QAction::triggered, this, [this] { mmClearlabelClick(); });
-    for (const char *name : {"mmCleartripinfo", "mmCleartripinfo2"}) {
-        Built(Command(name));
-        connect(Command(name), &QAction::triggered, this, [this] { mmCleartripinfoClick(); });
-    }
+    // "Clear labels" and both "Clear trip information" items are bound with
+    // the schedule commands.
     Built(Command("mmShowmap"));
     connect(Command("mmShowmap"), &QAction::triggered, this,
             [this] { ShowBookOnGeoMap(PropertyEditor ? PropertyEditor->GetBook() : nullptr); });

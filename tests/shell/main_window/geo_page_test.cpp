@@ -24,10 +24,12 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 
 #include <memory>
 
@@ -254,4 +256,31 @@ TEST_F(GeoPageTest, TripIsDescribedWithTotalsAndShownOnTheMap)
 
     w.Command("mmCleartripinfo")->trigger();
     EXPECT_EQ(w.TripsBook->Count(), 0);
+}
+
+namespace {
+
+// The slots listening to a command's triggered signal, from all sources.
+struct Listeners : QObject
+{
+    static int Of(const QAction *command)
+    {
+        return (command->*(&Listeners::receivers))(SIGNAL(triggered(bool)));
+    }
+};
+
+} // namespace
+
+TEST_F(GeoPageTest, ClearCommandsAreHandledOncePerClick)
+{
+    TOrvCMainForm &w = *window;
+    for (const char *name : {"mmCleartripinfo", "mmCleartripinfo2", "mmClearlabel"}) {
+        const QAction *command = w.Command(name);
+        // Every menu and toolbar holding the command listens too.
+        int holders = 0;
+        for (const QObject *holder : command->associatedObjects())
+            if (qobject_cast<const QMenu *>(holder) || qobject_cast<const QToolBar *>(holder))
+                ++holders;
+        EXPECT_EQ(Listeners::Of(command), holders + 1) << name << ": one handler";
+    }
 }
