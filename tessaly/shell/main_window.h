@@ -193,6 +193,9 @@ public:
     void SessionStarted();
     void UpdateFilterControls(int kind, bool busy);
     void ApplyPagesViewMode();
+    // The name of a page of OrdMapPages ("Schedule", ...), whatever its tab
+    // shows; empty outside the pages.
+    QString PageName(int index) const;
     int ToolWindowContentHeight(const QWidget *toolWindow) const;
     int ToolWindowContentWidth(const QWidget *toolWindow) const;
     void SelectPage(QTabWidget *pages, int index);
