@@ -545,6 +545,9 @@ public:
     bool FormCanResize(int newWidth, int newHeight);
     // Shows the current history state on the active page.
     void RestoreViewState();
+    // The schedule map takes the personnel, area, state and type filters of
+    // the current history state's Schedule item.
+    void ApplyScheduleFilters();
     void DrawGeoOrdedMenuClick(QAction *item);
     // Grid input (main_window/grid_input.cpp): the mouse and keys of the five
     // data grids; `y` counts from the grid's top edge (title row first).
