@@ -200,8 +200,10 @@ void TOrvCMainForm::RestoreViewState()
             partial.partialKey = true;
             if (!item || !table->Locate("order_id", {static_cast<qint64>(item->OrderId)}, partial))
                 table->First();
-            if (ScheduleMap)
+            if (ScheduleMap) {
                 ScheduleMap->SetSelection(&bridge->Selection);
+                ScrollMapToSelectedOrder();
+            }
         }
     } catch (...) {
         // The view stays as it was; the controls are enabled again below.

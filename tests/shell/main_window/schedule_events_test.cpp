@@ -1,12 +1,14 @@
 #include "online_fixture.h"
 #include "support/artefacts.h"
 #include "tessaly/common/date_time.h"
+#include "tessaly/model/back_next_list.h"
 #include "tessaly/model/schedule_cells.h"
 #include "tessaly/model/schedule_rows.h"
 #include "tessaly/shell/main_window.h"
 #include "tessaly/views/end_move_form.h"
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/main_window_services.h"
+#include "tessaly/widgets/record_editor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +19,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTabWidget>
+
+#include <functional>
 
 namespace {
 
@@ -381,6 +385,54 @@ TEST_F(ScheduleOnlineTest, APersonRenamedKeepsHisOrdersInHisRow)
     }));
     DataModule->ProcessRefreshQueue();
     renamed(told, before, "told by another client");
+}
+
+// The board scrolls to the order selected in the orders list when the
+// property editor changed it, and to a history state's order when the state
+// is shown again.
+TEST_F(ScheduleOnlineTest, TheBoardScrollsToTheEditedAndTheRestoredOrder)
+{
+    Online();
+    // The order of the lowest row: out of sight below the first rows.
+    const TABookItem *last = nullptr;
+    for (int r = map->FixedRows(); r < map->RowCount(); ++r)
+        if (map->GetRowBook(r)->Count() > 1)
+            last = map->GetRowBook(r)->Item(1);
+    ASSERT_NE(last, nullptr);
+    const std::intptr_t id = last->GetValue(OrderId);
+    const int row = static_cast<int>(last->GetValue(Row));
+    if (row < map->FixedRows() + map->VisibleRowCount())
+        GTEST_SKIP() << "the board shows every order of today at once";
+    TABook &selection = DataModule->BridgeByTable("disp_order", true)->Selection;
+    selection.Clear();
+    auto *picked = new TABookItem;
+    picked->SetValue(0, last->GetValue(0));
+    picked->SetValue(1, id);
+    selection.Add(picked);
+
+    const struct
+    {
+        const char *how;
+        std::function<void()> run;
+    } cases[] = {
+        {"edited", [this] { window->PropertyEditor->OnChange(window->PropertyEditor, nullptr); }},
+        {"restored",
+         [&] {
+             selection.Clear();
+             window->History->CurrentItem()->OrderId = static_cast<std::int32_t>(id);
+             window->RestoreViewState();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        map->SetTopRow(map->FixedRows());
+        c.run();
+        const TABookItem *order = map->FindOrder(id);
+        ASSERT_NE(order, nullptr);
+        const int shown = static_cast<int>(order->GetValue(Row));
+        EXPECT_GE(shown, map->TopRow());
+        EXPECT_LE(shown, map->TopRow() + map->VisibleRowCount());
+    }
 }
 
 } // namespace
