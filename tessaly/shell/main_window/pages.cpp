@@ -192,9 +192,7 @@ void TOrvCMainForm::RestoreViewState()
         if (page == GeoMapPage) {
             RefreshGeoMap();
         } else if (page == MapPage && ScheduleMap) {
-            // The schedule map's own filters come with the schedule itself.
-            ScheduleMap->BeginUpdate();
-            ScheduleMap->EndUpdate();
+            ApplyScheduleFilters();
         }
         if (table && table->Active()) {
             const _DBFiltersItem *item = History ? History->CurrentItem() : nullptr;
@@ -202,14 +200,45 @@ void TOrvCMainForm::RestoreViewState()
             partial.partialKey = true;
             if (!item || !table->Locate("order_id", {static_cast<qint64>(item->OrderId)}, partial))
                 table->First();
-            if (ScheduleMap)
+            if (ScheduleMap) {
                 ScheduleMap->SetSelection(&bridge->Selection);
+                ScrollMapToSelectedOrder();
+            }
         }
     } catch (...) {
         // The view stays as it was; the controls are enabled again below.
     }
     if (table)
         table->EnableControls();
+}
+
+void TOrvCMainForm::ApplyScheduleFilters()
+{
+    const int schedule = OrdMapPages->indexOf(MapPage);
+    const _BNValues *current = History ? History->Current() : nullptr;
+    const _BNValues *defaults = History ? History->Defaults() : nullptr;
+    const auto valid = [schedule](const _BNValues *values) {
+        return values && schedule >= 0 && schedule < values->Count();
+    };
+    // The lock is a flag: each filter that changes releases it and reloads
+    // the board at once; the last EndUpdate reloads what is still dirty.
+    ScheduleMap->BeginUpdate();
+    try {
+        if (valid(current) && valid(defaults)) {
+            const _DBFiltersItem &shown = *current->Item(schedule);
+            const _DBFiltersItem &neutral = *defaults->Item(schedule);
+            ScheduleMap->SetStaffFilter(shown.StaffId);
+            ScheduleMap->SetAreaFilter(shown.AreaId);
+            // The defaults entry holds "All": that shows every state and type.
+            ScheduleMap->SetStateFilter(shown.State != neutral.State ? shown.State : std::string());
+            ScheduleMap->SetTypeFilter(shown.OrderType != neutral.OrderType ? shown.OrderType
+                                                                            : std::string());
+        }
+    } catch (...) {
+        ScheduleMap->EndUpdate();
+        throw;
+    }
+    ScheduleMap->EndUpdate();
 }
 
 void TOrvCMainForm::DrawGeoOrdedMenuClick(QAction *item)

@@ -95,8 +95,9 @@ void TOrvCMainForm::FillPagesMenu(QMenu *menu)
         old->deleteLater();
     }
     for (int i = 0; i < OrdMapPages->count(); ++i) {
-        QAction *item = NUQ_NewListMenuItem(this, menu, OrdMapPages->tabText(i), {});
-        item->setIcon(OrdMapPages->tabIcon(i));
+        QAction *item = NUQ_NewListMenuItem(this, menu, PageName(i), {});
+        // The page's own picture: the tab may show none (text-only tabs).
+        item->setIcon(OrdMapPages->widget(i)->property("icon").value<QIcon>());
         item->setIconVisibleInMenu(NUQ_SkinControl()->GetDisplayMode() != 2);
         item->setData(PageItems + i);
         item->setCheckable(true);
