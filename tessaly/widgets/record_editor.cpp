@@ -8,6 +8,7 @@
 #include "tessaly/cache/record_book.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/link/access_rights.h"
+#include "tessaly/widgets/edit_conflict.h"
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/main_window_services.h"
 
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -141,9 +143,14 @@ void TKT_MultiEditor::SetActive(bool active)
         return;
     Active = active;
     if (!active) {
+        // Nothing typed can be saved any more; leaving the memo below must
+        // not post its emptying either.
+        NotesEditing = false;
+        NotesIncoming.reset();
         LoadFromDataSet(nullptr);
         PropertyGrid->SetActive(false);
         NotesMemo->clear();
+        NotesText.clear();
         NotesMemo->setEnabled(false);
         return;
     }
@@ -182,7 +189,7 @@ bool TKT_MultiEditor::LoadSettings(const QString &fileName, const QString &prefi
     return PropertyGrid->LoadSettings(fileName, prefix + table.toUpper());
 }
 
-void TKT_MultiEditor::SetNotesText(const QString &text)
+QString TKT_MultiEditor::NotesMemoText(const QString &text)
 {
     QStringList lines;
     QString line;
@@ -196,8 +203,21 @@ void TKT_MultiEditor::SetNotesText(const QString &text)
     }
     if (!line.isEmpty())
         lines.append(line);
-    NotesMemo->setPlainText(lines.join(QLatin1Char('\n')));
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TKT_MultiEditor::SetNotesText(const QString &text)
+{
+    NotesMemo->setPlainText(NotesMemoText(text));
     NotesUnsaved = false; // another record's notes
+}
+
+void TKT_MultiEditor::ShowNotes(const QString &notes)
+{
+    if (NotesEditing)
+        NotesIncoming = notes;
+    else
+        SetNotesText(notes);
 }
 
 QString TKT_MultiEditor::GetMemoStringValue(platform::LocalDataSet *dataSet,
@@ -237,6 +257,8 @@ bool TKT_MultiEditor::eventFilter(QObject *watched, QEvent *event)
 
 void TKT_MultiEditor::NotesEnter()
 {
+    NotesEditing = true;
+    NotesIncoming.reset();
     // After a failed save the text stays unsaved until a save goes out.
     if (!NotesUnsaved)
         NotesText = NotesMemo->toPlainText();
@@ -244,7 +266,25 @@ void TKT_MultiEditor::NotesEnter()
 
 void TKT_MultiEditor::NotesExit()
 {
+    if (!NotesEditing)
+        return; // switched off meanwhile
+    NotesEditing = false;
+    const std::optional<QString> incoming = std::exchange(NotesIncoming, std::nullopt);
     const QString text = NotesMemo->toPlainText();
+    if (incoming) {
+        // The record was shown again while the memo was being edited: its
+        // newer notes show now, unless the dispatcher keeps what was typed.
+        // Without records left there is nothing to save the text to.
+        const QString stored = NotesMemoText(*incoming);
+        const bool typed = text != NotesText;
+        const bool changedMeanwhile = stored != NotesText;
+        if (!HasRecords() || stored == text ||
+            (changedMeanwhile && (!typed || !AskKeepTypedText(this)))) {
+            SetNotesText(*incoming);
+            NotesText = NotesMemo->toPlainText();
+            return;
+        }
+    }
     if (!HasRecords() || text == NotesText)
         return;
     try {
