@@ -34,7 +34,8 @@ bool NeverEditable(const QString &name)
 
 } // namespace
 
-TKT_MultiEditor::TKT_MultiEditor(QWidget *owner) : QWidget(owner)
+TKT_MultiEditor::TKT_MultiEditor(QWidget *owner)
+    : QWidget(owner), NotesRecords(std::make_unique<TABook>())
 {
     setObjectName(QStringLiteral("PropertyEditor"));
     auto *layout = new QVBoxLayout(this);
@@ -259,6 +260,7 @@ void TKT_MultiEditor::NotesEnter()
 {
     NotesEditing = true;
     NotesIncoming.reset();
+    NotesRecords->Assign(Book);
     // After a failed save the text stays unsaved until a save goes out.
     if (!NotesUnsaved)
         NotesText = NotesMemo->toPlainText();
@@ -271,33 +273,63 @@ void TKT_MultiEditor::NotesExit()
     NotesEditing = false;
     const std::optional<QString> incoming = std::exchange(NotesIncoming, std::nullopt);
     const QString text = NotesMemo->toPlainText();
+    const auto showIncoming = [&] {
+        if (incoming)
+            SetNotesText(*incoming);
+        NotesText = NotesMemo->toPlainText();
+    };
+    // Without records left there is nothing to save the text to.
+    if (!HasRecords()) {
+        showIncoming();
+        return;
+    }
+    if (!SameRecords(*NotesRecords, *Book)) {
+        // Other records were shown while the memo was being edited: what was
+        // typed goes to the records it was typed for.
+        if (text != NotesText)
+            SaveNotes(*NotesRecords, text);
+        showIncoming();
+        return;
+    }
     if (incoming) {
         // The record was shown again while the memo was being edited: its
         // newer notes show now, unless the dispatcher keeps what was typed.
-        // Without records left there is nothing to save the text to.
         const QString stored = NotesMemoText(*incoming);
         const bool typed = text != NotesText;
         const bool changedMeanwhile = stored != NotesText;
-        if (!HasRecords() || stored == text ||
-            (changedMeanwhile && (!typed || !AskKeepTypedText(this)))) {
-            SetNotesText(*incoming);
-            NotesText = NotesMemo->toPlainText();
+        if (stored == text || (changedMeanwhile && (!typed || !AskKeepTypedText(this)))) {
+            showIncoming();
             return;
         }
     }
-    if (!HasRecords() || text == NotesText)
-        return;
+    if (text != NotesText)
+        SaveNotes(*Book, text);
+}
+
+bool TKT_MultiEditor::SameRecords(const TABook &a, const TABook &b)
+{
+    if (a.TableName != b.TableName || a.Count() != b.Count())
+        return false;
+    for (int i = 0; i < a.Count(); ++i)
+        if (a.Item(i)->GetValue(0) != b.Item(i)->GetValue(0))
+            return false;
+    return true;
+}
+
+void TKT_MultiEditor::SaveNotes(TABook &records, const QString &text)
+{
     try {
-        Book->SetUpdate(NotesFieldName(), text.toStdString());
+        records.SetUpdate(records.TableName == "disp_order" ? "ord_notes" : "dsc",
+                          text.toStdString());
         // Only a save that went out makes the text the saved one; after a
         // failed one the next exit tries again.
-        NotesUnsaved = Book->DoPost(101) == 0;
+        NotesUnsaved = records.DoPost(101) == 0;
         if (!NotesUnsaved)
             NotesText = text;
     } catch (...) {
         AReportCaught("TKT_MultiEditor::NotesExit");
     }
-    Book->ClearUpdates();
+    records.ClearUpdates();
 }
 
 void TKT_MultiEditor::ShowNotSelected()

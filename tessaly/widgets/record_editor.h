@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -120,6 +121,10 @@ private:
     // Shows `notes` in the memo, or keeps them for later while it is being
     // edited.
     void ShowNotes(const QString &notes);
+    // Posts the notes text to every record of `records` (code 101).
+    void SaveNotes(TABook &records, const QString &text);
+    // The same table and the same records in the same order.
+    static bool SameRecords(const TABook &a, const TABook &b);
     // Whether the rights allow changing the field of the bound table.
     bool CanChange(const char *field) const;
     // The "Item is not selected." box.
@@ -136,4 +141,7 @@ private:
     bool NotesUnsaved = false;   // the last save of the memo failed
     QWidget *WaitMark = nullptr; // the "wait..." mark over a value cell
     QSet<QString> NumberFields;  // lower-case names of the shown number columns
+    // A copy of the records the memo was entered for: what is typed belongs
+    // to them, whatever is shown by the time the memo is left.
+    std::unique_ptr<TABook> NotesRecords;
 };

@@ -41,6 +41,7 @@ void TKT_MultiEditor::LoadFromDataSet(platform::LocalDataSet *dataSet)
         return;
     }
     const bool orders = Book->TableName == "disp_order";
+    NumberFields.clear();
     if (orders)
         ShowNotes(GetMemoStringValue(dataSet, "ord_notes"));
     else

@@ -81,6 +81,10 @@ protected:
         Book.SetTableName("disp_order");
         Book.OnPost = [this](TABook &book, int code) {
             Posts.push_back(code);
+            std::vector<std::intptr_t> ids;
+            for (int i = 0; i < book.Count(); ++i)
+                ids.push_back(book.Item(i)->GetValue(0));
+            PostedIds.push_back(ids);
             Updates updates;
             for (int i = 0; i < book.Count(); ++i)
                 for (int u = 0; u < book.Item(i)->Updates.Count(); ++u) {
@@ -194,6 +198,7 @@ protected:
     int PostResult = 7;
     std::vector<int> Posts;
     std::vector<Updates> Posted;
+    std::vector<std::vector<std::intptr_t>> PostedIds; // the records of each post
     std::vector<QString> Changes;
     QStringList Boxes;
     int Answer = platform::IDYES;
@@ -325,6 +330,32 @@ TEST_F(RecordEditorTest, NotesBeingTypedSurviveTheRecordShownAnew)
         EXPECT_EQ(Boxes.size(), static_cast<qsizetype>(c.boxes)) << label;
         EXPECT_EQ(Editor.NotesMemo->toPlainText(), QLatin1String(c.shown)) << label;
     }
+}
+
+TEST_F(RecordEditorTest, NotesTypedForOneRecordGoToItWhenAnotherIsShownMeanwhile)
+{
+    Exec("insert into disp_order (JUBNETRECORDID, order_id, status, ord_notes) values "
+         "(2, 2, 'Hold', 'second order')");
+    ShowOrder();
+    Editor.show();
+    QApplication::setActiveWindow(&Editor);
+    Editor.NotesMemo->setFocus();
+    QApplication::processEvents();
+    Editor.NotesMemo->setPlainText(QStringLiteral("for the first"));
+    // The selection moves to order 2 while the memo keeps the focus.
+    Book.Item(0)->SetValue(0, 2);
+    Query.Open("select * from disp_order where order_id=2");
+    Editor.LoadFromDataSet(&Query);
+    EXPECT_EQ(Editor.NotesMemo->toPlainText(), QStringLiteral("for the first"));
+
+    Editor.PropertyGrid->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(Posted.size(), 1u);
+    EXPECT_EQ(Posted[0], (Updates{{"ord_notes", "for the first"}}));
+    EXPECT_EQ(PostedIds[0], std::vector<std::intptr_t>{1}) << "the record it was typed for";
+    EXPECT_EQ(Editor.NotesMemo->toPlainText(), QStringLiteral("second order"));
+    EXPECT_TRUE(Boxes.isEmpty());
+    EXPECT_EQ(Book.Item(0)->Updates.Count(), 0);
 }
 
 TEST_F(RecordEditorTest, SwitchingOffWhileNotesAreTypedPostsNothing)
