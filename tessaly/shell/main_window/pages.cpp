@@ -289,7 +289,8 @@ void TOrvCMainForm::BuildToolWindowCommands()
         connect(action, &QAction::triggered, this,
                 [window](bool) { window->setVisible(!window->isVisible()); });
     }
-    connect(Submenu("mmToolbars"), &QMenu::aboutToShow, this, [this] {
+    // The toolbars' popup shows the same submenu as the View menu.
+    const auto toolWindowsPopup = [this] {
         const struct
         {
             const char *command;
@@ -299,7 +300,9 @@ void TOrvCMainForm::BuildToolWindowCommands()
                      {"mmViewTools", TBTools},    {"mmViewFilters", TBFilters}};
         for (const auto &item : shown)
             Command(item.command)->setChecked(item.window->isVisible());
-    });
+    };
+    for (const char *name : {"mmToolbars", "mmToolbars2"})
+        connect(Submenu(name), &QMenu::aboutToShow, this, toolWindowsPopup);
     connect(OrdMapPages, &QTabWidget::currentChanged, this, [this] { OrdMapPagesChange(); });
     connect(OrdMapSplitter, &QSplitter::splitterMoved, this, [this] { OrdMapSplitterMoved(); });
     auto *watcher = new ResizeWatcher(this, [this](QObject *watched) {

@@ -50,12 +50,14 @@ void TOrvCMainForm::BuildViewSettingsCommands()
         a->setEnabled(true);
         connect(a, &QAction::triggered, this, [this, m = mode] { mmToolbarsmodeClick(m); });
     }
-    connect(Submenu("mmToolbarsmode"), &QMenu::aboutToShow, this, [this] {
-        const int mode = NUQ_SkinControl()->GetDisplayMode();
-        Command("mmTextonly")->setChecked(mode == 2);
-        Command("mmImageonly")->setChecked(mode == 1);
-        Command("mmImageandtext")->setChecked(mode != 1 && mode != 2);
-    });
+    for (const char *name : {"mmToolbarsmode", "mmToolbarsmode2"}) {
+        connect(Submenu(name), &QMenu::aboutToShow, this, [this] {
+            const int mode = NUQ_SkinControl()->GetDisplayMode();
+            Command("mmTextonly")->setChecked(mode == 2);
+            Command("mmImageonly")->setChecked(mode == 1);
+            Command("mmImageandtext")->setChecked(mode != 1 && mode != 2);
+        });
+    }
 
     for (const char *name : {"mmActivepage", "mmActivepage2"}) {
         QMenu *menu = Submenu(name);
