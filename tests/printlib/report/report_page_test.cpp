@@ -34,6 +34,7 @@ class ReportPageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        SavedLocale = QLocale();
         QLocale::setDefault(QLocale::c());
         ASSERT_TRUE(Dir.isValid());
         QDir root(Dir.path());
@@ -118,6 +119,9 @@ protected:
         return true;
     }
 
+    void TearDown() override { QLocale::setDefault(SavedLocale); }
+
+    QLocale SavedLocale;
     QTemporaryDir Dir;
     TCustomPrintMaster Master{nullptr, nullptr};
     vokprint::PageRenderer Renderer{Master, nullptr};
