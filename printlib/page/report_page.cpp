@@ -19,6 +19,7 @@
 #include <QImageReader>
 #include <QLocale>
 #include <QPainter>
+#include <QTime>
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +43,7 @@ QString cellText(const QVariant &value)
     case QMetaType::Int:
         return QString::number(value.toLongLong());
     case QMetaType::Double:
-        return QLocale().toString(value.toDouble(), 'g', 15);
+        return ReportNumberText(value.toDouble());
     case QMetaType::QByteArray:
         return QString::fromUtf8(value.toByteArray());
     default:
@@ -58,7 +59,7 @@ QString fieldText(const ReportTable *table, const QString &field)
 }
 
 // The aggregate of a field over `count` rows from `first`; only rows with a
-// value count.
+// value count, and of those only the values the object's view format counts.
 QString aggregate(const ReportTable &table, const TPrMReportObject &object, int first, int count)
 {
     ReportAggregate::Kind kind = ReportAggregate::Kind::Sum;
@@ -68,10 +69,13 @@ QString aggregate(const ReportTable &table, const TPrMReportObject &object, int 
         kind = ReportAggregate::Kind::Min;
     ReportAggregate result(kind);
     const int column = object.Source.isEmpty() ? -1 : table.FieldIndex(object.Source);
-    table.ScanColumn(column, first, count, [&result](const QVariant &value) {
+    table.ScanColumn(column, first, count, [&result, &object](const QVariant &value) {
         const QString text = cellText(value);
-        if (!text.isEmpty())
-            result.Add(AStrToDouble(text.toStdString()));
+        if (text.isEmpty())
+            return;
+        const double number = AStrToDouble(text.toStdString());
+        if (ViewFormatCounts(object.ViewFormat, number))
+            result.Add(number);
     });
     return ReportNumberText(result.Result());
 }
@@ -244,7 +248,7 @@ void PageRenderer::PaintReportObjectToCanvas(const TPrMCustomReport &report,
         text = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
         break;
     case rotTime:
-        text = QLocale().toString(QTime::currentTime(), QLocale::LongFormat);
+        text = ReportTimeText(QTime::currentTime());
         break;
     case rotPageNumber:
         text = QString::number(Master.PageNumber);

@@ -1,6 +1,7 @@
 #include "printlib/report/report_values.h"
 
 #include <QLocale>
+#include <QTime>
 
 #include <algorithm>
 
@@ -8,10 +9,28 @@ namespace vokprint {
 
 namespace {
 
+const QLatin1String KnownPrefix("KNOWN_");
+
+// The formats that print values below 0 as "Unknown".
+bool marksUnknown(const QString &format)
+{
+    return format == QLatin1String("KNOWN_INT_TO_STRTIME") ||
+           format == QLatin1String("KNOWN_METER_TO_KILOMETER");
+}
+
+// The locale's numbers without group separators: a report's number texts are
+// read back as numbers (view formats, aggregates), which "34,785" defeats.
+QLocale numberLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale;
+}
+
 // "0.##": at most two decimals, no trailing zeros.
 QString twoDecimals(double value)
 {
-    const QLocale locale;
+    const QLocale locale = numberLocale();
     QString text = locale.toString(value, 'f', 2);
     const QString point = locale.decimalPoint();
     if (text.contains(point)) {
@@ -25,6 +44,22 @@ QString twoDecimals(double value)
     return text;
 }
 
+// A time format without its zone fields ('t' outside quotes) and the blanks
+// they leave.
+QString withoutZone(const QString &format)
+{
+    QString kept;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('t'))
+            continue;
+        kept += c;
+    }
+    return kept.simplified();
+}
+
 } // namespace
 
 QString ApplyViewFormat(const QString &format, const QString &text)
@@ -35,23 +70,42 @@ QString ApplyViewFormat(const QString &format, const QString &text)
     qlonglong v = text.trimmed().toLongLong(&ok);
     if (!ok)
         v = 0;
-    if (format == QLatin1String("INT_TO_STRTIME")) {
+    QString base = format;
+    if (marksUnknown(format)) {
+        base = format.mid(KnownPrefix.size());
+        if (text.trimmed().isEmpty())
+            return {};
+        if (v < 0)
+            return QStringLiteral("Unknown");
+    }
+    if (base == QLatin1String("INT_TO_STRTIME")) {
         if (v < 0)
             return QStringLiteral("Not Found");
         return QStringLiteral("%1:%2")
             .arg(v / 60, 2, 10, QLatin1Char('0'))
             .arg(v % 60, 2, 10, QLatin1Char('0'));
     }
-    if (format == QLatin1String("METER_TO_KILOMETER"))
+    if (base == QLatin1String("METER_TO_KILOMETER"))
         return twoDecimals(static_cast<double>(v) * 0.001);
-    if (format == QLatin1String("METER_TO_MILE"))
+    if (base == QLatin1String("METER_TO_MILE"))
         return twoDecimals(static_cast<double>(v) / 1605);
     return text;
 }
 
+bool ViewFormatCounts(const QString &format, double value)
+{
+    return value >= 0 || !marksUnknown(format);
+}
+
 QString ReportNumberText(double value)
 {
-    return QLocale().toString(value, 'g', 15);
+    return numberLocale().toString(value, 'g', 15);
+}
+
+QString ReportTimeText(const QTime &time)
+{
+    const QLocale locale;
+    return locale.toString(time, withoutZone(locale.timeFormat(QLocale::LongFormat)));
 }
 
 void ReportAggregate::Add(double value)

@@ -5,8 +5,10 @@
 // get its memory throws AMemoryAllocationError ("Memory allocation failed"),
 // which the operation that catches it reports like any other failure.
 //
-// Only `new` is covered: the C library offers no hook into malloc and realloc,
-// so plain C allocations fail at once as they always do.
+// Only `new` is covered: malloc, calloc and realloc (Qt's containers, SQLite)
+// fail at once as they always do. Retrying them would mean replacing the C
+// library's allocator process-wide, which the sanitizers and the fuzz build
+// already do (README, "What the program does not do").
 
 #include <chrono>
 #include <functional>

@@ -101,6 +101,14 @@ std::string FormatItemNumber(long double value, ItemNumberFormat format,
     return text;
 }
 
+bool IsItemNumberField(const std::string &name)
+{
+    for (int c = Cost; c <= Extension; ++c)
+        if (name == ItemColumns[c].Field)
+            return true;
+    return false;
+}
+
 std::string SystemDecimalSeparator()
 {
     return QLocale::system().decimalPoint().toStdString();

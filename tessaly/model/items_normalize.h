@@ -35,6 +35,10 @@ inline constexpr const char *EmptyItemNo = "Empty";
 std::string FormatItemNumber(long double value, ItemNumberFormat format,
                              const std::string &separator);
 
+// The columns that hold numbers: cost, price, discount, the two quantities
+// and the extension.
+bool IsItemNumberField(const std::string &name);
+
 // The system's decimal separator as UTF-8 bytes.
 std::string SystemDecimalSeparator();
 

@@ -120,6 +120,7 @@ TKT_ItemsForm *NUQ_ShowItemsEditor(QWidget *owner, TABook *book, int pictureInde
         return nullptr;
     }
     auto *dialog = new TKT_ItemsForm(owner);
+    SetToolWindowSkin(dialog->TBEditor);
     dialog->SetOrder(book);
     dialog->SetInfoImage(NUQ_GetDialogBitmap(pictureIndex));
     dialog->show();

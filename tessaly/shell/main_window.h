@@ -193,6 +193,9 @@ public:
     void SessionStarted();
     void UpdateFilterControls(int kind, bool busy);
     void ApplyPagesViewMode();
+    // The name of a page of OrdMapPages ("Schedule", ...), whatever its tab
+    // shows; empty outside the pages.
+    QString PageName(int index) const;
     int ToolWindowContentHeight(const QWidget *toolWindow) const;
     int ToolWindowContentWidth(const QWidget *toolWindow) const;
     void SelectPage(QTabWidget *pages, int index);
@@ -536,6 +539,9 @@ public:
     bool FormCanResize(int newWidth, int newHeight);
     // Shows the current history state on the active page.
     void RestoreViewState();
+    // The schedule map takes the personnel, area, state and type filters of
+    // the current history state's Schedule item.
+    void ApplyScheduleFilters();
     void DrawGeoOrdedMenuClick(QAction *item);
     // Grid input (main_window/grid_input.cpp): the mouse and keys of the five
     // data grids; `y` counts from the grid's top edge (title row first).

@@ -79,6 +79,11 @@ void TNUQCustomScheduleMap::UpdateData()
 
 void TNUQCustomScheduleMap::Refresh(int flags)
 {
+    // Rebuilt rows may hold other people than before (a person renamed,
+    // added, or gaining or losing an area): the orders are placed again, or
+    // they would stay under whoever now has their old row.
+    if (flags & RefreshRows)
+        flags |= RefreshOrders;
     DirtyFlags |= flags;
     UpdateData();
 }

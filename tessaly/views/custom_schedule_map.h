@@ -59,6 +59,8 @@ public:
     // Reloads what the dirty flags name when unlocked; only while active and
     // shown, and the flags stay set while the page is hidden.
     virtual void UpdateData();
+    // Marks the flags dirty and reloads; rebuilt rows (4) always take the
+    // orders (1) with them.
     void Refresh(int flags);
     void BeginUpdate() { UpdateLocked = true; }
     void EndUpdate();

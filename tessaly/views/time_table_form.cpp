@@ -3,7 +3,6 @@
 #include "platform/widgets/message_box.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/common/date_time.h"
-#include "tessaly/common/file_helpers.h"
 #include "tessaly/common/string_list.h"
 #include "tessaly/common/vocabulary.h"
 #include "tessaly/link/message_format.h"
@@ -12,6 +11,7 @@
 #include "tessaly/widgets/dialog_registry.h"
 #include "tessaly/widgets/form_placement.h"
 #include "tessaly/widgets/guarded_message_box.h"
+#include "tessaly/widgets/main_window_services.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -388,7 +388,7 @@ void TKTTimeTableForm::closeEvent(QCloseEvent *event)
         NUQ_SendCancelRequest(FreeTimeKind);
     Closing = true;
     NUQ_UnregisterDialog(parentWidget(), this);
-    NUQ_SaveFormPlacement(this, QString::fromStdString(AGetAppDir()) + QLatin1String(PlacementFile),
+    NUQ_SaveFormPlacement(this, NUQ_ProgramDir() + QLatin1String(PlacementFile),
                           QLatin1String(PlacementSection));
     event->accept();
 }
@@ -396,7 +396,7 @@ void TKTTimeTableForm::closeEvent(QCloseEvent *event)
 void TKTTimeTableForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    NUQ_LoadFormPlacement(this, QString::fromStdString(AGetAppDir()) + QLatin1String(PlacementFile),
+    NUQ_LoadFormPlacement(this, NUQ_ProgramDir() + QLatin1String(PlacementFile),
                           QLatin1String(PlacementSection));
     LayoutGrid();
 }

@@ -179,6 +179,10 @@ private:
     // pick is no edit.
     bool PickUnmatched = false;
     bool PickMade = false;
+    // The field's value and id when its editor opened: a commit finding them
+    // changed knows the field was shown anew meanwhile.
+    QString EditBaseValue;
+    std::int32_t EditBaseId = 0;
     // Mouse state for the pressed look and the double click's release.
     bool LeftDown = false;
     bool RightDown = false;

@@ -5,6 +5,7 @@
 #include "tessaly/widgets/combo_box.h"
 #include "tessaly/widgets/custom_db_editor.h"
 #include "tessaly/widgets/date_time_popup.h"
+#include "tessaly/widgets/edit_conflict.h"
 #include "tessaly/widgets/line_edit.h"
 
 #include <QApplication>
@@ -101,6 +102,8 @@ bool TNUQCustomDBEditor::ShowInplaceEditor()
         mouseGrabber->releaseMouse();
     PickUnmatched = false;
     PickMade = false;
+    EditBaseValue = field->Value;
+    EditBaseId = field->ValueId;
     EditorControl = CreateEditor(field, value);
     if (!EditorControl) {
         EditingField = nullptr;
@@ -341,6 +344,18 @@ void TNUQCustomDBEditor::CommitEdit(QObject *sender)
     if (!read)
         return;
     field->EditText = TrimmedText(field->EditText);
+    if (field->Value != EditBaseValue || field->ValueId != EditBaseId) {
+        // The field was shown anew while its editor was open: what was typed
+        // goes out only when the dispatcher keeps it; else the newer value
+        // stays.
+        const bool pick = field->EditStyle == esPickEdit || field->EditStyle == esPickList;
+        const bool typed = field->EditText != TrimmedText(EditBaseValue) ||
+                           (pick && field->EditValueId != EditBaseId);
+        const bool sameAsNewer =
+            field->EditText == field->Value && (!pick || field->EditValueId == field->ValueId);
+        if (!typed || sameAsNewer || !AskKeepTypedText(this))
+            return;
+    }
     bool accept = true;
     DoAcceptValue(field, accept);
     if (accept && Fields.IndexOf(field) >= 0) {

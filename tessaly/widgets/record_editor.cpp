@@ -8,6 +8,7 @@
 #include "tessaly/cache/record_book.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/link/access_rights.h"
+#include "tessaly/widgets/edit_conflict.h"
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/main_window_services.h"
 
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -32,7 +34,8 @@ bool NeverEditable(const QString &name)
 
 } // namespace
 
-TKT_MultiEditor::TKT_MultiEditor(QWidget *owner) : QWidget(owner)
+TKT_MultiEditor::TKT_MultiEditor(QWidget *owner)
+    : QWidget(owner), NotesRecords(std::make_unique<TABook>())
 {
     setObjectName(QStringLiteral("PropertyEditor"));
     auto *layout = new QVBoxLayout(this);
@@ -141,9 +144,14 @@ void TKT_MultiEditor::SetActive(bool active)
         return;
     Active = active;
     if (!active) {
+        // Nothing typed can be saved any more; leaving the memo below must
+        // not post its emptying either.
+        NotesEditing = false;
+        NotesIncoming.reset();
         LoadFromDataSet(nullptr);
         PropertyGrid->SetActive(false);
         NotesMemo->clear();
+        NotesText.clear();
         NotesMemo->setEnabled(false);
         return;
     }
@@ -182,7 +190,7 @@ bool TKT_MultiEditor::LoadSettings(const QString &fileName, const QString &prefi
     return PropertyGrid->LoadSettings(fileName, prefix + table.toUpper());
 }
 
-void TKT_MultiEditor::SetNotesText(const QString &text)
+QString TKT_MultiEditor::NotesMemoText(const QString &text)
 {
     QStringList lines;
     QString line;
@@ -196,8 +204,21 @@ void TKT_MultiEditor::SetNotesText(const QString &text)
     }
     if (!line.isEmpty())
         lines.append(line);
-    NotesMemo->setPlainText(lines.join(QLatin1Char('\n')));
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TKT_MultiEditor::SetNotesText(const QString &text)
+{
+    NotesMemo->setPlainText(NotesMemoText(text));
     NotesUnsaved = false; // another record's notes
+}
+
+void TKT_MultiEditor::ShowNotes(const QString &notes)
+{
+    if (NotesEditing)
+        NotesIncoming = notes;
+    else
+        SetNotesText(notes);
 }
 
 QString TKT_MultiEditor::GetMemoStringValue(platform::LocalDataSet *dataSet,
@@ -237,6 +258,9 @@ bool TKT_MultiEditor::eventFilter(QObject *watched, QEvent *event)
 
 void TKT_MultiEditor::NotesEnter()
 {
+    NotesEditing = true;
+    NotesIncoming.reset();
+    NotesRecords->Assign(Book);
     // After a failed save the text stays unsaved until a save goes out.
     if (!NotesUnsaved)
         NotesText = NotesMemo->toPlainText();
@@ -244,20 +268,68 @@ void TKT_MultiEditor::NotesEnter()
 
 void TKT_MultiEditor::NotesExit()
 {
+    if (!NotesEditing)
+        return; // switched off meanwhile
+    NotesEditing = false;
+    const std::optional<QString> incoming = std::exchange(NotesIncoming, std::nullopt);
     const QString text = NotesMemo->toPlainText();
-    if (!HasRecords() || text == NotesText)
+    const auto showIncoming = [&] {
+        if (incoming)
+            SetNotesText(*incoming);
+        NotesText = NotesMemo->toPlainText();
+    };
+    // Without records left there is nothing to save the text to.
+    if (!HasRecords()) {
+        showIncoming();
         return;
+    }
+    if (!SameRecords(*NotesRecords, *Book)) {
+        // Other records were shown while the memo was being edited: what was
+        // typed goes to the records it was typed for.
+        if (text != NotesText)
+            SaveNotes(*NotesRecords, text);
+        showIncoming();
+        return;
+    }
+    if (incoming) {
+        // The record was shown again while the memo was being edited: its
+        // newer notes show now, unless the dispatcher keeps what was typed.
+        const QString stored = NotesMemoText(*incoming);
+        const bool typed = text != NotesText;
+        const bool changedMeanwhile = stored != NotesText;
+        if (stored == text || (changedMeanwhile && (!typed || !AskKeepTypedText(this)))) {
+            showIncoming();
+            return;
+        }
+    }
+    if (text != NotesText)
+        SaveNotes(*Book, text);
+}
+
+bool TKT_MultiEditor::SameRecords(const TABook &a, const TABook &b)
+{
+    if (a.TableName != b.TableName || a.Count() != b.Count())
+        return false;
+    for (int i = 0; i < a.Count(); ++i)
+        if (a.Item(i)->GetValue(0) != b.Item(i)->GetValue(0))
+            return false;
+    return true;
+}
+
+void TKT_MultiEditor::SaveNotes(TABook &records, const QString &text)
+{
     try {
-        Book->SetUpdate(NotesFieldName(), text.toStdString());
+        records.SetUpdate(records.TableName == "disp_order" ? "ord_notes" : "dsc",
+                          text.toStdString());
         // Only a save that went out makes the text the saved one; after a
         // failed one the next exit tries again.
-        NotesUnsaved = Book->DoPost(101) == 0;
+        NotesUnsaved = records.DoPost(101) == 0;
         if (!NotesUnsaved)
             NotesText = text;
     } catch (...) {
         AReportCaught("TKT_MultiEditor::NotesExit");
     }
-    Book->ClearUpdates();
+    records.ClearUpdates();
 }
 
 void TKT_MultiEditor::ShowNotSelected()

@@ -13,12 +13,15 @@
 
 #include "tessaly/widgets/property_grid.h"
 
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 class NUQ_Access_impl;
@@ -76,6 +79,8 @@ public:
     // Fills the memo line by line: line feeds end lines, carriage returns are
     // dropped, a rest after the last line feed is a last line.
     void SetNotesText(const QString &text);
+    // The text as SetNotesText puts it into the memo.
+    static QString NotesMemoText(const QString &text);
     // The notes field of the bound table: ord_notes for orders, dsc else.
     std::string NotesFieldName() const;
 
@@ -98,6 +103,13 @@ public:
     // The memo text as it was when the memo last got the focus (or was last
     // saved).
     QString NotesText;
+    // True from the memo getting the focus until it is left: meanwhile a shown
+    // record never replaces what is in the memo.
+    bool NotesEditing = false;
+    // Notes of the shown record that arrived while the memo was being edited;
+    // they are shown when it is left, or offered against the typed text when
+    // both changed.
+    std::optional<QString> NotesIncoming;
     ChangeEvent OnChange;
 
 protected:
@@ -106,10 +118,20 @@ protected:
 private:
     void NotesEnter();
     void NotesExit();
+    // Shows `notes` in the memo, or keeps them for later while it is being
+    // edited.
+    void ShowNotes(const QString &notes);
+    // Posts the notes text to every record of `records` (code 101).
+    void SaveNotes(TABook &records, const QString &text);
+    // The same table and the same records in the same order.
+    static bool SameRecords(const TABook &a, const TABook &b);
     // Whether the rights allow changing the field of the bound table.
     bool CanChange(const char *field) const;
     // The "Item is not selected." box.
     void ShowNotSelected();
+    // Discounts, prices, costs and the number columns of the shown record:
+    // shown in the user's locale, posted with ".".
+    bool IsNumberField(const QString &name) const;
     bool AddCustomerCopy(std::int32_t customerId);
     bool AddAreaCentre(std::int32_t areaId);
 
@@ -118,4 +140,8 @@ private:
     bool Active = false;
     bool NotesUnsaved = false;   // the last save of the memo failed
     QWidget *WaitMark = nullptr; // the "wait..." mark over a value cell
+    QSet<QString> NumberFields;  // lower-case names of the shown number columns
+    // A copy of the records the memo was entered for: what is typed belongs
+    // to them, whatever is shown by the time the memo is left.
+    std::unique_ptr<TABook> NotesRecords;
 };

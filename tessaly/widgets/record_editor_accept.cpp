@@ -13,9 +13,8 @@
 #include "tessaly/widgets/form_helpers.h"
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/main_window_services.h"
+#include "tessaly/widgets/number_display.h"
 #include "tessaly/widgets/record_editor.h"
-
-#include <QLocale>
 
 #include <algorithm>
 
@@ -42,7 +41,7 @@ constexpr std::pair<const char *, const char *> CustomerTextCopy[] = {
 // An area id at or below this marks a served-area search still running.
 constexpr std::int64_t PendingAreaSearch = -99;
 
-// A number with the decimal separator of the user's number settings.
+// A number as shown: the user's decimal separator.
 QString FormatNumber(double value, bool fixedTwo)
 {
     QString text = QString::number(value, 'f', 2);
@@ -52,7 +51,7 @@ QString FormatNumber(double value, bool fixedTwo)
         if (text.endsWith(QLatin1Char('.')))
             text.chop(1);
     }
-    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return ShownNumber(text);
 }
 
 // Clamps and formats discounts, prices and costs.
@@ -74,6 +73,12 @@ std::string Decimal(std::int64_t value)
 }
 
 } // namespace
+
+bool TKT_MultiEditor::IsNumberField(const QString &name) const
+{
+    return name == QLatin1String("item_disc") || name == QLatin1String("item_price") ||
+           name == QLatin1String("item_cost") || NumberFields.contains(name.toLower());
+}
 
 bool TKT_MultiEditor::AddCustomerCopy(std::int32_t customerId)
 {
@@ -176,7 +181,10 @@ void TKT_MultiEditor::AcceptValue(TNUQCustomDBEditor *, TNUQEditorField *field, 
                 accept = true;
             }
         } else {
-            Book->AddUpdateToAll(key, field->EditText.toStdString());
+            // Numbers are shown in the user's locale but stored with ".".
+            const QString stored =
+                IsNumberField(name) ? StoredNumber(field->EditText) : field->EditText;
+            Book->AddUpdateToAll(key, stored.toStdString());
             accept = true;
         }
     } catch (...) {

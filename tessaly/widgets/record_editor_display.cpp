@@ -7,6 +7,7 @@
 #include "tessaly/cache/record_book.h"
 #include "tessaly/cache/record_filling.h"
 #include "tessaly/model/display_format.h"
+#include "tessaly/widgets/number_display.h"
 #include "tessaly/widgets/record_editor.h"
 
 #include <QPlainTextEdit>
@@ -33,17 +34,19 @@ double NumberOf(platform::LocalDataSet &dataSet, const char *field)
 
 void TKT_MultiEditor::LoadFromDataSet(platform::LocalDataSet *dataSet)
 {
+    // Notes being typed stay in the memo until it is left (ShowNotes).
     if (!HasRecords() || !dataSet || !dataSet->Active() || dataSet->IsEmpty()) {
         PropertyGrid->Fields.ClearValues();
-        NotesMemo->clear();
+        ShowNotes(QString());
         return;
     }
     const bool orders = Book->TableName == "disp_order";
+    NumberFields.clear();
     if (orders)
-        SetNotesText(GetMemoStringValue(dataSet, "ord_notes"));
+        ShowNotes(GetMemoStringValue(dataSet, "ord_notes"));
     else
-        SetNotesText(dataSet->FieldIndex("dsc") >= 0 ? QString::fromUtf8(dataSet->AsString("dsc"))
-                                                     : QString());
+        ShowNotes(dataSet->FieldIndex("dsc") >= 0 ? QString::fromUtf8(dataSet->AsString("dsc"))
+                                                  : QString());
 
     for (const platform::LocalFieldDef &column : dataSet->Fields()) {
         TNUQEditorField *field = PropertyGrid->Fields.FindByName(QString::fromUtf8(column.name));
@@ -78,6 +81,9 @@ void TKT_MultiEditor::LoadFromDataSet(platform::LocalDataSet *dataSet)
                 const bool placed = NumberOf(*dataSet, orders ? "longitude" : "homelon") != 0.0;
                 text = placed ? QStringLiteral("Not served") : EmptyText;
             }
+        } else if (column.type == platform::LocalFieldType::Float) {
+            NumberFields.insert(name);
+            text = ShownNumber(QString::fromUtf8(dataSet->AsString(column.name)));
         } else {
             text = QString::fromUtf8(dataSet->AsString(column.name));
         }

@@ -7,7 +7,6 @@
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/cache/local_queries.h"
 #include "tessaly/cache/record_filling.h"
-#include "tessaly/common/file_helpers.h"
 #include "tessaly/common/string_list.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/session_globals.h"
@@ -623,8 +622,7 @@ void TKT_CreateMasterFrm::showEvent(QShowEvent *event)
         SettingsLoaded = true;
         Editor->SetActive(false);
         Editor->SetActive(true);
-        LoadSettings(QString::fromStdString(AGetAppDir()) + SettingsFile,
-                     QStringLiteral("CRTMASTER_"));
+        LoadSettings(NUQ_ProgramDir() + SettingsFile, QStringLiteral("CRTMASTER_"));
         NewRecord();
     }
     TNUQDialogForm::showEvent(event);
@@ -634,8 +632,7 @@ void TKT_CreateMasterFrm::closeEvent(QCloseEvent *event)
 {
     TNUQDialogForm::closeEvent(event);
     if (event->isAccepted())
-        SaveSettings(QString::fromStdString(AGetAppDir()) + SettingsFile,
-                     QStringLiteral("CRTMASTER_"));
+        SaveSettings(NUQ_ProgramDir() + SettingsFile, QStringLiteral("CRTMASTER_"));
 }
 
 bool TKT_CreateMasterFrm::SaveSettings(const QString &fileName, const QString &prefix)

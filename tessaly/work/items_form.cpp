@@ -3,7 +3,6 @@
 #include "platform/local_query.h"
 #include "platform/widgets/message_box.h"
 #include "tessaly/cache/local_queries.h"
-#include "tessaly/common/file_helpers.h"
 #include "tessaly/common/vocabulary.h"
 #include "tessaly/model/items_normalize.h"
 #include "tessaly/widgets/access_check.h"
@@ -11,14 +10,15 @@
 #include "tessaly/widgets/form_helpers.h"
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/main_window_services.h"
+#include "tessaly/widgets/number_display.h"
 #include "tessaly/widgets/property_grid.h"
+#include "tessaly/widgets/tool_window.h"
 #include "tessaly/work/items_grid_model.h"
 
 #include "platform/ini_file.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDockWidget>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -56,8 +56,7 @@ QString Decoded(const std::string &bytes)
 
 } // namespace
 
-TKT_ItemsForm::TKT_ItemsForm(QWidget *owner)
-    : TNUQDialogForm(owner), DecimalSeparator(SystemDecimalSeparator())
+TKT_ItemsForm::TKT_ItemsForm(QWidget *owner) : TNUQDialogForm(owner)
 {
     FoundItemBook.SetTableName("disp_orditem");
     FoundItemBook.OnPost = [this](TABook &book, int code) { return ApplyFoundItem(book, code); };
@@ -145,7 +144,9 @@ void TKT_ItemsForm::FillGrid(bool currentRowOnly)
 
 bool TKT_ItemsForm::NormalizeItem(TNUQ_Item *item)
 {
-    return ::NormalizeItem(item, DecimalSeparator);
+    // The package is stored and sent with "."; only the grid and the editor
+    // show the user's separator.
+    return ::NormalizeItem(item, ".");
 }
 
 void TKT_ItemsForm::ShowItemInEditor(TNUQ_Item *item)
@@ -161,7 +162,8 @@ void TKT_ItemsForm::ShowItemInEditor(TNUQ_Item *item)
             continue;
         }
         const TNUQ_ItemField *value = item->FindField(ItemColumns[c].Field);
-        field->SetValue(value ? Decoded(value->value) : QString());
+        const QString text = value ? Decoded(value->value) : QString();
+        field->SetValue(IsItemNumberField(ItemColumns[c].Field) ? ShownNumber(text) : text);
         const bool chosen = HasItemNumber(*item);
         const std::string name = ItemColumns[c].Field;
         if (c == 0)
@@ -190,9 +192,10 @@ void TKT_ItemsForm::EditorFieldChanged(TNUQCustomDBEditor *, TNUQEditorField *fi
         NUQ_ShowAutoFind(this, &FoundItemBook, field->EditText, "disp_item");
         return;
     }
-    itemField->value = field->EditText.toStdString();
+    const bool number = IsItemNumberField(itemField->name);
+    itemField->value = (number ? StoredNumber(field->EditText) : field->EditText).toStdString();
     FillGrid(true);
-    field->EditText = Decoded(itemField->value);
+    field->EditText = number ? ShownNumber(Decoded(itemField->value)) : Decoded(itemField->value);
     SetModified();
     accepted = true;
 }
@@ -371,7 +374,8 @@ void TKT_ItemsForm::BuildWindow()
     connect(mmFind, &QAction::triggered, this, &TKT_ItemsForm::mmFinditemClick);
     connect(mmDelete, &QAction::triggered, this, &TKT_ItemsForm::btDeleteClick);
 
-    TBEditor = new QDockWidget(QStringLiteral(" Item properties editor"), this);
+    // The resizable tool window: the program's dock separators have no width.
+    TBEditor = new TTAToolWindow(QStringLiteral(" Item properties editor"), this);
     TBEditor->setObjectName(QStringLiteral("TBEditor"));
     TBEditor->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     TBEditor->setFeatures(QDockWidget::DockWidgetMovable);
@@ -460,7 +464,7 @@ void TKT_ItemsForm::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous() && !SettingsLoaded) {
         SettingsLoaded = true;
-        LoadSettings(QString::fromStdString(AGetAppDir()) + SettingsFile, SettingsSection);
+        LoadSettings(NUQ_ProgramDir() + SettingsFile, SettingsSection);
         const int rowHeight = std::max(grItems->fontMetrics().height() + 4, 18);
         grItems->verticalHeader()->setDefaultSectionSize(rowHeight);
     }
@@ -471,7 +475,7 @@ void TKT_ItemsForm::closeEvent(QCloseEvent *event)
 {
     TNUQDialogForm::closeEvent(event);
     if (event->isAccepted() && !SkipSettings)
-        SaveSettings(QString::fromStdString(AGetAppDir()) + SettingsFile, SettingsSection);
+        SaveSettings(NUQ_ProgramDir() + SettingsFile, SettingsSection);
 }
 
 void TKT_ItemsForm::resizeEvent(QResizeEvent *event)

@@ -12,7 +12,6 @@
 #include <QString>
 
 class QAction;
-class QDockWidget;
 class QLabel;
 class QMenu;
 class QTableView;
@@ -21,6 +20,7 @@ class QToolButton;
 class TKT_ItemsGridModel;
 class TNUQCustomDBEditor;
 class TNUQDBEditor;
+class TTAToolWindow;
 class TNUQEditorField;
 
 class TKT_ItemsForm : public TNUQDialogForm
@@ -68,7 +68,7 @@ public:
     QToolButton *btSearch = nullptr;
     QAction *mmFinditem = nullptr;
     QAction *btDelete = nullptr;
-    QDockWidget *TBEditor = nullptr;
+    TTAToolWindow *TBEditor = nullptr;
     QTableView *grItems = nullptr;
     QMenu *pmGrid = nullptr;
     QAction *mmAdd = nullptr;
@@ -99,5 +99,4 @@ private:
     bool SkipSettings = false;
     bool SettingsLoaded = false;
     TKT_ItemsGridModel *Model = nullptr;
-    std::string DecimalSeparator;
 };

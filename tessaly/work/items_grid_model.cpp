@@ -2,6 +2,7 @@
 
 #include "tessaly/model/items_normalize.h"
 #include "tessaly/model/items_package.h"
+#include "tessaly/widgets/number_display.h"
 
 #include <QBrush>
 #include <QColor>
@@ -50,8 +51,11 @@ QVariant TKT_ItemsGridModel::data(const QModelIndex &index, int role) const
     const std::string value = field ? field->value : std::string();
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+    case Qt::ToolTipRole: {
+        const QString text = QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+        // Stored with "."; shown with the user's separator.
+        return IsItemNumberField(ItemColumns[index.column()].Field) ? ShownNumber(text) : text;
+    }
     case Qt::ForegroundRole:
         if (index.column() == 0 && value == EmptyItemNo)
             return QBrush(QColor(0, 0, 255));

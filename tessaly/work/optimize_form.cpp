@@ -5,7 +5,6 @@
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/common/date_time.h"
-#include "tessaly/common/file_helpers.h"
 #include "tessaly/common/vocabulary.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/model/route_order.h"
@@ -613,7 +612,7 @@ void TKT_OptimizeForm::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous() && !SettingsLoaded) {
         SettingsLoaded = true;
-        LoadSettings(QString::fromStdString(AGetAppDir()) + SettingsFile, SettingsSection);
+        LoadSettings(NUQ_ProgramDir() + SettingsFile, SettingsSection);
         EndProcess();
         grOrders->verticalHeader()->setDefaultSectionSize(
             std::max(grOrders->fontMetrics().height() + 4, 18));
@@ -632,7 +631,7 @@ void TKT_OptimizeForm::closeEvent(QCloseEvent *event)
 {
     TNUQDialogForm::closeEvent(event);
     if (event->isAccepted())
-        SaveSettings(QString::fromStdString(AGetAppDir()) + SettingsFile, SettingsSection);
+        SaveSettings(NUQ_ProgramDir() + SettingsFile, SettingsSection);
 }
 
 void TKT_OptimizeForm::resizeEvent(QResizeEvent *event)

@@ -20,12 +20,16 @@
 #include "tessaly/work/multi_find_form.h"
 #include "tessaly/work/optimize_form.h"
 
+#include <QApplication>
+#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -264,10 +268,11 @@ TEST_F(OptimizationLauncherTest, AccessIsCheckedBeforeTheSelection)
     delete dialog;
 }
 
-// The find window's property editor takes the main window's tool-window look.
+// The work dialogs' property editors are the program's resizable tool window
+// with the main window's tool-window look.
 using FindLauncherTest = OptimizationLauncherTest;
 
-TEST_F(FindLauncherTest, FindWindowsEditorTakesTheMainWindowsToolWindowSkin)
+TEST_F(FindLauncherTest, EveryWorkDialogsEditorIsTheMainWindowsResizableToolWindow)
 {
     TOrvCMainForm &form = Build();
     AccessRights->SetAccess(0, "disp_cust", nullptr, 15);
@@ -278,16 +283,31 @@ TEST_F(FindLauncherTest, FindWindowsEditorTakesTheMainWindowsToolWindowSkin)
     ASSERT_NE(bare->TBEditor->GetResizeStyle(), own->GetResizeStyle());
     delete bare.data();
 
-    QPointer<TKT_MultiFindForm> dialog = NUQ_ShowMultiFind(&form, nullptr, "disp_cust", {});
-    ASSERT_TRUE(dialog);
-    const TTAToolWindow *editor = dialog->TBEditor;
-    EXPECT_EQ(editor->GetResizeStyle(), own->GetResizeStyle());
-    EXPECT_EQ(editor->GetSplitterSize(), own->GetSplitterSize());
-    EXPECT_EQ(editor->GetResizeStep(), own->GetResizeStep());
-    EXPECT_EQ(editor->font(), form.font());
-    while (ModalForms->Count() > 0)
-        ModalForms->Remove(ModalForms->Top());
-    delete dialog.data();
+    TABook order;
+    order.SetTableName("disp_order");
+    order.Add(new TABookItem);
+    const std::pair<const char *, std::function<QWidget *()>> dialogs[] = {
+        {"find", [&] { return NUQ_ShowMultiFind(&form, nullptr, "disp_cust", {}); }},
+        {"items", [&] { return NUQ_ShowItemsEditor(&form, &order, 12); }},
+    };
+    for (const auto &[name, open] : dialogs) {
+        SCOPED_TRACE(name);
+        QPointer<QWidget> dialog = open();
+        ASSERT_TRUE(dialog);
+        const auto *editor =
+            qobject_cast<TTAToolWindow *>(dialog->findChild<QDockWidget *>("TBEditor"));
+        ASSERT_TRUE(editor) << "a plain dock has no handle";
+        EXPECT_EQ(editor->GetResizeStyle(), own->GetResizeStyle());
+        EXPECT_EQ(editor->GetSplitterSize(), own->GetSplitterSize());
+        EXPECT_EQ(editor->GetResizeStep(), own->GetResizeStep());
+        EXPECT_EQ(editor->font(), form.font());
+        QApplication::processEvents();
+        ASSERT_TRUE(editor->Splitter()) << "the strip to drag";
+        EXPECT_EQ(editor->Splitter()->width(), own->GetSplitterSize());
+        while (ModalForms->Count() > 0)
+            ModalForms->Remove(ModalForms->Top());
+        delete dialog.data();
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/window_harness.h"
 
+#include "tessaly/cache/dictionaries.h"
 #include "tessaly/shell/password_store.h"
 
 namespace test_support {
@@ -24,6 +25,9 @@ WindowHarness::WindowHarness()
 WindowHarness::~WindowHarness()
 {
     window.reset();
+    // The names a session loaded live in the process's global lists; the
+    // next test starts without them.
+    NUQ_ClearDictionaries();
     PasswordStore::SetInstance(nullptr);
 }
 

@@ -150,6 +150,33 @@ TEST_F(ScheduleMapTest, FillsAreasPeopleAndOrders)
     EXPECT_EQ(home->State, -2) << "Cid has no home point: never asked";
 }
 
+// The window's refresh of the personnel, service and time tables rebuilds
+// only the rows; a person renamed or gaining or losing an area moves, and his
+// orders must move with him, never stay under whoever got his old row.
+TEST_F(ScheduleMapTest, RebuiltRowsPlaceEveryOrderUnderItsOwnPerson)
+{
+    const char *changes[] = {
+        // Cid serves North too: Ann, Cid, Bob there, and Bob one row down.
+        "insert into disp_serv (area_id,staff_id,timemasklo,timemaskhi) values (1,12,0,0)",
+        // Renamed ahead of Ann.
+        "update disp_staff set name='Abe' where staff_id=12",
+        // North again without him: Ann and Bob back up.
+        "delete from disp_serv where area_id=1 and staff_id=12",
+    };
+    for (const char *change : changes) {
+        Exec(change);
+        map->Refresh(TKT_ScheduleMap::RefreshTrips | TKT_ScheduleMap::RefreshRows);
+        int placed = 0;
+        for (int r = map->FixedRows(); r < map->RowCount(); ++r) {
+            const TABook &row = *map->GetRowBook(r);
+            for (int i = 1; i < row.Count(); ++i, ++placed)
+                EXPECT_EQ(row.Item(i)->GetValue(Staff), row.Item(0)->GetValue(Staff))
+                    << change << ": order " << row.Item(i)->GetValue(OrderId) << " in row " << r;
+        }
+        EXPECT_EQ(placed, 5) << change;
+    }
+}
+
 TEST_F(ScheduleMapTest, ClicksSelectOrders)
 {
     int changes = 0;

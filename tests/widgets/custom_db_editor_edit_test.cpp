@@ -3,6 +3,7 @@
 // and the owner's say over the value.
 #include "property_grid_fixture.h"
 
+#include "platform/widgets/message_box.h"
 #include "tessaly/widgets/combo_box.h"
 #include "tessaly/widgets/date_time_popup.h"
 #include "tessaly/widgets/line_edit.h"
@@ -260,4 +261,42 @@ TEST_F(Editing, PopupOnTheLastShownRowCommitsBeforeScrolling)
     EXPECT_EQ(field(0)->Value, QStringLiteral("2024-02-29 00:00"));
     EXPECT_EQ(grid.Row(), 2);
     EXPECT_EQ(grid.TopRow(), 2);
+}
+
+TEST_F(Editing, AValueShownAnewWhileEditingNeverLosesTheTypedText)
+{
+    struct Case
+    {
+        const char *typed;
+        const char *newer; // the value the field is shown with meanwhile
+        int answer;
+        const char *taken; // what the owner is offered; none: nothing
+        int boxes;
+        const char *shown; // the field's value afterwards
+    };
+    const Case cases[] = {
+        {"b", "a", platform::IDYES, "b/0", 0, "b"}, // not changed meanwhile
+        {"a", "c", platform::IDYES, nullptr, 0, "c"}, {"c", "c", platform::IDYES, nullptr, 0, "c"},
+        {"b", "c", platform::IDNO, nullptr, 1, "c"},  {"b", "c", platform::IDYES, "b/0", 1, "b"},
+    };
+    for (const Case &c : cases) {
+        accepted.clear();
+        int boxes = 0;
+        platform::ScopedMessageBoxHook hook([&](const QString &, const QString &caption, unsigned) {
+            ++boxes;
+            EXPECT_EQ(caption, QStringLiteral("Editor"));
+            return c.answer;
+        });
+        auto *edit = qobject_cast<TAEdit *>(open(esText, QStringLiteral("a")));
+        ASSERT_TRUE(edit);
+        edit->setText(QLatin1String(c.typed));
+        city()->SetValue(QLatin1String(c.newer));
+        EXPECT_EQ(edit->text(), QLatin1String(c.typed)) << "the open editor keeps the typed text";
+        enter(edit);
+        EXPECT_EQ(boxes, c.boxes) << c.typed << " over " << c.newer;
+        const std::vector<QString> taken =
+            c.taken ? std::vector<QString>{QLatin1String(c.taken)} : std::vector<QString>{};
+        EXPECT_EQ(accepted, taken) << c.typed << " over " << c.newer;
+        EXPECT_EQ(city()->Value, QLatin1String(c.shown));
+    }
 }

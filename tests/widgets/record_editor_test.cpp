@@ -63,6 +63,7 @@ protected:
     {
         LocalCacheFixture::SetUp();
         WriteShippedTables(Dir.path());
+        SavedLocale = QLocale();
         QLocale::setDefault(QLocale::c());
         SavedGuard = NUQ_GuardIsOnline;
         NUQ_GuardIsOnline = [] { return false; };
@@ -80,6 +81,10 @@ protected:
         Book.SetTableName("disp_order");
         Book.OnPost = [this](TABook &book, int code) {
             Posts.push_back(code);
+            std::vector<std::intptr_t> ids;
+            for (int i = 0; i < book.Count(); ++i)
+                ids.push_back(book.Item(i)->GetValue(0));
+            PostedIds.push_back(ids);
             Updates updates;
             for (int i = 0; i < book.Count(); ++i)
                 for (int u = 0; u < book.Item(i)->Updates.Count(); ++u) {
@@ -107,6 +112,7 @@ protected:
         StatusNames->Clear();
         AreaNames->Clear();
         NUQ_GuardIsOnline = SavedGuard;
+        QLocale::setDefault(SavedLocale);
         LocalCacheFixture::TearDown();
     }
 
@@ -192,10 +198,12 @@ protected:
     int PostResult = 7;
     std::vector<int> Posts;
     std::vector<Updates> Posted;
+    std::vector<std::vector<std::intptr_t>> PostedIds; // the records of each post
     std::vector<QString> Changes;
     QStringList Boxes;
     int Answer = platform::IDYES;
     std::function<bool()> SavedGuard;
+    QLocale SavedLocale;
     platform::ScopedMessageBoxHook Hook{
         [this](const QString &text, const QString &caption, unsigned flags) {
             Boxes << caption + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(flags);
@@ -273,6 +281,95 @@ TEST_F(RecordEditorTest, NotesArePostedOnceWhenChangedAndRetriedAfterAFailedSave
     EXPECT_EQ(Posts.size(), 2u);
     EXPECT_EQ(Editor.NotesText, QStringLiteral("new"));
     EXPECT_EQ(Book.Item(0)->Updates.Count(), 0);
+}
+
+TEST_F(RecordEditorTest, NotesBeingTypedSurviveTheRecordShownAnew)
+{
+    struct Case
+    {
+        const char *typed;  // none: the dispatcher only looks
+        const char *stored; // what another client saved meanwhile; none: nothing
+        int answer;
+        const char *posted; // none: nothing is posted
+        int boxes;
+        const char *shown; // the memo once it is left
+    };
+    const Case cases[] = {
+        {"mine", nullptr, platform::IDYES, "mine", 0, "mine"},
+        {nullptr, "theirs", platform::IDYES, nullptr, 0, "theirs"},
+        {"mine", "theirs", platform::IDNO, nullptr, 1, "theirs"},
+        {"mine", "theirs", platform::IDYES, "mine", 1, "mine"},
+        {"same", "same", platform::IDYES, nullptr, 0, "same"},
+    };
+    Editor.show();
+    QApplication::setActiveWindow(&Editor);
+    for (const Case &c : cases) {
+        const std::string label =
+            std::string(c.typed ? c.typed : "-") + " / " + (c.stored ? c.stored : "-");
+        Exec("update disp_order set ord_notes='first' where order_id=1");
+        ShowOrder();
+        Posted.clear();
+        Boxes.clear();
+        Answer = c.answer;
+        Editor.NotesMemo->setFocus();
+        QApplication::processEvents();
+        if (c.typed)
+            Editor.NotesMemo->setPlainText(QLatin1String(c.typed));
+        if (c.stored)
+            Exec("update disp_order set ord_notes=? where order_id=1", {QByteArray(c.stored)});
+        ShowOrder(); // the refresh after another client's save
+        EXPECT_EQ(Editor.NotesMemo->toPlainText(), QLatin1String(c.typed ? c.typed : "first"))
+            << label;
+        EXPECT_TRUE(Posted.empty()) << label;
+
+        Editor.PropertyGrid->setFocus();
+        QApplication::processEvents();
+        const std::vector<Updates> posted =
+            c.posted ? std::vector<Updates>{{{"ord_notes", c.posted}}} : std::vector<Updates>{};
+        EXPECT_EQ(Posted, posted) << label;
+        EXPECT_EQ(Boxes.size(), static_cast<qsizetype>(c.boxes)) << label;
+        EXPECT_EQ(Editor.NotesMemo->toPlainText(), QLatin1String(c.shown)) << label;
+    }
+}
+
+TEST_F(RecordEditorTest, NotesTypedForOneRecordGoToItWhenAnotherIsShownMeanwhile)
+{
+    Exec("insert into disp_order (JUBNETRECORDID, order_id, status, ord_notes) values "
+         "(2, 2, 'Hold', 'second order')");
+    ShowOrder();
+    Editor.show();
+    QApplication::setActiveWindow(&Editor);
+    Editor.NotesMemo->setFocus();
+    QApplication::processEvents();
+    Editor.NotesMemo->setPlainText(QStringLiteral("for the first"));
+    // The selection moves to order 2 while the memo keeps the focus.
+    Book.Item(0)->SetValue(0, 2);
+    Query.Open("select * from disp_order where order_id=2");
+    Editor.LoadFromDataSet(&Query);
+    EXPECT_EQ(Editor.NotesMemo->toPlainText(), QStringLiteral("for the first"));
+
+    Editor.PropertyGrid->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(Posted.size(), 1u);
+    EXPECT_EQ(Posted[0], (Updates{{"ord_notes", "for the first"}}));
+    EXPECT_EQ(PostedIds[0], std::vector<std::intptr_t>{1}) << "the record it was typed for";
+    EXPECT_EQ(Editor.NotesMemo->toPlainText(), QStringLiteral("second order"));
+    EXPECT_TRUE(Boxes.isEmpty());
+    EXPECT_EQ(Book.Item(0)->Updates.Count(), 0);
+}
+
+TEST_F(RecordEditorTest, SwitchingOffWhileNotesAreTypedPostsNothing)
+{
+    ShowOrder();
+    Editor.show();
+    QApplication::setActiveWindow(&Editor);
+    Editor.NotesMemo->setFocus();
+    QApplication::processEvents();
+    Editor.NotesMemo->setPlainText(QStringLiteral("typed"));
+    Editor.SetActive(false);
+    QApplication::processEvents();
+    EXPECT_TRUE(Posts.empty());
+    EXPECT_TRUE(Editor.NotesMemo->toPlainText().isEmpty());
 }
 
 TEST_F(RecordEditorTest, ARecordIsShownWithNamesDurationsAndFixedWords)
@@ -405,6 +502,31 @@ TEST_F(RecordEditorTest, DiscountsPricesAndCostsAreNormalised)
         ASSERT_EQ(Posted.size(), 1u);
         EXPECT_EQ(Posted[0], (Updates{{c[1].first, c[1].second}})) << c[0].second;
         EXPECT_EQ(Field(c[0].first)->EditText, QLatin1String(c[1].second));
+    }
+}
+
+TEST_F(RecordEditorTest, NumbersShowInTheLocaleAndArePostedWithAPoint)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // TearDown puts it back
+    Exec("update disp_order set longitude=-97.5 where order_id=1");
+    Field("longitude");
+    ShowOrder();
+    EXPECT_EQ(Field("longitude")->Value, QStringLiteral("-97,5"));
+    const struct
+    {
+        const char *field, *typed, *posted, *shown;
+    } cases[] = {
+        {"item_price", "12.50", "12.50", "12,50"}, {"item_price", "12,5", "12.50", "12,50"},
+        {"item_disc", "3,456", "3.46", "3,46"},    {"longitude", "-96,25", "-96.25", "-96,25"},
+        {"contactname", "A,B", "A,B", "A,B"},
+    };
+    for (const auto &c : cases) {
+        Posted.clear();
+        Field(c.field)->SetValue(QString()); // a change each time
+        ASSERT_TRUE(Accept(c.field, QLatin1String(c.typed))) << c.typed;
+        ASSERT_EQ(Posted.size(), 1u);
+        EXPECT_EQ(Posted[0], (Updates{{c.field, c.posted}})) << c.typed;
+        EXPECT_EQ(Field(c.field)->Value, QLatin1String(c.shown)) << c.typed;
     }
 }
 

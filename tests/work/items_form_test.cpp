@@ -7,9 +7,11 @@
 #include "tessaly/model/items_normalize.h"
 #include "tessaly/widgets/editor_field.h"
 #include "tessaly/widgets/guarded_message_box.h"
+#include "tessaly/widgets/number_display.h"
 #include "tessaly/widgets/property_grid.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTableView>
 
@@ -100,8 +102,7 @@ TEST_F(ItemsFormTest, LoadsNormalisesAndShowsThePackage)
     ASSERT_EQ(Form->Package.Count(), 1);
     EXPECT_EQ(Form->grItems->model()->rowCount(), 1);
     const QString ext = Form->grItems->model()->index(0, 8).data().toString();
-    EXPECT_EQ(ext, QString::fromStdString(FormatItemNumber(33.75L, ItemNumberFormat::TwoDecimals,
-                                                           SystemDecimalSeparator())));
+    EXPECT_EQ(ext, ShownNumber(QStringLiteral("33.75")));
     EXPECT_TRUE(Form->stMess->text().contains("NQO-5"));
     // A chosen item: its number is fixed, the rest editable but cost and
     // extension.
@@ -148,6 +149,37 @@ TEST_F(ItemsFormTest, EditingAFieldNormalisesAndMarksModified)
     Form->EditorFieldChanged(Form->Editor, number, accepted);
     EXPECT_FALSE(accepted);
     EXPECT_EQ(Form->Package[0]->FindField("item_no")->value, "NQI-3");
+    delete Form;
+}
+
+TEST_F(ItemsFormTest, NumbersShowInTheLocaleAndAreStoredWithAPoint)
+{
+    const struct LocaleGuard
+    {
+        QLocale saved;
+        ~LocaleGuard() { QLocale::setDefault(saved); }
+    } guard;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Open(Blob({{{"item_no", "NQI-3"}, {"item_price", "10"}, {"items_qord", "2"}}}));
+    TNUQEditorField *price = Form->Editor->Fields.FindByName("item_price");
+    EXPECT_EQ(price->Value, "10,00");
+    EXPECT_EQ(Form->grItems->model()->index(0, 4).data().toString(), "10,00");
+    for (const char *typed : {"12.50", "12,5"}) {
+        SCOPED_TRACE(typed);
+        price->SetValue("10,00");
+        price->EditText = QLatin1String(typed);
+        bool accepted = false;
+        Form->EditorFieldChanged(Form->Editor, price, accepted);
+        EXPECT_TRUE(accepted);
+        EXPECT_EQ(price->EditText, "12,50");
+        EXPECT_EQ(Form->Package[0]->FindField("item_price")->value, "12.50");
+        EXPECT_EQ(Form->Package[0]->FindField("items_ext")->value, "25.00");
+        EXPECT_EQ(Form->grItems->model()->index(0, 8).data().toString(), "25,00");
+    }
+    ASSERT_EQ(Form->SavePackage(), TKT_ItemsForm::SaveClosed);
+    ASSERT_EQ(Posts.size(), 1u);
+    EXPECT_TRUE(Posts[0][0].second.contains("12.50")) << "the package goes out with a point";
+    EXPECT_FALSE(Posts[0][0].second.contains("12,50"));
     delete Form;
 }
 

@@ -17,6 +17,7 @@
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/message_reader.h"
 #include "tessaly/link/session_globals.h"
+#include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/status_image.h"
 
@@ -123,6 +124,9 @@ void TOrvCMainForm::Connect()
     ClntSocket->SetAddress(std::string());
 
     WorkingDate = ADateToDouble(QDate::currentDate());
+    // A window left open overnight, or on another day, shows today again.
+    if (ScheduleMap)
+        ScheduleMap->FSetMainDate(WorkingDate);
     SetSessionState(1, true);
     SetStatusText(4, QStringLiteral(">> Connecting to ") + QString::fromStdString(ServerHost) +
                          QStringLiteral(" ..."));

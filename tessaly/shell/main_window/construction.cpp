@@ -431,7 +431,8 @@ void TOrvCMainForm::GlobalErrorHook(const std::string &)
 
 void TOrvCMainForm::PropertyEditorChange()
 {
-    // Scrolling the schedule map to the edited order comes with the map.
+    // The schedule shows the order just edited.
+    ScrollMapToSelectedOrder();
 }
 
 void TOrvCMainForm::mmAboutClick()

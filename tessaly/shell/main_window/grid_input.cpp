@@ -166,7 +166,7 @@ void TOrvCMainForm::ListItemClick(QAction *item)
         }
     } else if (group >= PageItems && OrdMapPages) {
         for (int i = 0; i < OrdMapPages->count(); ++i) {
-            if (OrdMapPages->tabText(i) == item->text()) {
+            if (PageName(i) == item->text()) {
                 SelectPage(OrdMapPages, i);
                 break;
             }

@@ -192,9 +192,7 @@ void TOrvCMainForm::RestoreViewState()
         if (page == GeoMapPage) {
             RefreshGeoMap();
         } else if (page == MapPage && ScheduleMap) {
-            // The schedule map's own filters come with the schedule itself.
-            ScheduleMap->BeginUpdate();
-            ScheduleMap->EndUpdate();
+            ApplyScheduleFilters();
         }
         if (table && table->Active()) {
             const _DBFiltersItem *item = History ? History->CurrentItem() : nullptr;
@@ -202,14 +200,45 @@ void TOrvCMainForm::RestoreViewState()
             partial.partialKey = true;
             if (!item || !table->Locate("order_id", {static_cast<qint64>(item->OrderId)}, partial))
                 table->First();
-            if (ScheduleMap)
+            if (ScheduleMap) {
                 ScheduleMap->SetSelection(&bridge->Selection);
+                ScrollMapToSelectedOrder();
+            }
         }
     } catch (...) {
         // The view stays as it was; the controls are enabled again below.
     }
     if (table)
         table->EnableControls();
+}
+
+void TOrvCMainForm::ApplyScheduleFilters()
+{
+    const int schedule = OrdMapPages->indexOf(MapPage);
+    const _BNValues *current = History ? History->Current() : nullptr;
+    const _BNValues *defaults = History ? History->Defaults() : nullptr;
+    const auto valid = [schedule](const _BNValues *values) {
+        return values && schedule >= 0 && schedule < values->Count();
+    };
+    // The lock is a flag: each filter that changes releases it and reloads
+    // the board at once; the last EndUpdate reloads what is still dirty.
+    ScheduleMap->BeginUpdate();
+    try {
+        if (valid(current) && valid(defaults)) {
+            const _DBFiltersItem &shown = *current->Item(schedule);
+            const _DBFiltersItem &neutral = *defaults->Item(schedule);
+            ScheduleMap->SetStaffFilter(shown.StaffId);
+            ScheduleMap->SetAreaFilter(shown.AreaId);
+            // The defaults entry holds "All": that shows every state and type.
+            ScheduleMap->SetStateFilter(shown.State != neutral.State ? shown.State : std::string());
+            ScheduleMap->SetTypeFilter(shown.OrderType != neutral.OrderType ? shown.OrderType
+                                                                            : std::string());
+        }
+    } catch (...) {
+        ScheduleMap->EndUpdate();
+        throw;
+    }
+    ScheduleMap->EndUpdate();
 }
 
 void TOrvCMainForm::DrawGeoOrdedMenuClick(QAction *item)
@@ -260,7 +289,8 @@ void TOrvCMainForm::BuildToolWindowCommands()
         connect(action, &QAction::triggered, this,
                 [window](bool) { window->setVisible(!window->isVisible()); });
     }
-    connect(Submenu("mmToolbars"), &QMenu::aboutToShow, this, [this] {
+    // The toolbars' popup shows the same submenu as the View menu.
+    const auto toolWindowsPopup = [this] {
         const struct
         {
             const char *command;
@@ -270,7 +300,9 @@ void TOrvCMainForm::BuildToolWindowCommands()
                      {"mmViewTools", TBTools},    {"mmViewFilters", TBFilters}};
         for (const auto &item : shown)
             Command(item.command)->setChecked(item.window->isVisible());
-    });
+    };
+    for (const char *name : {"mmToolbars", "mmToolbars2"})
+        connect(Submenu(name), &QMenu::aboutToShow, this, toolWindowsPopup);
     connect(OrdMapPages, &QTabWidget::currentChanged, this, [this] { OrdMapPagesChange(); });
     connect(OrdMapSplitter, &QSplitter::splitterMoved, this, [this] { OrdMapSplitterMoved(); });
     auto *watcher = new ResizeWatcher(this, [this](QObject *watched) {

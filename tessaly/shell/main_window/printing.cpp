@@ -154,9 +154,12 @@ void TOrvCMainForm::PrintMasterClose(QWidget *sender)
     if (!master)
         return;
     if (master->PrintObjType == potReport) {
-        // The reports dialog shows again and rebuilds its lists.
+        // The reports dialog shows again and rebuilds its lists; a report
+        // editor opened without it comes back to the templates master.
         if (ReportsForm)
             ReportsForm->show();
+        else if (master->ExecuteType == petEditReport)
+            ShowReports(1);
     } else {
         const QByteArray directory = PrintDirectory().toUtf8();
         master->SaveTo(directory.constData(), PrintName.c_str());

@@ -296,12 +296,18 @@ void TOrvCMainForm::ApplyPagesViewMode()
         QWidget *page = OrdMapPages->widget(i);
         // Icon-only tabs are narrow: the tab under the mouse shows its page's
         // hint; with captions there is no hint.
-        const QString hint = page->property("hint").toString();
+        const QString hint = PageName(i);
         OrdMapPages->setTabToolTip(i, PagesViewMode == 1 ? hint : QString());
         OrdMapPages->setTabText(i, PagesViewMode == 1 ? QString() : hint);
         OrdMapPages->setTabIcon(i, PagesViewMode == 2 ? QIcon()
                                                       : page->property("icon").value<QIcon>());
     }
+}
+
+QString TOrvCMainForm::PageName(int index) const
+{
+    const QWidget *page = OrdMapPages ? OrdMapPages->widget(index) : nullptr;
+    return page ? page->property("hint").toString() : QString();
 }
 
 int TOrvCMainForm::ToolWindowContentHeight(const QWidget *toolWindow) const

@@ -81,5 +81,6 @@ void TOrvCMainForm::BuildUsedFiltersCommands()
     constructor->setProperty("built", true);
     connect(constructor, &QAction::triggered, this,
             [this, constructor] { filtvendorClick(constructor); });
-    connect(Submenu("mmUsedfilters"), &QMenu::aboutToShow, this, [this] { mmUsedfiltersPopup(); });
+    for (const char *name : {"mmUsedfilters", "mmUsedfilters2"})
+        connect(Submenu(name), &QMenu::aboutToShow, this, [this] { mmUsedfiltersPopup(); });
 }

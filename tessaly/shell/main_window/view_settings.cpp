@@ -50,12 +50,14 @@ void TOrvCMainForm::BuildViewSettingsCommands()
         a->setEnabled(true);
         connect(a, &QAction::triggered, this, [this, m = mode] { mmToolbarsmodeClick(m); });
     }
-    connect(Submenu("mmToolbarsmode"), &QMenu::aboutToShow, this, [this] {
-        const int mode = NUQ_SkinControl()->GetDisplayMode();
-        Command("mmTextonly")->setChecked(mode == 2);
-        Command("mmImageonly")->setChecked(mode == 1);
-        Command("mmImageandtext")->setChecked(mode != 1 && mode != 2);
-    });
+    for (const char *name : {"mmToolbarsmode", "mmToolbarsmode2"}) {
+        connect(Submenu(name), &QMenu::aboutToShow, this, [this] {
+            const int mode = NUQ_SkinControl()->GetDisplayMode();
+            Command("mmTextonly")->setChecked(mode == 2);
+            Command("mmImageonly")->setChecked(mode == 1);
+            Command("mmImageandtext")->setChecked(mode != 1 && mode != 2);
+        });
+    }
 
     for (const char *name : {"mmActivepage", "mmActivepage2"}) {
         QMenu *menu = Submenu(name);
@@ -95,8 +97,9 @@ void TOrvCMainForm::FillPagesMenu(QMenu *menu)
         old->deleteLater();
     }
     for (int i = 0; i < OrdMapPages->count(); ++i) {
-        QAction *item = NUQ_NewListMenuItem(this, menu, OrdMapPages->tabText(i), {});
-        item->setIcon(OrdMapPages->tabIcon(i));
+        QAction *item = NUQ_NewListMenuItem(this, menu, PageName(i), {});
+        // The page's own picture: the tab may show none (text-only tabs).
+        item->setIcon(OrdMapPages->widget(i)->property("icon").value<QIcon>());
         item->setIconVisibleInMenu(NUQ_SkinControl()->GetDisplayMode() != 2);
         item->setData(PageItems + i);
         item->setCheckable(true);

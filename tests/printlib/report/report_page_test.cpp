@@ -34,6 +34,7 @@ class ReportPageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        SavedLocale = QLocale();
         QLocale::setDefault(QLocale::c());
         ASSERT_TRUE(Dir.isValid());
         QDir root(Dir.path());
@@ -118,6 +119,9 @@ protected:
         return true;
     }
 
+    void TearDown() override { QLocale::setDefault(SavedLocale); }
+
+    QLocale SavedLocale;
     QTemporaryDir Dir;
     TCustomPrintMaster Master{nullptr, nullptr};
     vokprint::PageRenderer Renderer{Master, nullptr};
@@ -169,4 +173,30 @@ TEST_F(ReportPageTest, WithoutATableOnePageOfZeros)
     EXPECT_EQ(Master.PagesCount, 1);
     EXPECT_EQ(caption(12), QStringLiteral("0"));
     EXPECT_EQ(caption(14), QStringLiteral("0"));
+}
+
+// Page sums of 1000 and more keep no group separator in a locale that has
+// one, and a known-values format leaves a leg without a route (-1) out.
+TEST_F(ReportPageTest, SumsReadBackAndSkipUnknownValues)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(
+        sqlite3_open(
+            QFile::encodeName(Dir.filePath(QStringLiteral("KTReports/DB/T.db"))).constData(), &db),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "update T set value=1500 where rowid=1;"
+                           "update T set value=-1 where rowid=2;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    report().DropCache();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    for (const char *format : {"INT_TO_STRTIME", "KNOWN_INT_TO_STRTIME"}) {
+        report().Objects[13]->ViewFormat = QString::fromLatin1(format);
+        draw(1);
+        // Rows 1 to 3: 1500, -1 and 3.
+        EXPECT_EQ(caption(13), QString::fromLatin1(format[0] == 'K' ? "1503" : "1502")) << format;
+    }
+    QLocale::setDefault(QLocale::c());
 }

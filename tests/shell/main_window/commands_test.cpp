@@ -17,12 +17,16 @@
 #include "tessaly/work/optimize_form.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
@@ -75,6 +79,44 @@ TEST_F(CommandsTest, MenusInBothSessionPictures)
     EXPECT_TRUE(w.Submenu("mmScheduleView")->menuAction()->isEnabled());
     EXPECT_EQ(Cmd("mmFullschedule")->text(), QStringLiteral("Full schedule"));
     w.SetSessionState(0, false);
+}
+
+// Every command of the menu tree reaches a handler of the window: its
+// triggered or toggled signal is really connected to the window or one of
+// its parts. The links Qt makes itself (menus, the menu bar, toolbars and
+// their buttons, action groups) do not count. The check takes the links
+// apart, so the window is not used afterwards.
+TEST_F(CommandsTest, EveryCommandIsConnectedToAHandler)
+{
+    Build();
+    TOrvCMainForm &w = *window;
+    QList<QObject *> receivers = w.findChildren<QObject *>();
+    receivers.append(&w);
+    const auto connected = [&](QAction *action) {
+        bool found = false;
+        for (QObject *receiver : receivers) {
+            if (qobject_cast<QActionGroup *>(receiver) || qobject_cast<QMenu *>(receiver) ||
+                qobject_cast<QMenuBar *>(receiver) || qobject_cast<QToolBar *>(receiver) ||
+                qobject_cast<QToolButton *>(receiver))
+                continue;
+            for (const char *signal : {SIGNAL(triggered(bool)), SIGNAL(toggled(bool))})
+                found = QObject::disconnect(action, signal, receiver, nullptr) || found;
+        }
+        return found;
+    };
+    int commands = 0;
+    for (QAction *action : w.findChildren<QAction *>()) {
+        // The named items of the tree; submenu entries open by themselves,
+        // and the "Empty" fillers of the generated lists are no commands.
+        const QString name = action->objectName();
+        if (!action->property("built").isValid() || action->menu() || name.isEmpty() ||
+            name.endsWith(QLatin1String("Empty")))
+            continue;
+        ++commands;
+        EXPECT_TRUE(connected(action)) << name.toStdString();
+    }
+    EXPECT_GT(commands, 0);
+    window.reset();
 }
 
 TEST_F(CommandsTest, TripsSwitchSendsItsRequestOnceWhenSwitchedOn)

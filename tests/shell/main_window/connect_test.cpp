@@ -5,11 +5,14 @@
 #include "platform/client_socket.h"
 #include "platform/local_query.h"
 #include "tessaly/cache/global_vars.h"
+#include "tessaly/common/date_time.h"
 #include "tessaly/link/access_rights.h"
 #include "tessaly/link/message_reader.h"
+#include "tessaly/views/schedule_map.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDate>
 #include <QTableView>
 #include <QTcpServer>
 
@@ -273,4 +276,17 @@ TEST_F(OnlineTest, SessionStartLoadsTheActiveOrdersOnceIntoTheGrid)
     // Asking again sends nothing: the orders are cached.
     window->LoadOrders(window->Command("mmGet"));
     EXPECT_EQ(QueriesReceived().size(), 5);
+}
+
+// A reconnect after the board was moved to another day shows today again.
+TEST_F(OnlineTest, ConnectingSetsTheBoardToToday)
+{
+    StartPeer();
+    ASSERT_TRUE(ConnectAndLoad());
+    const double today = ADateToDouble(QDate::currentDate());
+    window->ScheduleMap->FSetMainDate(today + 3);
+    window->CloseSession(0);
+    ASSERT_TRUE(WaitFor([] { return !NUQ_IsOnline(); }));
+    ASSERT_TRUE(ConnectAndLoad());
+    EXPECT_EQ(window->ScheduleMap->FGetMainDate(), today);
 }

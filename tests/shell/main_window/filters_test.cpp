@@ -11,6 +11,8 @@
 #include "tessaly/common/string_list.h"
 #include "tessaly/common/vocabulary.h"
 #include "tessaly/model/back_next_list.h"
+#include "tessaly/model/schedule_rows.h"
+#include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/combo_box.h"
 #include "tessaly/widgets/data_grid_view.h"
 #include "tessaly/widgets/filter_designer.h"
@@ -23,6 +25,9 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <map>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -121,6 +126,53 @@ protected:
     }
 
     int Sent(const QString &query) const { return QueriesReceived().count(query); }
+
+    // The Schedule page shown and its board filled.
+    TKT_ScheduleMap &OnSchedulePage()
+    {
+        window->SelectPage(window->OrdMapPages, window->OrdMapPages->indexOf(window->MapPage));
+        TKT_ScheduleMap &map = *window->ScheduleMap;
+        EXPECT_TRUE(WaitFor([&map] { return map.Layout == 1 && map.RowCount() > 3; }));
+        return map;
+    }
+    // What the board shows: its staff, area, state and type filters and
+    // its layout.
+    using BoardView = std::tuple<std::intptr_t, std::intptr_t, std::string, std::string, int>;
+    static BoardView Shown(const TKT_ScheduleMap &map)
+    {
+        return {map.GetStaffFilter(), map.GetAreaFilter(), map.GetStateFilter(),
+                map.GetTypeFilter(), map.Layout};
+    }
+    // Every row below the ruler carries that value in that header slot.
+    static bool RowsCarry(const TKT_ScheduleMap &map, int slot, std::intptr_t value)
+    {
+        for (int r = map.GetFixedRows(); r < map.GetRowCount(); ++r)
+            if (map.GetRowBook(r)->Item(0)->GetValue(slot) != value)
+                return false;
+        return map.GetRowCount() > map.GetFixedRows();
+    }
+    // Back through the history down to `first`, then Next up to the end: the
+    // board shows again what it showed at each recorded state.
+    void ExpectBackAndNextRestore(const std::map<int, BoardView> &seen)
+    {
+        const TKT_ScheduleMap &map = *window->ScheduleMap;
+        const int last = window->History->CurrentIndex();
+        while (window->History->CurrentIndex() > seen.begin()->first) {
+            window->Command("mmBack")->trigger();
+            const auto it = seen.find(window->History->CurrentIndex());
+            if (it != seen.end()) {
+                EXPECT_EQ(Shown(map), it->second) << "back to " << it->first;
+            }
+        }
+        while (window->History->CurrentIndex() < last) {
+            window->Command("mmNext")->trigger();
+            const auto it = seen.find(window->History->CurrentIndex());
+            if (it != seen.end()) {
+                EXPECT_EQ(Shown(map), it->second) << "next to " << it->first;
+            }
+        }
+        EXPECT_EQ(window->OrdMapPages->currentWidget(), window->MapPage);
+    }
 };
 
 TEST_F(FiltersTest, SessionStartEnablesAndFillsTheCombos)
@@ -364,4 +416,101 @@ TEST_F(FiltersTest, ReenteringTheCountryComboKeepsTheStatesCountry)
     const QStringList countries = OrdersColumn("country");
     EXPECT_FALSE(countries.isEmpty());
     EXPECT_EQ(countries.count(QStringLiteral("USA")), countries.size());
+}
+
+// What is picked on the Schedule page narrows its board; the "Full schedule"
+// item names a state filter; Back and Next show each state's board again.
+TEST_F(FiltersTest, TheBoardShowsWhatIsPickedOnTheSchedulePage)
+{
+    Open();
+    TKT_ScheduleMap &map = OnSchedulePage();
+    std::map<int, BoardView> seen{{window->History->CurrentIndex(), Shown(map)}};
+    ASSERT_EQ(Shown(map), BoardView(0, 0, "", "", 1));
+
+    Pick("filtstate", QStringLiteral("TX"));
+    EXPECT_EQ(Shown(map), BoardView(0, 0, "TX", "", 1));
+    window->mmSchedulePopup();
+    EXPECT_EQ(window->Command("mmFullschedule")->text(), QStringLiteral("State schedule ( TX )"));
+    seen[window->History->CurrentIndex()] = Shown(map);
+
+    PickIndex("filtarea", 1);
+    const auto area = static_cast<std::intptr_t>(Combo("filtarea")->currentData().toLongLong());
+    ASSERT_NE(area, 0);
+    EXPECT_EQ(Shown(map), BoardView(0, area, "TX", "", 1));
+    EXPECT_TRUE(RowsCarry(map, ScheduleSlots::Area, area)) << "only that area's rows";
+    seen[window->History->CurrentIndex()] = Shown(map);
+
+    Pick("filttype", QStringLiteral("Delivery"));
+    EXPECT_EQ(Shown(map), BoardView(0, area, "TX", "Delivery", 1));
+    seen[window->History->CurrentIndex()] = Shown(map);
+
+    PickIndex("filtphname", 1);
+    const auto person = static_cast<std::intptr_t>(Combo("filtphname")->currentData().toLongLong());
+    ASSERT_NE(person, 0);
+    EXPECT_EQ(Shown(map), BoardView(person, area, "TX", "Delivery", 0)) << "his days";
+    EXPECT_TRUE(RowsCarry(map, ScheduleSlots::Staff, person));
+    seen[window->History->CurrentIndex()] = Shown(map);
+
+    // "All" again shows every state and type: no filter, not the text "All".
+    PickIndex("filtphname", 0);
+    Pick("filttype", QStringLiteral("All"));
+    PickIndex("filtarea", 0);
+    Pick("filtstate", QStringLiteral("All"));
+    EXPECT_EQ(Shown(map), BoardView(0, 0, "", "", 1));
+    window->mmSchedulePopup();
+    EXPECT_EQ(window->Command("mmFullschedule")->text(), QStringLiteral("Full schedule"));
+    seen[window->History->CurrentIndex()] = Shown(map);
+
+    ExpectBackAndNextRestore(seen);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+// The three view modes on a person's row: his area's rows, his days, every
+// row again; Back and Next show each again.
+TEST_F(FiltersTest, ViewModesGiveTheirLayoutsAndBackRestoresThem)
+{
+    Open();
+    TKT_ScheduleMap &map = OnSchedulePage();
+    const auto toPersonRow = [&map] {
+        for (int r = map.GetFixedRows(); r < map.GetRowCount(); ++r)
+            if (map.GetRowBook(r)->Item(0)->GetValue(ScheduleSlots::Staff) != 0)
+                return map.SetCurrent(map.FixedCols(), r);
+        return false;
+    };
+    const auto settled = [this] {
+        for (const char *field : {"filtarea", "filtphname"})
+            if (Combo(field)->IsChangePending())
+                return false;
+        return PendingQueriesCount == 0;
+    };
+    std::map<int, BoardView> seen{{window->History->CurrentIndex(), Shown(map)}};
+
+    ASSERT_TRUE(toPersonRow());
+    const std::intptr_t area = map.GetRowBook(map.GetRow())->Item(0)->GetValue(ScheduleSlots::Area);
+    window->Command("mmAreaschedule")->trigger();
+    ASSERT_TRUE(WaitFor(settled));
+    EXPECT_EQ(Shown(map), BoardView(0, area, "", "", 1));
+    EXPECT_TRUE(RowsCarry(map, ScheduleSlots::Area, area));
+    window->mmSchedulePopup();
+    EXPECT_FALSE(window->Command("mmAreaschedule")->isEnabled()) << "an area is shown already";
+    EXPECT_TRUE(window->Command("mmFullschedule")->isEnabled());
+    seen[window->History->CurrentIndex()] = Shown(map);
+
+    ASSERT_TRUE(toPersonRow());
+    const std::intptr_t person =
+        map.GetRowBook(map.GetRow())->Item(0)->GetValue(ScheduleSlots::Staff);
+    window->Command("mmPersonnelschedule")->trigger();
+    ASSERT_TRUE(WaitFor(settled));
+    EXPECT_EQ(Shown(map), BoardView(person, area, "", "", 0));
+    EXPECT_TRUE(RowsCarry(map, ScheduleSlots::Staff, person));
+    EXPECT_EQ(map.GetRowCount() - map.GetFixedRows(), map.GetDays()) << "one row a day";
+    seen[window->History->CurrentIndex()] = Shown(map);
+
+    window->Command("mmFullschedule")->trigger();
+    ASSERT_TRUE(WaitFor(settled));
+    EXPECT_EQ(Shown(map), BoardView(0, 0, "", "", 1));
+    seen[window->History->CurrentIndex()] = Shown(map);
+
+    ExpectBackAndNextRestore(seen);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
 }

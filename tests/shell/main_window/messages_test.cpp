@@ -1,6 +1,7 @@
 // The record editor bound to the orders grid against the test server: an
 // edit made in the editor reaches the server as one entry and is marked as
-// edited here; a field the user may not change cannot be opened.
+// edited here; a field the user may not change cannot be opened; notes being
+// typed survive another client's save and go out when the memo is left.
 
 #include "online_fixture.h"
 
@@ -13,6 +14,7 @@
 #include <QDockWidget>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 
 namespace {
@@ -112,6 +114,41 @@ TEST_F(RecordEditorOnline, APlannerCannotOpenTheStatusButSavesAnotherField)
     }));
     EXPECT_EQ(ServerRecord(5).value(QStringLiteral("status")).toString(), oldStatus);
     EXPECT_EQ(SaveEntries(), 1);
+    ExpectNoRefusal();
+    QApplication::processEvents();
+}
+
+TEST_F(RecordEditorOnline, TypedNotesSurviveAnotherClientsSaveAndGoOutWhenLeft)
+{
+    StartPeer();
+    showWindow = true;
+    Online("dispatcher", "dispatch");
+    editor->NotesMemo->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(editor->NotesMemo->hasFocus());
+    const QString typed = QStringLiteral("Ring twice\nDog in the yard");
+    editor->NotesMemo->setPlainText(typed);
+
+    // Another client saves order 6; the orders table is refreshed.
+    ASSERT_TRUE(peer.Command(QStringLiteral("blob disp_order 6 ord_notes 6869")).startsWith("OK"));
+    ASSERT_TRUE(WaitFor([] {
+        return CacheValue("select hex(ord_notes) from disp_order where JUBNETRECORDID=6") ==
+               QLatin1String("6869");
+    }));
+    DataModule->ProcessRefreshQueue();
+    QApplication::processEvents();
+    EXPECT_EQ(editor->NotesMemo->toPlainText(), typed);
+    EXPECT_EQ(SaveEntries(), 0) << "nothing goes out while the memo is being edited";
+
+    editor->PropertyGrid->setFocus();
+    QApplication::processEvents();
+    // A text update goes out with its terminating zero.
+    const QString sent = QString::fromLatin1(typed.toUtf8().toHex() + "00");
+    EXPECT_TRUE(WaitFor([&] {
+        return ServerRecord(5).value("ord_notes").toObject().value("hex").toString().toLower() ==
+               sent;
+    })) << ServerRecord(5).value("ord_notes").toObject().value("hex").toString().toStdString();
+    EXPECT_EQ(editor->NotesMemo->toPlainText(), typed);
     ExpectNoRefusal();
     QApplication::processEvents();
 }

@@ -17,6 +17,7 @@
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/session_globals.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -153,6 +154,13 @@ protected:
                           const std::string &password = "dispatch")
     {
         Build(login, password);
+        if (showWindow) {
+            // Shown before connecting: the first show puts up the closed
+            // session's picture.
+            window->show();
+            QApplication::setActiveWindow(window.get());
+            QApplication::processEvents();
+        }
         ASSERT_TRUE(ConnectAndLoad());
         ASSERT_TRUE(
             peer.Command(QStringLiteral("recordset all disp_order 7 5 6")).startsWith("OK"));
@@ -172,5 +180,6 @@ protected:
     }
 
     QString oldStatus;
+    bool showWindow = false; // OnlineWithOrders shows the window, active
     test_support::PeerServer peer;
 };

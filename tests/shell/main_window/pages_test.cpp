@@ -133,6 +133,47 @@ TEST_F(MainWindowTest, ColumnListTogglesAColumnAndIsEmptiedAfterAClick)
     EXPECT_FALSE(w.pmGridFields->actions().at(1)->isChecked());
 }
 
+// The Active page list names every page and opens the one chosen in each
+// pages mode, image-only tabs (no captions) included.
+TEST_F(MainWindowTest, ActivePageListNamesAndOpensThePagesInEveryPagesMode)
+{
+    TOrvCMainForm &w = Build();
+    QTabWidget &pages = *w.OrdMapPages;
+    for (int i = 0; i < pages.count(); ++i)
+        pages.setTabVisible(i, true);
+    const QStringList names{"Orders/Appointments", "Schedule", "Geography", "Personnel", "Vendors",
+                            "Customers",           "Items"};
+    const struct
+    {
+        std::uint8_t mode;
+        const char *submenu;
+        const char *chosen;
+    } cases[] = {{0, "mmActivepage", "Geography"},
+                 {1, "mmActivepage", "Schedule"},
+                 {1, "mmActivepage2", "Personnel"},
+                 {2, "mmActivepage2", "Items"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + c.submenu);
+        w.PagesViewMode = c.mode;
+        w.ApplyPagesViewMode();
+        pages.setCurrentIndex(0);
+        QMenu *menu = w.Submenu(c.submenu);
+        w.FillPagesMenu(menu);
+        QStringList listed;
+        QAction *chosen = nullptr;
+        for (QAction *item : menu->actions()) {
+            listed << item->text();
+            EXPECT_FALSE(item->icon().isNull()) << item->text().toStdString();
+            if (item->text() == QLatin1String(c.chosen))
+                chosen = item;
+        }
+        EXPECT_EQ(listed, names);
+        ASSERT_NE(chosen, nullptr);
+        chosen->trigger();
+        EXPECT_EQ(pages.currentIndex(), names.indexOf(QLatin1String(c.chosen)));
+    }
+}
+
 TEST_F(MainWindowTest, GridKeysOpenTheSelectionMenuAndDeleteTheSelection)
 {
     TOrvCMainForm &w = Build();

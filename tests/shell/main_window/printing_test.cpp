@@ -1,6 +1,7 @@
 // The Print submenu of the main window: its enabling, the first print of a
 // kind with the defaults and the next one with the settings stored when the
-// print window closed, and the map picture, on the main window with a few
+// print window closed, the map picture and the return of a closed report
+// editor to the templates master, on the main window with a few
 // orders written straight into its cache and a PDF printer; and end to end,
 // the demo data's orders printed to PDF.
 
@@ -11,12 +12,14 @@
 
 #include "platform/local_table.h"
 #include "printlib/print_master.h"
+#include "printlib/print_report_params.h"
 #include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/common/string_list.h"
 #include "tessaly/model/geo_maps_list.h"
 #include "tessaly/widgets/data_grid_view.h"
+#include "tessaly/work/reports_form.h"
 
 #include <QAction>
 #include <QApplication>
@@ -186,6 +189,28 @@ TEST_F(PrintingTest, ClosingTheSessionClosesThePrintWindow)
     window->CloseSession(0);
     EXPECT_FALSE(PrintMaster->GetActive());
     EXPECT_TRUE(window->isVisible());
+}
+
+// A report window that closes without the reports dialog brings back the
+// templates master only when it was the report editor.
+TEST_F(PrintingTest, AClosedReportEditorWithoutTheDialogOpensTheTemplatesMaster)
+{
+    APrintReportParams params;
+    params.SetName("orders.dtl");
+    params.SetPath(dir.path().toUtf8().constData());
+    PrintMaster->SetPrintObject(&params, potReport);
+    ASSERT_EQ(PrintMaster->PrintObjType, potReport);
+    ASSERT_EQ(ReportsForm, nullptr);
+    PrintMaster->ExecuteType = petPreview;
+    window->PrintMasterClose(nullptr);
+    EXPECT_EQ(ReportsForm, nullptr) << "a preview opens no dialog";
+
+    PrintMaster->ExecuteType = petEditReport;
+    window->PrintMasterClose(nullptr);
+    ASSERT_NE(ReportsForm, nullptr);
+    EXPECT_TRUE(ReportsForm->isVisible());
+    EXPECT_TRUE(ReportsForm->TemplatesMode);
+    PrintMaster->SetPrintObject(nullptr, potNone);
 }
 
 TEST_F(PrintingTest, MapPrintHandsOverTheBasePictureAndFreesItOnClose)

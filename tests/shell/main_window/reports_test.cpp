@@ -1,9 +1,11 @@
 // The Reports menu end to end against the test server, with automatic
 // loading off: an items report sends its orders query, previews the report
-// and prints it to PDF; a close while the server withholds the answer is
+// and prints it to PDF; the orders report prints the true page sums and
+// total of the demo orders; a close while the server withholds the answer is
 // refused, cancels and hides the dialog, and the late answer only closes; a
-// trips report asks for personnel and routes and goes on without the routes
-// when the server's geographic part fails.
+// trips report asks for personnel and routes, goes on without the routes when
+// the server's geographic part fails, and leaves a leg without a route out of
+// its total.
 #include "online_fixture.h"
 #include "support/artefacts.h"
 #include "support/pdf_text.h"
@@ -24,6 +26,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -94,8 +97,55 @@ protected:
         return form;
     }
 
+    // Makes the print master print into report.pdf; gives its path.
+    QString UsePdfPrinter()
+    {
+        const QString pdf = Path(QStringLiteral("report.pdf"));
+        auto *printer = new QPrinter(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        PrintMaster->SetPrinter(printer);
+        return pdf;
+    }
+
+    // The print window that shows the report.
+    static QWidget *PrintWindow()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("TPrintMasterForm") && w->isVisible())
+                return w;
+        return nullptr;
+    }
+
+    // Prints every page of the shown report (the print dialog accepted as it
+    // stands) and closes the print window.
+    static void PrintAndClose(QWidget *printWindow)
+    {
+        QAction *print = printWindow->findChild<QAction *>(QStringLiteral("BtPrint"));
+        ASSERT_NE(print, nullptr);
+        QTimer::singleShot(0, [] {
+            if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget()))
+                dialog->done(QDialog::Accepted);
+        });
+        print->trigger();
+        PrintMaster->Close();
+        QApplication::processEvents();
+    }
+
+    // The minutes of the hh:mm that follows `label` in `text`; -1 when there
+    // is none.
+    static int MinutesAfter(const QString &text, const QString &label)
+    {
+        const QRegularExpression pattern(QRegularExpression::escape(label) +
+                                         QStringLiteral("\\s+(\\d+):(\\d\\d)"));
+        const QRegularExpressionMatch found = pattern.match(text);
+        if (!found.hasMatch())
+            return -1;
+        return found.captured(1).toInt() * 60 + found.captured(2).toInt();
+    }
+
     // The rows of the print table, field name to text.
-    std::vector<std::map<QByteArray, QByteArray>> TripRows() const
+    std::vector<std::map<QByteArray, QByteArray>> PrintTableRows() const
     {
         std::vector<std::map<QByteArray, QByteArray>> rows;
         const QByteArray file =
@@ -132,11 +182,7 @@ TEST_F(ReportsTest, ItemsReportSendsItsQueryPreviewsAndPrints)
     Build().show();
     QApplication::processEvents();
     ASSERT_TRUE(ConnectAndLoad());
-    const QString pdf = Path(QStringLiteral("report.pdf"));
-    auto *printer = new QPrinter(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(pdf);
-    PrintMaster->SetPrinter(printer);
+    const QString pdf = UsePdfPrinter();
 
     TOrvCReportsFrm *form = OpenReports("Orders with items");
     ASSERT_NE(form, nullptr);
@@ -153,10 +199,7 @@ TEST_F(ReportsTest, ItemsReportSendsItsQueryPreviewsAndPrints)
     EXPECT_EQ(form->GetProcessingStep(), 0);
     EXPECT_TRUE(QFile::exists(Path(QStringLiteral("KTReports/DB/KTRPORDTPL.db"))));
 
-    QWidget *printWindow = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("TPrintMasterForm") && w->isVisible())
-            printWindow = w;
+    QWidget *printWindow = PrintWindow();
     ASSERT_NE(printWindow, nullptr);
     test_support::SaveArtefact(printWindow, QStringLiteral("report_items_page"));
     const int pages = PrintMaster->PagesCount;
@@ -164,21 +207,69 @@ TEST_F(ReportsTest, ItemsReportSendsItsQueryPreviewsAndPrints)
 
     if (!test_support::HavePdfText())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    QAction *print = printWindow->findChild<QAction *>(QStringLiteral("BtPrint"));
-    ASSERT_NE(print, nullptr);
-    QTimer::singleShot(0, [] {
-        if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget()))
-            dialog->done(QDialog::Accepted);
-    });
-    print->trigger();
-    PrintMaster->Close();
-    QApplication::processEvents();
+    PrintAndClose(printWindow);
     EXPECT_TRUE(form->isVisible()) << "the dialog comes back when the report closes";
     const QString text = test_support::PdfText(pdf);
     EXPECT_EQ(text.count(QLatin1Char('\f')), pages);
     EXPECT_TRUE(text.contains(QStringLiteral("Orders with items"))) << text.left(400).toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Item rows:")));
     EXPECT_TRUE(text.contains(QStringLiteral("NQO-")));
+}
+
+// The demo orders' times add up to hundreds of hours: every page's sum and
+// the report's total print as the true hh:mm, read back from the PDF; the
+// title prints the time of day without a zone.
+TEST_F(ReportsTest, OrdersReportPrintsTheTruePageSumsAndTotal)
+{
+    if (!test_support::HavePdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    StartPeer();
+    Build().show();
+    QApplication::processEvents();
+    ASSERT_TRUE(ConnectAndLoad());
+    const QString pdf = UsePdfPrinter();
+    TOrvCReportsFrm *form = OpenReports("Orders");
+    ASSERT_NE(form, nullptr);
+    form->BtGenerate->click();
+    ASSERT_TRUE(WaitFor([] { return PrintMaster->GetActive(); }, 20000))
+        << boxes.join(QLatin1Char('\n')).toStdString();
+    std::map<QString, int> minutes;
+    int total = 0;
+    for (const auto &row : PrintTableRows()) {
+        const int time = row.count("timetowork") ? row.at("timetowork").toInt() : 0;
+        minutes[QString::fromUtf8(row.at("str_no"))] = time;
+        total += time;
+    }
+    ASSERT_GE(minutes.size(), 100U);
+    ASSERT_GE(total, 1000) << "sums of 1000 minutes and more";
+    QWidget *printWindow = PrintWindow();
+    ASSERT_NE(printWindow, nullptr);
+    PrintAndClose(printWindow);
+
+    const QStringList pages =
+        test_support::PdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 2);
+    const QRegularExpression orderNumber(QStringLiteral("\\bNQO-\\d+\\b"));
+    int printedRows = 0;
+    for (int i = 0; i < pages.size(); ++i) {
+        int pageSum = 0;
+        for (const QRegularExpressionMatch &m : orderNumber.globalMatch(pages[i])) {
+            ASSERT_TRUE(minutes.count(m.captured())) << m.captured().toStdString();
+            pageSum += minutes[m.captured()];
+            ++printedRows;
+        }
+        EXPECT_GT(pageSum, 0) << "page " << i + 1;
+        EXPECT_EQ(MinutesAfter(pages[i], QStringLiteral("Page sum:")), pageSum)
+            << "page " << i + 1 << "\n"
+            << pages[i].right(300).toStdString();
+    }
+    EXPECT_EQ(printedRows, static_cast<int>(minutes.size()));
+    // The title's clock is the time alone, without a zone after it.
+    EXPECT_TRUE(pages.front().contains(
+        QRegularExpression(QStringLiteral("Printed:[^\\n]*\\d\\d:\\d\\d:\\d\\d *\\n"))))
+        << pages.front().left(400).toStdString();
+    EXPECT_EQ(MinutesAfter(pages.back(), QStringLiteral("Total time to work:")), total)
+        << pages.back().right(400).toStdString();
 }
 
 TEST_F(ReportsTest, ACloseWhileWaitingIsRefusedCancelsAndHides)
@@ -236,7 +327,7 @@ TEST_F(ReportsTest, ATripsReportSendsPersonnelAndRoutes)
     EXPECT_EQ(form->GetProcessingStep(), 0);
 
     // Every leg of the report has the route's time, distance and description.
-    const auto rows = TripRows();
+    const auto rows = PrintTableRows();
     ASSERT_FALSE(rows.empty());
     int routed = 0;
     for (const auto &row : rows) {
@@ -274,7 +365,7 @@ TEST_F(ReportsTest, AGeographicFailureWhileRoutesAreWithheldFinishesWithoutThem)
     ASSERT_TRUE(WaitFor([] { return PrintMaster->GetActive(); }, 10000))
         << boxes.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(form->GetProcessingStep(), 0);
-    const auto rows = TripRows();
+    const auto rows = PrintTableRows();
     EXPECT_FALSE(rows.empty()) << "the report is written all the same";
     int unrouted = 0;
     for (const auto &row : rows) {
@@ -289,4 +380,46 @@ TEST_F(ReportsTest, AGeographicFailureWhileRoutesAreWithheldFinishesWithoutThem)
     EXPECT_EQ(CountReceived(102), 1) << "nothing asked again";
     PrintMaster->Close();
     QApplication::processEvents();
+}
+
+// One leg without a route: it prints as "Unknown" and the total travel time
+// is the sum of the known legs.
+TEST_F(ReportsTest, ATripsReportLeavesALegWithoutARouteOutOfItsTotal)
+{
+    if (!test_support::HavePdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    StartPeer();
+    Build().show();
+    QApplication::processEvents();
+    ASSERT_TRUE(ConnectAndLoad());
+    // The first leg asked gets no route row.
+    ASSERT_TRUE(peer.Command(QStringLiteral("set route missing")).startsWith("OK"));
+    const QString pdf = UsePdfPrinter();
+    TOrvCReportsFrm *form = OpenTripsReport();
+    ASSERT_NE(form, nullptr);
+    form->BtGenerate->click();
+    ASSERT_TRUE(WaitFor([] { return PrintMaster->GetActive(); }, 20000))
+        << boxes.join(QLatin1Char('\n')).toStdString();
+    int known = 0;
+    int unknown = 0;
+    for (const auto &row : PrintTableRows()) {
+        if (!row.count("timenext"))
+            continue;
+        const int time = row.at("timenext").toInt();
+        if (time < 0)
+            ++unknown;
+        else
+            known += time;
+    }
+    ASSERT_EQ(unknown, 1);
+    ASSERT_GT(known, 0);
+    QWidget *printWindow = PrintWindow();
+    ASSERT_NE(printWindow, nullptr);
+    PrintAndClose(printWindow);
+
+    const QString text = test_support::PdfText(pdf);
+    EXPECT_EQ(MinutesAfter(text, QStringLiteral("Total travel time:")), known)
+        << text.right(400).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Unknown")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Not Found")));
 }

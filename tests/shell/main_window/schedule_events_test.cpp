@@ -4,6 +4,7 @@
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/common/date_time.h"
 #include "tessaly/common/string_list.h"
+#include "tessaly/model/back_next_list.h"
 #include "tessaly/model/schedule_cells.h"
 #include "tessaly/model/schedule_rows.h"
 #include "tessaly/shell/main_window.h"
@@ -11,6 +12,7 @@
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/main_window_services.h"
 #include "tessaly/widgets/message_list_window.h"
+#include "tessaly/widgets/record_editor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +26,8 @@
 #include <QProcess>
 #include <QTabWidget>
 #include <QWindow>
+
+#include <functional>
 
 namespace {
 
@@ -119,6 +123,25 @@ protected:
         QMouseEvent press(QEvent::MouseButtonPress, at, map->viewport()->mapToGlobal(at),
                           Qt::RightButton, Qt::RightButton, Qt::NoModifier);
         QApplication::sendEvent(map->viewport(), &press);
+    }
+
+    // The board row of a person; 0 when he has none.
+    int RowOf(std::intptr_t staff) const
+    {
+        for (int r = map->FixedRows(); r < map->RowCount(); ++r)
+            if (map->GetRowBook(r)->Item(0)->GetValue(Staff) == staff)
+                return r;
+        return 0;
+    }
+    // Every order of the board lies in the row of its own person.
+    void ExpectOrdersUnderTheirPeople(const char *after) const
+    {
+        for (int r = map->FixedRows(); r < map->RowCount(); ++r) {
+            const TABook &row = *map->GetRowBook(r);
+            for (int i = 1; i < row.Count(); ++i)
+                EXPECT_EQ(row.Item(i)->GetValue(Staff), row.Item(0)->GetValue(Staff))
+                    << after << ": order " << row.Item(i)->GetValue(OrderId) << " in row " << r;
+        }
     }
 
     TKT_ScheduleMap *map = nullptr;
@@ -452,6 +475,135 @@ TEST_F(XServerScheduleDragTest, ARealDragMovesAnOrderToAnotherPersonAndTime)
     EXPECT_TRUE(moved) << "order " << id << " to person " << person << " at " << when << "; has "
                        << record.value("staff_id").toVariant().toString().toStdString() << " at "
                        << record.value("appointment").toString().toStdString();
+}
+
+// A person renamed past a colleague moves to another row; his orders move
+// with him, whether this client saved the name or another client did.
+TEST_F(ScheduleOnlineTest, APersonRenamedKeepsHisOrdersInHisRow)
+{
+    Online();
+    // A Sales person with orders of today and a Sales colleague in his area
+    // (the demo gives every area two Sales people and one Delivery).
+    std::intptr_t person = 0;
+    std::intptr_t colleague = 0;
+    for (int r = map->FixedRows(); r < map->RowCount() && person == 0; ++r) {
+        const TABookItem &head = *map->GetRowBook(r)->Item(0);
+        if (map->GetRowBook(r)->Count() < 2 || head.GetText(Type) != "Sales")
+            continue;
+        for (int other = map->FixedRows(); other < map->RowCount(); ++other) {
+            const TABookItem &next = *map->GetRowBook(other)->Item(0);
+            if (other != r && next.GetValue(Staff) != 0 && next.GetText(Type) == "Sales" &&
+                next.GetValue(Area) == head.GetValue(Area)) {
+                person = head.GetValue(Staff);
+                colleague = next.GetValue(Staff);
+            }
+        }
+    }
+    if (person == 0)
+        GTEST_SKIP() << "no Sales person of today has a Sales colleague";
+    const int orders = map->GetRowBook(RowOf(person))->Count() - 1;
+    // A name on the other side of the colleague's.
+    const auto passing = [&](const char *suffix) {
+        const QString name = CacheValue(
+            QStringLiteral("select name from disp_staff where staff_id=%1").arg(person).toUtf8());
+        const QString other =
+            CacheValue(QStringLiteral("select name from disp_staff where staff_id=%1")
+                           .arg(colleague)
+                           .toUtf8());
+        return (name < other ? QStringLiteral("Zz ") : QStringLiteral("Aa ")) +
+               QLatin1String(suffix);
+    };
+    const auto renamed = [&](const QString &name, int before, const char *how) {
+        SCOPED_TRACE(how);
+        ASSERT_TRUE(WaitFor([&] { return RowOf(person) != before && RowOf(person) != 0; }, 3000))
+            << "the new name moves him";
+        EXPECT_EQ(map->GetRowBook(RowOf(person))->Item(0)->GetText(Caption), name.toStdString());
+        EXPECT_EQ(map->GetRowBook(RowOf(person))->Count() - 1, orders);
+        ExpectOrdersUnderTheirPeople(how);
+    };
+
+    // Saved here: written to the cache at once and its table refreshed.
+    const QString saved = passing("saved");
+    int before = RowOf(person);
+    TABook &staff = DataModule->BridgeByTable("disp_staff", true)->Selection;
+    staff.Clear();
+    auto *item = new TABookItem;
+    item->SetValue(0, person);
+    staff.Add(item);
+    item->AddUpdate("name", saved.toStdString());
+    ASSERT_NE(staff.DoPost(101), 0);
+    staff.ClearUpdates();
+    renamed(saved, before, "saved here");
+
+    // Another client's change: run on the cache, then the refresh its timer
+    // would run.
+    const QString told = passing("told");
+    before = RowOf(person);
+    const QString statement =
+        QStringLiteral("update disp_staff set name='%1' where JUBNETRECORDID='%2'")
+            .arg(told)
+            .arg(person);
+    const QJsonArray params{QStringLiteral("0"), QStringLiteral("disp_staff"),
+                            QStringLiteral("UPDATE"), statement};
+    ASSERT_TRUE(
+        peer.Command(QStringLiteral("notify all 3 ") +
+                     QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact)))
+            .startsWith(QLatin1String("OK")));
+    ASSERT_TRUE(WaitFor([&] {
+        return CacheValue(QStringLiteral("select name from disp_staff where staff_id=%1")
+                              .arg(person)
+                              .toUtf8()) == told;
+    }));
+    DataModule->ProcessRefreshQueue();
+    renamed(told, before, "told by another client");
+}
+
+// The board scrolls to the order selected in the orders list when the
+// property editor changed it, and to a history state's order when the state
+// is shown again.
+TEST_F(ScheduleOnlineTest, TheBoardScrollsToTheEditedAndTheRestoredOrder)
+{
+    Online();
+    // The order of the lowest row: out of sight below the first rows.
+    const TABookItem *last = nullptr;
+    for (int r = map->FixedRows(); r < map->RowCount(); ++r)
+        if (map->GetRowBook(r)->Count() > 1)
+            last = map->GetRowBook(r)->Item(1);
+    ASSERT_NE(last, nullptr);
+    const std::intptr_t id = last->GetValue(OrderId);
+    const int row = static_cast<int>(last->GetValue(Row));
+    if (row < map->FixedRows() + map->VisibleRowCount())
+        GTEST_SKIP() << "the board shows every order of today at once";
+    TABook &selection = DataModule->BridgeByTable("disp_order", true)->Selection;
+    selection.Clear();
+    auto *picked = new TABookItem;
+    picked->SetValue(0, last->GetValue(0));
+    picked->SetValue(1, id);
+    selection.Add(picked);
+
+    const struct
+    {
+        const char *how;
+        std::function<void()> run;
+    } cases[] = {
+        {"edited", [this] { window->PropertyEditor->OnChange(window->PropertyEditor, nullptr); }},
+        {"restored",
+         [&] {
+             selection.Clear();
+             window->History->CurrentItem()->OrderId = static_cast<std::int32_t>(id);
+             window->RestoreViewState();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        map->SetTopRow(map->FixedRows());
+        c.run();
+        const TABookItem *order = map->FindOrder(id);
+        ASSERT_NE(order, nullptr);
+        const int shown = static_cast<int>(order->GetValue(Row));
+        EXPECT_GE(shown, map->TopRow());
+        EXPECT_LE(shown, map->TopRow() + map->VisibleRowCount());
+    }
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 // The Used filters menu: a filter item adds a bound filter combo or removes
 // it, the menu shows what the panel holds, the constructor item switches
-// design mode.
+// design mode. The toolbars' popup offers the same submenus with the same
+// states.
 
 #include "main_window_fixture.h"
 
 #include "tessaly/widgets/combo_box.h"
 #include "tessaly/widgets/filter_designer.h"
+#include "tessaly/widgets/skin_control.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QToolBar>
 
 TEST_F(MainWindowTest, UsedFiltersAddsABoundComboAndRemovesItAgain)
 {
@@ -49,4 +53,41 @@ TEST_F(MainWindowTest, UsedFiltersAddsABoundComboAndRemovesItAgain)
     EXPECT_TRUE(w.FilterTool->GetDesignMode());
     w.filtvendorClick(w.Command("filt_constructor"));
     EXPECT_FALSE(w.FilterTool->GetDesignMode());
+}
+
+TEST_F(MainWindowTest, ToolbarsPopupSubmenusShowWhatTheViewMenuShows)
+{
+    TOrvCMainForm &w = Build();
+    w.FilterTool->Clear();
+    w.filtvendorClick(w.Command("filtarea"));
+    w.filtvendorClick(w.Command("filt_constructor")); // design mode off again
+    const int mode = NUQ_SkinControl()->GetDisplayMode();
+    // States left stale from elsewhere, which opening must put right.
+    const auto stale = [&] {
+        w.Command("filtarea")->setChecked(false);
+        w.Command("filtarea")->setEnabled(true);
+        w.Command("mmViewEditor")->setChecked(!w.TBEditor->isVisible());
+        w.Command("mmViewSession")->setChecked(!w.TBSession->isVisible());
+        for (const char *name : {"mmImageandtext", "mmImageonly", "mmTextonly"})
+            w.Command(name)->setChecked(true);
+    };
+    for (const char *submenu : {"mmUsedfilters2", "mmToolbars2", "mmToolbarsmode2"}) {
+        SCOPED_TRACE(submenu);
+        stale();
+        QMenu *menu = w.Submenu(submenu);
+        ASSERT_TRUE(menu);
+        menu->popup(QPoint(0, 0));
+        menu->hide();
+        if (std::string(submenu) == "mmUsedfilters2") {
+            EXPECT_TRUE(w.Command("filtarea")->isChecked());
+            EXPECT_FALSE(w.Command("filtarea")->isEnabled()) << "a present area filter stays";
+        } else if (std::string(submenu) == "mmToolbars2") {
+            EXPECT_EQ(w.Command("mmViewEditor")->isChecked(), w.TBEditor->isVisible());
+            EXPECT_EQ(w.Command("mmViewSession")->isChecked(), w.TBSession->isVisible());
+        } else {
+            EXPECT_EQ(w.Command("mmTextonly")->isChecked(), mode == 2);
+            EXPECT_EQ(w.Command("mmImageonly")->isChecked(), mode == 1);
+            EXPECT_EQ(w.Command("mmImageandtext")->isChecked(), mode != 1 && mode != 2);
+        }
+    }
 }

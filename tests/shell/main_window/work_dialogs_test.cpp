@@ -9,6 +9,7 @@
 #include "platform/widgets/message_box.h"
 #include "tessaly/cache/local_queries.h"
 #include "tessaly/cache/record_filling.h"
+#include "tessaly/common/file_helpers.h"
 #include "tessaly/common/string_list.h"
 #include "tessaly/model/items_package.h"
 #include "tessaly/views/time_table_form.h"
@@ -23,7 +24,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
@@ -143,6 +147,72 @@ TEST_F(WorkDialogsTest, ItemsOkSavesTheBytesAndCompletesAShippedOrder)
         if (m["dir"] == QLatin1String("in") && m["code"].toInt() == 2)
             ++saves;
     EXPECT_EQ(saves, 1);
+}
+
+TEST_F(WorkDialogsTest, ACommaLocalePriceReachesTheServerWithAPoint)
+{
+    const struct LocaleGuard
+    {
+        QLocale saved;
+        ~LocaleGuard() { QLocale::setDefault(saved); }
+    } guard;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    StartPeer();
+    OnlineWithOrders();
+    ServerBlob(5, Package({{{"item_no", "NQI-3"}, {"item_price", "10"}, {"items_qord", "2"}}}));
+    TABook book;
+    OrderBook(book, 5);
+    QPointer<TKT_ItemsForm> form = NUQ_ShowItemsEditor(window.get(), &book, 12);
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->Package.Count(), 1);
+    form->SetCurrentRow(0);
+    TNUQDBEditor &grid = *form->Editor;
+    TNUQEditorField *price = grid.Fields.FindByName("item_price");
+    ASSERT_TRUE(price);
+    EXPECT_EQ(price->Value, "10,00");
+    grid.SetRow(TNUQCustomDBEditor::FieldIndexToRow(grid.VisibleFields.IndexOf(price)));
+    ASSERT_TRUE(grid.StartEdit());
+    auto *edit = qobject_cast<QLineEdit *>(grid.GetEditorControl());
+    ASSERT_TRUE(edit);
+    edit->setText("12,50");
+    grid.CommitEdit(edit);
+    EXPECT_EQ(price->Value, "12,50");
+    EXPECT_EQ(form->grItems->model()->index(0, 8).data().toString(), "25,00");
+
+    form->btSaveClick();
+    ASSERT_TRUE(WaitFor([&] { return form.isNull(); })) << boxes.join('\n').toStdString();
+    QByteArray stored;
+    ASSERT_TRUE(WaitFor([&] {
+        stored = QByteArray::fromHex(
+            Record("disp_order", 5)["ord_items"].toObject()["hex"].toString().toLatin1());
+        return stored.contains("12.50");
+    })) << stored.toStdString();
+    EXPECT_FALSE(stored.contains("12,50"));
+    EXPECT_TRUE(stored.contains("25.00")) << "the extension too";
+}
+
+TEST_F(WorkDialogsTest, WorkDialogsKeepTheirSettingsInTheProgramFolder)
+{
+    StartPeer();
+    ASSERT_TRUE(ConnectAndLoad());
+    const QString beside = QString::fromStdString(AGetAppDir());
+    for (const char *file : {"nuq_itemfrm6.dat", "nuq_editors6.dat"})
+        QFile::remove(beside + QLatin1String(file)); // left by an earlier run
+    TABook book;
+    book.SetTableName("disp_order");
+    book.Add(new TABookItem);
+    QPointer<TKT_ItemsForm> items = NUQ_ShowItemsEditor(window.get(), &book, 12);
+    ASSERT_TRUE(items);
+    items->close();
+    QPointer<TKT_CreateMasterFrm> create = NUQ_ShowCreateMaster(window.get(), nullptr, "disp_cust");
+    ASSERT_TRUE(create);
+    create->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(QFile::exists(Path("nuq_itemfrm6.dat")));
+    for (const char *file : {"nuq_itemfrm6.dat", "nuq_editors6.dat"})
+        EXPECT_FALSE(QFile::exists(beside + QLatin1String(file))) << file;
+    delete items.data();
+    delete create.data();
 }
 
 TEST_F(WorkDialogsTest, AnItemIdPickedThroughFastFindFillsTheRow)
