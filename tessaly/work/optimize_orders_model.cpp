@@ -78,8 +78,11 @@ int TKT_OptimizeOrdersModel::OrderCount() const
 void TKT_OptimizeOrdersModel::FillRows(int first, int end)
 {
     end = std::min(end, rowCount());
-    if (first < end)
-        emit dataChanged(index(std::max(first, 0), OrderColumn), index(end - 1, AreaColumn));
+    first = std::max(first, 0);
+    if (first + 1 == end)
+        CellsUpdated(first, OrderColumn, AreaColumn);
+    else if (first < end)
+        emit dataChanged(index(first, OrderColumn), index(end - 1, AreaColumn));
 }
 
 void TKT_OptimizeOrdersModel::UpdateEligibility(int first, int end, const OptimizeOptions &options)
@@ -220,5 +223,16 @@ QVariant TKT_OptimizeOrdersModel::headerData(int section, Qt::Orientation orient
 
 void TKT_OptimizeOrdersModel::RowUpdated(int row)
 {
-    emit dataChanged(index(row, SwitchColumn), index(row, StateColumn));
+    CellsUpdated(row, SwitchColumn, StateColumn);
+}
+
+void TKT_OptimizeOrdersModel::CellsUpdated(int row, int first, int last)
+{
+    // Cell by cell: a view repaints a changed cell alone, and only while it
+    // is in sight, but repaints all it shows for a changed range. A run
+    // changes rows far below the visible ones several times each.
+    for (int column = first; column <= last; ++column) {
+        const QModelIndex cell = index(row, column);
+        emit dataChanged(cell, cell);
+    }
 }

@@ -69,6 +69,8 @@ public:
 
 private:
     void RowUpdated(int row);
+    // Tells the view of the cells first .. last of one row.
+    void CellsUpdated(int row, int first, int last);
 
     const TABook *Orders = nullptr;
     std::vector<RowState> Rows;
