@@ -18,7 +18,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <cstring>
 #include <deque>
 #include <exception>
 
@@ -77,26 +76,21 @@ void TOrvCMainForm::ClntSocketRead()
     std::vector<std::unique_ptr<_NetMess>> complete;
     std::string error;
     bool malformed = false;
-    int offset = 0;
-    const auto take = [&](void *target, int count) {
-        const int n = std::min(count, got - offset);
-        std::memcpy(target, buffer.data() + offset, static_cast<std::size_t>(n));
-        offset += n;
-        return n;
-    };
+    std::int64_t offset = 0;
     while (offset < got) {
         if (!PendingMessage)
             PendingMessage = std::make_unique<_NetMess>();
-        const int before = offset;
-        const NetReadResult result =
-            NUQ_ReadNetMessage(*PendingMessage, got - offset, take, &error);
+        std::int64_t used = 0;
+        const NetReadResult result = NUQ_ReadNetMessage(*PendingMessage, buffer.data() + offset,
+                                                        got - offset, &used, &error);
+        offset += used;
         if (result == NetReadResult::Malformed) {
             malformed = true;
             break;
         }
         if (result == NetReadResult::Complete)
             complete.push_back(std::move(PendingMessage));
-        else if (offset == before)
+        else if (used == 0)
             break; // nothing taken: cannot happen while bytes are left
     }
 
