@@ -116,6 +116,15 @@ long ThreadWakeups()
     return usage.ru_nvcsw;
 }
 
+// The calling thread's processor time in the kernel, in seconds.
+double ThreadSystemSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_stime.tv_usec) * 1e-6;
+}
+
 // The bytes the connection has received so far (0 when unknown).
 std::int64_t BytesReceived(int socket)
 {
@@ -207,6 +216,7 @@ struct MeasuredRun
     QPointer<TKT_OptimizeForm> dialog;
     double startCpu = 0, routeCpu = 0, doneCpu = 0;
     long wakeups = 0;
+    double systemCpu = 0;
     std::int64_t bytes = 0;
     std::chrono::duration<double> wall{};
     std::string error;
@@ -223,6 +233,7 @@ struct MeasuredRun
     const int socket = window.ClntSocket ? window.ClntSocket->SocketHandle() : -1;
     const std::int64_t bytesBefore = BytesReceived(socket);
     const long wakeupsBefore = ThreadWakeups();
+    const double systemBefore = ThreadSystemSeconds();
     const auto start = std::chrono::steady_clock::now();
     run.startCpu = ThreadCpuSeconds();
     run.dialog = window.ShowOptimization(&book, 5);
@@ -240,6 +251,7 @@ struct MeasuredRun
     run.doneCpu = ThreadCpuSeconds();
     run.wall = std::chrono::steady_clock::now() - start;
     run.wakeups = ThreadWakeups() - wakeupsBefore;
+    run.systemCpu = ThreadSystemSeconds() - systemBefore;
     run.bytes = BytesReceived(socket) - bytesBefore;
     return run;
 }
@@ -306,10 +318,12 @@ void BM_OptimizeTwoHundredOrders(benchmark::State &state)
         cpuMs.Add(cpu * 1000);
         floorMs.Add(floor * 1000);
         state.SetIterationTime(run.wall.count());
-        std::printf("optimize orders=%d processed=%d: main thread CPU %.1f ms (launcher and route "
-                    "order %.1f ms), %ld wake-ups, %.1f MB received, wall %.2f s; floor %.1f ms\n",
-                    book.Count(), processed, cpu * 1000, launcher * 1000, run.wakeups,
-                    static_cast<double>(run.bytes) / 1e6, run.wall.count(), floor * 1000);
+        std::printf(
+            "optimize orders=%d processed=%d: main thread CPU %.1f ms (launcher and route "
+            "order %.1f ms, in the kernel %.1f ms), %ld wake-ups, %.1f MB received, wall %.2f s; "
+            "floor %.1f ms\n",
+            book.Count(), processed, cpu * 1000, launcher * 1000, run.systemCpu * 1000, run.wakeups,
+            static_cast<double>(run.bytes) / 1e6, run.wall.count(), floor * 1000);
         std::fflush(stdout);
         dialog->close();
     }
