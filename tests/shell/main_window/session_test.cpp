@@ -208,8 +208,9 @@ protected:
 
 TEST_F(WaitingMessages, OneReadEventHandlesAllOfThem)
 {
+    // More than a read event used to take (64), each a command of its own.
     QStringList commands{QStringLiteral("recordset all disp_order 7 5 6")};
-    for (int i = 1; i <= 100; ++i)
+    for (int i = 1; i <= 70; ++i)
         commands << QStringLiteral("done all 999 %1").arg(i);
     ReadOnce(commands);
     EXPECT_EQ(window->ClntSocket->ReceiveLength(), 0);
