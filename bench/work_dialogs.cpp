@@ -3,6 +3,11 @@
 // orders of one served area, and the optimisation of 200 orders of one area
 // against the test server with 50 people in it (goal: the main thread's CPU
 // time from the launcher to the completion message under 50 ms).
+//
+// The optimisation runs three times; its figures are printed as min /
+// median / max beside the floor of the same run: the main thread's CPU time
+// to take as many bytes as the optimisation received over a loopback
+// connection, written by another thread. The machine's load is printed too.
 
 #include "support/bench_main.h"
 #include "support/peer_server.h"
@@ -22,16 +27,27 @@
 #include "tessaly/model/items_package.h"
 #include "tessaly/model/route_order.h"
 
+#include "platform/client_socket.h"
 #include "platform/local_query.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -89,17 +105,119 @@ void BM_RouteOrder(benchmark::State &state)
 }
 BENCHMARK(BM_RouteOrder)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-double ThreadCpuSeconds()
+using bench_support::ThreadCpuSeconds;
+
+// Voluntary context switches of the calling thread: how often it slept and
+// was woken.
+long ThreadWakeups()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+// The calling thread's processor time in the kernel, in seconds.
+double ThreadSystemSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// The bytes the connection has received so far (0 when unknown).
+std::int64_t BytesReceived(int socket)
+{
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (socket < 0 || getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+        return 0;
+    return static_cast<std::int64_t>(info.tcpi_bytes_received);
+}
+
+// The floor: the main thread's CPU seconds to take `total` bytes from a
+// loopback connection (waiting in poll as the event loop does), while
+// another thread writes them in blocks of `block` bytes. Negative when the
+// connection could not be made.
+double LoopbackFloorSeconds(std::int64_t total, int block)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr *>(&address), size) != 0 ||
+        ::listen(listener, 1) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size) != 0) {
+        if (listener >= 0)
+            ::close(listener);
+        return -1;
+    }
+    const int reader = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (::connect(reader, reinterpret_cast<sockaddr *>(&address), size) != 0) {
+        ::close(reader);
+        ::close(listener);
+        return -1;
+    }
+    const int writer = ::accept(listener, nullptr, nullptr);
+    ::close(listener);
+    std::thread sending([writer, total, block] {
+        std::vector<char> bytes(static_cast<std::size_t>(block), 'x');
+        std::int64_t sent = 0;
+        while (sent < total) {
+            const auto n =
+                ::send(writer, bytes.data(),
+                       static_cast<std::size_t>(std::min<std::int64_t>(block, total - sent)),
+                       MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += n;
+        }
+        ::close(writer);
+    });
+    std::vector<char> buffer(std::size_t{1} << 20);
+    const double start = ThreadCpuSeconds();
+    std::int64_t received = 0;
+    while (received < total) {
+        pollfd wait{reader, POLLIN, 0};
+        if (::poll(&wait, 1, 5000) <= 0)
+            break;
+        const auto n = ::recv(reader, buffer.data(), buffer.size(), MSG_DONTWAIT);
+        if (n == 0)
+            break;
+        if (n > 0)
+            received += n;
+    }
+    const double took = ThreadCpuSeconds() - start;
+    sending.join();
+    ::close(reader);
+    return received == total ? took : -1;
+}
+
+// Runs the event loop until `done` holds or `waitMs` passed. Unlike the
+// tests' wait it wakes only every 100 ms on its own: the completion shows
+// through a message box, an event, and a faster wake-up would add the
+// harness's own processor time to the client's.
+bool WaitQuietly(const std::function<bool()> &done, int waitMs)
+{
+    QTimer wake;
+    wake.start(100);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return done();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 struct MeasuredRun
 {
     QPointer<TKT_OptimizeForm> dialog;
     double startCpu = 0, routeCpu = 0, doneCpu = 0;
+    long wakeups = 0;
+    double systemCpu = 0;
+    std::int64_t bytes = 0;
     std::chrono::duration<double> wall{};
     std::string error;
 };
@@ -112,6 +230,10 @@ struct MeasuredRun
 {
     MeasuredRun run;
     bench_support::ProfiledSection profiled;
+    const int socket = window.ClntSocket ? window.ClntSocket->SocketHandle() : -1;
+    const std::int64_t bytesBefore = BytesReceived(socket);
+    const long wakeupsBefore = ThreadWakeups();
+    const double systemBefore = ThreadSystemSeconds();
     const auto start = std::chrono::steady_clock::now();
     run.startCpu = ThreadCpuSeconds();
     run.dialog = window.ShowOptimization(&book, 5);
@@ -122,13 +244,15 @@ struct MeasuredRun
     }
     run.dialog->edStaffCount->setText(QStringLiteral("50"));
     run.dialog->Start();
-    if (!test_support::WaitFor([&] { return !harness.boxes.filter("Optimization|").isEmpty(); },
-                               600000)) {
+    if (!WaitQuietly([&] { return !harness.boxes.filter("Optimization|").isEmpty(); }, 600000)) {
         run.error = "the run did not complete";
         return run;
     }
     run.doneCpu = ThreadCpuSeconds();
     run.wall = std::chrono::steady_clock::now() - start;
+    run.wakeups = ThreadWakeups() - wakeupsBefore;
+    run.systemCpu = ThreadSystemSeconds() - systemBefore;
+    run.bytes = BytesReceived(socket) - bytesBefore;
     return run;
 }
 
@@ -163,6 +287,7 @@ void BM_OptimizeTwoHundredOrders(benchmark::State &state)
         state.SkipWithError("orders not loaded");
         return;
     }
+    bench_support::Spread cpuMs, floorMs;
     for (auto _ : state) {
         TABook book;
         book.SetTableName("disp_order");
@@ -184,26 +309,33 @@ void BM_OptimizeTwoHundredOrders(benchmark::State &state)
             return;
         }
         QPointer<TKT_OptimizeForm> dialog = run.dialog;
-        const double startCpu = run.startCpu, routeCpu = run.routeCpu, doneCpu = run.doneCpu;
-        const std::chrono::duration<double> wall = run.wall;
-        const double cpu = doneCpu - startCpu;
+        const double cpu = run.doneCpu - run.startCpu;
+        const double launcher = run.routeCpu - run.startCpu;
         const int processed = dialog->Model->CountCode(RowDone);
-        state.SetIterationTime(wall.count());
-        state.counters["main_thread_cpu_ms"] = cpu * 1000;
-        state.counters["launcher_and_route_cpu_ms"] = (routeCpu - startCpu) * 1000;
-        state.counters["wall_s"] = wall.count();
-        state.counters["server_share"] = 1.0 - cpu / wall.count();
-        std::printf("optimize orders=%d processed=%d: main thread CPU %.1f ms (launcher and route "
-                    "order %.1f ms), wall %.2f s, server and waits %.1f %%\n",
-                    book.Count(), processed, cpu * 1000, (routeCpu - startCpu) * 1000, wall.count(),
-                    100.0 * (1.0 - cpu / wall.count()));
+        // The floor of this round: the same bytes over loopback, in blocks
+        // of the size of a free-time reply.
+        const double floor = LoopbackFloorSeconds(run.bytes, 64 * 1024);
+        cpuMs.Add(cpu * 1000);
+        floorMs.Add(floor * 1000);
+        state.SetIterationTime(run.wall.count());
+        std::printf(
+            "optimize orders=%d processed=%d: main thread CPU %.1f ms (launcher and route "
+            "order %.1f ms, in the kernel %.1f ms), %ld wake-ups, %.1f MB received, wall %.2f s; "
+            "floor %.1f ms\n",
+            book.Count(), processed, cpu * 1000, launcher * 1000, run.systemCpu * 1000, run.wakeups,
+            static_cast<double>(run.bytes) / 1e6, run.wall.count(), floor * 1000);
         std::fflush(stdout);
         dialog->close();
     }
+    state.counters["main_thread_cpu_ms"] = cpuMs.Median();
+    state.counters["floor_cpu_ms"] = floorMs.Median();
+    std::printf("optimize, main thread CPU: %s; floor over loopback: %s; goal 50 ms; %s\n",
+                cpuMs.Text().c_str(), floorMs.Text().c_str(), bench_support::MachineLoad().c_str());
+    std::fflush(stdout);
 }
 BENCHMARK(BM_OptimizeTwoHundredOrders)
     ->Arg(200)
-    ->Iterations(1)
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

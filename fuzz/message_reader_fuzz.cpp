@@ -68,7 +68,9 @@ void CheckComplete(const _NetMess &message)
 
 // Frames the stream; `cut` gives the size of each piece the socket offers
 // (0 for all at once) and `shortRead` whether a read returns fewer bytes.
-std::vector<Frame> ReadStream(const std::uint8_t *data, std::size_t size, Cuts *cuts)
+// `inMemory` frames each piece as bytes in memory instead of through reads.
+std::vector<Frame> ReadStream(const std::uint8_t *data, std::size_t size, Cuts *cuts,
+                              bool inMemory = false)
 {
     std::vector<Frame> frames;
     std::size_t position = 0;
@@ -102,8 +104,18 @@ std::vector<Frame> ReadStream(const std::uint8_t *data, std::size_t size, Cuts *
         }
         const std::size_t before = position;
         std::string error;
-        const NetReadResult result = NUQ_ReadNetMessage(
-            *message, static_cast<std::int64_t>(pieceEnd - position), read, &error);
+        NetReadResult result = NetReadResult::Incomplete;
+        if (inMemory) {
+            std::int64_t used = 0;
+            result =
+                NUQ_ReadNetMessage(*message, data + position,
+                                   static_cast<std::int64_t>(pieceEnd - position), &used, &error);
+            FUZZ_CHECK(used >= 0, "the framing takes no negative count");
+            position += static_cast<std::size_t>(used);
+        } else {
+            result = NUQ_ReadNetMessage(*message, static_cast<std::int64_t>(pieceEnd - position),
+                                        read, &error);
+        }
         FUZZ_CHECK(position <= pieceEnd, "the framing never reads more than is offered");
         if (result == NetReadResult::Complete) {
             CheckComplete(*message);
@@ -137,9 +149,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (cuts.state == 0)
         cuts.state = 1;
     for (int round = 0; round < 2; ++round) {
-        const std::vector<Frame> pieces = ReadStream(data, size, &cuts);
+        const std::vector<Frame> pieces = ReadStream(data, size, &cuts, round == 1);
         FUZZ_CHECK(pieces == whole, "any split of the byte stream gives the same messages");
     }
+    FUZZ_CHECK(ReadStream(data, size, nullptr, true) == whole,
+               "bytes in memory frame as the socket's do");
 
     // The splitter alone, on the input as a body with a count from its head.
     if (size >= 4) {

@@ -11,8 +11,11 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <random>
 #include <vector>
 
@@ -141,6 +144,54 @@ void WritePerfControl(const char *command)
 }
 
 } // namespace
+
+double Spread::Min() const
+{
+    return Values.empty() ? 0 : *std::min_element(Values.begin(), Values.end());
+}
+
+double Spread::Max() const
+{
+    return Values.empty() ? 0 : *std::max_element(Values.begin(), Values.end());
+}
+
+double Spread::Median() const
+{
+    if (Values.empty())
+        return 0;
+    std::vector<double> sorted = Values;
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t middle = sorted.size() / 2;
+    return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+std::string Spread::Text(const char *unit) const
+{
+    if (Values.empty())
+        return "no runs";
+    char text[128];
+    std::snprintf(text, sizeof text, "%.1f / %.1f / %.1f %s (%zu runs)", Min(), Median(), Max(),
+                  unit, Values.size());
+    return text;
+}
+
+std::string MachineLoad()
+{
+    std::ifstream file("/proc/loadavg");
+    double one = 0, five = 0, fifteen = 0;
+    if (!(file >> one >> five >> fifteen))
+        return "load unknown";
+    char text[96];
+    std::snprintf(text, sizeof text, "load %.2f %.2f %.2f", one, five, fifteen);
+    return text;
+}
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 ProfiledSection::ProfiledSection()
 {

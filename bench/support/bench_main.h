@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ASDMBridge;
 class TOrvCMainForm;
@@ -66,6 +67,29 @@ public:
     ProfiledSection(const ProfiledSection &) = delete;
     ProfiledSection &operator=(const ProfiledSection &) = delete;
 };
+
+// The samples of one figure, printed as min / median / max.
+class Spread
+{
+public:
+    void Add(double value) { Values.push_back(value); }
+    bool Empty() const { return Values.empty(); }
+    double Min() const;
+    double Median() const;
+    double Max() const;
+    // "min / median / max <unit> (n runs)", or "no runs".
+    std::string Text(const char *unit = "ms") const;
+
+private:
+    std::vector<double> Values;
+};
+
+// The machine's load averages over 1, 5 and 15 minutes ("load 1.20 0.90
+// 0.70"), so that a figure can be read against how busy the machine was.
+std::string MachineLoad();
+
+// The calling thread's processor time (user and system) in seconds.
+double ThreadCpuSeconds();
 
 // Writes `count` orders (record ids 1 … count) into the cache's disp_order
 // table in one transaction: statuses, types, appointments, names and places

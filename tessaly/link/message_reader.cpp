@@ -22,6 +22,31 @@ void SetError(std::string *error, std::string text)
         *error = std::move(text);
 }
 
+// Reads the complete header bytes into the header and checks its sizes.
+bool TakeHeader(_NetMess &message, std::string *error)
+{
+    message.Header = _MessHeader::ReadFrom(message.HeaderBytes);
+    const std::int64_t length = message.Header.BodyLength;
+    if (length < 0) {
+        SetError(error, "The server sent a message of code " + std::to_string(message.Header.Code) +
+                            " with a negative body length (" + std::to_string(length) + ").");
+        return false;
+    }
+    if (length > MaxNetBodyLength) {
+        SetError(error, "The server sent a message of code " + std::to_string(message.Header.Code) +
+                            " announcing " + std::to_string(length) + " bytes, more than the " +
+                            std::to_string(MaxNetBodyLength) + " accepted.");
+        return false;
+    }
+    if (message.Header.BlockCount < 0 || (length == 0 && message.Header.BlockCount != 0)) {
+        SetError(error, "The server sent a message of code " + std::to_string(message.Header.Code) +
+                            " with " + std::to_string(message.Header.BlockCount) + " blocks in " +
+                            std::to_string(length) + " bytes.");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 NetReadResult NUQ_ReadNetMessage(_NetMess &message, std::int64_t available,
@@ -44,28 +69,8 @@ NetReadResult NUQ_ReadNetMessage(_NetMess &message, std::int64_t available,
         available -= got;
         if (message.Received < MessHeaderSize)
             return NetReadResult::Incomplete;
-        message.Header = _MessHeader::ReadFrom(message.HeaderBytes);
-        const std::int64_t length = message.Header.BodyLength;
-        if (length < 0) {
-            SetError(error, "The server sent a message of code " +
-                                std::to_string(message.Header.Code) +
-                                " with a negative body length (" + std::to_string(length) + ").");
+        if (!TakeHeader(message, error))
             return NetReadResult::Malformed;
-        }
-        if (length > MaxNetBodyLength) {
-            SetError(error, "The server sent a message of code " +
-                                std::to_string(message.Header.Code) + " announcing " +
-                                std::to_string(length) + " bytes, more than the " +
-                                std::to_string(MaxNetBodyLength) + " accepted.");
-            return NetReadResult::Malformed;
-        }
-        if (message.Header.BlockCount < 0 || (length == 0 && message.Header.BlockCount != 0)) {
-            SetError(error, "The server sent a message of code " +
-                                std::to_string(message.Header.Code) + " with " +
-                                std::to_string(message.Header.BlockCount) + " blocks in " +
-                                std::to_string(length) + " bytes.");
-            return NetReadResult::Malformed;
-        }
     }
 
     // The body.
@@ -82,6 +87,49 @@ NetReadResult NUQ_ReadNetMessage(_NetMess &message, std::int64_t available,
         }
     }
     if (have < length)
+        return NetReadResult::Incomplete;
+    if (!NUQ_CheckNetBody(message, error))
+        return NetReadResult::Malformed;
+    return NetReadResult::Complete;
+}
+
+NetReadResult NUQ_ReadNetMessage(_NetMess &message, const std::uint8_t *bytes, std::int64_t count,
+                                 std::int64_t *used, std::string *error)
+{
+    std::int64_t taken = 0;
+    if (used)
+        *used = 0;
+    if (!bytes || count < 0)
+        count = 0;
+
+    // The header.
+    if (message.Received < MessHeaderSize) {
+        const std::int64_t want = std::min<std::int64_t>(count, MessHeaderSize - message.Received);
+        if (want <= 0)
+            return NetReadResult::Incomplete;
+        std::memcpy(message.HeaderBytes + message.Received, bytes, static_cast<std::size_t>(want));
+        message.Received += static_cast<std::int32_t>(want);
+        taken = want;
+        if (used)
+            *used = taken;
+        if (message.Received < MessHeaderSize)
+            return NetReadResult::Incomplete;
+        if (!TakeHeader(message, error))
+            return NetReadResult::Malformed;
+    }
+
+    // The body: appended as it is, with no filling first.
+    const std::int64_t length = message.Header.BodyLength;
+    const std::int64_t have = static_cast<std::int64_t>(message.Body.size());
+    const std::int64_t want = std::min(count - taken, length - have);
+    if (want > 0) {
+        message.Body.insert(message.Body.end(), bytes + taken, bytes + taken + want);
+        message.Received += static_cast<std::int32_t>(want);
+        taken += want;
+        if (used)
+            *used = taken;
+    }
+    if (static_cast<std::int64_t>(message.Body.size()) < length)
         return NetReadResult::Incomplete;
     if (!NUQ_CheckNetBody(message, error))
         return NetReadResult::Malformed;

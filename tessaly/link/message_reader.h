@@ -49,6 +49,12 @@ NetReadResult NUQ_ReadNetMessage(_NetMess &message, std::int64_t available,
                                  const std::function<int(void *buffer, int count)> &read,
                                  std::string *error);
 
+// The same framing over bytes already in memory: takes what `message` still
+// needs from the `count` bytes at `bytes`, appending them to the body without
+// filling it first, and sets `used` to how many it took.
+NetReadResult NUQ_ReadNetMessage(_NetMess &message, const std::uint8_t *bytes, std::int64_t count,
+                                 std::int64_t *used, std::string *error);
+
 // True when the header's block count and every block length fit the body
 // exactly as far as the blocks go; otherwise false with the reason.
 bool NUQ_CheckNetBody(const _NetMess &message, std::string *error);

@@ -557,12 +557,15 @@ public:
 
     // ---- online session ----
     // Receiving and dispatching (main_window/receive.cpp).
-    // Reads what the message being received still needs; whole messages go
-    // to ProcessNetMessage.
+    // Reads every byte waiting (up to a limit) and frames all the messages
+    // they complete; those go to the dispatcher in arrival order.
     void ClntSocketRead();
     // Takes a complete message and dispatches it in arrival order, or queues
     // it while a dispatch further up the stack runs.
     void ProcessNetMessage(std::unique_ptr<_NetMess> message);
+    // Hands the queued messages to their handlers, the oldest first, until
+    // the queue is empty or the connection is gone.
+    void DispatchNetMessages();
     // Connecting, log-in and loading (main_window/connect.cpp).
     void SendLogin();
     bool ReadLoginReply(const _NetMess &message);

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QPainter>
 #include <QPalette>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -60,11 +61,17 @@ QColor StateColour(const TKT_OptimizeOrdersModel::RowState &row)
 TKT_OptimizeOrdersModel::TKT_OptimizeOrdersModel(QObject *parent) : QAbstractTableModel(parent)
 {
     Rows.resize(1);
+    FrameTimer = new QTimer(this);
+    FrameTimer->setSingleShot(true);
+    FrameTimer->setInterval(FrameMs);
+    connect(FrameTimer, &QTimer::timeout, this, &TKT_OptimizeOrdersModel::FlushChanges);
 }
 
 void TKT_OptimizeOrdersModel::SetOrders(const TABook *orders)
 {
     beginResetModel();
+    ChangedCells.clear(); // the reset repaints every row
+    FrameTimer->stop();
     Orders = orders;
     Rows.assign(static_cast<std::size_t>(std::max(1, OrderCount())), RowState());
     endResetModel();
@@ -78,8 +85,8 @@ int TKT_OptimizeOrdersModel::OrderCount() const
 void TKT_OptimizeOrdersModel::FillRows(int first, int end)
 {
     end = std::min(end, rowCount());
-    if (first < end)
-        emit dataChanged(index(std::max(first, 0), OrderColumn), index(end - 1, AreaColumn));
+    for (int row = std::max(first, 0); row < end; ++row)
+        CellsUpdated(row, OrderColumn, AreaColumn);
 }
 
 void TKT_OptimizeOrdersModel::UpdateEligibility(int first, int end, const OptimizeOptions &options)
@@ -220,5 +227,40 @@ QVariant TKT_OptimizeOrdersModel::headerData(int section, Qt::Orientation orient
 
 void TKT_OptimizeOrdersModel::RowUpdated(int row)
 {
-    emit dataChanged(index(row, SwitchColumn), index(row, StateColumn));
+    CellsUpdated(row, SwitchColumn, StateColumn);
+}
+
+void TKT_OptimizeOrdersModel::CellsUpdated(int row, int first, int last)
+{
+    // A run changes rows several times a frame; the view repaints at most
+    // once a frame.
+    std::uint8_t &columns = ChangedCells[row];
+    for (int column = first; column <= last; ++column)
+        columns = static_cast<std::uint8_t>(columns | (1u << column));
+    if (!FrameTimer->isActive())
+        FrameTimer->start();
+}
+
+void TKT_OptimizeOrdersModel::FlushChanges()
+{
+    std::map<int, std::uint8_t> changed = std::move(ChangedCells);
+    ChangedCells.clear();
+    changed.erase(changed.lower_bound(rowCount()), changed.end());
+    if (changed.empty())
+        return;
+    // Many rows: one range, and the view repaints what it shows once.
+    constexpr std::size_t CellByCellRows = 8;
+    if (changed.size() > CellByCellRows) {
+        emit dataChanged(index(changed.begin()->first, 0),
+                         index(changed.rbegin()->first, ColumnCount - 1));
+        return;
+    }
+    // A few rows: cell by cell, so that a view repaints a changed cell alone
+    // and only while it is in sight (a changed range repaints all it shows).
+    for (const auto &[row, columns] : changed)
+        for (int column = 0; column < ColumnCount; ++column)
+            if (columns & (1u << column)) {
+                const QModelIndex cell = index(row, column);
+                emit dataChanged(cell, cell);
+            }
 }

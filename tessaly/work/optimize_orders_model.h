@@ -10,7 +10,11 @@
 #include <QAbstractTableModel>
 #include <QPixmap>
 
+#include <cstdint>
+#include <map>
 #include <vector>
+
+class QTimer;
 
 class TABook;
 
@@ -67,9 +71,20 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+    // How often at most the view hears of changed cells (a frame).
+    static constexpr int FrameMs = 16;
+
 private:
     void RowUpdated(int row);
+    // Notes the cells first .. last of one row as changed; the view hears of
+    // them at the next frame.
+    void CellsUpdated(int row, int first, int last);
+    // Tells the view of every cell changed since the last frame.
+    void FlushChanges();
 
     const TABook *Orders = nullptr;
     std::vector<RowState> Rows;
+    // Changed rows and, per row, a bit for each changed column.
+    std::map<int, std::uint8_t> ChangedCells;
+    QTimer *FrameTimer = nullptr;
 };

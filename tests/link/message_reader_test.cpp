@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -43,12 +44,16 @@ std::vector<std::uint8_t> Message(const std::vector<std::string> &blocks, std::i
 }
 
 // Offers `stream` in pieces of the given sizes (the last repeated) and
-// collects the messages framed from it.
+// collects the messages framed from it: through a read callback, or as bytes
+// in memory when `inMemory`.
 struct Framer
 {
-    explicit Framer(std::vector<std::uint8_t> bytes) : stream(std::move(bytes)) {}
+    Framer(std::vector<std::uint8_t> bytes, bool memory = false)
+        : stream(std::move(bytes)), inMemory(memory)
+    {}
 
     std::vector<std::uint8_t> stream;
+    bool inMemory = false;
     std::size_t pos = 0;
     std::vector<_NetMess> done;
     std::string error;
@@ -68,14 +73,21 @@ struct Framer
             std::int64_t left = available;
             while (left > 0) {
                 const std::size_t before = pos;
-                last = NUQ_ReadNetMessage(
-                    message, left,
-                    [this](void *buffer, int count) {
-                        std::memcpy(buffer, stream.data() + pos, static_cast<std::size_t>(count));
-                        pos += static_cast<std::size_t>(count);
-                        return count;
-                    },
-                    &error);
+                if (inMemory) {
+                    std::int64_t used = 0;
+                    last = NUQ_ReadNetMessage(message, stream.data() + pos, left, &used, &error);
+                    pos += static_cast<std::size_t>(used);
+                } else {
+                    last = NUQ_ReadNetMessage(
+                        message, left,
+                        [this](void *buffer, int count) {
+                            std::memcpy(buffer, stream.data() + pos,
+                                        static_cast<std::size_t>(count));
+                            pos += static_cast<std::size_t>(count);
+                            return count;
+                        },
+                        &error);
+                }
                 left -= static_cast<std::int64_t>(pos - before);
                 if (last == NetReadResult::Malformed)
                     return last;
@@ -101,18 +113,22 @@ TEST(NetMessFraming, WholeMessagesFromAnySplit)
     stream.insert(stream.end(), second.begin(), second.end());
     stream.insert(stream.end(), third.begin(), third.end());
 
-    for (const std::vector<int> &pieces :
-         std::vector<std::vector<int>>{{10, 10, 12}, {1}, {3}, {7}, {1000}, {31, 2}}) {
-        Framer f{stream};
-        EXPECT_NE(f.Feed(pieces), NetReadResult::Malformed) << f.error;
-        ASSERT_EQ(f.done.size(), 3u) << "pieces of " << pieces[0];
-        EXPECT_EQ(f.done[0].Header.Code, 14);
-        EXPECT_EQ(f.done[0].Received, 32);
-        EXPECT_EQ(f.done[1].Header.Code, 15);
-        EXPECT_EQ(f.done[1].Header.ClientId, 5);
-        EXPECT_EQ(f.done[1].Body.size(), second.size() - 32);
-        EXPECT_EQ(f.done[2].Header.Code, 12);
-    }
+    for (const bool inMemory : {false, true})
+        for (const std::vector<int> &pieces :
+             std::vector<std::vector<int>>{{10, 10, 12}, {1}, {3}, {7}, {1000}, {31, 2}}) {
+            Framer f{stream, inMemory};
+            EXPECT_NE(f.Feed(pieces), NetReadResult::Malformed) << f.error;
+            ASSERT_EQ(f.done.size(), 3u)
+                << "pieces of " << pieces[0] << (inMemory ? " in memory" : "");
+            EXPECT_EQ(f.done[0].Header.Code, 14);
+            EXPECT_EQ(f.done[0].Received, 32);
+            EXPECT_EQ(f.done[1].Header.Code, 15);
+            EXPECT_EQ(f.done[1].Header.ClientId, 5);
+            EXPECT_EQ(f.done[1].Body.size(), second.size() - 32);
+            EXPECT_EQ(f.done[2].Header.Code, 12);
+            EXPECT_TRUE(
+                std::equal(f.done[1].Body.begin(), f.done[1].Body.end(), second.begin() + 32));
+        }
 }
 
 TEST(NetMessFraming, LengthsTheServerCannotMeanAreMalformed)
@@ -140,14 +156,15 @@ TEST(NetMessFraming, LengthsTheServerCannotMeanAreMalformed)
         {"more blocks than the body holds", count},
         {"negative block length", negativeBlock},
     };
-    for (const Case &c : cases) {
-        std::vector<std::uint8_t> padded = c.bytes;
-        padded.resize(padded.size() + 16, 0); // what a lying server sends after
-        Framer f{padded};
-        EXPECT_EQ(f.Feed({1000}), NetReadResult::Malformed) << c.name;
-        EXPECT_FALSE(f.error.empty()) << c.name;
-        EXPECT_TRUE(f.done.empty()) << c.name;
-    }
+    for (const bool inMemory : {false, true})
+        for (const Case &c : cases) {
+            std::vector<std::uint8_t> padded = c.bytes;
+            padded.resize(padded.size() + 16, 0); // what a lying server sends after
+            Framer f{padded, inMemory};
+            EXPECT_EQ(f.Feed({1000}), NetReadResult::Malformed) << c.name << inMemory;
+            EXPECT_FALSE(f.error.empty()) << c.name;
+            EXPECT_TRUE(f.done.empty()) << c.name;
+        }
 }
 
 TEST(NetMessFraming, ABigPromiseCostsOnlyWhatArrived)
@@ -155,9 +172,11 @@ TEST(NetMessFraming, ABigPromiseCostsOnlyWhatArrived)
     // 200 MiB promised, 16 bytes sent: the body holds 16 bytes, not 200 MiB.
     std::vector<std::uint8_t> bytes = Header(200 * 1024 * 1024, 1, 15);
     bytes.resize(bytes.size() + 16, 0);
-    Framer f{bytes};
-    EXPECT_EQ(f.Feed({1000}), NetReadResult::Incomplete);
-    EXPECT_TRUE(f.done.empty());
+    for (const bool inMemory : {false, true}) {
+        Framer f{bytes, inMemory};
+        EXPECT_EQ(f.Feed({1000}), NetReadResult::Incomplete);
+        EXPECT_TRUE(f.done.empty());
+    }
 }
 
 TEST(NetMessFraming, AReadErrorLeavesTheMessageAsItWas)

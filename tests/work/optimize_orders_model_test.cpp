@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QBrush>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -77,4 +82,57 @@ TEST(OptimizeOrdersModel, RowsShowOrdersStatesAndColours)
 
     StaffNames = oldStaff;
     AreaNames = oldAreas;
+}
+
+// A run changes rows faster than a screen shows them: the view hears of the
+// changes at most once a frame, while the model's data is current at once. A
+// few changed rows come cell by cell (a view then repaints only what it
+// shows of them), many as one range.
+TEST(OptimizeOrdersModel, TheViewHearsOfChangesOnceAFrame)
+{
+    TABook orders;
+    for (int i = 0; i < 20; ++i)
+        orders.Add(Order(100 + i, "NQO", "Ordered", 1, 0));
+    TKT_OptimizeOrdersModel model;
+    model.SetOrders(&orders);
+    std::vector<std::pair<QModelIndex, QModelIndex>> told;
+    QObject::connect(
+        &model, &QAbstractItemModel::dataChanged,
+        [&](const QModelIndex &from, const QModelIndex &to) { told.emplace_back(from, to); });
+    const auto nextFrame = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        while (told.empty() && timer.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    };
+
+    model.SetState(3, RowRequestSent, "Analysis...");
+    model.SetState(3, RowDone, "Processed");
+    model.FillRows(3, 4);
+    EXPECT_EQ(model.data(model.index(3, 1)).toString(), "Processed");
+    EXPECT_TRUE(told.empty()) << "not before the frame";
+    nextFrame();
+    ASSERT_EQ(told.size(), static_cast<std::size_t>(TKT_OptimizeOrdersModel::ColumnCount));
+    for (int column = 0; column < TKT_OptimizeOrdersModel::ColumnCount; ++column) {
+        EXPECT_EQ(told[column].first, model.index(3, column));
+        EXPECT_EQ(told[column].second, model.index(3, column));
+    }
+
+    told.clear();
+    model.UpdateEligibility(0, 20, OptimizeOptions());
+    EXPECT_TRUE(told.empty());
+    nextFrame();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].first, model.index(0, 0));
+    EXPECT_EQ(told[0].second, model.index(19, TKT_OptimizeOrdersModel::ColumnCount - 1));
+
+    // A reset drops what was waiting: the view repaints every row anyway.
+    told.clear();
+    model.SetState(5, RowDone, "Processed");
+    model.SetOrders(&orders);
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 4 * TKT_OptimizeOrdersModel::FrameMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    EXPECT_TRUE(told.empty());
 }

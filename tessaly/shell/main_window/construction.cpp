@@ -43,6 +43,7 @@
 #include "tessaly/widgets/main_window_services.h"
 #include "tessaly/widgets/popup_menu.h"
 #include "tessaly/widgets/record_editor.h"
+#include "tessaly/widgets/skin_control.h"
 #include "tessaly/widgets/status_image.h"
 
 #include <QApplication>
@@ -87,7 +88,10 @@ QString TOrvCMainForm::AppDir() const
 TOrvCMainForm::TOrvCMainForm(const TOrvCMainFormOptions &options, QWidget *parent)
     : QMainWindow(parent), Options(options)
 {
-    // Each step finishes before the next begins.
+    // Each step finishes before the next begins. The skin control (and with
+    // it the program's style) comes before the first widget: installed later,
+    // the style would polish every widget made so far a second time.
+    NUQ_SkinControl();
     CreateOwnWidgets();
     // The status colours the grids and maps paint orders with.
     NUQ_InitStatusColors();

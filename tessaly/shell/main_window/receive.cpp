@@ -17,6 +17,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <deque>
 #include <exception>
 
@@ -30,9 +31,20 @@ std::deque<std::unique_ptr<_NetMess>> &IncomingMessages()
     return queue;
 }
 
-// Messages framed in one read event at most; the socket raises the event
-// again while bytes are left, so the window stays responsive under a flood.
-constexpr int MessagesPerRead = 64;
+// The most bytes taken from the socket in one read event; the socket raises
+// the event again while bytes are left, so the window stays responsive under
+// a flood.
+constexpr int BytesPerRead = 1 << 20;
+
+// Where the bytes of one read event wait while they are framed. Reused from
+// one event to the next; a nested read event (a handler pumping the loop)
+// finds it free again, because every message is framed before any is
+// handled.
+std::vector<std::uint8_t> &ReadBuffer()
+{
+    static std::vector<std::uint8_t> buffer;
+    return buffer;
+}
 
 // Address results are taken only while the Find address window searches: a
 // late reply to a stopped search is dropped.
@@ -46,44 +58,64 @@ bool FindAddressSearching()
 void TOrvCMainForm::ClntSocketRead()
 {
     platform::ClientSocket *socket = ClntSocket;
-    if (!socket)
+    if (!socket || !socket->Connected())
         return;
-    const QPointer<TOrvCMainForm> alive(this);
-    for (int framed = 0; framed < MessagesPerRead; ++framed) {
-        if (!socket->Connected())
-            return;
-        const int available = socket->ReceiveLength();
-        if (available <= 0)
-            return;
+    // Everything that is waiting comes in one read, and every message it
+    // completes is framed from memory: one pass of the event loop hands
+    // them all to the dispatcher.
+    const int available = std::min(socket->ReceiveLength(), BytesPerRead);
+    if (available <= 0)
+        return;
+    std::vector<std::uint8_t> &buffer = ReadBuffer();
+    if (buffer.size() < static_cast<std::size_t>(available))
+        buffer.resize(static_cast<std::size_t>(available));
+    const int got = socket->ReceiveBuf(buffer.data(), available);
+    if (got <= 0)
+        return;
+
+    std::vector<std::unique_ptr<_NetMess>> complete;
+    std::string error;
+    bool malformed = false;
+    std::int64_t offset = 0;
+    while (offset < got) {
         if (!PendingMessage)
             PendingMessage = std::make_unique<_NetMess>();
-        std::string error;
-        const NetReadResult result = NUQ_ReadNetMessage(
-            *PendingMessage, available,
-            [socket](void *buffer, int count) { return socket->ReceiveBuf(buffer, count); },
-            &error);
-        if (result == NetReadResult::Incomplete)
-            return;
+        std::int64_t used = 0;
+        const NetReadResult result = NUQ_ReadNetMessage(*PendingMessage, buffer.data() + offset,
+                                                        got - offset, &used, &error);
+        offset += used;
         if (result == NetReadResult::Malformed) {
-            // The stream cannot be followed past a length that is wrong:
-            // the session ends, and the user is told why.
-            // Nothing more is read from it, even when a close already runs
-            // (which then finds the connection gone).
-            PendingMessage.reset();
-            socket->Deactivate();
-            AGlobalError(error + "\nTOrvCMainForm::ClntSocketRead");
-            CloseSession(0);
-            if (alive)
-                NUQ_MessageBox(nullptr, QString::fromStdString(error),
-                               QStringLiteral("NETWORK ERROR"), platform::MB_ICONERROR);
-            return;
+            malformed = true;
+            break;
         }
-        std::unique_ptr<_NetMess> message = std::move(PendingMessage);
-        ProcessNetMessage(std::move(message));
-        // A handler may have closed the session or the window meanwhile.
-        if (!alive)
-            return;
+        if (result == NetReadResult::Complete)
+            complete.push_back(std::move(PendingMessage));
+        else if (used == 0)
+            break; // nothing taken: cannot happen while bytes are left
     }
+
+    // The messages before a malformed one are handled first, as they would
+    // have been had they come in reads of their own.
+    const QPointer<TOrvCMainForm> alive(this);
+    auto &queue = IncomingMessages();
+    const bool dispatching = !queue.empty();
+    for (std::unique_ptr<_NetMess> &message : complete)
+        if (socket->Active())
+            queue.push_back(std::move(message));
+    if (!dispatching && !queue.empty())
+        DispatchNetMessages();
+    if (!malformed || !alive || !socket->Connected())
+        return;
+    // The stream cannot be followed past a length that is wrong: the session
+    // ends, and the user is told why. Nothing more is read from it, even when
+    // a close already runs (which then finds the connection gone).
+    PendingMessage.reset();
+    socket->Deactivate();
+    AGlobalError(error + "\nTOrvCMainForm::ClntSocketRead");
+    CloseSession(0);
+    if (alive)
+        NUQ_MessageBox(nullptr, QString::fromStdString(error), QStringLiteral("NETWORK ERROR"),
+                       platform::MB_ICONERROR);
 }
 
 void TOrvCMainForm::ProcessNetMessage(std::unique_ptr<_NetMess> message)
@@ -94,7 +126,12 @@ void TOrvCMainForm::ProcessNetMessage(std::unique_ptr<_NetMess> message)
     queue.push_back(std::move(message));
     if (queue.size() > 1)
         return; // a dispatch further up the stack reaches it
+    DispatchNetMessages();
+}
 
+void TOrvCMainForm::DispatchNetMessages()
+{
+    auto &queue = IncomingMessages();
     const QPointer<TOrvCMainForm> alive(this);
     bool status = false;
     // The queue grows while handlers pump the loop; its front is the message

@@ -361,6 +361,9 @@ TEST_F(CommandsTest, VisibleOrdersGoToTheOptimisationAndADoubleClickOpensTheItem
     TOrvCMainForm &w = *window;
     ASDMBridge *bridge = DataModule->BridgeByGrid(w.GridAdapterOf(w.OrdersGrid));
     ASSERT_TRUE(bridge && bridge->GridTable);
+    // The grid takes the cached orders now, not at the data module's next
+    // refresh five seconds on.
+    DataModule->ProcessRefreshQueue();
     ASSERT_TRUE(WaitFor([&] { return bridge->GridTable->RecordCount() >= 1; }));
     Cmd("mmOptVisible")->trigger();
     auto *optimize = qobject_cast<TKT_OptimizeForm *>(ModalForms->Top());

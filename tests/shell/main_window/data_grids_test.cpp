@@ -36,6 +36,9 @@ TEST_F(OnlineTest, AGridKeepsItsRowsWhileADialogHoldsItsWindowButNotWhenSwitched
     StartPeer();
     OnlineWithOrders();
     TOrvCMainForm &w = *window;
+    // The grid shows the cached orders now rather than at the data module's
+    // next refresh, five seconds on.
+    DataModule->ProcessRefreshQueue();
     ASSERT_TRUE(WaitFor([&] { return w.OrdersGrid->model()->rowCount() > 0; }));
     const int status = 2;
     EXPECT_TRUE(DrawsSomething(w, status));

@@ -177,7 +177,10 @@ protected:
 
 TEST_F(ReportsTest, ItemsReportSendsItsQueryPreviewsAndPrints)
 {
-    StartPeer();
+    // Sixty orders fill three pages: page breaks and every kind of row are
+    // there, while the print and the text extraction stay light (the
+    // default 500 fill eighteen).
+    StartPeer({QStringLiteral("--orders"), QStringLiteral("60")});
     // Shown first, as the program is: the print window gives it back.
     Build().show();
     QApplication::processEvents();
@@ -203,7 +206,7 @@ TEST_F(ReportsTest, ItemsReportSendsItsQueryPreviewsAndPrints)
     ASSERT_NE(printWindow, nullptr);
     test_support::SaveArtefact(printWindow, QStringLiteral("report_items_page"));
     const int pages = PrintMaster->PagesCount;
-    ASSERT_GE(pages, 1);
+    ASSERT_GE(pages, 2);
 
     if (!test_support::HavePdfText())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";

@@ -7,6 +7,7 @@
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/common/string_list.h"
 #include "tessaly/link/message_reader.h"
+#include "tessaly/widgets/message_list_window.h"
 
 #include <QTimer>
 
@@ -165,4 +166,68 @@ TEST_F(OnlineTest, CutHeaderLeavesTheSessionWaiting)
     EXPECT_TRUE(NUQ_IsOnline());
     ASSERT_TRUE(window->PendingMessage);
     EXPECT_EQ(window->PendingMessage->Received, 20);
+}
+
+// What the server sent while the client was busy waits in the socket; one
+// read event frames and handles all of it, in order, and the messages ahead
+// of a malformed one are handled before the session ends.
+class WaitingMessages : public OnlineTest
+{
+protected:
+    // Online, with what the `commands` make the server send left waiting in
+    // the socket; then one read event.
+    void ReadOnce(const QStringList &commands)
+    {
+        StartPeer();
+        ASSERT_TRUE(ConnectAndLoad());
+        platform::ClientSocket &socket = *window->ClntSocket;
+        auto read = std::move(socket.OnRead);
+        socket.OnRead = [](platform::ClientSocket &) {}; // the bytes stay waiting
+        for (const QString &command : commands)
+            ASSERT_TRUE(peer.Command(command).startsWith(QLatin1String("OK")))
+                << command.toStdString();
+        // Settled when nothing more came for a while.
+        int waiting = -1;
+        ASSERT_TRUE(WaitFor([&] {
+            const int now = socket.ReceiveLength();
+            const bool settled = now > 0 && now == waiting;
+            waiting = now;
+            return settled;
+        }));
+        ASSERT_GE(waiting, commands.size() * MessHeaderSize);
+        socket.OnRead = std::move(read);
+        window->ClntSocketRead();
+    }
+
+    void TearDown() override
+    {
+        delete NotificationsWindow;
+        OnlineTest::TearDown();
+    }
+};
+
+TEST_F(WaitingMessages, OneReadEventHandlesAllOfThem)
+{
+    // More than a read event used to take (64), each a command of its own.
+    QStringList commands{QStringLiteral("recordset all disp_order 7 5 6")};
+    for (int i = 1; i <= 70; ++i)
+        commands << QStringLiteral("done all 999 %1").arg(i);
+    ReadOnce(commands);
+    EXPECT_EQ(window->ClntSocket->ReceiveLength(), 0);
+    EXPECT_FALSE(window->PendingMessage);
+    EXPECT_EQ(CacheValue("select count(*) from disp_order where JUBNETRECORDID in (5, 6)"),
+              QLatin1String("2"));
+    EXPECT_TRUE(NUQ_IsOnline());
+}
+
+TEST_F(WaitingMessages, ThoseAheadOfAMalformedOneAreHandledFirst)
+{
+    ReadOnce({QStringLiteral("notify all 1 ahead"), QStringLiteral("malformed all negative_body")});
+    ASSERT_TRUE(NotificationsWindow);
+    EXPECT_TRUE(
+        NotificationsWindow->Lines().join(QLatin1Char('\n')).contains(QLatin1String("ahead")));
+    EXPECT_EQ(boxes.filter(QStringLiteral("NETWORK ERROR|")).size(), 1)
+        << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(window->ClntSocket->Active());
+    EXPECT_FALSE(NUQ_IsOnline());
 }

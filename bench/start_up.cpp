@@ -1,0 +1,209 @@
+// The program's start on a real window system (run it under xvfb-run): each
+// start is a process of its own, started by this benchmark, with a fresh
+// program directory holding the shipped data and no settings (the defaults).
+//
+// Figures, as min / median / max of three starts each:
+// - the main window's construction without the splash and the start pause
+//   (goal: 100 ms);
+// - its construction with the splash and the start pause, as the program
+//   starts (the splash pauses 200 ms and the start 100 ms on purpose);
+// - the time from the process's start to the first paint of the main window
+//   with those pauses (goal: 400 ms).
+// The machine's load is printed beside them.
+
+#include "support/bench_main.h"
+#include "support/memory_password_store.h"
+#include "support/window_harness.h"
+#include "tessaly/cache/global_vars.h"
+#include "tessaly/shell/application.h"
+#include "tessaly/shell/main_window.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+const char *const OneStartSwitch = "--one-start";
+
+double MonotonicMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+// Notes the first paint of any widget of one top-level window.
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(QWidget *window) : Window(window) {}
+    bool Seen = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->window() == Window)
+            Seen = true;
+        return false;
+    }
+
+private:
+    QWidget *Window;
+};
+
+// One start, in this process: prints "construct <ms> paint <ms>", the first
+// counted from the constructor's call, the second from `spawnedMs` (the
+// parent's monotonic clock when it started this process).
+int OneStart(int argc, char **argv)
+{
+    if (argc < 5)
+        return 2;
+    const QString programDir = QString::fromLocal8Bit(argv[2]);
+    const bool quiet = std::strcmp(argv[3], "quiet") == 0;
+    const double spawnedMs = std::atof(argv[4]);
+    const double mainMs = MonotonicMs();
+
+    TOrvCApplication app(argc, argv);
+    const double appMs = MonotonicMs();
+    QApplication::setApplicationName(QStringLiteral("Qel Scheduler Client"));
+    // No desktop keychain in a benchmark; nothing is stored at a first start.
+    PasswordStore::SetInstance(std::make_unique<MemoryPasswordStore>());
+    test_support::MessageBoxRecorder boxes;
+    TOrvCMainFormOptions options;
+    options.ProgramDir = programDir;
+    if (quiet) {
+        options.ShowSplash = false;
+        options.StartPauseMs = 0;
+    }
+    double constructMs = 0, paintMs = 0, showMs = 0;
+    {
+        const double before = MonotonicMs();
+        auto window = std::make_unique<TOrvCMainForm>(options);
+        constructMs = MonotonicMs() - before;
+        // The first connection asks for settings the bench does not give.
+        window->AutoConnect = false;
+        FirstPaint paint(window.get());
+        app.installEventFilter(&paint);
+        showMs = MonotonicMs();
+        window->show();
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        deadline.start(20000);
+        while (!paint.Seen && deadline.isActive())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        paintMs = MonotonicMs() - spawnedMs;
+        app.removeEventFilter(&paint);
+        if (!paint.Seen)
+            return 3;
+        window.reset();
+    }
+    AFreeGlobalVars();
+    PasswordStore::SetInstance(nullptr);
+    std::printf("construct %.3f paint %.3f\n", constructMs, paintMs);
+    // Where the rest of the time goes, for a reader of the log.
+    std::fprintf(stderr,
+                 "  %s: to main %.1f ms, application %.1f ms, construction %.1f ms, show to "
+                 "paint %.1f ms\n",
+                 quiet ? "quiet" : "default", mainMs - spawnedMs, appMs - mainMs, constructMs,
+                 spawnedMs + paintMs - showMs);
+    return 0;
+}
+
+bool CopyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(source, target))
+            return false;
+    }
+    return true;
+}
+
+struct StartFigures
+{
+    double constructMs = 0, paintMs = 0;
+    std::string error;
+};
+
+// Starts this program once in `mode` ("default" or "quiet") on a fresh copy
+// of the shipped data.
+StartFigures StartOnce(const char *mode)
+{
+    StartFigures figures;
+    QTemporaryDir dir;
+    if (!dir.isValid() || !CopyTree(QStringLiteral(TESSALY_SOURCE_DIR "/data"), dir.path())) {
+        figures.error = "no program directory";
+        return figures;
+    }
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const double spawned = MonotonicMs();
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(OneStartSwitch), dir.path(), QString::fromLatin1(mode),
+                 QString::number(spawned, 'f', 3)});
+    if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+        figures.error = "the start failed (is there a display? run under xvfb-run)";
+        return figures;
+    }
+    const QByteArray out = child.readAllStandardOutput();
+    if (std::sscanf(out.constData(), "construct %lf paint %lf", &figures.constructMs,
+                    &figures.paintMs) != 2)
+        figures.error = "no figures from the start";
+    return figures;
+}
+
+void BM_StartUp(benchmark::State &state)
+{
+    bench_support::Spread quietConstruct, construct, paint;
+    for (auto _ : state) {
+        const StartFigures quiet = StartOnce("quiet");
+        const StartFigures full = StartOnce("default");
+        for (const StartFigures *f : {&quiet, &full}) {
+            if (!f->error.empty()) {
+                state.SkipWithError(f->error.c_str());
+                return;
+            }
+        }
+        quietConstruct.Add(quiet.constructMs);
+        construct.Add(full.constructMs);
+        paint.Add(full.paintMs);
+        state.SetIterationTime(full.paintMs / 1000);
+    }
+    state.counters["construct_ms"] = quietConstruct.Median();
+    state.counters["first_paint_ms"] = paint.Median();
+    std::printf("construction without the splash and the start pause: %s (goal 100 ms)\n"
+                "construction with them: %s\n"
+                "start to first paint with them: %s (goal 400 ms)\n%s\n",
+                quietConstruct.Text().c_str(), construct.Text().c_str(), paint.Text().c_str(),
+                bench_support::MachineLoad().c_str());
+    std::fflush(stdout);
+}
+BENCHMARK(BM_StartUp)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], OneStartSwitch) == 0)
+        return OneStart(argc, argv);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
