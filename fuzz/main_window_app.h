@@ -66,6 +66,7 @@ inline TOrvCMainForm &MainWindow()
         options.ShowSplash = false;
         options.StartPauseMs = 0;
         auto *built = new TOrvCMainForm(options);
+        ASaveErrorLog = false; // the window sets it from the command line
         // After the start: the window's own hook would show its reports.
         AOnGlobalError = [](const std::string &report) { Reports().push_back(report); };
         return built;

@@ -756,6 +756,8 @@ private:
     void LoadFiltersOrWarn();
     void LeaveFilterDesignMode();
     void FinishStart();
+    // True when a file can be made in the program folder.
+    bool CanWriteProgramFolder() const;
     // the destructor's helpers
     void RemoveOwnCache();
     void StopSendThread();

@@ -46,6 +46,7 @@
 #include "tessaly/widgets/status_image.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLayout>
@@ -56,6 +57,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -325,17 +327,32 @@ void TOrvCMainForm::LeaveFilterDesignMode()
     FilterTool->SetDesignMode(false);
 }
 
+bool TOrvCMainForm::CanWriteProgramFolder() const
+{
+    // Tried for real: permission bits do not tell (a read-only mount, an
+    // administrator's rights).
+    QTemporaryFile probe(AppDir() + QStringLiteral("write_probe_XXXXXX"));
+    return probe.open();
+}
+
 void TOrvCMainForm::FinishStart()
 {
     // A failed start tells the user and closes the window once the event
     // loop runs; a good one pauses briefly.
     if (StartFailed) {
-        NUQ_MessageBox(
-            nullptr,
-            QStringLiteral("Error while start of \"Qel Scheduler client\".\nPlease restart "
-                           "application \n\nIf you will see this message again,\nplease reinstall "
-                           "application or call to the technical support."),
-            QStringLiteral("Starting error.."), platform::MB_ICONWARNING);
+        // A folder the program cannot write to is the usual cause, and one
+        // the user can mend: say which and why.
+        const QString text =
+            CanWriteProgramFolder()
+                ? QStringLiteral("Error while start of \"Qel Scheduler client\".\nPlease restart "
+                                 "application \n\nIf you will see this message again,\nplease "
+                                 "reinstall application or call to the technical support.")
+                : QStringLiteral("The program folder\n%1\nmust be writable: the program keeps its "
+                                 "settings files and its local cache (SCTEMP_...) there.\n\nPlease "
+                                 "allow writing there, or install the program where you may "
+                                 "write, and start it again.")
+                      .arg(QDir::toNativeSeparators(AppDir()));
+        NUQ_MessageBox(nullptr, text, QStringLiteral("Starting error.."), platform::MB_ICONWARNING);
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     } else if (Options.StartPauseMs > 0) {
         QThread::msleep(static_cast<unsigned long>(Options.StartPauseMs));
