@@ -604,7 +604,8 @@ public:
     // Marks a re-sync request to be asked again after Options.SyncRetryMs
     // (main_window/notifications.cpp).
     void RetrySyncRequestLater(TKT_SyncRequest &request);
-    // Says what could not be done in the message list window, and logs it.
+    // Says what could not be done or read in the message list window (the
+    // caller logs it as it reports the failure).
     void ShowProblem(const QString &text);
     void ReadFindAddressReply(const _NetMess &message);
     void ReadMessToTimeTable(const _NetMess &message);
@@ -756,6 +757,8 @@ private:
     void LoadFiltersOrWarn();
     void LeaveFilterDesignMode();
     void FinishStart();
+    // Names each damaged shipped table in the message list.
+    void CheckShippedTables();
     // True when a file can be made in the program folder.
     bool CanWriteProgramFolder() const;
     // the destructor's helpers

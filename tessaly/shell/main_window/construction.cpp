@@ -25,6 +25,7 @@
 #include "tessaly/cache/dictionaries.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/cache/record_book.h"
+#include "tessaly/cache/shipped_tables.h"
 #include "tessaly/common/file_helpers.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/link/message_reader.h"
@@ -255,6 +256,7 @@ void TOrvCMainForm::MainStartProcess()
         LoadSetup();
         LeaveFilterDesignMode();
         RegisterFocusFrameControls();
+        CheckShippedTables();
     } catch (...) {
         AReportCaught("TOrvCMainForm::MainStartProcess");
         StartFailed = true;
@@ -325,6 +327,18 @@ void TOrvCMainForm::LoadFiltersOrWarn()
 void TOrvCMainForm::LeaveFilterDesignMode()
 {
     FilterTool->SetDesignMode(false);
+}
+
+void TOrvCMainForm::CheckShippedTables()
+{
+    // A damaged table would make every look-up answer nothing: name it.
+    for (const QString &problem : NUQ_CheckShippedTables(AppDir())) {
+        AGlobalError(problem.toStdString() + "\nTOrvCMainForm::MainStartProcess");
+        ShowProblem(problem +
+                    QStringLiteral(": Find address, the state and city lists and the map's "
+                                   "state views cannot use it. Please reinstall the "
+                                   "program."));
+    }
 }
 
 bool TOrvCMainForm::CanWriteProgramFolder() const
