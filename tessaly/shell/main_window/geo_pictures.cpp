@@ -133,6 +133,8 @@ void TOrvCMainForm::GeoMapToScreen(const OrvCGeoMapItem *view)
         GeoImage->clear();
         GeoBox->setWidgetResizable(true);
         AGlobalError(std::string(e.what()) + "\nTOrvCMainForm::GeoMapToScreen");
+        ShowProblem(QStringLiteral("The map picture the server sent could not be shown: %1.")
+                        .arg(QString::fromStdString(e.what())));
     }
     GeoBox->viewport()->update();
 }

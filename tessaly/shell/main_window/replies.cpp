@@ -128,7 +128,6 @@ void TOrvCMainForm::CacheWriteRefused(const std::string &table, const std::strin
 
 void TOrvCMainForm::ShowProblem(const QString &text)
 {
-    AGlobalError(text.toStdString() + "\nTOrvCMainForm::ShowProblem");
     NUQ_ShowServerNotification(this, text);
 }
 

@@ -71,7 +71,11 @@ protected:
         AOnGlobalError = [this](const std::string &report) { reports.push_back(report); };
         boxes.clear(); // the start's own notices
     }
-    void TearDown() override { AOnGlobalError = nullptr; }
+    void TearDown() override
+    {
+        AOnGlobalError = nullptr;
+        delete NotificationsWindow;
+    }
 
     // A server view with a plain picture, shown as the current state's.
     int ShowServerView(std::int32_t scale, QSize size = {1256, 1004})
@@ -213,6 +217,10 @@ TEST_F(GeoPageTest, RefusedPicturesAreReportedAndLeaveThePageEmpty)
         EXPECT_TRUE(w.GeoImage->pixmap().isNull());
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_NE(reports[0].find("\nTOrvCMainForm::GeoMapToScreen"), std::string::npos);
+        // The user is told too, not only the error log.
+        ASSERT_TRUE(NotificationsWindow);
+        EXPECT_TRUE(NotificationsWindow->Lines().constLast().contains(
+            QStringLiteral("The map picture the server sent could not be shown: Map picture is ")));
     }
 }
 
