@@ -7,7 +7,9 @@
 #include "fuzz_check.h"
 #include "main_window_app.h"
 
+#include "tessaly/cache/global_vars.h"
 #include "tessaly/model/geo_maps_list.h"
+#include "tessaly/widgets/message_list_window.h"
 
 #include <QImage>
 #include <QLabel>
@@ -48,11 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(WithinLimit(shown.size()), "a picture shown is within the side limit");
     FUZZ_CHECK(!shown.isNull() || !fuzz::Reports().empty() || size == 0,
                "a picture not shown is reported");
+    FUZZ_CHECK(!shown.isNull() || size == 0 || NotificationsWindow,
+               "the user is told of a picture not shown");
 
     const std::unique_ptr<QImage> printed(w.GetGeoMapBitmap());
     FUZZ_CHECK(!printed || WithinLimit(printed->size()), "a picture printed is within the limit");
     FUZZ_CHECK(shown.isNull() || (printed && printed->size() == shown.size()),
                "the picture printed is the one shown");
     w.GeoMapToScreen(nullptr);
+    // What was told to the user goes with the run, so the list does not grow.
+    delete NotificationsWindow;
     return 0;
 }
