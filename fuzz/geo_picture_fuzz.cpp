@@ -58,7 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(shown.isNull() || (printed && printed->size() == shown.size()),
                "the picture printed is the one shown");
     w.GeoMapToScreen(nullptr);
-    // What was told to the user goes with the run, so the list does not grow.
-    delete NotificationsWindow;
+    // The list the user is told in grows with every refused picture: it
+    // starts again now and then (making the window anew each run would be
+    // most of the run's time).
+    static int runs = 0;
+    if (++runs % 1000 == 0)
+        delete NotificationsWindow;
     return 0;
 }
