@@ -5,6 +5,7 @@ that every harness starts from what the server really sends. Each run
 replaces the seeds it writes; inputs that a fuzzing run found are kept (name
 them anything but seed_*)."""
 
+import base64
 import datetime
 import os
 import struct
@@ -17,6 +18,7 @@ import faults  # noqa: E402
 import framing as F  # noqa: E402
 import freetime  # noqa: E402
 import geo  # noqa: E402
+import gif  # noqa: E402
 import items  # noqa: E402
 import jubset  # noqa: E402
 import mapdraw  # noqa: E402
@@ -288,6 +290,68 @@ def items_packages():
     return seeds
 
 
+# Qt's state of a window with one dock on the left and one on the right, as
+# QMainWindow::saveState writes it: the version marker and version, the dock
+# marker 0xfd, the area count, then per area its index, size and items.
+TWO_DOCK_STATE = bytes.fromhex(
+    "000000ff00000000fd00000002000000000000000000000000fc0200000001fb00000002"
+    "00610100000000ffffffff0000002100ffffff000000010000000000000000fc02000000"
+    "01fb0000000200620100000000ffffffff0000002100ffffff0000000000000000000000"
+    "04000000040000000800000008fc00000000")
+# Where the second area's index stands in it.
+SECOND_AREA_INDEX_AT = 55
+
+
+def with_second_area(index):
+    state = bytearray(TWO_DOCK_STATE)
+    state[SECOND_AREA_INDEX_AT:SECOND_AREA_INDEX_AT + 4] = struct.pack(">I", index)
+    return bytes(state)
+
+
+def window_settings():
+    """nuq_setup6.dat, nuq_iface6.dat and nuq_editors6.dat after 0x1E bytes.
+    The damaged layouts crashed the window at every start before layouts
+    were checked."""
+    setup = ini_files()["setup"]
+    iface = ("[MAINFRM_IFACE_]\r\nForm_State=0\r\nForm_Left=10\r\nForm_Top=10\r\n"
+             "Form_Right=900\r\nForm_Bottom=700\r\nPages_view_mode=1\r\nTools_view_mode=2\r\n"
+             "Toolbar_Skin=2\r\nGeo_Tool_Down_3=1\r\nEditor_Left=5\r\nEditor_Right=300\r\n"
+             "Editor_Top=5\r\nEditor_Bottom=400\r\nEditor_Tree=150\r\nUse_Rounds=0\r\n"
+             "[MAINFRM_IFACE_OrdersGrid]\r\nstatus_Visible=0\r\nstatus_Width=90\r\n"
+             "status_Pos=0\r\n").encode()
+    editors = (b"[MAIN_DISP_ORDER]\r\nstatus_Visible=0\r\nCaption_Width=120\r\n")
+
+    def docks(section, state):
+        return b"[" + section + b"]\r\nWindow_State=" + base64.b64encode(state) + b"\r\n"
+
+    sep = b"\x1e"
+    return {
+        "plain": setup + sep + iface + sep + editors,
+        "layout_area_1032195": setup + sep + iface +
+        docks(b"MAINFRM_Docks", with_second_area(1032195)) + sep + editors,
+        "layout_area_int_max": sep + docks(b"MAINFRM_Docks", with_second_area(0x7fffffff)),
+        "dialog_layout_damaged": sep + sep +
+        docks(b"OPTIMIZE_FRM_TB", with_second_area(1032195)),
+        "layout_qt_kept": sep + docks(b"MAINFRM_Docks", TWO_DOCK_STATE),
+    }
+
+
+def geo_pictures():
+    """Map pictures as a code-107 reply carries them. The two with a logical
+    screen larger than their first frame passed the side limit."""
+    def with_screen(picture, width, height):
+        return picture[:6] + struct.pack("<HH", width, height) + picture[10:]
+
+    palette = [(0, 0, 0), (255, 255, 255)]
+    return {
+        "map": mapdraw.render(64, 48, 7000, -99.0, 39.0, {}),
+        "screen_9000x9_frame_1x9": with_screen(gif.encode(1, 9, bytes(9), palette), 9000, 9),
+        "screen_353x32768_frame_353x1":
+            with_screen(gif.encode(353, 1, bytes(353), palette), 353, 32768),
+        "not_a_picture": b"GIF89a but no more",
+    }
+
+
 HARNESSES = {
     "record_set": record_sets,
     "access_rights": access_blobs,
@@ -304,6 +368,8 @@ HARNESSES = {
     "address_reply": address_replies,
     "find_result": find_results,
     "items_package": items_packages,
+    "window_settings": window_settings,
+    "geo_picture": geo_pictures,
 }
 
 

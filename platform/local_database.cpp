@@ -118,6 +118,15 @@ void LocalDatabase::ThrowLastError(const char *what) const
     throw LocalDbError(std::string(what) + ": " + sqlite3_errmsg(db_.get()));
 }
 
+bool IsStorageFailure(const std::string &message)
+{
+    for (const int code : {SQLITE_FULL, SQLITE_IOERR, SQLITE_READONLY, SQLITE_CANTOPEN}) {
+        if (message.find(sqlite3_errstr(code)) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 int LocalDatabase::Changes() const
 {
     return sqlite3_changes(db_.get());

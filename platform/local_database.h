@@ -36,6 +36,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -139,6 +140,11 @@ private:
                          const char *);
     Shipped AttachShipped(const QByteArray &path);
 };
+
+// True when a failure's message carries SQLite's text for storage that
+// cannot take a write (full, read-only, failing or not to be opened), as
+// opposed to a value or a statement the database refused.
+bool IsStorageFailure(const std::string &message);
 
 // Begins a transaction and rolls it back unless Commit was called.
 class LocalTransaction

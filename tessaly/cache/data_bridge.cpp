@@ -268,6 +268,9 @@ bool ASDMBridge::OpenEditTable()
         RecentlyUsed = true;
         return true;
     } catch (...) {
+        // Making its index writes: a full or read-only cache refuses it, and
+        // that must not pass unseen.
+        AReportCaught("ASDMBridge::OpenEditTable");
         FreeEditTable();
         return false;
     }

@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -78,6 +79,22 @@ qsizetype DecimalSeparator(const char *text, qsizetype size)
         }
     }
     return -1;
+}
+
+// True for a number the server wrote as NaN or an infinity ("nan", "-inf",
+// "Infinity", ...). Such a value is no value: the record keeps its row with
+// the field empty, so no position or sum is made of it and the set goes on.
+bool IsNonFiniteNumber(const char *text, qsizetype size)
+{
+    const char *first = text;
+    const char *last = text + size;
+    while (first != last && (*first == ' ' || *first == '+'))
+        ++first;
+    while (last != first && IsBlank(last - 1, 1))
+        --last;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(first, last, value);
+    return first != last && ec == std::errc() && end == last && !std::isfinite(value);
 }
 
 // A part of a date text as a number; 0 for anything that is not one.
@@ -367,7 +384,8 @@ QVariant ReceivedValue(const platform::LocalFieldDef &field, const char *bytes, 
         return platform::LocalConvertValue(field, QVariant(bytesOf(size)));
     // An empty text (the client sends one when a field is cleared) makes a
     // number column Null as it does a text column.
-    if (IsBlank(bytes, size))
+    if (IsBlank(bytes, size) ||
+        (field.type == platform::LocalFieldType::Float && IsNonFiniteNumber(bytes, size)))
         return QVariant();
     if (const qsizetype separator =
             field.type == platform::LocalFieldType::Float ? DecimalSeparator(bytes, size) : -1;
@@ -397,7 +415,8 @@ void ReceivedRawValue(const platform::LocalFieldDef &field, const char *bytes, s
         platform::LocalConvertRaw(field, bytes, size, value);
         return;
     }
-    if (IsBlank(bytes, size))
+    if (IsBlank(bytes, size) ||
+        (field.type == platform::LocalFieldType::Float && IsNonFiniteNumber(bytes, size)))
         return;
     if (const qsizetype separator =
             field.type == platform::LocalFieldType::Float ? DecimalSeparator(bytes, size) : -1;

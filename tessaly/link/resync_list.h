@@ -18,6 +18,11 @@ struct TKT_SyncRequest
     std::string Operation;          // upper case
     std::string Command;            // the re-query or the SQL statement
     std::int32_t RequestNumber = 0; // 0 until its query was sent
+    // The cache could not store the records its reply brought (a full disk,
+    // a read-only folder): it is kept, and asked again once the wait has
+    // passed (SentTick then holds when the reply was refused).
+    bool Unstored = false;
+    bool WaitingToRetry = false;
 };
 
 // Owning list; Clear destroys every request.

@@ -3,7 +3,9 @@
 #include "tessaly/link/message_format.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -39,6 +41,16 @@ std::string Text(const std::uint8_t *at, std::int64_t length)
                                  ? static_cast<std::size_t>(static_cast<const char *>(zero) - begin)
                                  : static_cast<std::size_t>(length);
     return std::string(begin, size);
+}
+
+// A coordinate as the row keeps it: a value that is not a finite float (NaN,
+// an infinity, beyond the float's range) is no position, so it never reaches
+// a map request.
+float Coordinate(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max()
+               ? static_cast<float>(value)
+               : 0.0f;
 }
 
 } // namespace
@@ -144,8 +156,8 @@ TAddressReply NUQ_DecodeAddressReply(const std::uint8_t *block, std::int64_t len
         case 6: {
             field = 0;
             result.Quality = Read<std::uint32_t>(bytes);
-            result.Latitude = static_cast<float>(Read<double>(bytes + 4));
-            result.Longitude = static_cast<float>(Read<double>(bytes + 12));
+            result.Latitude = Coordinate(Read<double>(bytes + 4));
+            result.Longitude = Coordinate(Read<double>(bytes + 12));
             if (result.Quality > best) {
                 best = result.Quality;
                 if (row != 0) {

@@ -107,6 +107,7 @@ class TNUQ_WidgetDragHost;
 class QDrag;
 class NUQ_AdminNotify_impl;
 struct _MessHeader;
+struct TKT_SyncRequest;
 struct _NetMess;
 class _BNValues;
 class VokToolObject;
@@ -154,6 +155,9 @@ struct TOrvCMainFormOptions
     std::function<bool(const QUrl &url)> OpenUrl;
     // Runs a drag in place of QDrag::exec when set (tests: no drag loop).
     std::function<Qt::DropAction(QDrag &drag)> ExecDrag;
+    // How long a re-query whose records the cache could not store waits
+    // before it is sent again.
+    int SyncRetryMs = 30000;
 };
 
 class TOrvCMainForm : public QMainWindow
@@ -594,6 +598,18 @@ public:
     void PageLayoutNotify(std::intptr_t wParam);
     // Replies, notifications and closing (defined with the session's close).
     void ReadRecordSets(const _NetMess &message);
+    // A write the cache refused (`reason`, SQLite's words): told once in the
+    // message list until a set is stored again; `storage` when the disk or
+    // folder would not take it, `kept` when the records are asked for again
+    // (main_window/replies.cpp).
+    void CacheWriteRefused(const std::string &table, const std::string &reason, bool storage,
+                           bool kept);
+    // Marks a re-sync request to be asked again after Options.SyncRetryMs
+    // (main_window/notifications.cpp).
+    void RetrySyncRequestLater(TKT_SyncRequest &request);
+    // Says what could not be done or read in the message list window (the
+    // caller logs it as it reports the failure).
+    void ShowProblem(const QString &text);
     void ReadFindAddressReply(const _NetMess &message);
     void ReadMessToTimeTable(const _NetMess &message);
     void ReadServerNotifications(const _NetMess &message);
@@ -744,6 +760,10 @@ private:
     void LoadFiltersOrWarn();
     void LeaveFilterDesignMode();
     void FinishStart();
+    // Names each damaged shipped table in the message list.
+    void CheckShippedTables();
+    // True when a file can be made in the program folder.
+    bool CanWriteProgramFolder() const;
     // the destructor's helpers
     void RemoveOwnCache();
     void StopSendThread();
@@ -762,8 +782,9 @@ private:
 
     const TOrvCMainFormOptions Options;
     std::unique_ptr<CacheDirectoryLock> CacheLock;
-    QString CacheId;              // decimal run number in the cache's names
-    int SplitterHandleWidth = -1; // the splitter's own handle width, once known
+    QString CacheId;                // decimal run number in the cache's names
+    int SplitterHandleWidth = -1;   // the splitter's own handle width, once known
+    bool CacheRefusalShown = false; // since the cache last stored a set
 };
 
 // A new item of a generated list (columns, pages) appended to `owner`: the

@@ -5,6 +5,7 @@
 #include "tessaly/link/modal_forms.h"
 #include "tessaly/widgets/form_placement.h"
 #include "tessaly/widgets/skin_control.h"
+#include "tessaly/widgets/window_state_seal.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -134,8 +135,7 @@ bool TNUQDialogForm::SaveSettings(const QString &fileName, const QString &sectio
     const bool placed = NUQ_SaveFormPlacement(this, fileName, section);
     try {
         platform::IniFile ini(fileName);
-        ini.WriteString(section + ToolbarsSuffix, ToolbarsKey,
-                        QString::fromLatin1(saveState().toBase64()));
+        NUQ_SaveWindowState(*this, ini, section + ToolbarsSuffix, ToolbarsKey);
         ini.UpdateFile();
     } catch (...) {
         return false;
@@ -148,9 +148,8 @@ bool TNUQDialogForm::LoadSettings(const QString &fileName, const QString &sectio
     const bool placed = NUQ_LoadFormPlacement(this, fileName, section);
     try {
         const platform::IniFile ini(fileName);
-        const QByteArray state = QByteArray::fromBase64(
-            ini.ReadString(section + ToolbarsSuffix, ToolbarsKey, QString()).toLatin1());
-        if (!state.isEmpty() && !restoreState(state))
+        if (!NUQ_RestoreWindowState(*this, ini, section + ToolbarsSuffix, ToolbarsKey,
+                                    "TNUQDialogForm::LoadSettings"))
             return false;
     } catch (...) {
         return false;

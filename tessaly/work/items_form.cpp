@@ -83,6 +83,7 @@ void TKT_ItemsForm::SetOrder(const TABook *book)
 void TKT_ItemsForm::LoadPackage()
 {
     Package.Clear();
+    PackageUnreadable = false;
     SetMessage(QStringLiteral("Order is not selected"));
     if (const TABookItem *order = OrderBook.Last()) {
         SetMessage(QStringLiteral("Items package for :\nOrder ID  \t: ") +
@@ -95,10 +96,22 @@ void TKT_ItemsForm::LoadPackage()
                           {QVariant::fromValue<qint64>(order->GetValue(OrderIdValue))}) &&
             !query->Eof()) {
             const QByteArray blob = query->Value("ord_items").toByteArray();
-            Package.LoadFromStream(&blob); // an unreadable blob leaves no items
+            // An unreadable blob leaves no items; an empty one is no package.
+            PackageUnreadable = !blob.isEmpty() && !Package.LoadFromStream(&blob);
         }
         NUQ_FreeDataSet(std::move(query));
     }
+    if (PackageUnreadable) {
+        // Shown, and kept out of reach of a save: an empty package saved
+        // over it would lose what the order holds.
+        SetMessage(stMess->text() +
+                   QStringLiteral("\r\nThe items package of this order could not be read; it is "
+                                  "left as it is."));
+        StatusText->setText(QStringLiteral("Items package could not be read"));
+    }
+    for (QAction *command : {btAdd, mmAdd, mmFinditem})
+        command->setEnabled(!PackageUnreadable);
+    btSearch->setEnabled(!PackageUnreadable);
     FillGrid(false);
 }
 
@@ -235,6 +248,8 @@ int TKT_ItemsForm::SavePackage()
     TABookItem *order = OrderBook.Last();
     if (!order)
         return SaveClosed;
+    if (PackageUnreadable)
+        return SaveClosed; // nothing is written over a package that could not be read
     bool complete = false;
     try {
         const ItemsSaveCheck check = PrepareItemsForSave(Package);

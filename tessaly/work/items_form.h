@@ -78,6 +78,9 @@ public:
 
     TABook FoundItemBook;
     TNUQ_Items Package;
+    // The order's package is there but could not be read: it is shown as
+    // such, cannot be edited and is never saved over.
+    bool PackageUnreadable = false;
     TABook OrderBook;
     TNUQDBEditor *Editor = nullptr;
 

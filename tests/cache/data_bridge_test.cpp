@@ -106,6 +106,38 @@ TEST_F(BridgeRecords, EmptyValuesMakeNullOrEmpty)
     EXPECT_TRUE(ValueOf("disp_order", 5, "ord_items").toByteArray().isEmpty());
 }
 
+// A coordinate the server wrote as NaN or an infinity is no value: the
+// record stays, without it, and the set goes on to the records after it.
+TEST_F(BridgeRecords, NonFiniteNumbersKeepTheRecordWithoutTheValue)
+{
+    for (const bool watched : {false, true}) {
+        SCOPED_TRACE(watched ? "through the edit buffer" : "straight into the table");
+        Orders->ClearEditTable();
+        Orders->OnRecordUpdate = nullptr;
+        if (watched)
+            Orders->OnRecordUpdate = [](ASDMBridge &) {};
+        PacketBuilder packet("disp_order");
+        const char *values[] = {"nan", "inf", " -Infinity ", "+INF", "NaN"};
+        int record = 1;
+        for (const char *value : values) {
+            packet.Text(record, StrId, "S" + std::to_string(record))
+                .Text(record, Longitude, value)
+                .Text(record, Status, "Hold");
+            ++record;
+        }
+        packet.Text(record, StrId, "after").Text(record, Longitude, "-97.5");
+        ASSERT_TRUE(Apply(packet));
+        EXPECT_EQ(RecordCount("disp_order"), record);
+        for (int r = 1; r < record; ++r) {
+            SCOPED_TRACE(values[r - 1]);
+            EXPECT_TRUE(ValueOf("disp_order", r, "longitude").isNull());
+            EXPECT_EQ(ValueOf("disp_order", r, "status").toByteArray(), "Hold");
+        }
+        EXPECT_DOUBLE_EQ(ValueOf("disp_order", record, "longitude").toDouble(), -97.5);
+    }
+    Orders->OnRecordUpdate = nullptr;
+}
+
 TEST_F(BridgeRecords, MalformedEntriesStopTheWalkAndKeepEarlierOnes)
 {
     struct Case

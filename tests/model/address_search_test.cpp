@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,40 @@ TEST(AddressSearchTest, FieldsFillTheirCellsAndAMinusOneZipLeavesItEmpty)
                                       .Position(1, 0.0, -98)
                                       .Decode();
     EXPECT_FALSE(nowhere.Rows[0].HasPosition()) << "latitude 0.0 is no position";
+}
+
+// A position the server cannot mean stays off the map: the row is listed,
+// without a position, and nothing non-finite reaches a map request.
+TEST(AddressSearchTest, NonFinitePositionsKeepTheRowWithoutAPosition)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char *name;
+        double latitude, longitude;
+    } cases[] = {
+        {"NaN latitude, +inf longitude", nan, inf},
+        {"-inf latitude", -inf, -98.5},
+        {"NaN longitude", 29.4, nan},
+        {"beyond a float", 1e300, -98.5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TAddressReply reply = ReplyBuilder()
+                                        .Field("")
+                                        .Field("TX")
+                                        .Field("Austin")
+                                        .Field("1 Main St")
+                                        .Field("")
+                                        .Position(7, c.latitude, c.longitude)
+                                        .Decode();
+        ASSERT_EQ(reply.Rows.size(), 1u);
+        const TAddressResult &r = reply.Rows[0];
+        EXPECT_EQ(r.City, "Austin");
+        EXPECT_TRUE(std::isfinite(r.Latitude) && std::isfinite(r.Longitude));
+        EXPECT_FALSE(r.HasPosition());
+    }
 }
 
 TEST(AddressSearchTest, HostileLengthsEndTheBlockAndKeepTheRowsBefore)

@@ -207,6 +207,21 @@ def malformed(kind, client):
         return F.pack_message(F.RECORDSET, 14, [pkt], 0, client)
     if kind == "address_short":
         return F.pack_message(F.ADDRESS_REPLY, 0, [b"\0" * 10], 0, client)
+    if kind == "address_nonfinite":
+        # One result whose latitude is NaN and longitude +inf.
+        out = [b"\0" * 20, struct.pack("<i", 0)]
+        for field in (b"0", b"TX", b"Austin", b"1 Main St", b"-1",
+                      struct.pack("<idd", 80, float("nan"), float("inf"))):
+            out.append(struct.pack("<i", len(field)) + field)
+        return F.pack_message(F.ADDRESS_REPLY, 0, [b"".join(out)], 0, client)
+    if kind == "recordset_nonfinite":
+        # Orders whose coordinates the server wrote as NaN and infinities,
+        # then a sound one after them.
+        pkt = jubset.encode("disp_order", [
+            (900011, {0: 900011, 1: "NF-1", 8: "Hold", 37: "inf", 38: "nan"}),
+            (900012, {0: 900012, 1: "NF-2", 8: "Hold", 37: "-Infinity", 38: "32.5"}),
+            (900013, {0: 900013, 1: "NF-3", 8: "Hold", 37: "-97.25", 38: "32.5"})])
+        return F.pack_message(F.RECORDSET, 7, [pkt], 0, client)
     raise ValueError("unknown malformation '%s'" % kind)
 
 
@@ -217,7 +232,8 @@ MALFORMED = ("negative_body", "block_overrun", "block_count", "huge_body", "shor
              "access_children", "access_empty", "access_far", "access_short", "login_no_block",
              "recordset_no_descriptors", "recordset_no_entries", "recordset_zero_id",
              "field_index_minus1", "timetable_no_states", "map_short", "map_one_byte",
-             "route_short", "route_bad_segment", "address_short")
+             "route_short", "route_bad_segment", "address_short", "address_nonfinite",
+             "recordset_nonfinite")
 
 
 def spoil_route(kind, blob):

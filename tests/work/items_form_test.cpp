@@ -123,12 +123,27 @@ TEST_F(ItemsFormTest, LoadsNormalisesAndShowsThePackage)
     Form->close();
 }
 
-TEST_F(ItemsFormTest, HostileBlobOpensEmpty)
+// A package that cannot be read is told, cannot be edited, and a save never
+// writes an empty one over it; an order without a package is simply empty.
+TEST_F(ItemsFormTest, UnreadableBlobIsToldAndNeverSavedOver)
 {
     Open(QByteArray::fromHex("ffffff7f01000000"));
     EXPECT_EQ(Form->Package.Count(), 0);
     EXPECT_EQ(Form->grItems->model()->rowCount(), 1);
     EXPECT_FALSE(Form->btDelete->isEnabled());
+    EXPECT_TRUE(Form->stMess->text().contains("could not be read"))
+        << Form->stMess->text().toStdString();
+    EXPECT_EQ(Form->StatusText->text(), QStringLiteral("Items package could not be read"));
+    EXPECT_FALSE(Form->btAdd->isEnabled());
+    EXPECT_FALSE(Form->mmFinditem->isEnabled());
+    Form->SavePackage();
+    EXPECT_TRUE(Posts.empty()) << "nothing is written over it";
+    delete Form;
+
+    Database->ExecSql("delete from disp_order");
+    Open(QByteArray());
+    EXPECT_FALSE(Form->stMess->text().contains("could not be read"));
+    EXPECT_TRUE(Form->btAdd->isEnabled());
     delete Form;
 }
 

@@ -25,6 +25,7 @@
 #include "tessaly/cache/dictionaries.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/cache/record_book.h"
+#include "tessaly/cache/shipped_tables.h"
 #include "tessaly/common/file_helpers.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/link/message_reader.h"
@@ -47,6 +48,7 @@
 #include "tessaly/widgets/status_image.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLayout>
@@ -57,6 +59,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -257,6 +260,7 @@ void TOrvCMainForm::MainStartProcess()
         LoadSetup();
         LeaveFilterDesignMode();
         RegisterFocusFrameControls();
+        CheckShippedTables();
     } catch (...) {
         AReportCaught("TOrvCMainForm::MainStartProcess");
         StartFailed = true;
@@ -329,17 +333,44 @@ void TOrvCMainForm::LeaveFilterDesignMode()
     FilterTool->SetDesignMode(false);
 }
 
+void TOrvCMainForm::CheckShippedTables()
+{
+    // A damaged table would make every look-up answer nothing: name it.
+    for (const QString &problem : NUQ_CheckShippedTables(AppDir())) {
+        AGlobalError(problem.toStdString() + "\nTOrvCMainForm::MainStartProcess");
+        ShowProblem(problem +
+                    QStringLiteral(": Find address, the state and city lists and the map's "
+                                   "state views cannot use it. Please reinstall the "
+                                   "program."));
+    }
+}
+
+bool TOrvCMainForm::CanWriteProgramFolder() const
+{
+    // Tried for real: permission bits do not tell (a read-only mount, an
+    // administrator's rights).
+    QTemporaryFile probe(AppDir() + QStringLiteral("write_probe_XXXXXX"));
+    return probe.open();
+}
+
 void TOrvCMainForm::FinishStart()
 {
     // A failed start tells the user and closes the window once the event
     // loop runs; a good one pauses briefly.
     if (StartFailed) {
-        NUQ_MessageBox(
-            nullptr,
-            QStringLiteral("Error while start of \"Qel Scheduler client\".\nPlease restart "
-                           "application \n\nIf you will see this message again,\nplease reinstall "
-                           "application or call to the technical support."),
-            QStringLiteral("Starting error.."), platform::MB_ICONWARNING);
+        // A folder the program cannot write to is the usual cause, and one
+        // the user can mend: say which and why.
+        const QString text =
+            CanWriteProgramFolder()
+                ? QStringLiteral("Error while start of \"Qel Scheduler client\".\nPlease restart "
+                                 "application \n\nIf you will see this message again,\nplease "
+                                 "reinstall application or call to the technical support.")
+                : QStringLiteral("The program folder\n%1\nmust be writable: the program keeps its "
+                                 "settings files and its local cache (SCTEMP_...) there.\n\nPlease "
+                                 "allow writing there, or install the program where you may "
+                                 "write, and start it again.")
+                      .arg(QDir::toNativeSeparators(AppDir()));
+        NUQ_MessageBox(nullptr, text, QStringLiteral("Starting error.."), platform::MB_ICONWARNING);
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     } else if (Options.StartPauseMs > 0) {
         QThread::msleep(static_cast<unsigned long>(Options.StartPauseMs));

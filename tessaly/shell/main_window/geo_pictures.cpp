@@ -29,20 +29,40 @@ namespace {
 constexpr int GeoPictureAllocationMb = 64;
 constexpr int GeoPictureMaxSide = 8192;
 
+// The logical screen of a GIF header (width and height, little-endian, after
+// the six signature bytes); invalid for anything else. Qt's reader reports
+// the first frame's size but decodes the whole screen, so both are checked.
+QSize GifScreenSize(const QByteArray &bytes)
+{
+    if (bytes.size() < 10 || !bytes.startsWith("GIF"))
+        return {};
+    const auto byte = [&bytes](int i) { return static_cast<unsigned char>(bytes[i]); };
+    return {byte(6) | byte(7) << 8, byte(8) | byte(9) << 8};
+}
+
+bool TooLarge(QSize size)
+{
+    return size.isValid() &&
+           (size.width() > GeoPictureMaxSide || size.height() > GeoPictureMaxSide);
+}
+
 QImage DecodeGeoPicture(const QByteArray &bytes)
 {
+    if (TooLarge(GifScreenSize(bytes)))
+        throw std::runtime_error("Map picture is too large");
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "gif");
     reader.setAllocationLimit(GeoPictureAllocationMb);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > GeoPictureMaxSide || size.height() > GeoPictureMaxSide))
+    if (TooLarge(reader.size()))
         throw std::runtime_error("Map picture is too large");
     QImage image = reader.read();
     if (image.isNull())
         throw std::runtime_error("Map picture is not readable: " +
                                  reader.errorString().toStdString());
+    if (TooLarge(image.size()))
+        throw std::runtime_error("Map picture is too large");
     return image;
 }
 
@@ -113,6 +133,8 @@ void TOrvCMainForm::GeoMapToScreen(const OrvCGeoMapItem *view)
         GeoImage->clear();
         GeoBox->setWidgetResizable(true);
         AGlobalError(std::string(e.what()) + "\nTOrvCMainForm::GeoMapToScreen");
+        ShowProblem(QStringLiteral("The map picture the server sent could not be shown: %1.")
+                        .arg(QString::fromStdString(e.what())));
     }
     GeoBox->viewport()->update();
 }

@@ -6,6 +6,7 @@
 
 #include "platform/client_socket.h"
 #include "platform/local_authorizer.h"
+#include "platform/local_database.h"
 #include "platform/local_session.h"
 #include "platform/widgets/message_box.h"
 #include "tessaly/cache/data_module.h"
@@ -30,6 +31,7 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <exception>
@@ -91,17 +93,18 @@ bool QueueChange(const NUQ_AdminNotify_impl &notify)
 
 // Runs an "UPDATE" or "DELETE" of another client on the cache. The server's
 // statement may change its own table only; anything else is refused.
-bool ApplyLocalChange(const TKT_SyncRequest &request)
+// `error` gets the reason of a failure.
+bool ApplyLocalChange(const TKT_SyncRequest &request, std::string &error)
 {
     if (!DataModule)
         return false;
-    std::string error;
     try {
         auto db = NUQ_CacheDatabase();
         if (platform::ExecAuthorizedStatement(*db, QByteArray::fromStdString(request.Table),
                                               QByteArray::fromStdString(request.Command), &error))
             return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        error = e.what();
         AReportCaught("TOrvCMainForm::ProcessSyncRequests");
         return false;
     }
@@ -207,6 +210,13 @@ void TOrvCMainForm::ReadGeoFailure(const _MessHeader &header, const NUQ_AdminNot
     ContinueReports(true);
 }
 
+void TOrvCMainForm::RetrySyncRequestLater(TKT_SyncRequest &request)
+{
+    request.WaitingToRetry = true;
+    request.SentTick = NUQ_SyncTickCount();
+    QTimer::singleShot(std::max(Options.SyncRetryMs, 0), this, [this] { ProcessSyncRequests(0); });
+}
+
 void TOrvCMainForm::ProcessSyncRequests(std::int32_t finishedRequest)
 {
     if (!NUQ_IsOnline() || !SyncRequests)
@@ -221,6 +231,13 @@ void TOrvCMainForm::ProcessSyncRequests(std::int32_t finishedRequest)
         if (!DataModule || !DataModule->BridgeByTable(request->Table, true) || !AccessRights ||
             (AccessRights->GetAccess(0, request->Table.c_str()) & 1) == 0) {
             drop = true;
+        } else if (request->WaitingToRetry && request->RequestNumber == 0 &&
+                   NUQ_SyncTickCount() - request->SentTick <
+                       static_cast<std::uint32_t>(std::max(Options.SyncRetryMs, 0))) {
+            // Refused by the cache before: it waits. A statement holds the
+            // ones after it back, so that they apply in order; re-queries do
+            // not depend on each other.
+            stop = request->Operation != "JUBSET";
         } else if (request->Operation == "JUBSET") {
             if (request->RequestNumber != 0 && request->RequestNumber != finishedRequest) {
                 // One re-query in flight at a time; a lost one is given up.
@@ -228,6 +245,12 @@ void TOrvCMainForm::ProcessSyncRequests(std::int32_t finishedRequest)
                     stop = true;
                 else
                     drop = true;
+            } else if (request->RequestNumber != 0 && request->Unstored) {
+                // Its query finished, but the cache could not store the
+                // records: asked again once the wait has passed.
+                request->Unstored = false;
+                request->RequestNumber = 0;
+                RetrySyncRequestLater(*request);
             } else if (request->RequestNumber != 0) {
                 drop = true; // its query finished
             } else if (FindLaterDuplicate(*SyncRequests, static_cast<std::int32_t>(i)) >= 0) {
@@ -245,9 +268,18 @@ void TOrvCMainForm::ProcessSyncRequests(std::int32_t finishedRequest)
                 }
             }
         } else if (request->Operation == "UPDATE" || request->Operation == "DELETE") {
-            if (ApplyLocalChange(*request))
+            std::string error;
+            if (ApplyLocalChange(*request, error)) {
                 DataModule->QueueRefresh(request->Table);
-            drop = true;
+                drop = true;
+            } else if (platform::IsStorageFailure(error)) {
+                // Kept, and the ones after it with it, until it can be stored.
+                CacheWriteRefused(request->Table, error, true, true);
+                RetrySyncRequestLater(*request);
+                stop = true;
+            } else {
+                drop = true;
+            }
         } else {
             drop = true;
         }

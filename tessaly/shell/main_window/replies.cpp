@@ -4,13 +4,19 @@
 
 #include "tessaly/shell/main_window.h"
 
+#include "platform/local_database.h"
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
+#include "tessaly/cache/record_set.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/link/free_time_table.h"
 #include "tessaly/link/message_reader.h"
 #include "tessaly/link/modal_forms.h"
+#include "tessaly/link/resync_list.h"
 #include "tessaly/model/find_module.h"
+#include "tessaly/widgets/main_window_services.h"
+
+#include <QDir>
 
 #include <exception>
 
@@ -18,6 +24,8 @@ namespace {
 
 // Request kind of search queries, whose record sets never reach the cache.
 constexpr std::int32_t SearchKind = 15;
+// Request kind of the re-queries of other clients' changes.
+constexpr std::int32_t SyncQueryKind = 18;
 
 // The message's blocks as a view into its body, released when it goes.
 class BlockView
@@ -39,6 +47,23 @@ private:
     std::unique_ptr<NetBufferList> List;
 };
 
+// Marks the re-query with that request number as not stored, so that it is
+// asked again; false when no re-query has that number.
+bool KeepUnstoredRequery(std::int32_t requestNumber)
+{
+    bool kept = false;
+    if (SyncRequests) {
+        for (void *entry : SyncRequests->List()) {
+            auto *request = static_cast<TKT_SyncRequest *>(entry);
+            if (request && request->RequestNumber == requestNumber) {
+                request->Unstored = true;
+                kept = true;
+            }
+        }
+    }
+    return kept;
+}
+
 } // namespace
 
 void TOrvCMainForm::ReadRecordSets(const _NetMess &message)
@@ -53,10 +78,57 @@ void TOrvCMainForm::ReadRecordSets(const _NetMess &message)
                 FindModule->LoadResult(bytes, block.Length, message.Header.RequestNumber);
         } else if (DataModule) {
             // A packet the cache cannot take is dropped there; the others
-            // still go in.
-            DataModule->ApplyJubSet(bytes, block.Length);
+            // still go in. A write the cache refused is reported by it:
+            // that report is kept to tell the user and to decide on a retry.
+            std::string refusal;
+            const auto hook = AOnGlobalError;
+            AOnGlobalError = [&refusal, &hook](const std::string &report) {
+                if (refusal.empty())
+                    refusal = report;
+                if (hook)
+                    hook(report);
+            };
+            const bool stored = DataModule->ApplyJubSet(bytes, block.Length);
+            AOnGlobalError = hook;
+            if (stored) {
+                CacheRefusalShown = false;
+            } else if (!refusal.empty()) {
+                // The refusal's own words: the line after the report's head.
+                const std::string reason = QString::fromStdString(refusal)
+                                               .section(QLatin1Char('\n'), 1, 1)
+                                               .trimmed()
+                                               .toStdString();
+                const bool storage = platform::IsStorageFailure(reason);
+                const bool kept = storage && message.Header.Param == SyncQueryKind &&
+                                  KeepUnstoredRequery(message.Header.RequestNumber);
+                const auto set = DecodeJubSet(bytes, block.Length);
+                CacheWriteRefused(set ? set->TableName : std::string(), reason, storage, kept);
+            }
         }
     }
+}
+
+void TOrvCMainForm::CacheWriteRefused(const std::string &table, const std::string &reason,
+                                      bool storage, bool kept)
+{
+    if (CacheRefusalShown)
+        return;
+    CacheRefusalShown = true;
+    QString text = QStringLiteral("The local cache in %1 could not store the %2 records the server "
+                                  "sent: %3.")
+                       .arg(QDir::toNativeSeparators(AppDir()),
+                            QString::fromStdString(table.empty() ? std::string("new") : table),
+                            QString::fromStdString(reason));
+    if (kept)
+        text += QStringLiteral(" They are asked for again until they can be stored.");
+    else if (storage)
+        text += QStringLiteral(" Free space there and load them again.");
+    ShowProblem(text);
+}
+
+void TOrvCMainForm::ShowProblem(const QString &text)
+{
+    NUQ_ShowServerNotification(this, text);
 }
 
 void TOrvCMainForm::ReadFindAddressReply(const _NetMess &message)

@@ -24,6 +24,7 @@
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/filter_designer.h"
 #include "tessaly/widgets/form_placement.h"
+#include "tessaly/widgets/window_state_seal.h"
 
 #include <QAction>
 #include <QByteArray>
@@ -49,8 +50,8 @@ const QString ConnSection = QStringLiteral("Lumo_Client_Connection");
 const QString OptSection = QStringLiteral("Lumo_Client_Options");
 const QString IfacePrefix = QStringLiteral("MAINFRM_");
 const QString IfaceSection = IfacePrefix + QStringLiteral("IFACE_");
-// Toolbar and tool window positions: Qt's window state, kept under the same
-// prefix as the old toolbar kit's sections.
+// Toolbar and tool window positions: Qt's window state with its checksum,
+// kept under the same prefix as the old toolbar kit's sections.
 const QString DocksSection = IfacePrefix + QStringLiteral("Docks");
 const QString DocksKey = QStringLiteral("Window_State");
 
@@ -163,7 +164,7 @@ void TOrvCMainForm::SaveMainInterface()
     try {
         {
             platform::IniFile ini(file);
-            ini.WriteString(DocksSection, DocksKey, QString::fromLatin1(saveState().toBase64()));
+            NUQ_SaveWindowState(*this, ini, DocksSection, DocksKey);
             ini.UpdateFile();
         }
         if (!NUQ_SaveFormPlacement(this, file, IfaceSection))
@@ -210,10 +211,8 @@ void TOrvCMainForm::LoadMainInterface()
     try {
         const bool exists = QFile::exists(file);
         platform::IniFile ini(file);
-        const QByteArray state =
-            QByteArray::fromBase64(ini.ReadString(DocksSection, DocksKey, QString()).toLatin1());
-        if (!state.isEmpty())
-            restoreState(state);
+        NUQ_RestoreWindowState(*this, ini, DocksSection, DocksKey,
+                               "TOrvCMainForm::LoadMainInterface");
 
         NUQ_LoadFormPlacement(this, file, IfaceSection);
         if (!exists)

@@ -220,19 +220,38 @@ TEST_F(MainWindowTest, StartRemovesLeftOverCachesAndAliases)
     platform::LocalSession::DeleteAlias(QStringLiteral("QelSClient77"));
 }
 
+// A program folder the program cannot write to (missing, or on a read-only
+// file system, which stops even an administrator) fails the start: the box
+// names the folder and why it must be writable.
 TEST_F(MainWindowTest, FailedStartWarnsClosesAndSavesNothing)
 {
-    options.ProgramDir = dir.filePath(QStringLiteral("missing/program"));
-    TOrvCMainForm &w = Build();
-    EXPECT_TRUE(w.StartFailed);
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes.at(0).startsWith(
-        QStringLiteral("Starting error..|Error while start of \"Qel Scheduler client\".")));
-    EXPECT_TRUE(boxes.at(0).endsWith(QStringLiteral("|48")));
-    w.show();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(w.isVisible()) << "the posted close request closed the window";
-    window.reset();
+    const struct
+    {
+        const char *name;
+        QString folder;
+    } cases[] = {
+        {"missing", dir.filePath(QStringLiteral("missing/program"))},
+        {"read-only file system", QStringLiteral("/proc/self")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        options.ProgramDir = c.folder;
+        TOrvCMainForm &w = Build();
+        EXPECT_TRUE(w.StartFailed);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(
+            boxes.at(0).startsWith(QStringLiteral("Starting error..|The program folder\n") +
+                                   QDir::toNativeSeparators(w.AppDir()) +
+                                   QStringLiteral("\nmust be writable: the program keeps "
+                                                  "its settings files and its local cache")))
+            << boxes.at(0).toStdString();
+        EXPECT_TRUE(boxes.at(0).endsWith(QStringLiteral("|48")));
+        w.show();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(w.isVisible()) << "the posted close request closed the window";
+        window.reset();
+    }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
 }
 

@@ -122,6 +122,29 @@ TEST_F(FindAddressTest, ServerFindsTheAddressOfTheLongestCityFormFirst)
               true);
 }
 
+// A reply whose position is NaN and +inf lists its address without a
+// position: no map label, so no map request with those numbers.
+TEST_F(FindAddressTest, ANonFinitePositionIsListedWithoutAMapLabel)
+{
+    Open();
+    // The server's own answer comes late; the spoiled one first.
+    ASSERT_TRUE(peer.Command(QStringLiteral("set delay_ms 3000")).startsWith("OK"));
+    Fill(QStringLiteral("TX"), QStringLiteral("Austin"), QStringLiteral("Main St"));
+    form->BtFind->click();
+    ASSERT_TRUE(form->Searching());
+    ASSERT_TRUE(peer.Command(QStringLiteral("malformed all address_nonfinite")).startsWith("OK"));
+    ASSERT_TRUE(WaitFor([this] { return !form->Searching(); }, 2500));
+    EXPECT_EQ(form->Status(), QStringLiteral(" 1 address found"));
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("Austin"));
+    form->grResults->setCurrentCell(0, 0);
+    EXPECT_FALSE(form->BtShowInMap->isEnabled());
+    const int mapRequests = CountReceived(106);
+    form->BtShowInMapClick();
+    QApplication::processEvents();
+    EXPECT_EQ(window->GeoMaps->Labels.Count(), 0);
+    EXPECT_EQ(CountReceived(106), mapRequests);
+}
+
 TEST_F(FindAddressTest, NotFoundTriesShorterCityFormsThenTheCityTable)
 {
     Open();

@@ -40,6 +40,19 @@ QByteArray GifOf(const QImage &image)
     return test_support::EncodeGif(image);
 }
 
+// The picture's GIF with a larger logical screen in its header than its
+// frame: Qt's reader reports the frame and decodes the screen.
+QByteArray GifWithScreen(QSize frame, QSize screen)
+{
+    QImage image(frame, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QByteArray gif = GifOf(image);
+    const char header[] = {char(screen.width() & 0xff), char(screen.width() >> 8),
+                           char(screen.height() & 0xff), char(screen.height() >> 8)};
+    gif.replace(6, 4, QByteArray(header, 4));
+    return gif;
+}
+
 class GeoPageTest : public MainWindowTest
 {
 protected:
@@ -60,7 +73,11 @@ protected:
         AOnGlobalError = [this](const std::string &report) { reports.push_back(report); };
         boxes.clear(); // the start's own notices
     }
-    void TearDown() override { AOnGlobalError = nullptr; }
+    void TearDown() override
+    {
+        AOnGlobalError = nullptr;
+        delete NotificationsWindow;
+    }
 
     // A server view with a plain picture, shown as the current state's.
     int ShowServerView(std::int32_t scale, QSize size = {1256, 1004})
@@ -189,6 +206,8 @@ TEST_F(GeoPageTest, RefusedPicturesAreReportedAndLeaveThePageEmpty)
     } cases[] = {
         {"not a picture", QByteArray("GIF89a but no more")},
         {"too large", GifOf(QImage(9000, 2, QImage::Format_Mono))},
+        {"screen wider than its frame", GifWithScreen({1, 9}, {9000, 9})},
+        {"screen taller than its frame", GifWithScreen({353, 1}, {353, 32768})},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,6 +219,10 @@ TEST_F(GeoPageTest, RefusedPicturesAreReportedAndLeaveThePageEmpty)
         EXPECT_TRUE(w.GeoImage->pixmap().isNull());
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_NE(reports[0].find("\nTOrvCMainForm::GeoMapToScreen"), std::string::npos);
+        // The user is told too, not only the error log.
+        ASSERT_TRUE(NotificationsWindow);
+        EXPECT_TRUE(NotificationsWindow->Lines().constLast().contains(
+            QStringLiteral("The map picture the server sent could not be shown: Map picture is ")));
     }
 }
 

@@ -156,6 +156,30 @@ INSTANTIATE_TEST_SUITE_P(Online, MalformedMessage,
                          ::testing::Values("negative_body", "block_overrun", "block_count",
                                            "huge_body"));
 
+// Coordinates the server wrote as NaN or an infinity: the orders are kept
+// without them, and the set goes on to the order after them.
+TEST_F(OnlineTest, NonFiniteCoordinatesKeepTheOrdersWithoutAPosition)
+{
+    StartPeer();
+    ASSERT_TRUE(ConnectAndLoad());
+    ASSERT_TRUE(peer.Command(QStringLiteral("malformed all recordset_nonfinite")).startsWith("OK"));
+    ASSERT_TRUE(WaitFor([] {
+        return CacheValue("select count(*) from disp_order where JUBNETRECORDID in "
+                          "(900011, 900012, 900013)") == QLatin1String("3");
+    }));
+    const auto value = [](const char *field, int id) {
+        return CacheValue(
+            QByteArray("select ifnull(") + field +
+            ", 'none') from disp_order where JUBNETRECORDID=" + QByteArray::number(id));
+    };
+    EXPECT_EQ(value("longitude", 900011), QStringLiteral("none"));
+    EXPECT_EQ(value("latitude", 900011), QStringLiteral("none"));
+    EXPECT_EQ(value("longitude", 900012), QStringLiteral("none"));
+    EXPECT_EQ(value("latitude", 900012), QStringLiteral("32.5"));
+    EXPECT_EQ(value("longitude", 900013), QStringLiteral("-97.25"));
+    EXPECT_TRUE(NUQ_IsOnline());
+}
+
 TEST_F(OnlineTest, CutHeaderLeavesTheSessionWaiting)
 {
     StartPeer();

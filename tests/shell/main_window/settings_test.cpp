@@ -9,6 +9,7 @@
 #include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
+#include "tessaly/common/global_error.h"
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/form_placement.h"
 #include "tessaly/widgets/skin_control.h"
@@ -23,6 +24,9 @@
 #include <QToolBar>
 
 #include <sys/stat.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -222,6 +226,47 @@ TEST_F(MainWindowTest, InterfaceSurvivesARestart)
     EXPECT_EQ(again.ScheduleMap->FGetTreeWidth(), 222);
     EXPECT_FALSE(again.ScheduleMap->GetShowTrips());
     EXPECT_TRUE(again.TBSession->isHidden());
+}
+
+// A damaged layout in the interface file gives the default layout and one
+// report; Qt's own reader would write through the damaged dock area index.
+TEST_F(MainWindowTest, DamagedWindowLayoutGivesTheDefaultLayoutAndOneReport)
+{
+    Build().TBSession->setVisible(false);
+    window.reset();
+    const QString file = Path(QStringLiteral("nuq_iface6.dat"));
+    const QString docks = QStringLiteral("MAINFRM_Docks");
+    QByteArray state = QByteArray::fromBase64(
+        platform::IniFile(file).ReadString(docks, QStringLiteral("Window_State"), {}).toLatin1());
+    // Two ints, the dock marker and the area count come before the first
+    // area's index.
+    ASSERT_GT(state.size(), 17);
+    ASSERT_EQ(static_cast<unsigned char>(state[8]), 0xfdu);
+    state.replace(13, 4, QByteArray("\x7f\xff\xff\xff", 4));
+    WriteIni(file, docks, QStringLiteral("Window_State"), QString::fromLatin1(state.toBase64()));
+
+    TOrvCMainForm &again = Build(); // no crash at start
+    EXPECT_FALSE(again.TBSession->isHidden()) << "the default layout";
+    // The window reports through its own hook from its start on: read again.
+    std::vector<std::string> reports;
+    AOnGlobalError = [&reports](const std::string &report) { reports.push_back(report); };
+    again.LoadMainInterface();
+    AOnGlobalError = nullptr;
+    EXPECT_FALSE(again.TBSession->isHidden());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("nuq_iface6.dat [MAINFRM_Docks] was not restored"), std::string::npos)
+        << reports[0];
+    EXPECT_NE(reports[0].find("\nTOrvCMainForm::LoadMainInterface"), std::string::npos);
+
+    // Saved again, it comes back without a word.
+    again.TBSession->setVisible(false);
+    TOrvCMainForm &third = Restart();
+    reports.clear();
+    AOnGlobalError = [&reports](const std::string &report) { reports.push_back(report); };
+    third.LoadMainInterface();
+    AOnGlobalError = nullptr;
+    EXPECT_TRUE(third.TBSession->isHidden());
+    EXPECT_TRUE(reports.empty());
 }
 
 // The grids' columns are saved at exit and applied at start, and they keep
