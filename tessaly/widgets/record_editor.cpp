@@ -278,15 +278,10 @@ void TKT_MultiEditor::NotesExit()
             SetNotesText(*incoming);
         NotesText = NotesMemo->toPlainText();
     };
-    // Without records left there is nothing to save the text to.
-    if (!HasRecords()) {
-        showIncoming();
-        return;
-    }
-    if (!SameRecords(*NotesRecords, *Book)) {
-        // Other records were shown while the memo was being edited: what was
-        // typed goes to the records it was typed for.
-        if (text != NotesText)
+    if (!HasRecords() || !SameRecords(*NotesRecords, *Book)) {
+        // Other records, or none, were shown while the memo was being edited:
+        // what was typed goes to the records it was typed for, if any.
+        if (text != NotesText && NotesRecords->Count() > 0)
             SaveNotes(*NotesRecords, text);
         showIncoming();
         return;
