@@ -204,9 +204,10 @@ TEST_F(WorkDialogsTest, WorkDialogsKeepTheirSettingsInTheProgramFolder)
     ASSERT_TRUE(create);
     create->close();
     QApplication::processEvents();
-    EXPECT_TRUE(QFile::exists(Path("nuq_itemfrm6.dat")));
-    for (const char *file : {"nuq_itemfrm6.dat", "nuq_editors6.dat"})
+    for (const char *file : {"nuq_itemfrm6.dat", "nuq_editors6.dat"}) {
+        EXPECT_TRUE(QFile::exists(Path(file))) << file;
         EXPECT_FALSE(QFile::exists(beside + QLatin1String(file))) << file;
+    }
     delete items.data();
     delete create.data();
 }
