@@ -76,7 +76,6 @@ QByteArray ThousandItems()
 void BM_ItemsPackageRoundTrip(benchmark::State &state)
 {
     const QByteArray blob = ThousandItems();
-    const std::string separator = SystemDecimalSeparator();
     for (auto _ : state) {
         TNUQ_Items package;
         if (!package.LoadFromStream(&blob)) {
@@ -84,7 +83,7 @@ void BM_ItemsPackageRoundTrip(benchmark::State &state)
             return;
         }
         for (int i = 0; i < package.Count(); ++i)
-            NormalizeItem(package[i], separator);
+            NormalizeItem(package[i], "."); // as the items editor stores them
         QByteArray written;
         WriteItemsPackage(&package, &written);
         benchmark::DoNotOptimize(written.data());

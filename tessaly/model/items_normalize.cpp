@@ -2,8 +2,6 @@
 
 #include "tessaly/common/number_text.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -107,11 +105,6 @@ bool IsItemNumberField(const std::string &name)
         if (name == ItemColumns[c].Field)
             return true;
     return false;
-}
-
-std::string SystemDecimalSeparator()
-{
-    return QLocale::system().decimalPoint().toStdString();
 }
 
 bool NormalizeItem(TNUQ_Item *item, const std::string &separator)

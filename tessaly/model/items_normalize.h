@@ -1,7 +1,7 @@
 #pragma once
 // The shape every item of an edited package takes: the nine shown fields first
 // in column order, numbers clamped and written in one of three forms with the
-// system's decimal separator, the extension worked out in extended precision,
+// given decimal separator, the extension worked out in extended precision,
 // then `item_id` and any other fields in their previous order. Also the checks
 // made before a package is saved. Main thread only.
 
@@ -38,9 +38,6 @@ std::string FormatItemNumber(long double value, ItemNumberFormat format,
 // The columns that hold numbers: cost, price, discount, the two quantities
 // and the extension.
 bool IsItemNumberField(const std::string &name);
-
-// The system's decimal separator as UTF-8 bytes.
-std::string SystemDecimalSeparator();
 
 // Brings `item` into the shape above; false only without an item.
 bool NormalizeItem(TNUQ_Item *item, const std::string &separator);

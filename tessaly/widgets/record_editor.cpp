@@ -32,6 +32,12 @@ bool NeverEditable(const QString &name)
     return false;
 }
 
+// The notes field of a table: ord_notes for orders, dsc else.
+const char *NotesFieldOf(const TABook *book)
+{
+    return book && book->TableName == "disp_order" ? "ord_notes" : "dsc";
+}
+
 } // namespace
 
 TKT_MultiEditor::TKT_MultiEditor(QWidget *owner)
@@ -129,7 +135,7 @@ std::int32_t TKT_MultiEditor::GetFieldValue(const QString &name) const
 
 std::string TKT_MultiEditor::NotesFieldName() const
 {
-    return Book && Book->TableName == "disp_order" ? "ord_notes" : "dsc";
+    return NotesFieldOf(Book);
 }
 
 bool TKT_MultiEditor::CanChange(const char *field) const
@@ -278,15 +284,10 @@ void TKT_MultiEditor::NotesExit()
             SetNotesText(*incoming);
         NotesText = NotesMemo->toPlainText();
     };
-    // Without records left there is nothing to save the text to.
-    if (!HasRecords()) {
-        showIncoming();
-        return;
-    }
-    if (!SameRecords(*NotesRecords, *Book)) {
-        // Other records were shown while the memo was being edited: what was
-        // typed goes to the records it was typed for.
-        if (text != NotesText)
+    if (!HasRecords() || !SameRecords(*NotesRecords, *Book)) {
+        // Other records, or none, were shown while the memo was being edited:
+        // what was typed goes to the records it was typed for, if any.
+        if (text != NotesText && NotesRecords->Count() > 0)
             SaveNotes(*NotesRecords, text);
         showIncoming();
         return;
@@ -319,8 +320,7 @@ bool TKT_MultiEditor::SameRecords(const TABook &a, const TABook &b)
 void TKT_MultiEditor::SaveNotes(TABook &records, const QString &text)
 {
     try {
-        records.SetUpdate(records.TableName == "disp_order" ? "ord_notes" : "dsc",
-                          text.toStdString());
+        records.SetUpdate(NotesFieldOf(&records), text.toStdString());
         // Only a save that went out makes the text the saved one; after a
         // failed one the next exit tries again.
         NotesUnsaved = records.DoPost(101) == 0;

@@ -332,30 +332,49 @@ TEST_F(RecordEditorTest, NotesBeingTypedSurviveTheRecordShownAnew)
     }
 }
 
-TEST_F(RecordEditorTest, NotesTypedForOneRecordGoToItWhenAnotherIsShownMeanwhile)
+TEST_F(RecordEditorTest, NotesTypedForOneRecordGoToItWhenAnotherOrNoneIsShownMeanwhile)
 {
     Exec("insert into disp_order (JUBNETRECORDID, order_id, status, ord_notes) values "
          "(2, 2, 'Hold', 'second order')");
-    ShowOrder();
     Editor.show();
     QApplication::setActiveWindow(&Editor);
-    Editor.NotesMemo->setFocus();
-    QApplication::processEvents();
-    Editor.NotesMemo->setPlainText(QStringLiteral("for the first"));
-    // The selection moves to order 2 while the memo keeps the focus.
-    Book.Item(0)->SetValue(0, 2);
-    Query.Open("select * from disp_order where order_id=2");
-    Editor.LoadFromDataSet(&Query);
-    EXPECT_EQ(Editor.NotesMemo->toPlainText(), QStringLiteral("for the first"));
+    const struct
+    {
+        const char *how;
+        bool another; // order 2 is shown; else the selection is emptied
+        const char *shown;
+    } cases[] = {{"another order", true, "second order"}, {"no order", false, ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        Book.Clear();
+        AddRecords(1);
+        ShowOrder();
+        Posted.clear();
+        PostedIds.clear();
+        Editor.NotesMemo->setFocus();
+        QApplication::processEvents();
+        Editor.NotesMemo->setPlainText(QStringLiteral("for the first"));
+        // The selection moves while the memo keeps the focus.
+        if (c.another) {
+            Book.Item(0)->SetValue(0, 2);
+            Query.Open("select * from disp_order where order_id=2");
+            Editor.LoadFromDataSet(&Query);
+        } else {
+            Book.Clear();
+            Editor.LoadFromDataSet(nullptr);
+        }
+        EXPECT_EQ(Editor.NotesMemo->toPlainText(), QStringLiteral("for the first"));
 
-    Editor.PropertyGrid->setFocus();
-    QApplication::processEvents();
-    ASSERT_EQ(Posted.size(), 1u);
-    EXPECT_EQ(Posted[0], (Updates{{"ord_notes", "for the first"}}));
-    EXPECT_EQ(PostedIds[0], std::vector<std::intptr_t>{1}) << "the record it was typed for";
-    EXPECT_EQ(Editor.NotesMemo->toPlainText(), QStringLiteral("second order"));
-    EXPECT_TRUE(Boxes.isEmpty());
-    EXPECT_EQ(Book.Item(0)->Updates.Count(), 0);
+        Editor.PropertyGrid->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(Posted.size(), 1u);
+        EXPECT_EQ(Posted[0], (Updates{{"ord_notes", "for the first"}}));
+        EXPECT_EQ(PostedIds[0], std::vector<std::intptr_t>{1}) << "the record it was typed for";
+        EXPECT_EQ(Editor.NotesMemo->toPlainText(), QLatin1String(c.shown));
+        EXPECT_TRUE(Boxes.isEmpty());
+        for (int i = 0; i < Book.Count(); ++i)
+            EXPECT_EQ(Book.Item(i)->Updates.Count(), 0);
+    }
 }
 
 TEST_F(RecordEditorTest, SwitchingOffWhileNotesAreTypedPostsNothing)

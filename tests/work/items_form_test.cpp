@@ -4,6 +4,7 @@
 #include "support/artefacts.h"
 #include "support/items_blob.h"
 #include "support/local_cache_fixture.h"
+#include "support/locale_guard.h"
 #include "tessaly/model/items_normalize.h"
 #include "tessaly/widgets/editor_field.h"
 #include "tessaly/widgets/guarded_message_box.h"
@@ -169,12 +170,7 @@ TEST_F(ItemsFormTest, EditingAFieldNormalisesAndMarksModified)
 
 TEST_F(ItemsFormTest, NumbersShowInTheLocaleAndAreStoredWithAPoint)
 {
-    const struct LocaleGuard
-    {
-        QLocale saved;
-        ~LocaleGuard() { QLocale::setDefault(saved); }
-    } guard;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const test_support::DefaultLocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
     Open(Blob({{{"item_no", "NQI-3"}, {"item_price", "10"}, {"items_qord", "2"}}}));
     TNUQEditorField *price = Form->Editor->Fields.FindByName("item_price");
     EXPECT_EQ(price->Value, "10,00");

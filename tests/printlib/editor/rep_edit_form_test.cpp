@@ -10,6 +10,7 @@
 #include "printlib/print_master.h"
 #include "printlib/print_report_params.h"
 #include "support/artefacts.h"
+#include "support/locale_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -198,7 +199,7 @@ TEST_F(RepEditFormTest, CloseWithoutSavingReloadsTheFile)
 
 TEST_F(RepEditFormTest, ObjectDialogRefusesTypeChangesAndReadsCentimetres)
 {
-    QLocale::setDefault(QLocale(QLocale::German));
+    const test_support::DefaultLocaleGuard german{QLocale(QLocale::German)};
     TPrMReportObject copy = *obj(7);
     TEditRepObj dialog(Editor);
     dialog.SetObject(&copy, &report(), true);
@@ -219,7 +220,6 @@ TEST_F(RepEditFormTest, ObjectDialogRefusesTypeChangesAndReadsCentimetres)
     dialog.EdLeftExit(dialog.EdLeft);
     EXPECT_EQ(copy.Bounds.Left, 75);
     EXPECT_EQ(copy.Bounds.Right - copy.Bounds.Left, 56) << "moving keeps the width";
-    QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(RepEditFormTest, APictureKeepsItsAspectWhileResized)

@@ -1,5 +1,6 @@
 // Texts of report values: view formats, numbers, aggregates and the clock.
 #include "printlib/report/report_values.h"
+#include "support/locale_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,19 @@
 
 using namespace vokprint;
 
-TEST(ReportValues, ViewFormats)
+namespace {
+
+// Each test starts in the C locale and gives back the default it found.
+class ReportValues : public ::testing::Test
 {
-    QLocale::setDefault(QLocale::c());
+protected:
+    const test_support::DefaultLocaleGuard Locale{QLocale::c()};
+};
+
+} // namespace
+
+TEST_F(ReportValues, ViewFormats)
+{
     struct Case
     {
         const char *Format;
@@ -47,9 +58,8 @@ TEST(ReportValues, ViewFormats)
             << c.Format << " " << c.Text;
 }
 
-TEST(ReportValues, AggregatesStartFromTheFirstValue)
+TEST_F(ReportValues, AggregatesStartFromTheFirstValue)
 {
-    QLocale::setDefault(QLocale::c());
     const auto run = [](ReportAggregate::Kind kind, std::vector<double> values) {
         ReportAggregate a(kind);
         for (double v : values)
@@ -64,7 +74,7 @@ TEST(ReportValues, AggregatesStartFromTheFirstValue)
 
 // A sum of 1000 and more is printed without group separators in every
 // locale, so that the time and distance formats read it back.
-TEST(ReportValues, LargeNumbersReadBackUnderTheirViewFormat)
+TEST_F(ReportValues, LargeNumbersReadBackUnderTheirViewFormat)
 {
     struct Case
     {
@@ -91,10 +101,9 @@ TEST(ReportValues, LargeNumbersReadBackUnderTheirViewFormat)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(ApplyViewFormat(QStringLiteral("METER_TO_KILOMETER"), QStringLiteral("2500000")),
               QStringLiteral("2500"));
-    QLocale::setDefault(QLocale::c());
 }
 
-TEST(ReportValues, OnlyTheKnownFormatsLeaveNegativeValuesOutOfAggregates)
+TEST_F(ReportValues, OnlyTheKnownFormatsLeaveNegativeValuesOutOfAggregates)
 {
     EXPECT_FALSE(ViewFormatCounts(QStringLiteral("KNOWN_INT_TO_STRTIME"), -1));
     EXPECT_FALSE(ViewFormatCounts(QStringLiteral("KNOWN_METER_TO_KILOMETER"), -1));
@@ -104,7 +113,7 @@ TEST(ReportValues, OnlyTheKnownFormatsLeaveNegativeValuesOutOfAggregates)
 }
 
 // The report's clock prints the locale's long time without a time zone.
-TEST(ReportValues, TimeHasNoZone)
+TEST_F(ReportValues, TimeHasNoZone)
 {
     struct Case
     {
@@ -122,5 +131,4 @@ TEST(ReportValues, TimeHasNoZone)
         EXPECT_EQ(ReportTimeText(QTime(0, 43, 31)), QString::fromUtf8(c.Text))
             << c.Locale.name().toStdString();
     }
-    QLocale::setDefault(QLocale::c());
 }

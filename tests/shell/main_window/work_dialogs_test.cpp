@@ -5,6 +5,7 @@
 #include "online_fixture.h"
 
 #include "support/items_blob.h"
+#include "support/locale_guard.h"
 
 #include "platform/widgets/message_box.h"
 #include "tessaly/cache/local_queries.h"
@@ -151,12 +152,7 @@ TEST_F(WorkDialogsTest, ItemsOkSavesTheBytesAndCompletesAShippedOrder)
 
 TEST_F(WorkDialogsTest, ACommaLocalePriceReachesTheServerWithAPoint)
 {
-    const struct LocaleGuard
-    {
-        QLocale saved;
-        ~LocaleGuard() { QLocale::setDefault(saved); }
-    } guard;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const test_support::DefaultLocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
     StartPeer();
     OnlineWithOrders();
     ServerBlob(5, Package({{{"item_no", "NQI-3"}, {"item_price", "10"}, {"items_qord", "2"}}}));
@@ -208,9 +204,10 @@ TEST_F(WorkDialogsTest, WorkDialogsKeepTheirSettingsInTheProgramFolder)
     ASSERT_TRUE(create);
     create->close();
     QApplication::processEvents();
-    EXPECT_TRUE(QFile::exists(Path("nuq_itemfrm6.dat")));
-    for (const char *file : {"nuq_itemfrm6.dat", "nuq_editors6.dat"})
+    for (const char *file : {"nuq_itemfrm6.dat", "nuq_editors6.dat"}) {
+        EXPECT_TRUE(QFile::exists(Path(file))) << file;
         EXPECT_FALSE(QFile::exists(beside + QLatin1String(file))) << file;
+    }
     delete items.data();
     delete create.data();
 }
