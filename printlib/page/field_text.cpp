@@ -1,6 +1,7 @@
 #include "printlib/page/field_text.h"
 
 #include "printlib/print_grid.h"
+#include "printlib/report/report_values.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -25,15 +26,15 @@ std::optional<QString> FieldText(const TPrMField *field)
         case ftAutoInc:
             return QString::number(value.toLongLong());
         case ftFloat:
-            return locale.toString(value.toDouble(), 'g', 15);
+            return ReportNumberText(value.toDouble());
         case ftDate:
             return locale.toString(value.toDate(), QLocale::ShortFormat);
         case ftTime:
-            return locale.toString(value.toTime(), QLocale::LongFormat);
+            return ReportTimeText(value.toTime());
         case ftDateTime: {
             const QDateTime when = value.toDateTime();
             return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                   locale.toString(when.time(), QLocale::LongFormat);
+                   ReportTimeText(when.time());
         }
         default:
             return std::nullopt;
