@@ -261,8 +261,30 @@ void TNUQCustomScheduleMap::InvalidateOrderCells(const TABookItem *item)
         return;
     if (row < TopRow() && row >= FixedRows())
         return;
-    for (int col = first; col <= std::min(last, ColCount() - 1); ++col)
-        InvalidateCell(col, row);
+    const QRect cells(QPoint(first, row), QPoint(std::min(last, ColCount() - 1), row));
+    if (BatchDepth > 0) {
+        if (row <= BatchLastRow)
+            BatchCells |= cells;
+        return;
+    }
+    InvalidateCells(cells);
+}
+
+TNUQCustomScheduleMap::CellBatch::CellBatch(TNUQCustomScheduleMap &map) : Map(map)
+{
+    if (Map.BatchDepth++ == 0) {
+        // The last row wholly in view and the one cut by the bottom edge.
+        Map.BatchLastRow = Map.TopRow() + Map.VisibleRowCount();
+        Map.BatchCells = QRect();
+    }
+}
+
+TNUQCustomScheduleMap::CellBatch::~CellBatch()
+{
+    if (--Map.BatchDepth == 0 && !Map.BatchCells.isEmpty()) {
+        Map.InvalidateCells(Map.BatchCells);
+        Map.BatchCells = QRect();
+    }
 }
 
 void TNUQCustomScheduleMap::RowItemAdded(TABook &book, TABookItem *item)
