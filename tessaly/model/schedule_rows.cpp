@@ -97,6 +97,18 @@ std::string TextAt(const platform::LocalStatement &row, int column)
     }
 }
 
+// TextAt into a text the caller keeps, whose room is reused.
+void TextInto(const platform::LocalStatement &row, int column, std::string &text)
+{
+    if (sqlite3_column_type(row.Handle(), column) == SQLITE_TEXT) {
+        const auto *bytes =
+            reinterpret_cast<const char *>(sqlite3_column_text(row.Handle(), column));
+        text.assign(bytes, static_cast<std::size_t>(sqlite3_column_bytes(row.Handle(), column)));
+    } else {
+        text = TextAt(row, column);
+    }
+}
+
 // Runs a read-only statement on the cache and hands every row to `row`; false
 // when it cannot run. Refills read thousands of rows: they are read by
 // position, straight from the statement.
@@ -488,7 +500,10 @@ bool NUQ_ReadScheduleOrders(const ScheduleFilters &f, double endDate,
         sql += " and xtype=?";
         values << TextValue(f.Type);
     }
-    sql += " and (status=? or status=?) and appointment>=? and appointment<? order by appointment";
+    // In table order: sorting every order of the period in the statement
+    // costs more than reading them, and only the orders of one row need an
+    // order among themselves (the placer gives it).
+    sql += " and (status=? or status=?) and appointment>=? and appointment<?";
     values << TextValue(OrderStatusScheduled) << TextValue(OrderStatusCompleted)
            << QString::fromStdString(ADoubleToDateText(f.MainDate) + " 00:00")
            << QString::fromStdString(ADoubleToDateText(endDate) + " 00:00");
@@ -511,29 +526,32 @@ bool NUQ_ReadScheduleOrders(const ScheduleFilters &f, double endDate,
     // One item serves every row that `each` leaves it with: a refill that
     // keeps its items allocates nothing per order.
     std::unique_ptr<TABookItem> item;
-    return ForEachRow(sql, values, [&item, &each](const platform::LocalStatement &row) {
-        if (item) {
-            item->ClearValues();
-        } else {
-            // Room for the slots the placing writes, so that none grows.
-            item = std::make_unique<TABookItem>();
-            item->Values.reserve(Mark + 1);
-            item->Numbers.reserve(Longitude + 1);
-            item->Texts.reserve(Type + 1);
-        }
-        item->SetValue(0, static_cast<std::intptr_t>(IntAt(row, RecordId)));
-        item->SetValue(OrderId, static_cast<std::intptr_t>(IntAt(row, OrderIdColumn)));
-        item->SetValue(Area, static_cast<std::intptr_t>(IntAt(row, AreaId)));
-        item->SetValue(Staff, static_cast<std::intptr_t>(IntAt(row, StaffId)));
-        item->SetValue(Duration, NUQ_OrderDuration(IntAt(row, Work)));
-        item->SetNumber(Date, AStringToDateTime(TextAt(row, Appointment)));
-        item->SetNumber(Latitude, FloatAt(row, Lat));
-        item->SetNumber(Longitude, FloatAt(row, Lon));
-        item->SetText(0, TextAt(row, StrNo));
-        item->SetText(Status, TextAt(row, StatusColumn));
-        item->SetText(Type, TextAt(row, XType));
-        each(item);
-    });
+    std::string appointment;
+    return ForEachRow(
+        sql, values, [&item, &appointment, &each](const platform::LocalStatement &row) {
+            if (item) {
+                item->ClearValues();
+            } else {
+                // Room for the slots the placing writes, so that none grows.
+                item = std::make_unique<TABookItem>();
+                item->Values.reserve(Mark + 1);
+                item->Numbers.reserve(Longitude + 1);
+                item->Texts.reserve(Type + 1);
+            }
+            item->SetValue(0, static_cast<std::intptr_t>(IntAt(row, RecordId)));
+            item->SetValue(OrderId, static_cast<std::intptr_t>(IntAt(row, OrderIdColumn)));
+            item->SetValue(Area, static_cast<std::intptr_t>(IntAt(row, AreaId)));
+            item->SetValue(Staff, static_cast<std::intptr_t>(IntAt(row, StaffId)));
+            item->SetValue(Duration, NUQ_OrderDuration(IntAt(row, Work)));
+            TextInto(row, Appointment, appointment);
+            item->SetNumber(Date, AStringToDateTime(appointment));
+            item->SetNumber(Latitude, FloatAt(row, Lat));
+            item->SetNumber(Longitude, FloatAt(row, Lon));
+            item->SetText(0, TextAt(row, StrNo));
+            item->SetText(Status, TextAt(row, StatusColumn));
+            item->SetText(Type, TextAt(row, XType));
+            each(item);
+        });
 }
 
 bool NUQ_LoadScheduleOrders(const ScheduleFilters &f, double endDate,
@@ -544,6 +562,9 @@ bool NUQ_LoadScheduleOrders(const ScheduleFilters &f, double endDate,
             read.push_back(std::move(order));
         }))
         return false;
+    std::stable_sort(read.begin(), read.end(), [](const auto &a, const auto &b) {
+        return a->GetNumber(ScheduleSlots::Date) < b->GetNumber(ScheduleSlots::Date);
+    });
     orders = std::move(read);
     return true;
 }
@@ -554,6 +575,15 @@ int NUQ_DurationToCols(std::int64_t minutes, int timeStep)
         return 1;
     return static_cast<int>(std::clamp<std::int64_t>(minutes / timeStep, 1, 1 << 20));
 }
+
+namespace {
+
+// Marks of the row items while a placer runs.
+constexpr std::intptr_t Kept = 0;     // placed again, or added by this placing
+constexpr std::intptr_t Unplaced = 1; // not (yet) placed again: removed at the end
+constexpr std::intptr_t Replaced = 2; // its order moved or changed: removed at the end
+
+} // namespace
 
 NUQ_ScheduleOrderPlacer::NUQ_ScheduleOrderPlacer(const std::vector<TABook *> &rows,
                                                  const SchedulePlacement &where,
@@ -567,7 +597,7 @@ NUQ_ScheduleOrderPlacer::NUQ_ScheduleOrderPlacer(const std::vector<TABook *> &ro
         if (!book)
             continue;
         for (int i = 0; i < book->Count(); ++i)
-            book->Item(i)->SetValue(Mark, 1);
+            book->Item(i)->SetValue(Mark, Unplaced);
         const TABookItem *head = book->Count() > 0 ? book->Item(0) : nullptr;
         if (head && head->GetValue(Staff) != 0) {
             ByPair.try_emplace({head->GetValue(Staff), head->GetValue(Area)}, r);
@@ -604,28 +634,46 @@ void NUQ_ScheduleOrderPlacer::Place(std::unique_ptr<TABookItem> &order)
     const int col = Axis.TimeToCol(at);
     if (col <= 0)
         return;
+    const std::intptr_t first = col;
+    const std::intptr_t last =
+        col + NUQ_DurationToCols(order->GetValue(Duration), Axis.TimeStep()) - 1;
     order->SetValue(Row, row);
-    order->SetValue(FirstCol, col);
-    order->SetValue(LastCol,
-                    col + NUQ_DurationToCols(order->GetValue(Duration), Axis.TimeStep()) - 1);
-    TABook &book = *Rows[static_cast<std::size_t>(row)];
+    order->SetValue(FirstCol, first);
+    order->SetValue(LastCol, last);
+    const auto same = [&](const TABookItem &item) {
+        return item.GetValue(FirstCol) == first && item.GetValue(LastCol) == last &&
+               item.GetText(Status) == order->GetText(Status);
+    };
     const std::intptr_t id = order->GetValue(OrderId);
-    int k = -1;
-    for (int i = 1; i < book.Count() && k < 0; ++i)
-        if (book.Item(i)->GetValue(OrderId) == id)
-            k = i;
     TABookItem *placed = nullptr;
-    if (k > 0 && book.Item(k)->GetValue(FirstCol) == order->GetValue(FirstCol) &&
-        book.Item(k)->GetValue(LastCol) == order->GetValue(LastCol) &&
-        book.Item(k)->GetText(Status) == order->GetText(Status)) {
-        placed = book.Item(k);
+    TABook &book = *Rows[static_cast<std::size_t>(row)];
+    TABookItem *held = nullptr;
+    for (int i = 1; i < book.Count() && !held; ++i)
+        if (book.Item(i)->GetValue(OrderId) == id && book.Item(i)->GetValue(Mark) != Replaced)
+            held = book.Item(i);
+    const auto pending = PendingOf.find({row, id});
+    if (held && same(*held)) {
+        placed = held;
         placed->Assign(*order);
-        placed->SetValue(Mark, 0);
-    } else {
-        if (k > 0)
-            book.Delete(k);
-        placed = order.release();
-        book.Add(placed);
+        placed->SetValue(Mark, Kept);
+    } else if (held) {
+        held->SetValue(Mark, Replaced);
+    }
+    if (!placed && pending != PendingOf.end()) {
+        // The order came twice: the later one stands, in the place of the
+        // earlier when it lies where that did.
+        Added &earlier = Pending[pending->second];
+        if (same(*earlier.Item)) {
+            placed = earlier.Item.get();
+            placed->Assign(*order);
+        } else {
+            earlier.Item.reset();
+        }
+    }
+    if (!placed) {
+        placed = order.get();
+        Pending.push_back({row, std::move(order)});
+        PendingOf.insert_or_assign({row, id}, Pending.size() - 1);
     }
     const auto copy = Selected.find(id);
     if (copy != Selected.end())
@@ -635,13 +683,27 @@ void NUQ_ScheduleOrderPlacer::Place(std::unique_ptr<TABookItem> &order)
 void NUQ_ScheduleOrderPlacer::Finish()
 {
     using namespace ScheduleSlots;
+    // The new items join their rows in appointment order (ties in reading
+    // order), after the items that stay.
+    std::stable_sort(Pending.begin(), Pending.end(), [](const Added &a, const Added &b) {
+        if (a.Row != b.Row)
+            return a.Row < b.Row;
+        const double at = a.Item ? a.Item->GetNumber(Date) : 0;
+        const double bt = b.Item ? b.Item->GetNumber(Date) : 0;
+        return at < bt;
+    });
+    for (Added &added : Pending)
+        if (added.Item)
+            Rows[static_cast<std::size_t>(added.Row)]->Add(added.Item.release());
+    Pending.clear();
+    PendingOf.clear();
     const int rowCount = static_cast<int>(Rows.size());
     for (int r = 1; r < rowCount; ++r) {
         TABook *book = Rows[static_cast<std::size_t>(r)];
         if (!book)
             continue;
         for (int i = book->Count() - 1; i >= 1; --i)
-            if (book->Item(i)->GetValue(Mark) == 1)
+            if (book->Item(i)->GetValue(Mark) != Kept)
                 book->Delete(i);
     }
 }
@@ -649,11 +711,13 @@ void NUQ_ScheduleOrderPlacer::Finish()
 void NUQ_ScheduleOrderPlacer::Abandon()
 {
     using namespace ScheduleSlots;
+    Pending.clear();
+    PendingOf.clear();
     // As a finished placing leaves them: heads marked, orders not.
     for (std::size_t r = 1; r < Rows.size(); ++r) {
         TABook *book = Rows[r];
         for (int i = 0; book && i < book->Count(); ++i)
-            book->Item(i)->SetValue(Mark, i == 0 ? 1 : 0);
+            book->Item(i)->SetValue(Mark, i == 0 ? Unplaced : Kept);
     }
 }
 

@@ -73,12 +73,13 @@ ScheduleRowsPlan NUQ_PlanScheduleRows(const ScheduleFilters &filters);
 void NUQ_WriteRowHead(TABookItem &item, const ScheduleRowHead &head);
 
 // The scheduled and completed orders of the filters from `mainDate` up to
-// (not including) `endDate`, in appointment order, as order items
+// (not including) `endDate`, in appointment order (ties in table order), as
+// order items
 // (NUQ_FillOrderBookItem). False, with nothing read, when the query fails.
 bool NUQ_LoadScheduleOrders(const ScheduleFilters &filters, double endDate,
                             std::vector<std::unique_ptr<TABookItem>> &orders);
 
-// The same orders handed to `each` one at a time, as they are read: `each`
+// The same orders handed to `each` one at a time, in table order: `each`
 // may take the item (leave the pointer empty); an item it leaves is reused
 // for the next order. False when the query fails, possibly after some
 // orders were handed on.
@@ -105,7 +106,8 @@ void NUQ_PlaceScheduleOrders(const std::vector<TABook *> &rows, const SchedulePl
                              std::vector<std::unique_ptr<TABookItem>> orders, TABook &selection);
 
 // NUQ_PlaceScheduleOrders one order at a time: construct, Place every order
-// in appointment order, then Finish; Abandon instead when the orders could
+// (in any order: the items added to a row join it in appointment order,
+// ties in the order placed), then Finish; Abandon instead when the orders could
 // not all be read (what was placed stays, nothing more is removed). The
 // rows, the axis and the selection must outlive the placer.
 class NUQ_ScheduleOrderPlacer
@@ -134,12 +136,22 @@ private:
     // The row of a placed order; -1 for none.
     int RowOf(const TABookItem &order, double at) const;
 
+    // An order that gets a new item, added to its row by Finish.
+    struct Added
+    {
+        int Row = 0;
+        std::unique_ptr<TABookItem> Item; // empty when a later reading replaced it
+    };
+
     const std::vector<TABook *> &Rows;
     SchedulePlacement Where;
     const ScheduleTimeAxis &Axis;
     std::unordered_map<std::pair<std::intptr_t, std::intptr_t>, int, PairHash> ByPair;
     std::unordered_map<std::intptr_t, int> ByStaff;
     std::unordered_map<std::intptr_t, TABookItem *> Selected;
+    std::vector<Added> Pending;
+    // (row, order id) -> index in Pending
+    std::unordered_map<std::pair<std::intptr_t, std::intptr_t>, std::size_t, PairHash> PendingOf;
 };
 
 // The columns an order of `minutes` covers: max(1, minutes / step).
