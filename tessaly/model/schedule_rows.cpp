@@ -652,6 +652,13 @@ void NUQ_ScheduleOrderPlacer::Place(std::unique_ptr<TABookItem> &order)
         if (book.Item(i)->GetValue(OrderId) == id && book.Item(i)->GetValue(Mark) != Replaced)
             held = book.Item(i);
     const auto pending = PendingOf.find({row, id});
+    // An order read twice: the later appointment stands, as when the orders
+    // came in appointment order.
+    if (held && held->GetValue(Mark) == Kept && at < held->GetNumber(Date))
+        return;
+    if (pending != PendingOf.end() && Pending[pending->second].Item &&
+        at < Pending[pending->second].Item->GetNumber(Date))
+        return;
     if (held && same(*held)) {
         placed = held;
         placed->Assign(*order);
