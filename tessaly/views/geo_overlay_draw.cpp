@@ -9,11 +9,13 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
+#include <QStaticText>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -66,8 +68,8 @@ void DrawRoutes(QPainter &painter, const TGeoOverlayInput &input, const GeoProje
     QList<QPoint> vertices;
     std::optional<QPoint> last; // the pen's position; none after a break
     for (int row = 1; row + 1 < book.Count(); ++row) {
-        const NUQ_RoundItem *trip = input.Trips->GetItem(input.Trips->IndexOfRoundId(
-            static_cast<std::int32_t>(book.Item(row)->GetValue(GeoTripIdSlot))));
+        const NUQ_RoundItem *trip = input.Trips->FindRoundId(
+            static_cast<std::int32_t>(book.Item(row)->GetValue(GeoTripIdSlot)));
         if (!trip)
             continue;
         for (const NUQ_MapPointsBuffer::Point &point : trip->GetPoints().Points) {
@@ -300,6 +302,7 @@ void DrawStops(QPainter &painter, const TGeoOverlayInput &input, const GeoProjec
     painter.setPen(QPen(Qt::black, 1));
     const QFontMetrics metrics(painter.font());
     std::optional<QRect> previous;
+    std::unordered_map<QString, QStaticText> texts;
     for (int row = 1; row < n; ++row) {
         TABookItem &item = *book.Item(row);
         const std::intptr_t orderId = item.GetValue(GeoOrderIdSlot);
@@ -327,10 +330,13 @@ void DrawStops(QPainter &painter, const TGeoOverlayInput &input, const GeoProjec
         painter.drawEllipse(circle.Box);
         previous = circle.Box;
         painter.setBrush(Qt::NoBrush);
+        // The numbers are laid out once a drawing, not once a stop.
+        const auto laid = texts.try_emplace(circle.Text, circle.Text).first;
+        QStaticText &label = laid->second;
         const QSize text(metrics.horizontalAdvance(circle.Text), metrics.height());
         const QPoint at(circle.Box.left() + circle.Box.width() / 2 - text.width() / 2,
                         circle.Box.top() + circle.Box.height() / 2 - text.height() / 2);
-        painter.drawText(QPoint(at.x(), at.y() + metrics.ascent()), circle.Text);
+        painter.drawStaticText(at, label);
     }
     painter.restore();
 }
