@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -645,65 +646,53 @@ void NUQ_ScheduleOrderPlacer::Place(std::unique_ptr<TABookItem> &order)
                item.GetText(Status) == order->GetText(Status);
     };
     const std::intptr_t id = order->GetValue(OrderId);
-    TABookItem *placed = nullptr;
     TABook &book = *Rows[static_cast<std::size_t>(row)];
     TABookItem *held = nullptr;
     for (int i = 1; i < book.Count() && !held; ++i)
         if (book.Item(i)->GetValue(OrderId) == id && book.Item(i)->GetValue(Mark) != Replaced)
             held = book.Item(i);
-    const auto pending = PendingOf.find({row, id});
     // An order read twice: the later appointment stands, as when the orders
-    // came in appointment order.
+    // came in appointment order (Finish settles those not placed yet).
     if (held && held->GetValue(Mark) == Kept && at < held->GetNumber(Date))
         return;
-    if (pending != PendingOf.end() && Pending[pending->second].Item &&
-        at < Pending[pending->second].Item->GetNumber(Date))
-        return;
     if (held && same(*held)) {
-        placed = held;
-        placed->Assign(*order);
-        placed->SetValue(Mark, Kept);
-    } else if (held) {
+        held->Assign(*order);
+        held->SetValue(Mark, Kept);
+        const auto copy = Selected.find(id);
+        if (copy != Selected.end())
+            copy->second->Assign(*held);
+        return;
+    }
+    if (held)
         held->SetValue(Mark, Replaced);
-    }
-    if (!placed && pending != PendingOf.end()) {
-        // The order came twice: the later one stands, in the place of the
-        // earlier when it lies where that did.
-        Added &earlier = Pending[pending->second];
-        if (same(*earlier.Item)) {
-            placed = earlier.Item.get();
-            placed->Assign(*order);
-        } else {
-            earlier.Item.reset();
-        }
-    }
-    if (!placed) {
-        placed = order.get();
-        Pending.push_back({row, std::move(order)});
-        PendingOf.insert_or_assign({row, id}, Pending.size() - 1);
-    }
-    const auto copy = Selected.find(id);
-    if (copy != Selected.end())
-        copy->second->Assign(*placed);
+    Pending.push_back({row, at, id, Pending.size(), std::move(order)});
 }
 
 void NUQ_ScheduleOrderPlacer::Finish()
 {
     using namespace ScheduleSlots;
+    // Of an order read more than once into a row, the later appointment
+    // stands (of equal ones the later read).
+    std::stable_sort(Pending.begin(), Pending.end(), [](const Added &a, const Added &b) {
+        return std::tie(a.Row, a.Id, a.At) < std::tie(b.Row, b.Id, b.At);
+    });
+    for (std::size_t i = 0; i + 1 < Pending.size(); ++i)
+        if (Pending[i].Row == Pending[i + 1].Row && Pending[i].Id == Pending[i + 1].Id)
+            Pending[i].Item.reset();
     // The new items join their rows in appointment order (ties in reading
     // order), after the items that stay.
     std::stable_sort(Pending.begin(), Pending.end(), [](const Added &a, const Added &b) {
-        if (a.Row != b.Row)
-            return a.Row < b.Row;
-        const double at = a.Item ? a.Item->GetNumber(Date) : 0;
-        const double bt = b.Item ? b.Item->GetNumber(Date) : 0;
-        return at < bt;
+        return std::tie(a.Row, a.At, a.Sequence) < std::tie(b.Row, b.At, b.Sequence);
     });
-    for (Added &added : Pending)
-        if (added.Item)
-            Rows[static_cast<std::size_t>(added.Row)]->Add(added.Item.release());
+    for (Added &added : Pending) {
+        if (!added.Item)
+            continue;
+        const auto copy = Selected.find(added.Id);
+        if (copy != Selected.end())
+            copy->second->Assign(*added.Item);
+        Rows[static_cast<std::size_t>(added.Row)]->Add(added.Item.release());
+    }
     Pending.clear();
-    PendingOf.clear();
     const int rowCount = static_cast<int>(Rows.size());
     for (int r = 1; r < rowCount; ++r) {
         TABook *book = Rows[static_cast<std::size_t>(r)];
@@ -719,7 +708,6 @@ void NUQ_ScheduleOrderPlacer::Abandon()
 {
     using namespace ScheduleSlots;
     Pending.clear();
-    PendingOf.clear();
     // As a finished placing leaves them: heads marked, orders not.
     for (std::size_t r = 1; r < Rows.size(); ++r) {
         TABook *book = Rows[r];

@@ -140,6 +140,9 @@ private:
     struct Added
     {
         int Row = 0;
+        double At = 0; // its appointment
+        std::intptr_t Id = 0;
+        std::size_t Sequence = 0;         // reading order
         std::unique_ptr<TABookItem> Item; // empty when a later reading replaced it
     };
 
@@ -150,8 +153,6 @@ private:
     std::unordered_map<std::intptr_t, int> ByStaff;
     std::unordered_map<std::intptr_t, TABookItem *> Selected;
     std::vector<Added> Pending;
-    // (row, order id) -> index in Pending
-    std::unordered_map<std::pair<std::intptr_t, std::intptr_t>, std::size_t, PairHash> PendingOf;
 };
 
 // The columns an order of `minutes` covers: max(1, minutes / step).
