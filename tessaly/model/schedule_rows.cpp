@@ -593,12 +593,14 @@ NUQ_ScheduleOrderPlacer::NUQ_ScheduleOrderPlacer(const std::vector<TABook *> &ro
 {
     using namespace ScheduleSlots;
     const int rowCount = static_cast<int>(Rows.size());
+    Stale.assign(Rows.size(), 0);
     for (int r = 1; r < rowCount; ++r) {
         TABook *book = Rows[static_cast<std::size_t>(r)];
         if (!book)
             continue;
         for (int i = 0; i < book->Count(); ++i)
             book->Item(i)->SetValue(Mark, Unplaced);
+        Stale[static_cast<std::size_t>(r)] = std::max(book->Count() - 1, 0);
         const TABookItem *head = book->Count() > 0 ? book->Item(0) : nullptr;
         if (head && head->GetValue(Staff) != 0) {
             ByPair.try_emplace({head->GetValue(Staff), head->GetValue(Area)}, r);
@@ -656,6 +658,8 @@ void NUQ_ScheduleOrderPlacer::Place(std::unique_ptr<TABookItem> &order)
     if (held && held->GetValue(Mark) == Kept && at < held->GetNumber(Date))
         return;
     if (held && same(*held)) {
+        if (held->GetValue(Mark) != Kept)
+            --Stale[static_cast<std::size_t>(row)];
         held->Assign(*order);
         held->SetValue(Mark, Kept);
         const auto copy = Selected.find(id);
@@ -663,8 +667,11 @@ void NUQ_ScheduleOrderPlacer::Place(std::unique_ptr<TABookItem> &order)
             copy->second->Assign(*held);
         return;
     }
-    if (held)
+    if (held) {
+        if (held->GetValue(Mark) == Kept)
+            ++Stale[static_cast<std::size_t>(row)];
         held->SetValue(Mark, Replaced);
+    }
     Pending.push_back({row, at, id, Pending.size(), std::move(order)});
 }
 
@@ -696,7 +703,8 @@ void NUQ_ScheduleOrderPlacer::Finish()
     const int rowCount = static_cast<int>(Rows.size());
     for (int r = 1; r < rowCount; ++r) {
         TABook *book = Rows[static_cast<std::size_t>(r)];
-        if (!book)
+        // Only rows that hold items not placed again are looked through.
+        if (!book || Stale[static_cast<std::size_t>(r)] == 0)
             continue;
         for (int i = book->Count() - 1; i >= 1; --i)
             if (book->Item(i)->GetValue(Mark) != Kept)

@@ -153,6 +153,8 @@ private:
     std::unordered_map<std::intptr_t, int> ByStaff;
     std::unordered_map<std::intptr_t, TABookItem *> Selected;
     std::vector<Added> Pending;
+    // Per row: the items from before not placed again (yet).
+    std::vector<int> Stale;
 };
 
 // The columns an order of `minutes` covers: max(1, minutes / step).
