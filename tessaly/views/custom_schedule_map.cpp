@@ -255,6 +255,8 @@ void TNUQCustomScheduleMap::InvalidateOrderCells(const TABookItem *item)
     if (!item)
         return;
     const int row = static_cast<int>(item->GetValue(ScheduleSlots::Row));
+    if (BatchDepth > 0 && row > BatchLastRow)
+        return;
     const int first = static_cast<int>(item->GetValue(FirstCol));
     const int last = static_cast<int>(item->GetValue(LastCol));
     if (row <= 0 || row >= RowCount() || first <= 0 || first >= ColCount())
@@ -262,12 +264,10 @@ void TNUQCustomScheduleMap::InvalidateOrderCells(const TABookItem *item)
     if (row < TopRow() && row >= FixedRows())
         return;
     const QRect cells(QPoint(first, row), QPoint(std::min(last, ColCount() - 1), row));
-    if (BatchDepth > 0) {
-        if (row <= BatchLastRow)
-            BatchCells |= cells;
-        return;
-    }
-    InvalidateCells(cells);
+    if (BatchDepth > 0)
+        BatchCells |= cells;
+    else
+        InvalidateCells(cells);
 }
 
 TNUQCustomScheduleMap::CellBatch::CellBatch(TNUQCustomScheduleMap &map) : Map(map)
