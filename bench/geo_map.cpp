@@ -1,9 +1,21 @@
-// The geographic map page's drawing: a 1256 x 1004 server view with 10,000
-// order markers (every twentieth selected) and a trip of 500 legs, each with
-// its route points, drawn as the paint box's paint event draws it (the
-// picture below, then the overlay), and the blink-only drawing. The goal is
-// a paint under 16 ms. Also reported: how far pixel -> degrees -> pixel
-// drifts on the base map and on a server view (by design, not a fault).
+// The geographic map page's drawing: a 1256 x 1004 server view with order
+// markers (every twentieth selected) and a trip of 500 legs, each with its
+// route points, drawn as the paint box's paint event draws it (the picture
+// below, then the overlay), and the blink-only drawing.
+//
+//   BM_GeoMapPagePaint/M    the whole page with M markers (10,000 and
+//                           100,000)          goal: 16 ms at 10,000 in every run
+//   BM_GeoMapPixelFloor/M   its floor: the picture, the route layer (a white
+//                           page ANDed over it) and as many marker pixels as M
+//                           markers hold, blended in whole-page images with no
+//                           work per marker; goal at 100,000: the page within
+//                           1.5 times this
+//   BM_GeoMapPartsPaint     the markers alone (0) and the trip alone (1)
+//
+// The page paints run three times and report min, median and max; the
+// machine's load when the run started is in the context. Also reported: how
+// far pixel -> degrees -> pixel drifts on the base map and on a server view
+// (by design, not a fault).
 
 #include "support/bench_main.h"
 
@@ -17,9 +29,14 @@
 #include <QPainter>
 #include <QRandomGenerator>
 
+#include <QFile>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -28,7 +45,8 @@ constexpr int Height = 1004;
 
 struct MapPage
 {
-    MapPage() : maps(QString(), QString(), 36.195, -97.3, 33000, 5, 7000, 1269, 903)
+    explicit MapPage(int markers)
+        : maps(QString(), QString(), 36.195, -97.3, 33000, 5, 7000, 1269, 903)
     {
         view.Descriptor.Width = Width;
         view.Descriptor.Height = Height;
@@ -43,7 +61,7 @@ struct MapPage
             return centre - half + random.bounded(2 * half);
         };
         selection.SetTableName("disp_order");
-        for (int i = 0; i < 10000; ++i) {
+        for (int i = 0; i < markers; ++i) {
             auto *order = new TABookItem;
             order->SetValue(GeoOrderIdSlot, i + 1);
             order->SetNumber(GeoLongitudeSlot, within(-97.0, 0.62));
@@ -100,9 +118,27 @@ struct MapPage
     std::string error;
 };
 
+// One page per number of markers, kept for all cases.
+MapPage *PageFor(benchmark::State &state, int markers)
+{
+    static std::map<int, std::unique_ptr<MapPage>> pages;
+    auto &page = pages[markers];
+    if (!page) {
+        page = std::make_unique<MapPage>(markers);
+        bench_support::AtShutdown([] { pages.clear(); });
+    }
+    if (!page->error.empty()) {
+        state.SkipWithError(page->error.c_str());
+        return nullptr;
+    }
+    return page.get();
+}
+
+constexpr int Markers = 10000;
+
 void BM_GeoMapPagePaint(benchmark::State &state)
 {
-    MapPage *page = bench_support::SharedFixture<MapPage>(state);
+    MapPage *page = PageFor(state, static_cast<int>(state.range(0)));
     if (!page)
         return;
     for (auto _ : state) {
@@ -114,11 +150,65 @@ void BM_GeoMapPagePaint(benchmark::State &state)
     state.counters["markers"] = page->orders.Count();
     state.counters["legs"] = page->legs.GetCount();
 }
-BENCHMARK(BM_GeoMapPagePaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+double Least(const std::vector<double> &v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+double Most(const std::vector<double> &v)
+{
+    return *std::max_element(v.begin(), v.end());
+}
+
+void ThreeRuns(benchmark::internal::Benchmark *bench)
+{
+    bench->Arg(Markers)->Arg(10 * Markers)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    bench->Repetitions(3)->ComputeStatistics("min", Least)->ComputeStatistics("max", Most);
+}
+
+BENCHMARK(BM_GeoMapPagePaint)->Apply(ThreeRuns);
+
+// The pixels the page cannot do without: the picture, then the markers'
+// pixels (20 x 20 each, premultiplied, over the page) in page-sized images,
+// so that nothing is done per marker.
+void BM_GeoMapPixelFloor(benchmark::State &state)
+{
+    MapPage *page = PageFor(state, static_cast<int>(state.range(0)));
+    if (!page)
+        return;
+    const std::vector<QImage> &pictures = NUQ_GeoLabelImages();
+    QImage markers(Width, Height, QImage::Format_ARGB32_Premultiplied);
+    markers.fill(Qt::transparent);
+    {
+        QPainter tiles(&markers);
+        for (int y = 0; y + GeoMarkerSize <= Height; y += GeoMarkerSize)
+            for (int x = 0; x + GeoMarkerSize <= Width; x += GeoMarkerSize)
+                tiles.drawImage(x, y,
+                                pictures[static_cast<std::size_t>((x + y) / GeoMarkerSize % 4)]);
+    }
+    const std::int64_t perImage = std::int64_t{Width} * Height;
+    const std::int64_t pixels = state.range(0) * GeoMarkerSize * GeoMarkerSize;
+    for (auto _ : state) {
+        QPainter painter(&page->canvas);
+        painter.drawImage(0, 0, page->picture);
+        QImage layer(Width, Height, QImage::Format_RGB32);
+        layer.fill(Qt::white);
+        painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        painter.drawImage(0, 0, layer);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        for (std::int64_t done = 0; done < pixels; done += perImage) {
+            const int rows = static_cast<int>(
+                std::min<std::int64_t>(Height, (pixels - done + Width - 1) / Width));
+            painter.drawImage(QPoint(0, 0), markers, QRect(0, 0, Width, rows));
+        }
+    }
+    state.counters["marker_pixels"] = static_cast<double>(pixels);
+}
+BENCHMARK(BM_GeoMapPixelFloor)->Apply(ThreeRuns);
 
 void BM_GeoMapBlinkOnlyPaint(benchmark::State &state)
 {
-    MapPage *page = bench_support::SharedFixture<MapPage>(state);
+    MapPage *page = PageFor(state, Markers);
     if (!page)
         return;
     for (auto _ : state) {
@@ -129,7 +219,7 @@ void BM_GeoMapBlinkOnlyPaint(benchmark::State &state)
 }
 void BM_GeoMapPartsPaint(benchmark::State &state)
 {
-    MapPage *page = bench_support::SharedFixture<MapPage>(state);
+    MapPage *page = PageFor(state, Markers);
     if (!page)
         return;
     TGeoOverlayInput input = page->input;
@@ -184,9 +274,19 @@ void BM_GeoRoundTripDrift(benchmark::State &state)
 }
 BENCHMARK(BM_GeoRoundTripDrift)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The load average when the run starts: figures of a busy machine are
+// read beside it.
+void NoteLoad()
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (load.open(QIODevice::ReadOnly))
+        benchmark::AddCustomContext("loadavg", load.readLine().trimmed().toStdString());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    NoteLoad();
     return bench_support::RunWidgetBenchmarks(argc, argv);
 }

@@ -2,14 +2,20 @@
 // orders, at 1920 x 1080 on the offscreen platform:
 //
 //   BM_Refill/P/O           a refill with every flag from an emptied map: rows,
-//                         masks, orders and trip legs    goal under 30 ms
+//                           masks, orders and trip legs    goal under 30 ms
 //   BM_RefillUnchanged/P/O  a refill with every flag where nothing changed
-//                                                        goal under 30 ms
+//                           goal under half a refill from empty
+//   BM_StatementsFloor/P/O  the floor of both: the statements a refill runs,
+//                           replayed on the bare connection, every column of
+//                           every row read; at 8,000 people a refill stays
+//                           within twice its floor
 //   BM_Paint/P/O            one paint of the whole page    goal under 16 ms
 //
 // The arguments are the people and the orders of the day, in 50 areas:
-// 500 and 5,000; 2,000 and 5,000; and 2,000 with ten orders each as with 500
-// (20,000). The cache is written once per pair (not timed).
+// 500 and 5,000; 2,000 and 5,000; 2,000 with ten orders each (20,000); and
+// 8,000 with ten each (80,000). The cache is written once per pair (not
+// timed). Each case runs three times and reports its min, median and max;
+// the machine's load when the run started is in the context.
 
 #include "tessaly/views/schedule_map.h"
 #include "platform/local_database.h"
@@ -19,16 +25,21 @@
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/common/date_time.h"
 
+#include <sqlite3.h>
+
 #include <QDate>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -94,6 +105,20 @@ struct ScheduleCache
         map->SetShown(true);
         if (map->RowCount() < people)
             error = "the map did not fill";
+        // The statements of one refill, with their values, for the floor.
+        sqlite3_trace_v2(
+            database->Handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void *context, void *statement, void *) {
+                char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
+                if (sql)
+                    static_cast<std::vector<std::string> *>(context)->emplace_back(sql);
+                sqlite3_free(sql);
+                return 0;
+            },
+            &statements);
+        map->SetActive(false);
+        map->SetActive(true);
+        sqlite3_trace_v2(database->Handle(), 0, nullptr, nullptr);
     }
     ~ScheduleCache()
     {
@@ -108,6 +133,7 @@ struct ScheduleCache
     std::shared_ptr<platform::LocalDatabase> database;
     std::string savedAlias;
     std::unique_ptr<TKT_ScheduleMap> map;
+    std::vector<std::string> statements;
     std::string error;
 };
 
@@ -158,6 +184,49 @@ void BM_RefillUnchanged(benchmark::State &state)
     state.counters["rows"] = map.RowCount();
 }
 
+// Prepares, steps and reads every statement of a refill straight from
+// SQLite: what the refill cannot do in less.
+void BM_StatementsFloor(benchmark::State &state)
+{
+    ScheduleCache *cache = CacheFor(state);
+    if (!cache)
+        return;
+    sqlite3 *db = cache->database->Handle();
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        for (const std::string &sql : cache->statements) {
+            sqlite3_stmt *statement = nullptr;
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+                state.SkipWithError("a statement does not prepare");
+                return;
+            }
+            const int columns = sqlite3_column_count(statement);
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                ++rows;
+                for (int c = 0; c < columns; ++c) {
+                    switch (sqlite3_column_type(statement, c)) {
+                    case SQLITE_INTEGER:
+                        benchmark::DoNotOptimize(sqlite3_column_int64(statement, c));
+                        break;
+                    case SQLITE_FLOAT:
+                        benchmark::DoNotOptimize(sqlite3_column_double(statement, c));
+                        break;
+                    case SQLITE_NULL:
+                        break;
+                    default:
+                        benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+                        benchmark::DoNotOptimize(sqlite3_column_bytes(statement, c));
+                    }
+                }
+            }
+            sqlite3_finalize(statement);
+        }
+    }
+    state.counters["statements"] = static_cast<double>(cache->statements.size());
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
 void BM_Paint(benchmark::State &state)
 {
     ScheduleCache *cache = CacheFor(state);
@@ -172,19 +241,41 @@ void BM_Paint(benchmark::State &state)
     state.counters["rows"] = map.RowCount();
 }
 
+double Least(const std::vector<double> &v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+double Most(const std::vector<double> &v)
+{
+    return *std::max_element(v.begin(), v.end());
+}
+
 void Sizes(benchmark::internal::Benchmark *bench)
 {
-    bench->Args({500, 5000})->Args({2000, 5000})->Args({2000, 20000});
-    bench->Unit(benchmark::kMillisecond);
+    bench->Args({500, 5000})->Args({2000, 5000})->Args({2000, 20000})->Args({8000, 80000});
+    bench->Unit(benchmark::kMillisecond)->Repetitions(3);
+    bench->ComputeStatistics("min", Least)->ComputeStatistics("max", Most);
 }
 
 BENCHMARK(BM_Refill)->Apply(Sizes);
 BENCHMARK(BM_RefillUnchanged)->Apply(Sizes);
+BENCHMARK(BM_StatementsFloor)->Apply(Sizes);
 BENCHMARK(BM_Paint)->Apply(Sizes);
+
+// The load average when the run starts: figures of a busy machine are
+// read beside it.
+void NoteLoad()
+{
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (load.open(QIODevice::ReadOnly))
+        benchmark::AddCustomContext("loadavg", load.readLine().trimmed().toStdString());
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    NoteLoad();
     return bench_support::RunWidgetBenchmarks(argc, argv);
 }

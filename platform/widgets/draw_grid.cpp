@@ -366,6 +366,41 @@ void DrawGrid::InvalidateCell(int col, int row)
         viewport()->update(rect);
 }
 
+void DrawGrid::InvalidateCells(const QRect &cells)
+{
+    const QRect range = cells.normalized() & QRect(0, 0, ColCount(), RowCount());
+    if (range.isEmpty())
+        return;
+    const int width = viewport()->width();
+    const int height = viewport()->height();
+    int left = -1;
+    int right = -1;
+    for (int col = 0, x = 0; col <= range.right() && x < width; ++col) {
+        if (col >= FixedColCount && col < Left)
+            continue;
+        if (col >= range.left()) {
+            if (left < 0)
+                left = x;
+            right = x + ColWidth(col);
+        }
+        x += ColWidth(col) + LineWidth(false);
+    }
+    int top = -1;
+    int bottom = -1;
+    for (int row = 0, y = 0; row <= range.bottom() && y < height; ++row) {
+        if (row >= FixedRowCount && row < Top)
+            continue;
+        if (row >= range.top()) {
+            if (top < 0)
+                top = y;
+            bottom = y + RowHeight(row);
+        }
+        y += RowHeight(row) + LineWidth(true);
+    }
+    if (left >= 0 && top >= 0 && right > left && bottom > top)
+        viewport()->update(QRect(left, top, right - left, bottom - top));
+}
+
 void DrawGrid::InvalidateRow(int row)
 {
     for (int c = 0; c < ColCount(); ++c)

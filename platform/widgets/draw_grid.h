@@ -114,6 +114,10 @@ public:
     int GridWidth() const;
 
     void InvalidateCell(int col, int row);
+    // Repaints the part in view of a range of cells (columns left..right,
+    // rows top..bottom) as one rectangle, found in one walk over the cells
+    // in view.
+    void InvalidateCells(const QRect &cells);
     void InvalidateRow(int row);
     void InvalidateGrid();
 

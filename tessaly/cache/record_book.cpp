@@ -62,13 +62,6 @@ void TAUpdateItem::SetBytes(const void *bytes, std::int32_t size)
 
 // ---- TABookItem ------------------------------------------------------------
 
-std::intptr_t TABookItem::GetValue(int slot) const
-{
-    if (slot < 0 || SlotIndex(slot) >= Values.size())
-        return 0;
-    return Values[SlotIndex(slot)];
-}
-
 void TABookItem::SetValue(int slot, std::intptr_t value)
 {
     if (slot < 0)
@@ -76,13 +69,6 @@ void TABookItem::SetValue(int slot, std::intptr_t value)
     if (Values.size() <= SlotIndex(slot))
         Values.resize(SlotIndex(slot) + 1, 0);
     Values[SlotIndex(slot)] = value;
-}
-
-double TABookItem::GetNumber(int slot) const
-{
-    if (slot < 0 || SlotIndex(slot) >= Numbers.size())
-        return 0.0;
-    return Numbers[SlotIndex(slot)].value_or(0.0);
 }
 
 void TABookItem::SetNumber(int slot, double number)
@@ -172,11 +158,15 @@ void TABook::SortByValue(int slot, int start)
     // A plain comparison sort: the restart-from-the-front scan this replaces
     // took exponential time on some inputs.
     auto &items = List();
-    std::stable_sort(items.begin() + start, items.end(), [slot](void *a, void *b) {
+    const auto less = [slot](void *a, void *b) {
         const auto va = static_cast<std::int32_t>(static_cast<TABookItem *>(a)->GetValue(slot));
         const auto vb = static_cast<std::int32_t>(static_cast<TABookItem *>(b)->GetValue(slot));
         return va < vb;
-    });
+    };
+    // Books mostly come in order already: checking costs one pass and no
+    // sorting buffer.
+    if (!std::is_sorted(items.begin() + start, items.end(), less))
+        std::stable_sort(items.begin() + start, items.end(), less);
 }
 
 void TABook::AddCopies(const TABook &other)

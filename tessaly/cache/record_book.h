@@ -61,9 +61,20 @@ public:
     TABookItem(const TABookItem &) = delete;
     TABookItem &operator=(const TABookItem &) = delete;
 
-    std::intptr_t GetValue(int slot) const;
+    // Inline: refills and paints read slots of thousands of items.
+    std::intptr_t GetValue(int slot) const
+    {
+        return slot >= 0 && static_cast<std::size_t>(slot) < Values.size()
+                   ? Values[static_cast<std::size_t>(slot)]
+                   : 0;
+    }
     void SetValue(int slot, std::intptr_t value);
-    double GetNumber(int slot) const;
+    double GetNumber(int slot) const
+    {
+        return slot >= 0 && static_cast<std::size_t>(slot) < Numbers.size()
+                   ? Numbers[static_cast<std::size_t>(slot)].value_or(0.0)
+                   : 0.0;
+    }
     void SetNumber(int slot, double number);
     std::string GetText(int slot) const;
     void SetText(int slot, const std::string &text);

@@ -70,8 +70,8 @@ bool NUQ_TripStopPosition(const TABook &tripsBook, const NUQ_RoundsList &trips, 
     const TABookItem *named = tripsBook.Item(last ? row - 1 : row);
     if (!named || (last && row - 1 < 1))
         return false;
-    const NUQ_RoundItem *trip = trips.GetItem(
-        trips.IndexOfRoundId(static_cast<std::int32_t>(named->GetValue(GeoTripIdSlot))));
+    const NUQ_RoundItem *trip =
+        trips.FindRoundId(static_cast<std::int32_t>(named->GetValue(GeoTripIdSlot)));
     if (!trip)
         return false;
     longitude = last ? trip->ToLongitude : trip->FromLongitude;

@@ -44,6 +44,12 @@ const char *const NoDescription = "Description is not available or time is zero"
 // reset buffer it ends with a full stop and a line break.
 const char *const NoSegmentDescription = "Description is not available or time is zero.\r\n";
 
+// -0 and 0 compare equal, so they share a key.
+double PlainZero(double v)
+{
+    return v == 0 ? 0.0 : v;
+}
+
 // Below this magnitude a longitude or latitude means "no position".
 constexpr double NoPositionBelow = 0.1;
 
@@ -177,10 +183,8 @@ std::size_t NUQ_RoundsList::PointsHash::operator()(const PointsKey &key) const
 
 NUQ_RoundsList::PointsKey NUQ_RoundsList::KeyOf(const NUQ_RoundItem &leg)
 {
-    // -0 and 0 compare equal, so they share a key.
-    const auto plain = [](double v) { return v == 0 ? 0.0 : v; };
-    return {plain(leg.FromLongitude), plain(leg.FromLatitude), plain(leg.ToLongitude),
-            plain(leg.ToLatitude)};
+    return {PlainZero(leg.FromLongitude), PlainZero(leg.FromLatitude), PlainZero(leg.ToLongitude),
+            PlainZero(leg.ToLatitude)};
 }
 
 bool NUQ_RoundsList::Comparable(const PointsKey &key)
@@ -203,6 +207,8 @@ void NUQ_RoundsList::Reindex()
 {
     ByPoints.clear();
     ById.clear();
+    ByPoints.reserve(Items.List().size());
+    ById.reserve(Items.List().size());
     for (int i = 0; i < Items.Count(); ++i)
         IndexLeg(Items.Item(i));
 }
@@ -255,6 +261,7 @@ void NUQ_RoundsList::PackRounds()
     // makes that one pass.
     try {
         std::unordered_map<PointsKey, int, PointsHash> counts;
+        counts.reserve(Items.List().size());
         for (int i = 0; i < Items.Count(); ++i) {
             const PointsKey key = KeyOf(*Items.Item(i));
             if (Comparable(key))
@@ -285,12 +292,9 @@ NUQ_RoundItem *NUQ_RoundsList::FindRoundItemByPoint(const double *from, const do
     if (!from || !to)
         return nullptr;
     try {
-        NUQ_RoundItem probe;
-        probe.FromLongitude = from[0];
-        probe.FromLatitude = from[1];
-        probe.ToLongitude = to[0];
-        probe.ToLatitude = to[1];
-        const auto found = ByPoints.find(KeyOf(probe));
+        const PointsKey key{PlainZero(from[0]), PlainZero(from[1]), PlainZero(to[0]),
+                            PlainZero(to[1])};
+        const auto found = ByPoints.find(key);
         return found != ByPoints.end() ? found->second : nullptr;
     } catch (const std::exception &) {
         AReportCaught("NUQ_RoundsList::FindRoundItemByPoint");

@@ -15,9 +15,12 @@
 #include <QLocale>
 #include <QString>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -47,6 +50,63 @@ std::string TextOf(const QVariant &value)
         return std::to_string(value.toLongLong());
     default:
         return value.toByteArray().toStdString();
+    }
+}
+
+// The same conversions read from a result column. A refill reads thousands
+// of rows: integers, numbers, texts and nulls are taken straight from the
+// statement, and only other storage classes go through a value.
+qint64 IntAt(const platform::LocalStatement &row, int column)
+{
+    switch (sqlite3_column_type(row.Handle(), column)) {
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(row.Handle(), column);
+    case SQLITE_NULL:
+        return 0;
+    default:
+        return IntOf(row.Column(column));
+    }
+}
+
+double FloatAt(const platform::LocalStatement &row, int column)
+{
+    switch (sqlite3_column_type(row.Handle(), column)) {
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(row.Handle(), column);
+    case SQLITE_INTEGER:
+        return static_cast<double>(sqlite3_column_int64(row.Handle(), column));
+    case SQLITE_NULL:
+        return 0;
+    default:
+        return FloatOf(row.Column(column));
+    }
+}
+
+std::string TextAt(const platform::LocalStatement &row, int column)
+{
+    switch (sqlite3_column_type(row.Handle(), column)) {
+    case SQLITE_TEXT: {
+        const auto *text =
+            reinterpret_cast<const char *>(sqlite3_column_text(row.Handle(), column));
+        return std::string(text,
+                           static_cast<std::size_t>(sqlite3_column_bytes(row.Handle(), column)));
+    }
+    case SQLITE_NULL:
+        return {};
+    default:
+        return TextOf(row.Column(column));
+    }
+}
+
+// TextAt into a text the caller keeps, whose room is reused.
+void TextInto(const platform::LocalStatement &row, int column, std::string &text)
+{
+    if (sqlite3_column_type(row.Handle(), column) == SQLITE_TEXT) {
+        const auto *bytes =
+            reinterpret_cast<const char *>(sqlite3_column_text(row.Handle(), column));
+        text.assign(bytes, static_cast<std::size_t>(sqlite3_column_bytes(row.Handle(), column)));
+    } else {
+        text = TextAt(row, column);
     }
 }
 
@@ -124,13 +184,12 @@ bool ReadStaff(const QByteArray &sql, const QVariantList &values, std::vector<St
     // Columns as StaffColumns lists them.
     return ForEachRow(sql, values, [&out](const platform::LocalStatement &row) {
         StaffRecord record;
-        record.Id = static_cast<std::intptr_t>(IntOf(row.Column(0)));
-        record.Name = TextOf(row.Column(1));
-        record.Type = TextOf(row.Column(2));
-        record.MaskLo = MaskWord(IntOf(row.Column(3)));
-        record.MaskHi = MaskWord(IntOf(row.Column(4)));
-        record.Home = {FloatOf(row.Column(6)), FloatOf(row.Column(5)), FloatOf(row.Column(8)),
-                       FloatOf(row.Column(7))};
+        record.Id = static_cast<std::intptr_t>(IntAt(row, 0));
+        record.Name = TextAt(row, 1);
+        record.Type = TextAt(row, 2);
+        record.MaskLo = MaskWord(IntAt(row, 3));
+        record.MaskHi = MaskWord(IntAt(row, 4));
+        record.Home = {FloatAt(row, 6), FloatAt(row, 5), FloatAt(row, 8), FloatAt(row, 7)};
         out.push_back(std::move(record));
     });
 }
@@ -141,12 +200,12 @@ bool ReadMasks(const QByteArray &sql, const QVariantList &values, bool withDay,
 {
     return ForEachRow(sql, values, [&out, withDay](const platform::LocalStatement &row) {
         MaskRecord record;
-        record.Area = static_cast<std::intptr_t>(IntOf(row.Column(0)));
-        record.Staff = static_cast<std::intptr_t>(IntOf(row.Column(1)));
-        record.MaskLo = MaskWord(IntOf(row.Column(2)));
-        record.MaskHi = MaskWord(IntOf(row.Column(3)));
+        record.Area = static_cast<std::intptr_t>(IntAt(row, 0));
+        record.Staff = static_cast<std::intptr_t>(IntAt(row, 1));
+        record.MaskLo = MaskWord(IntAt(row, 2));
+        record.MaskHi = MaskWord(IntAt(row, 3));
         if (withDay)
-            record.Day = TextOf(row.Column(4));
+            record.Day = TextAt(row, 4);
         out.push_back(std::move(record));
     });
 }
@@ -420,15 +479,15 @@ void NUQ_WriteRowHead(TABookItem &item, const ScheduleRowHead &head)
     item.SetText(Caption, head.Caption);
 }
 
-bool NUQ_LoadScheduleOrders(const ScheduleFilters &f, double endDate,
-                            std::vector<std::unique_ptr<TABookItem>> &orders)
+bool NUQ_ReadScheduleOrders(const ScheduleFilters &f, double endDate,
+                            const std::function<void(std::unique_ptr<TABookItem> &order)> &each)
 {
     using namespace ScheduleSlots;
     QByteArray sql =
-        "select JUBNETRECORDID,order_id,str_id,str_no,appointment,staff_id,area_id,timetowork,"
-        "status,longitude,latitude,xtype from  disp_order  where staff_id<>'0' and staff_id is "
-        "not null and order_id<>'0' and order_id is not null and ( block_user='0' or block_user "
-        "is null )";
+        "select JUBNETRECORDID,order_id,str_no,appointment,staff_id,area_id,timetowork,"
+        "status,longitude,latitude,xtype from  disp_order  where staff_id<>'0' and "
+        "staff_id is not null and order_id<>'0' and order_id is not null and ( "
+        "block_user='0' or block_user is null )";
     QVariantList values;
     if (f.Area != 0) {
         sql += " and area_id=?";
@@ -442,7 +501,10 @@ bool NUQ_LoadScheduleOrders(const ScheduleFilters &f, double endDate,
         sql += " and xtype=?";
         values << TextValue(f.Type);
     }
-    sql += " and (status=? or status=?) and appointment>=? and appointment<? order by appointment";
+    // In table order: sorting every order of the period in the statement
+    // costs more than reading them, and only the orders of one row need an
+    // order among themselves (the placer gives it).
+    sql += " and (status=? or status=?) and appointment>=? and appointment<?";
     values << TextValue(OrderStatusScheduled) << TextValue(OrderStatusCompleted)
            << QString::fromStdString(ADoubleToDateText(f.MainDate) + " 00:00")
            << QString::fromStdString(ADoubleToDateText(endDate) + " 00:00");
@@ -452,7 +514,6 @@ bool NUQ_LoadScheduleOrders(const ScheduleFilters &f, double endDate,
     enum Column {
         RecordId,
         OrderIdColumn,
-        StrId,
         StrNo,
         Appointment,
         StaffId,
@@ -463,24 +524,48 @@ bool NUQ_LoadScheduleOrders(const ScheduleFilters &f, double endDate,
         Lat,
         XType
     };
+    // One item serves every row that `each` leaves it with: a refill that
+    // keeps its items allocates nothing per order.
+    std::unique_ptr<TABookItem> item;
+    std::string appointment;
+    return ForEachRow(
+        sql, values, [&item, &appointment, &each](const platform::LocalStatement &row) {
+            if (item) {
+                item->ClearValues();
+            } else {
+                // Room for the slots the placing writes, so that none grows.
+                item = std::make_unique<TABookItem>();
+                item->Values.reserve(Mark + 1);
+                item->Numbers.reserve(Longitude + 1);
+                item->Texts.reserve(Type + 1);
+            }
+            item->SetValue(0, static_cast<std::intptr_t>(IntAt(row, RecordId)));
+            item->SetValue(OrderId, static_cast<std::intptr_t>(IntAt(row, OrderIdColumn)));
+            item->SetValue(Area, static_cast<std::intptr_t>(IntAt(row, AreaId)));
+            item->SetValue(Staff, static_cast<std::intptr_t>(IntAt(row, StaffId)));
+            item->SetValue(Duration, NUQ_OrderDuration(IntAt(row, Work)));
+            TextInto(row, Appointment, appointment);
+            item->SetNumber(Date, AStringToDateTime(appointment));
+            item->SetNumber(Latitude, FloatAt(row, Lat));
+            item->SetNumber(Longitude, FloatAt(row, Lon));
+            item->SetText(0, TextAt(row, StrNo));
+            item->SetText(Status, TextAt(row, StatusColumn));
+            item->SetText(Type, TextAt(row, XType));
+            each(item);
+        });
+}
+
+bool NUQ_LoadScheduleOrders(const ScheduleFilters &f, double endDate,
+                            std::vector<std::unique_ptr<TABookItem>> &orders)
+{
     std::vector<std::unique_ptr<TABookItem>> read;
-    const bool ok = ForEachRow(sql, values, [&read](const platform::LocalStatement &row) {
-        auto item = std::make_unique<TABookItem>();
-        item->SetValue(0, static_cast<std::intptr_t>(IntOf(row.Column(RecordId))));
-        item->SetValue(OrderId, static_cast<std::intptr_t>(IntOf(row.Column(OrderIdColumn))));
-        item->SetValue(Area, static_cast<std::intptr_t>(IntOf(row.Column(AreaId))));
-        item->SetValue(Staff, static_cast<std::intptr_t>(IntOf(row.Column(StaffId))));
-        item->SetValue(Duration, NUQ_OrderDuration(IntOf(row.Column(Work))));
-        item->SetNumber(Date, AStringToDateTime(TextOf(row.Column(Appointment))));
-        item->SetNumber(Latitude, FloatOf(row.Column(Lat)));
-        item->SetNumber(Longitude, FloatOf(row.Column(Lon)));
-        item->SetText(0, TextOf(row.Column(StrNo)));
-        item->SetText(Status, TextOf(row.Column(StatusColumn)));
-        item->SetText(Type, TextOf(row.Column(XType)));
-        read.push_back(std::move(item));
-    });
-    if (!ok)
+    if (!NUQ_ReadScheduleOrders(f, endDate, [&read](std::unique_ptr<TABookItem> &order) {
+            read.push_back(std::move(order));
+        }))
         return false;
+    std::stable_sort(read.begin(), read.end(), [](const auto &a, const auto &b) {
+        return a->GetNumber(ScheduleSlots::Date) < b->GetNumber(ScheduleSlots::Date);
+    });
     orders = std::move(read);
     return true;
 }
@@ -492,87 +577,159 @@ int NUQ_DurationToCols(std::int64_t minutes, int timeStep)
     return static_cast<int>(std::clamp<std::int64_t>(minutes / timeStep, 1, 1 << 20));
 }
 
+namespace {
+
+// Marks of the row items while a placer runs.
+constexpr std::intptr_t Kept = 0;     // placed again, or added by this placing
+constexpr std::intptr_t Unplaced = 1; // not (yet) placed again: removed at the end
+constexpr std::intptr_t Replaced = 2; // its order moved or changed: removed at the end
+
+} // namespace
+
+NUQ_ScheduleOrderPlacer::NUQ_ScheduleOrderPlacer(const std::vector<TABook *> &rows,
+                                                 const SchedulePlacement &where,
+                                                 const ScheduleTimeAxis &axis, TABook &selection)
+    : Rows(rows), Where(where), Axis(axis)
+{
+    using namespace ScheduleSlots;
+    const int rowCount = static_cast<int>(Rows.size());
+    Stale.assign(Rows.size(), 0);
+    for (int r = 1; r < rowCount; ++r) {
+        TABook *book = Rows[static_cast<std::size_t>(r)];
+        if (!book)
+            continue;
+        for (int i = 0; i < book->Count(); ++i)
+            book->Item(i)->SetValue(Mark, Unplaced);
+        Stale[static_cast<std::size_t>(r)] = std::max(book->Count() - 1, 0);
+        const TABookItem *head = book->Count() > 0 ? book->Item(0) : nullptr;
+        if (head && head->GetValue(Staff) != 0) {
+            ByPair.try_emplace({head->GetValue(Staff), head->GetValue(Area)}, r);
+            ByStaff.try_emplace(head->GetValue(Staff), r);
+        }
+    }
+    for (int i = 0; i < selection.Count(); ++i)
+        Selected.try_emplace(selection.Item(i)->GetValue(OrderId), selection.Item(i));
+}
+
+int NUQ_ScheduleOrderPlacer::RowOf(const TABookItem &order, double at) const
+{
+    using namespace ScheduleSlots;
+    if (Where.Layout != 1)
+        return Where.FixedRows + static_cast<int>(std::trunc(at - Where.MainDate));
+    const auto pair = ByPair.find({order.GetValue(Staff), order.GetValue(Area)});
+    if (pair != ByPair.end())
+        return pair->second;
+    const auto person = ByStaff.find(order.GetValue(Staff));
+    return person != ByStaff.end() ? person->second : -1;
+}
+
+void NUQ_ScheduleOrderPlacer::Place(std::unique_ptr<TABookItem> &order)
+{
+    using namespace ScheduleSlots;
+    if (!order)
+        return;
+    const double at = order->GetNumber(Date);
+    if (at < Where.MainDate || at >= Where.EndDate)
+        return;
+    const int row = RowOf(*order, at);
+    if (row < 1 || row >= static_cast<int>(Rows.size()) || !Rows[static_cast<std::size_t>(row)])
+        return;
+    const int col = Axis.TimeToCol(at);
+    if (col <= 0)
+        return;
+    const std::intptr_t first = col;
+    const std::intptr_t last =
+        col + NUQ_DurationToCols(order->GetValue(Duration), Axis.TimeStep()) - 1;
+    order->SetValue(Row, row);
+    order->SetValue(FirstCol, first);
+    order->SetValue(LastCol, last);
+    const auto same = [&](const TABookItem &item) {
+        return item.GetValue(FirstCol) == first && item.GetValue(LastCol) == last &&
+               item.GetText(Status) == order->GetText(Status);
+    };
+    const std::intptr_t id = order->GetValue(OrderId);
+    TABook &book = *Rows[static_cast<std::size_t>(row)];
+    TABookItem *held = nullptr;
+    for (int i = 1; i < book.Count() && !held; ++i)
+        if (book.Item(i)->GetValue(OrderId) == id && book.Item(i)->GetValue(Mark) != Replaced)
+            held = book.Item(i);
+    // An order read twice: the later appointment stands, as when the orders
+    // came in appointment order (Finish settles those not placed yet).
+    if (held && held->GetValue(Mark) == Kept && at < held->GetNumber(Date))
+        return;
+    if (held && same(*held)) {
+        if (held->GetValue(Mark) != Kept)
+            --Stale[static_cast<std::size_t>(row)];
+        held->Assign(*order);
+        held->SetValue(Mark, Kept);
+        const auto copy = Selected.find(id);
+        if (copy != Selected.end())
+            copy->second->Assign(*held);
+        return;
+    }
+    if (held) {
+        if (held->GetValue(Mark) == Kept)
+            ++Stale[static_cast<std::size_t>(row)];
+        held->SetValue(Mark, Replaced);
+    }
+    Pending.push_back({row, at, id, Pending.size(), std::move(order)});
+}
+
+void NUQ_ScheduleOrderPlacer::Finish()
+{
+    using namespace ScheduleSlots;
+    // Of an order read more than once into a row, the later appointment
+    // stands (of equal ones the later read).
+    std::stable_sort(Pending.begin(), Pending.end(), [](const Added &a, const Added &b) {
+        return std::tie(a.Row, a.Id, a.At) < std::tie(b.Row, b.Id, b.At);
+    });
+    for (std::size_t i = 0; i + 1 < Pending.size(); ++i)
+        if (Pending[i].Row == Pending[i + 1].Row && Pending[i].Id == Pending[i + 1].Id)
+            Pending[i].Item.reset();
+    // The new items join their rows in appointment order (ties in reading
+    // order), after the items that stay.
+    std::stable_sort(Pending.begin(), Pending.end(), [](const Added &a, const Added &b) {
+        return std::tie(a.Row, a.At, a.Sequence) < std::tie(b.Row, b.At, b.Sequence);
+    });
+    for (Added &added : Pending) {
+        if (!added.Item)
+            continue;
+        const auto copy = Selected.find(added.Id);
+        if (copy != Selected.end())
+            copy->second->Assign(*added.Item);
+        Rows[static_cast<std::size_t>(added.Row)]->Add(added.Item.release());
+    }
+    Pending.clear();
+    const int rowCount = static_cast<int>(Rows.size());
+    for (int r = 1; r < rowCount; ++r) {
+        TABook *book = Rows[static_cast<std::size_t>(r)];
+        // Only rows that hold items not placed again are looked through.
+        if (!book || Stale[static_cast<std::size_t>(r)] == 0)
+            continue;
+        for (int i = book->Count() - 1; i >= 1; --i)
+            if (book->Item(i)->GetValue(Mark) != Kept)
+                book->Delete(i);
+    }
+}
+
+void NUQ_ScheduleOrderPlacer::Abandon()
+{
+    using namespace ScheduleSlots;
+    Pending.clear();
+    // As a finished placing leaves them: heads marked, orders not.
+    for (std::size_t r = 1; r < Rows.size(); ++r) {
+        TABook *book = Rows[r];
+        for (int i = 0; book && i < book->Count(); ++i)
+            book->Item(i)->SetValue(Mark, i == 0 ? Unplaced : Kept);
+    }
+}
+
 void NUQ_PlaceScheduleOrders(const std::vector<TABook *> &rows, const SchedulePlacement &where,
                              const ScheduleTimeAxis &axis,
                              std::vector<std::unique_ptr<TABookItem>> orders, TABook &selection)
 {
-    using namespace ScheduleSlots;
-    const int rowCount = static_cast<int>(rows.size());
-    PairIndex byPair;
-    std::unordered_map<std::intptr_t, int> byStaff;
-    for (int r = 1; r < rowCount; ++r) {
-        TABook *book = rows[static_cast<std::size_t>(r)];
-        if (!book)
-            continue;
-        for (int i = 0; i < book->Count(); ++i)
-            book->Item(i)->SetValue(Mark, 1);
-        const TABookItem *head = book->Count() > 0 ? book->Item(0) : nullptr;
-        if (head && head->GetValue(Staff) != 0) {
-            byPair.try_emplace({head->GetValue(Staff), head->GetValue(Area)},
-                               static_cast<std::size_t>(r));
-            byStaff.try_emplace(head->GetValue(Staff), r);
-        }
-    }
-    std::unordered_map<std::intptr_t, TABookItem *> selected;
-    for (int i = 0; i < selection.Count(); ++i)
-        selected.try_emplace(selection.Item(i)->GetValue(OrderId), selection.Item(i));
-
-    for (std::unique_ptr<TABookItem> &order : orders) {
-        const double at = order->GetNumber(Date);
-        if (at < where.MainDate || at >= where.EndDate)
-            continue;
-        int row = -1;
-        if (where.Layout == 1) {
-            const auto pair = byPair.find({order->GetValue(Staff), order->GetValue(Area)});
-            if (pair != byPair.end()) {
-                row = static_cast<int>(pair->second);
-            } else {
-                const auto person = byStaff.find(order->GetValue(Staff));
-                if (person != byStaff.end())
-                    row = person->second;
-            }
-        } else {
-            row = where.FixedRows + static_cast<int>(std::trunc(at - where.MainDate));
-        }
-        if (row < 1 || row >= rowCount || !rows[static_cast<std::size_t>(row)])
-            continue;
-        const int col = axis.TimeToCol(at);
-        if (col <= 0)
-            continue;
-        order->SetValue(Row, row);
-        order->SetValue(FirstCol, col);
-        order->SetValue(LastCol,
-                        col + NUQ_DurationToCols(order->GetValue(Duration), axis.TimeStep()) - 1);
-        TABook &book = *rows[static_cast<std::size_t>(row)];
-        const std::intptr_t id = order->GetValue(OrderId);
-        int k = -1;
-        for (int i = 1; i < book.Count() && k < 0; ++i)
-            if (book.Item(i)->GetValue(OrderId) == id)
-                k = i;
-        TABookItem *placed = nullptr;
-        if (k > 0 && book.Item(k)->GetValue(FirstCol) == order->GetValue(FirstCol) &&
-            book.Item(k)->GetValue(LastCol) == order->GetValue(LastCol) &&
-            book.Item(k)->GetText(Status) == order->GetText(Status)) {
-            placed = book.Item(k);
-            placed->Assign(*order);
-            placed->SetValue(Mark, 0);
-        } else {
-            if (k > 0)
-                book.Delete(k);
-            placed = order.release();
-            book.Add(placed);
-        }
-        const auto copy = selected.find(id);
-        if (copy != selected.end())
-            copy->second->Assign(*placed);
-    }
-
-    for (int r = 1; r < rowCount; ++r) {
-        TABook *book = rows[static_cast<std::size_t>(r)];
-        if (!book)
-            continue;
-        for (int i = book->Count() - 1; i >= 1; --i)
-            if (book->Item(i)->GetValue(Mark) == 1)
-                book->Delete(i);
-    }
+    NUQ_ScheduleOrderPlacer placer(rows, where, axis, selection);
+    for (std::unique_ptr<TABookItem> &order : orders)
+        placer.Place(order);
+    placer.Finish();
 }

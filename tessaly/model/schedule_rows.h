@@ -12,8 +12,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class ScheduleTimeAxis;
@@ -70,10 +73,18 @@ ScheduleRowsPlan NUQ_PlanScheduleRows(const ScheduleFilters &filters);
 void NUQ_WriteRowHead(TABookItem &item, const ScheduleRowHead &head);
 
 // The scheduled and completed orders of the filters from `mainDate` up to
-// (not including) `endDate`, in appointment order, as order items
+// (not including) `endDate`, in appointment order (ties in table order), as
+// order items
 // (NUQ_FillOrderBookItem). False, with nothing read, when the query fails.
 bool NUQ_LoadScheduleOrders(const ScheduleFilters &filters, double endDate,
                             std::vector<std::unique_ptr<TABookItem>> &orders);
+
+// The same orders handed to `each` one at a time, in table order: `each`
+// may take the item (leave the pointer empty); an item it leaves is reused
+// for the next order. False when the query fails, possibly after some
+// orders were handed on.
+bool NUQ_ReadScheduleOrders(const ScheduleFilters &filters, double endDate,
+                            const std::function<void(std::unique_ptr<TABookItem> &order)> &each);
 
 // Places the orders into the row books (rows[r] is grid row r; row 0 is the
 // time ruler) and reconciles what the rows held: an order whose row, columns
@@ -93,6 +104,58 @@ struct SchedulePlacement
 void NUQ_PlaceScheduleOrders(const std::vector<TABook *> &rows, const SchedulePlacement &where,
                              const ScheduleTimeAxis &axis,
                              std::vector<std::unique_ptr<TABookItem>> orders, TABook &selection);
+
+// NUQ_PlaceScheduleOrders one order at a time: construct, Place every order
+// (in any order: the items added to a row join it in appointment order,
+// ties in the order placed), then Finish; Abandon instead when the orders could
+// not all be read (what was placed stays, nothing more is removed). The
+// rows, the axis and the selection must outlive the placer.
+class NUQ_ScheduleOrderPlacer
+{
+public:
+    NUQ_ScheduleOrderPlacer(const std::vector<TABook *> &rows, const SchedulePlacement &where,
+                            const ScheduleTimeAxis &axis, TABook &selection);
+
+    // An order whose row, columns and status did not change updates its
+    // item in place and stays the caller's; any other is taken into its row
+    // (the pointer is left empty). Orders without a row or column are left.
+    void Place(std::unique_ptr<TABookItem> &order);
+    // Removes the items of the orders not placed again.
+    void Finish();
+    void Abandon();
+
+private:
+    struct PairHash
+    {
+        std::size_t operator()(const std::pair<std::intptr_t, std::intptr_t> &p) const
+        {
+            return std::hash<std::intptr_t>()(p.first) * 1000003u ^
+                   std::hash<std::intptr_t>()(p.second);
+        }
+    };
+    // The row of a placed order; -1 for none.
+    int RowOf(const TABookItem &order, double at) const;
+
+    // An order that gets a new item, added to its row by Finish.
+    struct Added
+    {
+        int Row = 0;
+        double At = 0; // its appointment
+        std::intptr_t Id = 0;
+        std::size_t Sequence = 0;         // reading order
+        std::unique_ptr<TABookItem> Item; // empty when a later reading replaced it
+    };
+
+    const std::vector<TABook *> &Rows;
+    SchedulePlacement Where;
+    const ScheduleTimeAxis &Axis;
+    std::unordered_map<std::pair<std::intptr_t, std::intptr_t>, int, PairHash> ByPair;
+    std::unordered_map<std::intptr_t, int> ByStaff;
+    std::unordered_map<std::intptr_t, TABookItem *> Selected;
+    std::vector<Added> Pending;
+    // Per row: the items from before not placed again (yet).
+    std::vector<int> Stale;
+};
 
 // The columns an order of `minutes` covers: max(1, minutes / step).
 int NUQ_DurationToCols(std::int64_t minutes, int timeStep);

@@ -260,14 +260,36 @@ void TNUQCustomScheduleMap::InvalidateOrderCells(const TABookItem *item)
     if (!item)
         return;
     const int row = static_cast<int>(item->GetValue(ScheduleSlots::Row));
+    if (BatchDepth > 0 && row > BatchLastRow)
+        return;
     const int first = static_cast<int>(item->GetValue(FirstCol));
     const int last = static_cast<int>(item->GetValue(LastCol));
     if (row <= 0 || row >= RowCount() || first <= 0 || first >= ColCount())
         return;
     if (row < TopRow() && row >= FixedRows())
         return;
-    for (int col = first; col <= std::min(last, ColCount() - 1); ++col)
-        InvalidateCell(col, row);
+    const QRect cells(QPoint(first, row), QPoint(std::min(last, ColCount() - 1), row));
+    if (BatchDepth > 0)
+        BatchCells |= cells;
+    else
+        InvalidateCells(cells);
+}
+
+TNUQCustomScheduleMap::CellBatch::CellBatch(TNUQCustomScheduleMap &map) : Map(map)
+{
+    if (Map.BatchDepth++ == 0) {
+        // The last row wholly in view and the one cut by the bottom edge.
+        Map.BatchLastRow = Map.TopRow() + Map.VisibleRowCount();
+        Map.BatchCells = QRect();
+    }
+}
+
+TNUQCustomScheduleMap::CellBatch::~CellBatch()
+{
+    if (--Map.BatchDepth == 0 && !Map.BatchCells.isEmpty()) {
+        Map.InvalidateCells(Map.BatchCells);
+        Map.BatchCells = QRect();
+    }
 }
 
 void TNUQCustomScheduleMap::RowItemAdded(TABook &book, TABookItem *item)

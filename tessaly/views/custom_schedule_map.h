@@ -152,6 +152,21 @@ public:
     std::function<void()> OnStartDrag;
 
 protected:
+    // While one lives, InvalidateOrderCells gathers the cells in view and
+    // they are repainted together when it goes: a refill that places
+    // thousands of orders asks for one repaint.
+    class CellBatch
+    {
+    public:
+        explicit CellBatch(TNUQCustomScheduleMap &map);
+        ~CellBatch();
+        CellBatch(const CellBatch &) = delete;
+        CellBatch &operator=(const CellBatch &) = delete;
+
+    private:
+        TNUQCustomScheduleMap &Map;
+    };
+
     // Rebuilds what the flags name (4 rows, 1 orders, 1 or 2 trips).
     virtual void FillData(int flags) = 0;
     // Moves the selected orders to the time cell.
@@ -214,4 +229,9 @@ private:
     std::string StateFilter;
     bool Dragging = false;
     bool DropQueued = false;
+    // The open cell batch: its depth, the last row in view when it opened,
+    // and the cells gathered.
+    int BatchDepth = 0;
+    int BatchLastRow = 0;
+    QRect BatchCells;
 };

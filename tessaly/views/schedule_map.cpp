@@ -98,17 +98,23 @@ void TKT_ScheduleMap::FillOrderMatrix()
         where.FixedRows = FixedRows();
         where.MainDate = filters.MainDate;
         where.EndDate = filters.MainDate + (Layout == 1 ? 1 : GetDays());
-        std::vector<std::unique_ptr<TABookItem>> orders;
-        if (!NUQ_LoadScheduleOrders(filters, where.EndDate, orders)) {
-            AGlobalError("The orders of the schedule map cannot be read\n"
-                         "TKT_ScheduleMap::FillOrderMatrix");
-            return;
-        }
         std::vector<TABook *> rows;
         rows.reserve(static_cast<std::size_t>(RowBookCount()));
         for (int r = 0; r < RowBookCount(); ++r)
             rows.push_back(GetRowBook(r));
-        NUQ_PlaceScheduleOrders(rows, where, TimeAxis(), std::move(orders), GetSelection());
+        // The orders are placed as they are read; the cells of the items
+        // added and removed are repainted together at the end.
+        const CellBatch batch(*this);
+        NUQ_ScheduleOrderPlacer placer(rows, where, TimeAxis(), GetSelection());
+        if (!NUQ_ReadScheduleOrders(
+                filters, where.EndDate,
+                [&placer](std::unique_ptr<TABookItem> &order) { placer.Place(order); })) {
+            placer.Abandon();
+            AGlobalError("The orders of the schedule map cannot be read\n"
+                         "TKT_ScheduleMap::FillOrderMatrix");
+            return;
+        }
+        placer.Finish();
     } catch (const std::exception &) {
         AReportCaught("TKT_ScheduleMap::FillOrderMatrix");
     }

@@ -100,6 +100,22 @@ struct ScheduleRowsTest : LocalCacheFixture
         where.EndDate = end;
         NUQ_PlaceScheduleOrders(Rows(), where, Axis, std::move(orders), Selection);
     }
+    // As the map places them: one at a time as they are read.
+    void Stream(const ScheduleRowsPlan &plan, double end)
+    {
+        SchedulePlacement where;
+        where.Layout = plan.Layout;
+        where.FixedRows = plan.FixedRows;
+        where.MainDate = Date();
+        where.EndDate = end;
+        const std::vector<TABook *> rows = Rows();
+        NUQ_ScheduleOrderPlacer placer(rows, where, Axis, Selection);
+        ASSERT_TRUE(
+            NUQ_ReadScheduleOrders(Filters(0), end, [&placer](std::unique_ptr<TABookItem> &order) {
+                placer.Place(order);
+            }));
+        placer.Finish();
+    }
     // Order ids of a row, in list order.
     std::vector<std::intptr_t> Ids(int row) const
     {
@@ -277,6 +293,38 @@ TEST_F(ScheduleRowsTest, RefillKeepsUnchangedOrdersAndReappendsChangedOnes)
     EXPECT_EQ(Books[2]->Item(2)->GetText(Status), "Completed");
     EXPECT_EQ(deleted, 2) << "through the book, so the map repaints";
     EXPECT_NE(Books[2]->Item(2), first);
+}
+
+TEST_F(ScheduleRowsTest, OrdersReadInAnyOrderJoinTheirRowInAppointmentOrderOnceEach)
+{
+    Area(1, "Alpha");
+    Staff(10, "Zed", "Sales");
+    Serv(1, 10);
+    const QString d = DayText();
+    // Written out of appointment order; order 5 twice (two records), its
+    // later appointment written first.
+    Order(3, 10, 1, d + " 10:00");
+    Order(1, 10, 1, d + " 08:00");
+    Exec("insert into disp_order (JUBNETRECORDID,order_id,staff_id,area_id,appointment,"
+         "timetowork,status,xtype) values (50,5,10,1,?,60,'Scheduled','Sales'),"
+         "(51,5,10,1,?,60,'Scheduled','Sales')",
+         {d + " 11:00", d + " 09:30"});
+    Order(2, 10, 1, d + " 09:00");
+    const ScheduleRowsPlan plan = NUQ_PlanScheduleRows(Filters());
+    for (const bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed ? "placed as read" : "placed from the loaded list");
+        Apply(plan);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "into empty rows" : "again, nothing changed");
+            if (streamed)
+                Stream(plan, Date(1));
+            else
+                Place(plan, Date(1));
+            EXPECT_EQ(Ids(2), (std::vector<std::intptr_t>{1, 2, 3, 5}));
+            EXPECT_EQ(Books[2]->Item(4)->GetValue(0), 50) << "the later appointment stands";
+            EXPECT_EQ(Books[2]->Item(4)->GetValue(FirstCol), Axis.TimeToCol(Date() + 11 / 24.0));
+        }
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QPicture>
 
 namespace {
 
@@ -115,6 +116,37 @@ TEST_F(GeoOverlayDrawTest, SelectedMarkerAlternatesWithThePhaseAndOthersStayPlai
     const QImage blink = Draw(true, Qt::black);
     EXPECT_EQ(blink.pixelColor(330, 12), QColor(Qt::black));
     EXPECT_NE(blink.pixelColor(80, 12), QColor(Qt::black));
+}
+
+TEST_F(GeoOverlayDrawTest, MarkersBuriedByLaterOnesLeaveThePictureAsDrawingEveryOneDoes)
+{
+    // A dense pile in every kind, some selected and highlighted, some over
+    // the view's four edges; every fourth on a whole pixel step so that
+    // markers lie exactly on one another.
+    for (int i = 0; i < 3000; ++i) {
+        const double longitude = -97.21 + (i * 37 % 421) / 1000.0 + (i % 4 ? 0.0003 * (i % 7) : 0);
+        const double latitude = 34.84 + (i * 53 % 331) / 1000.0;
+        AddOrder(i + 1, longitude, latitude, i % 4);
+        if (i % 9 == 0)
+            Select(i + 1);
+    }
+    input.Orders = &orders;
+    input.Selection = &selection;
+    input.BlinkOn = true;
+    // The reference draws every marker: a recorded picture is no raster
+    // device, so nothing is left out when it is recorded.
+    QPicture recorded;
+    {
+        QPainter painter(&recorded);
+        NUQ_DrawGeoOverlay(painter, input, false);
+    }
+    QImage reference(400, 300, QImage::Format_RGB32);
+    reference.fill(Qt::white);
+    {
+        QPainter painter(&reference);
+        painter.drawPicture(0, 0, recorded);
+    }
+    EXPECT_EQ(Draw(), reference);
 }
 
 TEST_F(GeoOverlayDrawTest, MarkersOutsideTheViewOrWithoutKindAreNotDrawn)

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPushButton>
 
 namespace {
@@ -331,6 +332,49 @@ TEST_F(ScheduleMapTest, ADropMovesAfterTheConfirmationOnlyWhenItTravelled)
     };
     map->DragDrop(At(Col(9, 0), 2));
     QApplication::processEvents();
+}
+
+// Records the regions the viewport repaints.
+struct PaintRecorder : QObject
+{
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            Painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+    QRegion Painted;
+};
+
+TEST_F(ScheduleMapTest, ARefillRepaintsChangedCellsInViewAndChangesOutOfViewShowWhenScrolledTo)
+{
+    // Three rows and a part under the ruler: Cid's row (5) lies below the view.
+    map->resize(1000, 100);
+    Settle();
+    QApplication::processEvents();
+    ASSERT_FALSE(map->CellRect(Col(8, 0), 2).isEmpty());
+    ASSERT_TRUE(map->CellRect(Col(9, 0), 5).isEmpty());
+    // Without trip labels, whose gaps repaint most of a row anyway.
+    map->SetShowTrips(false);
+    QApplication::processEvents();
+    PaintRecorder recorder;
+    map->viewport()->installEventFilter(&recorder);
+
+    Exec("update disp_order set appointment=? where order_id=1", {Today("09:00")});
+    Exec("update disp_order set appointment=? where order_id=5", {Today("11:00")});
+    map->Refresh(TNUQCustomScheduleMap::RefreshOrders);
+    QApplication::processEvents();
+    for (const int minute : {8 * 60 + 15, 9 * 60 + 15})
+        EXPECT_TRUE(recorder.Painted.contains(map->CellRect(Col(0, minute), 2).center()))
+            << "Ann's order left 08:00 and came to 09:00, at minute " << minute;
+    map->viewport()->removeEventFilter(&recorder);
+    EXPECT_EQ(Pixel(Col(8, 0), 2), QColor(223, 239, 160));
+    EXPECT_EQ(Pixel(Col(9, 0), 2), QColor(186, 186, 110));
+
+    map->SetTopRow(5);
+    ASSERT_FALSE(map->CellRect(Col(11, 0), 5).isEmpty());
+    EXPECT_EQ(Pixel(Col(9, 0), 5), QColor(223, 239, 160)) << "Cid's order left 09:00";
+    EXPECT_EQ(Pixel(Col(11, 0), 5), QColor(186, 186, 110)) << "and shows at 11:00";
 }
 
 TEST_F(ScheduleMapTest, PaintsTripLabelsAndKeepsAScreenshot)

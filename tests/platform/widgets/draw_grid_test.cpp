@@ -150,6 +150,47 @@ TEST_F(Grid, InvalidationRepaintsOnlyThatCell)
     EXPECT_EQ(drawn, (std::vector<std::pair<int, int>>{{2, 3}}));
 }
 
+TEST_F(Grid, RangeInvalidationRepaintsTheRangesCellsInView)
+{
+    using Cells = std::vector<std::pair<int, int>>;
+    const struct
+    {
+        const char *name;
+        int top;  // scrolled to row
+        int left; // and column
+        QRect range;
+        Cells repainted;
+    } cases[] = {
+        {"inside the view",
+         1,
+         1,
+         QRect(QPoint(2, 1), QPoint(3, 2)),
+         {{2, 1}, {3, 1}, {2, 2}, {3, 2}}},
+        {"over the bottom right edge", 1, 1, QRect(QPoint(3, 4), QPoint(5, 12)), {{3, 4}}},
+        {"below the view", 1, 1, QRect(QPoint(1, 8), QPoint(2, 10)), {}},
+        {"partly scrolled out",
+         6,
+         3,
+         QRect(QPoint(1, 5), QPoint(4, 7)),
+         {{3, 6}, {4, 6}, {3, 7}, {4, 7}}},
+        {"a fixed column and scrolled-out ones",
+         6,
+         3,
+         QRect(QPoint(0, 6), QPoint(3, 6)),
+         {{0, 6}, {3, 6}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.SetTopRow(c.top);
+        grid.SetLeftCol(c.left);
+        QApplication::processEvents();
+        drawn.clear();
+        grid.InvalidateCells(c.range);
+        QApplication::processEvents();
+        EXPECT_EQ(drawn, c.repainted);
+    }
+}
+
 TEST_F(Grid, PaintsRowByRowLeftToRightWithState)
 {
     std::vector<std::tuple<int, int, int>> cells;
