@@ -150,8 +150,12 @@ void TimeDelete(benchmark::State &state, OnlineOrders &f, const std::function<vo
         state.PauseTiming();
         prepare();
         state.ResumeTiming();
-        const int n = f.window->DeleteSelected(f.orders->Selection, 101);
-        f.Repaint();
+        int n = 0;
+        {
+            bench_support::ProfiledSection profiled;
+            n = f.window->DeleteSelected(f.orders->Selection, 101);
+            f.Repaint();
+        }
         state.PauseTiming();
         if (n == 0)
             state.SkipWithError("nothing was sent");
@@ -200,9 +204,12 @@ void BM_DropPerson(benchmark::State &state)
         state.PauseTiming();
         f->Select("Ordered", DroppedOrders);
         state.ResumeTiming();
-        const int result =
-            f->window->ApplyDroppedRecords(f->window->StaffGrid, f->window->OrdersGrid);
-        f->Repaint();
+        int result = 0;
+        {
+            bench_support::ProfiledSection profiled;
+            result = f->window->ApplyDroppedRecords(f->window->StaffGrid, f->window->OrdersGrid);
+            f->Repaint();
+        }
         state.PauseTiming();
         if (result != platform::IDYES)
             state.SkipWithError("the drop was not applied");

@@ -44,6 +44,27 @@ std::vector<std::int32_t> SavedRecordIds(const TABook &book)
     return ids;
 }
 
+// Marks as edited the records of the book that the save wrote nothing of
+// (no storable update): the written ones got their mark with their values.
+void MarkUnwrittenRecords(const TABook &book, const std::vector<TSavedValue> &written)
+{
+    std::unordered_set<std::int64_t> ids;
+    ids.reserve(written.size());
+    for (const TSavedValue &value : written)
+        ids.insert(value.RecordId);
+    TABook rest;
+    rest.SetTableName(book.TableName);
+    for (const std::int32_t id : SavedRecordIds(book)) {
+        if (ids.count(id) != 0)
+            continue;
+        auto *item = new TABookItem;
+        item->SetValue(0, id);
+        rest.Add(item);
+    }
+    if (rest.Count() > 0)
+        NUQ_SetGridFlag(&rest, 1);
+}
+
 } // namespace
 
 bool TOrvCMainForm::JoinBuffers(NetBufferList *blocks)
@@ -62,26 +83,30 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
 
         ASDMBridge *bridge =
             DataModule ? DataModule->BridgeByTable(book->TableName, true) : nullptr;
+        // Reading the old values, the local write, its possible undoing and
+        // the edit marks are one transaction: one commit per save instead of
+        // one per step.
+        platform::LocalTable *table = bridge ? bridge->GetEditTable() : nullptr;
+        std::optional<platform::LocalTransaction> transaction;
+        if (table)
+            transaction.emplace(*table->Database());
         std::vector<TSavedValue> replaced;
+        // The cache is written with the edit marks in the same statements
+        // as the values; the server gets the values alone.
+        NetBufferList local;
         std::unique_ptr<NetBufferList> blocks =
-            bridge ? NUQ_BuildSaveBlocks(*bridge, *book, &replaced) : nullptr;
+            bridge ? NUQ_BuildSaveBlocks(*bridge, *book, &replaced, &local) : nullptr;
         if (!blocks) {
             NUQ_ShowApplicationError();
             return 0;
         }
         if (blocks->Count() <= 1)
             return 0; // nothing storable: no entry after the header
-        if (!JoinBuffers(blocks.get())) {
+        if (!NUQ_JoinBuffers(&local) || !JoinBuffers(blocks.get())) {
             NUQ_ShowApplicationError();
             return 0;
         }
-        // The local write, its possible undoing and the edit marks are one
-        // transaction: one commit per save instead of one per step.
-        platform::LocalTable *table = bridge->GetEditTable();
-        std::optional<platform::LocalTransaction> transaction;
-        if (table)
-            transaction.emplace(*table->Database());
-        const _NetBufItem *packet = blocks->Item(0);
+        const _NetBufItem *packet = local.Item(0);
         if (!DataModule->ApplyJubSet(reinterpret_cast<const char *>(packet->Data),
                                      packet->Length)) {
             // Entries written before the failure are taken back: the cache
@@ -98,7 +123,7 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
                                    : NUQ_SendNetMessage(SaveMessageCode, code, blocks.get());
         blocks.reset();
         if (number != 0)
-            NUQ_SetGridFlag(book, 1);
+            MarkUnwrittenRecords(*book, replaced);
         else
             // Not sent: the cache must not keep values the server never saw.
             NUQ_RestoreSavedValues(*bridge, replaced);
