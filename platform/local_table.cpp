@@ -7,6 +7,7 @@
 #include "platform/local_values.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace platform {
 
@@ -269,6 +270,58 @@ void LocalTable::Refresh()
     NotifyRowsReset();
 }
 
+void LocalTable::RefreshAfterWrite(std::int64_t from, std::int64_t to,
+                                   const QList<QByteArray> &fields)
+{
+    RequireOpen();
+    CheckBrowseMode();
+    db_->FlushPendingPosts();
+    if (orderStale_ || orderVersion_ != from || db_->TableVersion(tableName_) != to ||
+        OrderUses(fields)) {
+        Refresh();
+        return;
+    }
+    orderVersion_ = to;
+    if (rowId_ != 0 && !ReadRow(rowId_, current_)) {
+        // The current record went after all: the rows are taken again.
+        Refresh();
+        return;
+    }
+    NotifyRowsReset();
+}
+
+bool LocalTable::OrderUses(const QList<QByteArray> &fields) const
+{
+    const QByteArray filter = FilterCondition().toLower();
+    const auto isNamePart = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' ||
+               static_cast<unsigned char>(c) >= 0x80;
+    };
+    for (const QByteArray &field : fields) {
+        if (indexPos_ >= 0) {
+            for (const QByteArray &key : indexes_[static_cast<size_t>(indexPos_)].fields) {
+                if (key.compare(field, Qt::CaseInsensitive) == 0) {
+                    return true;
+                }
+            }
+        }
+        // Any mention of the name as a word of the filter counts, wherever
+        // it stands (quoted, in a sub-query): only a sure miss keeps the order.
+        const QByteArray name = field.toLower();
+        if (name.isEmpty()) {
+            continue;
+        }
+        for (qsizetype at = filter.indexOf(name); at >= 0; at = filter.indexOf(name, at + 1)) {
+            const qsizetype end = at + name.size();
+            if ((at == 0 || !isNamePart(filter[at - 1])) &&
+                (end >= filter.size() || !isNamePart(filter[end]))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 QByteArray LocalTable::FilterCondition() const
 {
     if (!filtered_ || filter_.trimmed().isEmpty()) {
@@ -330,6 +383,7 @@ void LocalTable::BuildOrder()
     order_.swap(order);
     orderStale_ = false;
     rowKnown_ = false;
+    orderVersion_ = db_->TableVersion(tableName_);
 }
 
 void LocalTable::EnsureOrder()

@@ -52,18 +52,18 @@ FieldReader DataSetReader(platform::LocalDataSet &dataSet)
 const std::vector<const char *> &LayoutFields(const std::string &tableName)
 {
     static const std::vector<const char *> orders = {
-        "JUBNETRECORDID", "order_id", "area_id",  "staff_id", "timetowork", "appointment",
-        "latitude",       "longitude", "str_no", "status",   "xtype"};
+        "JUBNETRECORDID", "order_id",  "area_id", "staff_id", "timetowork", "appointment",
+        "latitude",       "longitude", "str_no",  "status",   "xtype"};
     static const std::vector<const char *> items = {"JUBNETRECORDID", "str_no"};
     static const std::vector<const char *> staff = {
         "JUBNETRECORDID", "str_no",  "staff_id", "cust_id",  "own_id",
         "xtype",          "homelat", "homelon",  "homelat2", "homelon2"};
-    static const std::vector<const char *> customers = {
-        "JUBNETRECORDID", "str_no", "cust_id", "area_id", "homelat", "homelon", "homelat2",
-        "homelon2"};
-    static const std::vector<const char *> owners = {
-        "JUBNETRECORDID", "str_no", "own_id", "area_id", "homelat", "homelon", "homelat2",
-        "homelon2"};
+    static const std::vector<const char *> customers = {"JUBNETRECORDID", "str_no",  "cust_id",
+                                                        "area_id",        "homelat", "homelon",
+                                                        "homelat2",       "homelon2"};
+    static const std::vector<const char *> owners = {"JUBNETRECORDID", "str_no",  "own_id",
+                                                     "area_id",        "homelat", "homelon",
+                                                     "homelat2",       "homelon2"};
     static const std::vector<const char *> others = {
         "JUBNETRECORDID", "str_no", "area_id", "homelat", "homelon", "homelat2", "homelon2"};
     if (IsTable(tableName, "disp_order"))

@@ -46,7 +46,8 @@ std::vector<std::int32_t> SavedRecordIds(const TABook &book)
 
 // Marks as edited the records of the book that the save wrote nothing of
 // (no storable update): the written ones got their mark with their values.
-void MarkUnwrittenRecords(const TABook &book, const std::vector<TSavedValue> &written)
+// True when there were such records.
+bool MarkUnwrittenRecords(const TABook &book, const std::vector<TSavedValue> &written)
 {
     std::unordered_set<std::int64_t> ids;
     ids.reserve(written.size());
@@ -61,8 +62,10 @@ void MarkUnwrittenRecords(const TABook &book, const std::vector<TSavedValue> &wr
         item->SetValue(0, id);
         rest.Add(item);
     }
-    if (rest.Count() > 0)
-        NUQ_SetGridFlag(&rest, 1);
+    if (rest.Count() == 0)
+        return false;
+    NUQ_SetGridFlag(&rest, 1);
+    return true;
 }
 
 } // namespace
@@ -87,9 +90,12 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
         // the edit marks are one transaction: one commit per save instead of
         // one per step.
         platform::LocalTable *table = bridge ? bridge->GetEditTable() : nullptr;
+        const std::shared_ptr<platform::LocalDatabase> db = table ? table->Database() : nullptr;
         std::optional<platform::LocalTransaction> transaction;
-        if (table)
-            transaction.emplace(*table->Database());
+        if (db)
+            transaction.emplace(*db);
+        const QByteArray tableName = QByteArray::fromStdString(book->TableName);
+        const std::int64_t versionBefore = db ? db->TableVersion(tableName) : 0;
         std::vector<TSavedValue> replaced;
         // The cache is written with the edit marks in the same statements
         // as the values; the server gets the values alone.
@@ -107,8 +113,9 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
             return 0;
         }
         const _NetBufItem *packet = local.Item(0);
-        if (!DataModule->ApplyJubSet(reinterpret_cast<const char *>(packet->Data),
-                                     packet->Length)) {
+        // The records were read from the table just before.
+        if (!DataModule->ApplyJubSet(reinterpret_cast<const char *>(packet->Data), packet->Length,
+                                     true)) {
             // Entries written before the failure are taken back: the cache
             // never holds half a save.
             NUQ_RestoreSavedValues(*bridge, replaced);
@@ -122,8 +129,9 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
             Options.SendNetMessage ? Options.SendNetMessage(SaveMessageCode, code, blocks.get())
                                    : NUQ_SendNetMessage(SaveMessageCode, code, blocks.get());
         blocks.reset();
+        bool marksApart = false;
         if (number != 0)
-            MarkUnwrittenRecords(*book, replaced);
+            marksApart = MarkUnwrittenRecords(*book, replaced);
         else
             // Not sent: the cache must not keep values the server never saw.
             NUQ_RestoreSavedValues(*bridge, replaced);
@@ -133,8 +141,25 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
             PendingSaves[number] = TPendingSave{book->TableName, SavedRecordIds(*book)};
         else
             NUQ_ShowApplicationError();
-        if (code == OrdinaryPostCode)
-            DataModule->RefreshTable(book->TableName);
+        if (code == OrdinaryPostCode) {
+            // A save that only updated records, each in one statement, with
+            // nothing else writing the table meanwhile, moves no row the
+            // saved fields do not order or filter.
+            const ASDMBridge::WrittenRecords written = bridge->LastWritten;
+            const std::int64_t versionAfter = db ? db->TableVersion(tableName) : -1;
+            if (db && number != 0 && !marksApart && !written.Other &&
+                versionAfter == versionBefore + written.Updated) {
+                QList<QByteArray> fields;
+                for (const QString &name : names)
+                    fields << name.toUtf8();
+                // Written beside the saved values.
+                fields << "grid_flag"
+                       << "over_d_ex";
+                DataModule->RefreshAfterWrite(book->TableName, versionBefore, versionAfter, fields);
+            } else {
+                DataModule->RefreshTable(book->TableName);
+            }
+        }
         return number;
     } catch (...) {
         AReportCaught("TOrvCMainForm::SaveEditedRecords");
