@@ -100,6 +100,7 @@ void BM_StatusPick(benchmark::State &state)
     for (auto _ : state) {
         // Every pick changes the filter: the row list is always rebuilt.
         const QVariantList status{QByteArray(Statuses[pick++ % 4])};
+        bench_support::ProfiledSection profiled;
         w->bridge->SetFilter(ActiveOrders + "and status=?", status);
         w->Paint();
     }

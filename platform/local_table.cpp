@@ -3,6 +3,7 @@
 #include "platform/local_table.h"
 
 #include "platform/local_database.h"
+#include "platform/local_row_sort.h"
 #include "platform/local_session.h"
 #include "platform/local_values.h"
 
@@ -373,7 +374,7 @@ void LocalTable::BuildOrder()
             order.push_back(statement.ColumnInt(0));
         }
         statement.Reset();
-    } else {
+    } else if (!SortPassingRows(condition, order)) {
         LocalStatement statement = PrepareSelect(sql);
         statement.Bind(filterValues_);
         while (statement.Step()) {
@@ -384,6 +385,23 @@ void LocalTable::BuildOrder()
     orderStale_ = false;
     rowKnown_ = false;
     orderVersion_ = db_->TableVersion(tableName_);
+}
+
+bool LocalTable::SortPassingRows(const QByteArray &condition, std::vector<qint64> &order)
+{
+    if (indexPos_ < 0) {
+        return false; // the table's own order: no sort at all
+    }
+    const LocalIndexDef &index = indexes_[static_cast<size_t>(indexPos_)];
+    QByteArray columns = "rowid";
+    for (const QByteArray &field : index.fields) {
+        columns += ", " + LocalQuoteName(field);
+    }
+    LocalStatement statement =
+        PrepareSelect("SELECT " + columns + " FROM " + schema_->sqlName + " WHERE " + condition);
+    statement.Bind(filterValues_);
+    return LocalSortRows(statement, static_cast<int>(index.fields.size()), index.caseInsensitive,
+                         index.descending, order);
 }
 
 void LocalTable::EnsureOrder()

@@ -191,6 +191,9 @@ private:
     // the rows that pass is several times faster than walking the whole
     // index and fetching every row it names to test the filter.
     QByteArray OrderClause(bool sortRows = false) const;
+    // The rows passing `condition` in the order of the current index,
+    // sorted here (LocalSortRows); false when they must be sorted by SQLite.
+    bool SortPassingRows(const QByteArray &condition, std::vector<qint64> &order);
     // The filter as "(…)", empty when not filtering.
     QByteArray FilterCondition() const;
     LocalStatement PrepareSelect(const QByteArray &sql);

@@ -1,0 +1,165 @@
+#include "platform/local_row_sort.h"
+
+#include "platform/local_statement.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <numeric>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+// One key value of a row. Texts and blobs keep their bytes in one shared
+// buffer, with their first sixteen bytes (zero-padded) as two big-endian
+// numbers that settle most comparisons at once.
+struct KeyValue
+{
+    enum Rank : std::uint8_t { Null, Number, Text, Blob };
+    Rank rank = Null;
+    bool isInteger = false;
+    qint64 integer = 0;
+    double real = 0;
+    std::uint64_t prefix = 0;
+    std::uint64_t prefix2 = 0;
+    std::size_t offset = 0;
+    std::size_t size = 0;
+};
+
+// The eight bytes from `from` as a big-endian number, zero past `size`.
+std::uint64_t BigEndianPrefix(const unsigned char *bytes, std::size_t size, std::size_t from)
+{
+    std::uint64_t prefix = 0;
+    for (std::size_t i = from; i < from + 8; ++i) {
+        prefix = (prefix << 8) | (i < size ? bytes[i] : 0U);
+    }
+    return prefix;
+}
+
+int CompareNumbers(const KeyValue &a, const KeyValue &b)
+{
+    if (a.isInteger && b.isInteger) {
+        return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
+    }
+    // An integer against a real: long double holds every 64-bit integer.
+    const long double x = a.isInteger ? static_cast<long double>(a.integer) : a.real;
+    const long double y = b.isInteger ? static_cast<long double>(b.integer) : b.real;
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+} // namespace
+
+bool LocalSortRows(LocalStatement &statement, int keys, bool noCase, bool descending,
+                   std::vector<qint64> &rows)
+{
+    sqlite3_stmt *handle = statement.Handle();
+    const auto keyCount = static_cast<std::size_t>(keys);
+    std::vector<qint64> ids;
+    std::vector<KeyValue> values;
+    std::string bytes;
+    while (statement.Step()) {
+        ids.push_back(sqlite3_column_int64(handle, 0));
+        for (int k = 1; k <= keys; ++k) {
+            KeyValue value;
+            switch (sqlite3_column_type(handle, k)) {
+            case SQLITE_INTEGER:
+                value.rank = KeyValue::Number;
+                value.isInteger = true;
+                value.integer = sqlite3_column_int64(handle, k);
+                break;
+            case SQLITE_FLOAT:
+                value.rank = KeyValue::Number;
+                value.real = sqlite3_column_double(handle, k);
+                break;
+            case SQLITE_TEXT: {
+                value.rank = KeyValue::Text;
+                const auto *text = sqlite3_column_text(handle, k);
+                value.size = static_cast<std::size_t>(sqlite3_column_bytes(handle, k));
+                if (std::memchr(text, 0, value.size)) {
+                    return false;
+                }
+                value.offset = bytes.size();
+                bytes.append(reinterpret_cast<const char *>(text), value.size);
+                if (noCase) {
+                    for (std::size_t i = value.offset; i < bytes.size(); ++i) {
+                        if (bytes[i] >= 'A' && bytes[i] <= 'Z') {
+                            bytes[i] = static_cast<char>(bytes[i] - 'A' + 'a');
+                        }
+                    }
+                }
+                break;
+            }
+            case SQLITE_BLOB: {
+                value.rank = KeyValue::Blob;
+                const void *blob = sqlite3_column_blob(handle, k);
+                value.size = static_cast<std::size_t>(sqlite3_column_bytes(handle, k));
+                value.offset = bytes.size();
+                if (value.size > 0) {
+                    bytes.append(static_cast<const char *>(blob), value.size);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+            values.push_back(value);
+        }
+    }
+    // The prefixes once every byte is in place (the buffer may have moved).
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+    for (KeyValue &value : values) {
+        if (value.rank == KeyValue::Text || value.rank == KeyValue::Blob) {
+            value.prefix = BigEndianPrefix(data + value.offset, value.size, 0);
+            value.prefix2 = BigEndianPrefix(data + value.offset, value.size, 8);
+        }
+    }
+    const auto compareKey = [data](const KeyValue &a, const KeyValue &b) {
+        if (a.rank != b.rank) {
+            return a.rank < b.rank ? -1 : 1;
+        }
+        switch (a.rank) {
+        case KeyValue::Null:
+            return 0;
+        case KeyValue::Number:
+            return CompareNumbers(a, b);
+        default:
+            if (a.prefix != b.prefix) {
+                return a.prefix < b.prefix ? -1 : 1;
+            }
+            if (a.prefix2 != b.prefix2) {
+                return a.prefix2 < b.prefix2 ? -1 : 1;
+            }
+            const std::size_t common = std::min(a.size, b.size);
+            if (common > 16) {
+                const int result =
+                    std::memcmp(data + a.offset + 16, data + b.offset + 16, common - 16);
+                if (result != 0) {
+                    return result;
+                }
+            }
+            return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
+        }
+    };
+    std::vector<std::size_t> order(ids.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        for (std::size_t k = 0; k < keyCount; ++k) {
+            const int result = compareKey(values[x * keyCount + k], values[y * keyCount + k]);
+            if (result != 0) {
+                return descending ? result > 0 : result < 0;
+            }
+        }
+        return ids[x] < ids[y];
+    });
+    rows.resize(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        rows[i] = ids[order[i]];
+    }
+    return true;
+}
+
+} // namespace platform
