@@ -14,9 +14,9 @@ namespace platform {
 
 namespace {
 
-// One key value of a row. Texts and blobs keep their bytes in one shared
-// buffer, with their first sixteen bytes (zero-padded) as two big-endian
-// numbers that settle most comparisons at once.
+// One key value of a row. Texts and blobs keep their first sixteen bytes
+// (zero-padded) as two big-endian numbers that settle most comparisons at
+// once, and the rest in one shared buffer.
 struct KeyValue
 {
     enum Rank : std::uint8_t { Null, Number, Text, Blob };
@@ -30,14 +30,24 @@ struct KeyValue
     std::size_t size = 0;
 };
 
-// The eight bytes from `from` as a big-endian number, zero past `size`.
-std::uint64_t BigEndianPrefix(const unsigned char *bytes, std::size_t size, std::size_t from)
+unsigned char Folded(unsigned char c, bool noCase)
 {
-    std::uint64_t prefix = 0;
-    for (std::size_t i = from; i < from + 8; ++i) {
-        prefix = (prefix << 8) | (i < size ? bytes[i] : 0U);
+    return noCase && c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// Takes a text's or blob's bytes (folded for NOCASE): the first sixteen
+// into the prefixes, the rest into `bytes` at `value.offset`.
+void Keep(KeyValue &value, const unsigned char *from, bool noCase, std::string &bytes)
+{
+    for (std::size_t i = 0; i < 16; ++i) {
+        const unsigned char c = i < value.size ? Folded(from[i], noCase) : 0U;
+        std::uint64_t &prefix = i < 8 ? value.prefix : value.prefix2;
+        prefix = (prefix << 8) | c;
     }
-    return prefix;
+    value.offset = bytes.size();
+    for (std::size_t i = 16; i < value.size; ++i) {
+        bytes.push_back(static_cast<char>(Folded(from[i], noCase)));
+    }
 }
 
 int CompareNumbers(const KeyValue &a, const KeyValue &b)
@@ -61,6 +71,8 @@ bool LocalSortRows(LocalStatement &statement, int keys, bool noCase, bool descen
     std::vector<qint64> ids;
     std::vector<KeyValue> values;
     std::string bytes;
+    ids.reserve(rows.capacity());
+    values.reserve(rows.capacity() * keyCount);
     while (statement.Step()) {
         ids.push_back(sqlite3_column_int64(handle, 0));
         for (int k = 1; k <= keys; ++k) {
@@ -82,25 +94,15 @@ bool LocalSortRows(LocalStatement &statement, int keys, bool noCase, bool descen
                 if (std::memchr(text, 0, value.size)) {
                     return false;
                 }
-                value.offset = bytes.size();
-                bytes.append(reinterpret_cast<const char *>(text), value.size);
-                if (noCase) {
-                    for (std::size_t i = value.offset; i < bytes.size(); ++i) {
-                        if (bytes[i] >= 'A' && bytes[i] <= 'Z') {
-                            bytes[i] = static_cast<char>(bytes[i] - 'A' + 'a');
-                        }
-                    }
-                }
+                Keep(value, text, noCase, bytes);
                 break;
             }
             case SQLITE_BLOB: {
                 value.rank = KeyValue::Blob;
-                const void *blob = sqlite3_column_blob(handle, k);
+                const auto *blob =
+                    static_cast<const unsigned char *>(sqlite3_column_blob(handle, k));
                 value.size = static_cast<std::size_t>(sqlite3_column_bytes(handle, k));
-                value.offset = bytes.size();
-                if (value.size > 0) {
-                    bytes.append(static_cast<const char *>(blob), value.size);
-                }
+                Keep(value, blob, false, bytes);
                 break;
             }
             default:
@@ -109,14 +111,7 @@ bool LocalSortRows(LocalStatement &statement, int keys, bool noCase, bool descen
             values.push_back(value);
         }
     }
-    // The prefixes once every byte is in place (the buffer may have moved).
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
-    for (KeyValue &value : values) {
-        if (value.rank == KeyValue::Text || value.rank == KeyValue::Blob) {
-            value.prefix = BigEndianPrefix(data + value.offset, value.size, 0);
-            value.prefix2 = BigEndianPrefix(data + value.offset, value.size, 8);
-        }
-    }
     const auto compareKey = [data](const KeyValue &a, const KeyValue &b) {
         if (a.rank != b.rank) {
             return a.rank < b.rank ? -1 : 1;
@@ -135,8 +130,7 @@ bool LocalSortRows(LocalStatement &statement, int keys, bool noCase, bool descen
             }
             const std::size_t common = std::min(a.size, b.size);
             if (common > 16) {
-                const int result =
-                    std::memcmp(data + a.offset + 16, data + b.offset + 16, common - 16);
+                const int result = std::memcmp(data + a.offset, data + b.offset, common - 16);
                 if (result != 0) {
                     return result;
                 }
