@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <numeric>
 #include <string>
 
 namespace platform {
@@ -138,9 +137,7 @@ bool LocalSortRows(LocalStatement &statement, int keys, bool noCase, bool descen
             return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
         }
     };
-    std::vector<std::size_t> order(ids.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    const auto less = [&](std::size_t x, std::size_t y) {
         for (std::size_t k = 0; k < keyCount; ++k) {
             const int result = compareKey(values[x * keyCount + k], values[y * keyCount + k]);
             if (result != 0) {
@@ -148,10 +145,37 @@ bool LocalSortRows(LocalStatement &statement, int keys, bool noCase, bool descen
             }
         }
         return ids[x] < ids[y];
+    };
+    // Sorted as small records holding what settles most comparisons (the
+    // first key's kind and prefixes), so the sort rarely looks further.
+    struct Row
+    {
+        std::uint64_t prefix = 0;
+        std::uint64_t prefix2 = 0;
+        std::size_t index = 0;
+        KeyValue::Rank rank = KeyValue::Null;
+    };
+    std::vector<Row> order(ids.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const KeyValue &first = values[i * keyCount];
+        const bool bytesKey = first.rank == KeyValue::Text || first.rank == KeyValue::Blob;
+        order[i] = {bytesKey ? first.prefix : 0, bytesKey ? first.prefix2 : 0, i, first.rank};
+    }
+    std::sort(order.begin(), order.end(), [&](const Row &a, const Row &b) {
+        if (a.rank != b.rank) {
+            return descending ? a.rank > b.rank : a.rank < b.rank;
+        }
+        if (a.prefix != b.prefix) {
+            return descending ? a.prefix > b.prefix : a.prefix < b.prefix;
+        }
+        if (a.prefix2 != b.prefix2) {
+            return descending ? a.prefix2 > b.prefix2 : a.prefix2 < b.prefix2;
+        }
+        return less(a.index, b.index);
     });
     rows.resize(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
-        rows[i] = ids[order[i]];
+        rows[i] = ids[order[i].index];
     }
     return true;
 }
