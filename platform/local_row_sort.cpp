@@ -5,28 +5,38 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace platform {
 
 namespace {
 
-// One key value of a row. Texts and blobs keep their first sixteen bytes
-// (zero-padded) as two big-endian numbers that settle most comparisons at
-// once, and the rest in one shared buffer.
+enum class Rank : std::uint8_t { Null, Number, Text, Blob };
+
+// One key value, small enough for a million rows: a text's or blob's first
+// sixteen bytes (zero-padded) as two big-endian numbers that settle most
+// comparisons at once, the rest in one shared buffer; a number's bits in
+// the first of them.
 struct KeyValue
 {
-    enum Rank : std::uint8_t { Null, Number, Text, Blob };
-    Rank rank = Null;
-    bool isInteger = false;
-    qint64 integer = 0;
-    double real = 0;
     std::uint64_t prefix = 0;
     std::uint64_t prefix2 = 0;
-    std::size_t offset = 0;
-    std::size_t size = 0;
+    std::uint32_t offset = 0; // of the bytes past the sixteenth
+    std::uint32_t size = 0;
+    std::uint32_t more = 0; // a row's first key: where its other keys start
+    Rank rank = Rank::Null;
+    bool isInteger = false;
+};
+
+// A row as it is sorted: its first key and its id.
+struct Row
+{
+    KeyValue first;
+    qint64 id = 0;
 };
 
 unsigned char Folded(unsigned char c, bool noCase)
@@ -35,29 +45,99 @@ unsigned char Folded(unsigned char c, bool noCase)
 }
 
 // Takes a text's or blob's bytes (folded for NOCASE): the first sixteen
-// into the prefixes, the rest into `bytes` at `value.offset`.
-void Keep(KeyValue &value, const unsigned char *from, bool noCase, std::string &bytes)
+// into the prefixes, the rest into `bytes`. False when the buffer would
+// outgrow its offsets.
+bool Keep(KeyValue &value, const unsigned char *from, std::size_t size, bool noCase,
+          std::string &bytes)
 {
+    if (size > std::numeric_limits<std::uint32_t>::max() ||
+        bytes.size() + size > std::numeric_limits<std::uint32_t>::max()) {
+        return false;
+    }
+    value.size = static_cast<std::uint32_t>(size);
     for (std::size_t i = 0; i < 16; ++i) {
-        const unsigned char c = i < value.size ? Folded(from[i], noCase) : 0U;
+        const unsigned char c = i < size ? Folded(from[i], noCase) : 0U;
         std::uint64_t &prefix = i < 8 ? value.prefix : value.prefix2;
         prefix = (prefix << 8) | c;
     }
-    value.offset = bytes.size();
-    for (std::size_t i = 16; i < value.size; ++i) {
+    value.offset = static_cast<std::uint32_t>(bytes.size());
+    for (std::size_t i = 16; i < size; ++i) {
         bytes.push_back(static_cast<char>(Folded(from[i], noCase)));
+    }
+    return true;
+}
+
+// Reads column `k` of the current row; false as for Keep or for a text
+// holding a zero byte.
+bool ReadKey(sqlite3_stmt *handle, int k, bool noCase, std::string &bytes, KeyValue &value)
+{
+    switch (sqlite3_column_type(handle, k)) {
+    case SQLITE_INTEGER:
+        value.rank = Rank::Number;
+        value.isInteger = true;
+        value.prefix = static_cast<std::uint64_t>(sqlite3_column_int64(handle, k));
+        return true;
+    case SQLITE_FLOAT:
+        value.rank = Rank::Number;
+        value.prefix = std::bit_cast<std::uint64_t>(sqlite3_column_double(handle, k));
+        return true;
+    case SQLITE_TEXT: {
+        value.rank = Rank::Text;
+        const unsigned char *text = sqlite3_column_text(handle, k);
+        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(handle, k));
+        return !std::memchr(text, 0, size) && Keep(value, text, size, noCase, bytes);
+    }
+    case SQLITE_BLOB: {
+        value.rank = Rank::Blob;
+        const auto *blob = static_cast<const unsigned char *>(sqlite3_column_blob(handle, k));
+        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(handle, k));
+        return Keep(value, blob, size, false, bytes);
+    }
+    default:
+        value.rank = Rank::Null;
+        return true;
     }
 }
 
 int CompareNumbers(const KeyValue &a, const KeyValue &b)
 {
+    const auto integer = [](const KeyValue &v) { return static_cast<qint64>(v.prefix); };
+    const auto real = [](const KeyValue &v) { return std::bit_cast<double>(v.prefix); };
     if (a.isInteger && b.isInteger) {
-        return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
+        return integer(a) < integer(b) ? -1 : integer(a) > integer(b) ? 1 : 0;
     }
     // An integer against a real: long double holds every 64-bit integer.
-    const long double x = a.isInteger ? static_cast<long double>(a.integer) : a.real;
-    const long double y = b.isInteger ? static_cast<long double>(b.integer) : b.real;
+    const long double x = a.isInteger ? static_cast<long double>(integer(a)) : real(a);
+    const long double y = b.isInteger ? static_cast<long double>(integer(b)) : real(b);
     return x < y ? -1 : x > y ? 1 : 0;
+}
+
+int CompareKeys(const KeyValue &a, const KeyValue &b, const unsigned char *bytes)
+{
+    if (a.rank != b.rank) {
+        return a.rank < b.rank ? -1 : 1;
+    }
+    switch (a.rank) {
+    case Rank::Null:
+        return 0;
+    case Rank::Number:
+        return CompareNumbers(a, b);
+    default:
+        if (a.prefix != b.prefix) {
+            return a.prefix < b.prefix ? -1 : 1;
+        }
+        if (a.prefix2 != b.prefix2) {
+            return a.prefix2 < b.prefix2 ? -1 : 1;
+        }
+        const std::uint32_t common = std::min(a.size, b.size);
+        if (common > 16) {
+            const int result = std::memcmp(bytes + a.offset, bytes + b.offset, common - 16);
+            if (result != 0) {
+                return result;
+            }
+        }
+        return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
+    }
 }
 
 } // namespace
@@ -66,116 +146,44 @@ bool LocalSortRows(LocalStatement &statement, int keys, bool noCase, bool descen
                    std::vector<qint64> &rows)
 {
     sqlite3_stmt *handle = statement.Handle();
-    const auto keyCount = static_cast<std::size_t>(keys);
-    std::vector<qint64> ids;
-    std::vector<KeyValue> values;
+    const auto others = static_cast<std::size_t>(std::max(keys - 1, 0));
+    std::vector<Row> sorted;
+    std::vector<KeyValue> more; // the keys after the first, row by row
     std::string bytes;
-    ids.reserve(rows.capacity());
-    values.reserve(rows.capacity() * keyCount);
+    sorted.reserve(rows.capacity());
     while (statement.Step()) {
-        ids.push_back(sqlite3_column_int64(handle, 0));
-        for (int k = 1; k <= keys; ++k) {
-            KeyValue value;
-            switch (sqlite3_column_type(handle, k)) {
-            case SQLITE_INTEGER:
-                value.rank = KeyValue::Number;
-                value.isInteger = true;
-                value.integer = sqlite3_column_int64(handle, k);
-                break;
-            case SQLITE_FLOAT:
-                value.rank = KeyValue::Number;
-                value.real = sqlite3_column_double(handle, k);
-                break;
-            case SQLITE_TEXT: {
-                value.rank = KeyValue::Text;
-                const auto *text = sqlite3_column_text(handle, k);
-                value.size = static_cast<std::size_t>(sqlite3_column_bytes(handle, k));
-                if (std::memchr(text, 0, value.size)) {
-                    return false;
-                }
-                Keep(value, text, noCase, bytes);
-                break;
-            }
-            case SQLITE_BLOB: {
-                value.rank = KeyValue::Blob;
-                const auto *blob =
-                    static_cast<const unsigned char *>(sqlite3_column_blob(handle, k));
-                value.size = static_cast<std::size_t>(sqlite3_column_bytes(handle, k));
-                Keep(value, blob, false, bytes);
-                break;
-            }
-            default:
-                break;
-            }
-            values.push_back(value);
+        Row row;
+        row.id = sqlite3_column_int64(handle, 0);
+        if (keys > 0 && !ReadKey(handle, 1, noCase, bytes, row.first)) {
+            return false;
         }
+        if (more.size() > std::numeric_limits<std::uint32_t>::max() - others) {
+            return false;
+        }
+        row.first.more = static_cast<std::uint32_t>(more.size());
+        for (int k = 2; k <= keys; ++k) {
+            KeyValue value;
+            if (!ReadKey(handle, k, noCase, bytes, value)) {
+                return false;
+            }
+            more.push_back(value);
+        }
+        sorted.push_back(row);
     }
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
-    const auto compareKey = [data](const KeyValue &a, const KeyValue &b) {
-        if (a.rank != b.rank) {
-            return a.rank < b.rank ? -1 : 1;
+    std::sort(sorted.begin(), sorted.end(), [&](const Row &a, const Row &b) {
+        int result = CompareKeys(a.first, b.first, data);
+        for (std::size_t k = 0; result == 0 && k < others; ++k) {
+            result = CompareKeys(more[a.first.more + k], more[b.first.more + k], data);
         }
-        switch (a.rank) {
-        case KeyValue::Null:
-            return 0;
-        case KeyValue::Number:
-            return CompareNumbers(a, b);
-        default:
-            if (a.prefix != b.prefix) {
-                return a.prefix < b.prefix ? -1 : 1;
-            }
-            if (a.prefix2 != b.prefix2) {
-                return a.prefix2 < b.prefix2 ? -1 : 1;
-            }
-            const std::size_t common = std::min(a.size, b.size);
-            if (common > 16) {
-                const int result = std::memcmp(data + a.offset, data + b.offset, common - 16);
-                if (result != 0) {
-                    return result;
-                }
-            }
-            return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
+        if (result != 0) {
+            return descending ? result > 0 : result < 0;
         }
-    };
-    const auto less = [&](std::size_t x, std::size_t y) {
-        for (std::size_t k = 0; k < keyCount; ++k) {
-            const int result = compareKey(values[x * keyCount + k], values[y * keyCount + k]);
-            if (result != 0) {
-                return descending ? result > 0 : result < 0;
-            }
-        }
-        return ids[x] < ids[y];
-    };
-    // Sorted as small records holding what settles most comparisons (the
-    // first key's kind and prefixes), so the sort rarely looks further.
-    struct Row
-    {
-        std::uint64_t prefix = 0;
-        std::uint64_t prefix2 = 0;
-        std::size_t index = 0;
-        KeyValue::Rank rank = KeyValue::Null;
-    };
-    std::vector<Row> order(ids.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const KeyValue &first = values[i * keyCount];
-        const bool bytesKey = first.rank == KeyValue::Text || first.rank == KeyValue::Blob;
-        order[i] = {bytesKey ? first.prefix : 0, bytesKey ? first.prefix2 : 0, i, first.rank};
-    }
-    std::sort(order.begin(), order.end(), [&](const Row &a, const Row &b) {
-        if (a.rank != b.rank) {
-            return descending ? a.rank > b.rank : a.rank < b.rank;
-        }
-        if (a.prefix != b.prefix) {
-            return descending ? a.prefix > b.prefix : a.prefix < b.prefix;
-        }
-        if (a.prefix2 != b.prefix2) {
-            return descending ? a.prefix2 > b.prefix2 : a.prefix2 < b.prefix2;
-        }
-        return less(a.index, b.index);
+        return a.id < b.id;
     });
-    rows.resize(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        rows[i] = ids[order[i].index];
+    rows.resize(sorted.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        rows[i] = sorted[i].id;
     }
     return true;
 }
