@@ -5,12 +5,14 @@
 // repainted; the server's answers are awaited outside the timing.
 //
 //   BM_MarkDeleted      Delete on 10,000 live orders: status "Deleted" as
-//                       one save               goal: at most 3 x BM_PlainUpdate
+//                       one save               goal: at most 2.5 x BM_PlainUpdate
 //   BM_PlainUpdate      a prepared UPDATE of the status of the same rows in
 //                       one transaction on the same cache
-//   BM_DropPerson       1,000 selected orders dropped on a person (Yes):
-//                       staff_id as one save   goal: at most 3 x BM_PlainUpdate1000
-//   BM_PlainUpdate1000  a prepared UPDATE of staff_id of 1,000 rows
+//   BM_DropPerson/N     1,000 selected orders dropped on a person (Yes):
+//                       staff_id as one save, N orders cached
+//                                          goal: at most 2.5 x BM_PlainUpdate1000/N,
+//                                          for 10,000 and 100,000 cached alike
+//   BM_PlainUpdate1000/N  a prepared UPDATE of staff_id of 1,000 rows
 //   BM_DeleteRecords    Delete on 10,000 "Deleted" orders: 20 delete commands
 //                       and the local delete   goal: at most 3 x BM_PlainDelete
 //   BM_PlainDelete      a prepared DELETE of the same rows in one transaction
@@ -94,12 +96,21 @@ struct OnlineOrders
         }
     }
 
+    // `count` orders cached from now on (the server keeps its 10,000).
+    void UseCachedOrders(int count)
+    {
+        if (count == cached)
+            return;
+        cached = count;
+        Restore();
+    }
+
     // The orders back in the cache, all selected with the status text.
     void Restore(const char *status = "Ordered", int count = OrderCount)
     {
         try {
             db->ExecSql("delete from disp_order");
-            error = bench_support::WriteCachedOrders(OrderCount);
+            error = bench_support::WriteCachedOrders(cached);
             db->ExecSql("update disp_order set status = ?", {QByteArray(status)});
         } catch (const std::exception &e) {
             error = e.what();
@@ -138,6 +149,7 @@ struct OnlineOrders
     ASDMBridge *orders = nullptr;
     ASDMBridge *staff = nullptr;
     std::shared_ptr<platform::LocalDatabase> db;
+    int cached = OrderCount;
     std::string error;
 };
 
@@ -150,8 +162,12 @@ void TimeDelete(benchmark::State &state, OnlineOrders &f, const std::function<vo
         state.PauseTiming();
         prepare();
         state.ResumeTiming();
-        const int n = f.window->DeleteSelected(f.orders->Selection, 101);
-        f.Repaint();
+        int n = 0;
+        {
+            bench_support::ProfiledSection profiled;
+            n = f.window->DeleteSelected(f.orders->Selection, 101);
+            f.Repaint();
+        }
         state.PauseTiming();
         if (n == 0)
             state.SkipWithError("nothing was sent");
@@ -165,6 +181,7 @@ void BM_MarkDeleted(benchmark::State &state)
     OnlineOrders *f = bench_support::SharedFixture<OnlineOrders>(state);
     if (!f)
         return;
+    f->UseCachedOrders(OrderCount);
     TimeDelete(state, *f, [f] {
         f->db->ExecSql("update disp_order set status = 'Ordered'");
         f->Select("Ordered", OrderCount);
@@ -177,6 +194,7 @@ void BM_PlainUpdate(benchmark::State &state)
     OnlineOrders *f = bench_support::SharedFixture<OnlineOrders>(state);
     if (!f)
         return;
+    f->UseCachedOrders(OrderCount);
     platform::LocalStatement update(f->db->Handle(),
                                     "update disp_order set status = ?1 where JUBNETRECORDID = ?2");
     for (auto _ : state) {
@@ -196,13 +214,17 @@ void BM_DropPerson(benchmark::State &state)
     OnlineOrders *f = bench_support::SharedFixture<OnlineOrders>(state);
     if (!f)
         return;
+    f->UseCachedOrders(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         f->Select("Ordered", DroppedOrders);
         state.ResumeTiming();
-        const int result =
-            f->window->ApplyDroppedRecords(f->window->StaffGrid, f->window->OrdersGrid);
-        f->Repaint();
+        int result = 0;
+        {
+            bench_support::ProfiledSection profiled;
+            result = f->window->ApplyDroppedRecords(f->window->StaffGrid, f->window->OrdersGrid);
+            f->Repaint();
+        }
         state.PauseTiming();
         if (result != platform::IDYES)
             state.SkipWithError("the drop was not applied");
@@ -210,13 +232,18 @@ void BM_DropPerson(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_DropPerson)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DropPerson)
+    ->Arg(OrderCount)
+    ->Arg(10 * OrderCount)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void BM_PlainUpdate1000(benchmark::State &state)
 {
     OnlineOrders *f = bench_support::SharedFixture<OnlineOrders>(state);
     if (!f)
         return;
+    f->UseCachedOrders(static_cast<int>(state.range(0)));
     platform::LocalStatement update(
         f->db->Handle(), "update disp_order set staff_id = ?1 where JUBNETRECORDID = ?2");
     for (auto _ : state) {
@@ -229,13 +256,18 @@ void BM_PlainUpdate1000(benchmark::State &state)
         transaction.Commit();
     }
 }
-BENCHMARK(BM_PlainUpdate1000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PlainUpdate1000)
+    ->Arg(OrderCount)
+    ->Arg(10 * OrderCount)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void BM_MarkRoundTrip(benchmark::State &state)
 {
     OnlineOrders *f = bench_support::SharedFixture<OnlineOrders>(state);
     if (!f)
         return;
+    f->UseCachedOrders(OrderCount);
     for (auto _ : state) {
         state.PauseTiming();
         f->db->ExecSql("update disp_order set status = 'Ordered'");
@@ -253,6 +285,7 @@ void BM_DeleteRecords(benchmark::State &state)
     OnlineOrders *f = bench_support::SharedFixture<OnlineOrders>(state);
     if (!f)
         return;
+    f->UseCachedOrders(OrderCount);
     TimeDelete(state, *f, [f] { f->Restore("Deleted"); });
 }
 BENCHMARK(BM_DeleteRecords)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -262,6 +295,7 @@ void BM_PlainDelete(benchmark::State &state)
     OnlineOrders *f = bench_support::SharedFixture<OnlineOrders>(state);
     if (!f)
         return;
+    f->UseCachedOrders(OrderCount);
     for (auto _ : state) {
         state.PauseTiming();
         f->Restore("Deleted");

@@ -4,7 +4,10 @@
 //
 //   BM_StatusPick        a status picked in the filters: the grid table is
 //                        filtered again (row list rebuilt) and the first page
-//                        fetched and painted           goal under 50 ms
+//                        fetched and painted           goal under 25 ms
+//   BM_StatusPickRead    the floor of a pick in the same run: the passing
+//                        rows' ids and sort keys read by one statement
+//                        (what the pick cannot do without)
 //   BM_PageDown          Page Down in the grid: the cursor and the selection
 //                        move, the new page is fetched and painted
 //                                                      goal under 16 ms
@@ -16,6 +19,7 @@
 
 #include "platform/local_database.h"
 #include "platform/local_session.h"
+#include "platform/local_statement.h"
 #include "platform/local_table.h"
 #include "support/bench_main.h"
 #include "support/window_harness.h"
@@ -30,6 +34,7 @@
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <memory>
@@ -100,10 +105,34 @@ void BM_StatusPick(benchmark::State &state)
     for (auto _ : state) {
         // Every pick changes the filter: the row list is always rebuilt.
         const QVariantList status{QByteArray(Statuses[pick++ % 4])};
+        bench_support::ProfiledSection profiled;
         w->bridge->SetFilter(ActiveOrders + "and status=?", status);
         w->Paint();
     }
     Report(state, *w, w->cellsPainted - before);
+}
+
+void BM_StatusPickRead(benchmark::State &state)
+{
+    OrdersWindow *w = bench_support::SharedFixture<OrdersWindow>(state);
+    if (!w)
+        return;
+    platform::LocalStatement read(w->bridge->GridTable->Database()->Handle(),
+                                  "SELECT rowid, appointment FROM disp_order WHERE (" +
+                                      ActiveOrders + "and status=?)");
+    int pick = 0;
+    long rows = 0;
+    for (auto _ : state) {
+        read.Bind({QByteArray(Statuses[pick++ % 4])});
+        while (read.Step()) {
+            benchmark::DoNotOptimize(read.ColumnInt(0));
+            benchmark::DoNotOptimize(sqlite3_column_text(read.Handle(), 1));
+            ++rows;
+        }
+        read.Reset();
+    }
+    state.counters["rows"] =
+        benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
 }
 
 void BM_PageDown(benchmark::State &state)
@@ -153,6 +182,7 @@ void BM_PaintAllSelected(benchmark::State &state)
 }
 
 BENCHMARK(BM_StatusPick)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_StatusPickRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PageDown)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PaintAllSelected)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

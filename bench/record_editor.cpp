@@ -6,6 +6,10 @@
 //                                                      goal under 4 ms
 //   BM_ShowRecord   the editor's part of it: the record shown (/0), and
 //                   its grid painted too (/1)
+//   BM_MoveStatements  the floor of a move: the five look-ups it runs (the
+//                   grid's new row, its row for the grid's paint, the book
+//                   item's fields, the edit table's key look-up and row),
+//                   prepared once, on the same cache
 //
 //   BM_CityList     the city pick list of the largest state of the shipped
 //                   table (PA, 2,189 rows), read and de-duplicated
@@ -16,6 +20,7 @@
 #include "tessaly/widgets/record_editor.h"
 #include "platform/local_database.h"
 #include "platform/local_session.h"
+#include "platform/local_statement.h"
 #include "platform/local_table.h"
 #include "support/bench_main.h"
 #include "support/window_harness.h"
@@ -77,6 +82,7 @@ void BM_CursorMove(benchmark::State &state)
             table.First();
             state.ResumeTiming();
         }
+        bench_support::ProfiledSection profiled;
         table.Next();
         w->editor->PropertyGrid->viewport()->repaint();
         shown += w->editor->GetFieldText(QStringLiteral("str_no")).isEmpty() ? 0 : 1;
@@ -102,6 +108,41 @@ void BM_ShowRecord(benchmark::State &state)
     }
 }
 
+void BM_MoveStatements(benchmark::State &state)
+{
+    EditorWindow *w = bench_support::SharedFixture<EditorWindow>(state);
+    if (!w)
+        return;
+    sqlite3 *db = w->bridge->GridTable->Database()->Handle();
+    const QByteArray all = "SELECT * FROM disp_order WHERE rowid = ?1";
+    platform::LocalStatement gridRow(db, all);
+    platform::LocalStatement paintRow(db, all);
+    platform::LocalStatement bookItem(
+        db, "SELECT JUBNETRECORDID, order_id, area_id, staff_id, timetowork, appointment, "
+            "latitude, longitude, str_no, status, xtype FROM disp_order WHERE JUBNETRECORDID = ?1");
+    platform::LocalStatement findKey(
+        db, "SELECT rowid FROM disp_order WHERE JUBNETRECORDID = ?1 ORDER BY JUBNETRECORDID, "
+            "rowid LIMIT 1");
+    platform::LocalStatement editRow(db, all);
+    const auto run = [](platform::LocalStatement &statement, qint64 key) {
+        statement.Bind({key});
+        while (statement.Step()) {
+            for (int c = 0; c < statement.ColumnCount(); ++c)
+                benchmark::DoNotOptimize(statement.Column(c));
+        }
+        statement.Reset();
+    };
+    qint64 id = 0;
+    for (auto _ : state) {
+        id = id % OrderCount + 1;
+        run(gridRow, id);
+        run(paintRow, id);
+        run(bookItem, id);
+        run(findKey, id);
+        run(editRow, id);
+    }
+}
+
 void BM_CityList(benchmark::State &state)
 {
     EditorWindow *w = bench_support::SharedFixture<EditorWindow>(state);
@@ -120,6 +161,7 @@ void BM_CityList(benchmark::State &state)
 
 BENCHMARK(BM_CursorMove)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ShowRecord)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_MoveStatements)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_CityList)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace

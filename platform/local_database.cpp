@@ -75,6 +75,39 @@ LocalDatabase::LocalDatabase(const QString &directory) : directory_(QDir(directo
         }
     }
     sqlite3_set_authorizer(db_.get(), &LocalDatabase::Authorize, this);
+    sqlite3_update_hook(db_.get(), &LocalDatabase::NoteRowWritten, this);
+}
+
+void LocalDatabase::NoteRowWritten(void *self, int, const char *, const char *table, sqlite3_int64)
+{
+    auto *db = static_cast<LocalDatabase *>(self);
+    ++db->rowsSeen_;
+    for (auto &[name, count] : db->rowsWritten_) {
+        if (name == table) {
+            ++count;
+            return;
+        }
+    }
+    db->rowsWritten_.emplace_back(table, 1);
+}
+
+std::int64_t LocalDatabase::TableVersion(const QByteArray &table)
+{
+    // SQLite's own count takes in rows that the hook does not see (a whole
+    // table emptied at once): any such moment moves every version.
+    const std::int64_t unseen = sqlite3_total_changes64(db_.get()) - rowsSeen_;
+    if (unseen != rowsUnseen_) {
+        rowsUnseen_ = unseen;
+        ++unseenWrites_;
+    }
+    std::int64_t written = 0;
+    for (const auto &[name, count] : rowsWritten_) {
+        if (QByteArray::fromStdString(name).compare(table, Qt::CaseInsensitive) == 0) {
+            written += count;
+        }
+    }
+    // The unseen moments weigh more than any count of rows can reach.
+    return written + (unseenWrites_ << 40);
 }
 
 LocalDatabase::~LocalDatabase()

@@ -34,12 +34,15 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
+typedef long long int sqlite3_int64;
 
 namespace platform {
 
@@ -114,6 +117,11 @@ public:
     void FlushPendingPosts();
     void SetPendingPoster(LocalTable *table);
     void ForgetPendingPoster(const LocalTable *table);
+    // A count that grows with every row written in the table (or in any
+    // table, when a write passed by the row-by-row count, as emptying a
+    // whole table may): equal counts at two moments mean the table's rows
+    // were not written in between. Rolled-back writes count too.
+    std::int64_t TableVersion(const QByteArray &table);
     // Throws LocalDbError with the connection's last message.
     [[noreturn]] void ThrowLastError(const char *what) const;
     sqlite3 *Handle() const { return db_.get(); }
@@ -125,6 +133,8 @@ private:
         QByteArray table;  // the table's name inside the file
     };
     QByteArray RewriteShippedNames(const QByteArray &sql);
+    static void NoteRowWritten(void *self, int operation, const char *database, const char *table,
+                               sqlite3_int64 rowId);
     void ClearSchemaCaches();
 
     QString directory_;
@@ -133,6 +143,14 @@ private:
     std::map<QByteArray, std::shared_ptr<const LocalTableSchema>> schemas_;
     std::map<QString, Shipped> attached_; // shipped file path → attached table
     LocalTable *pendingPoster_ = nullptr; // not owned
+    // Rows written per table name (as SQLite names it), their sum, and what
+    // the connection's own count held beyond that sum when last looked at:
+    // when that grows, rows were written unseen, and `unseenWrites_` counts
+    // such moments (every table's version moves).
+    std::vector<std::pair<std::string, std::int64_t>> rowsWritten_;
+    std::int64_t rowsSeen_ = 0;
+    std::int64_t rowsUnseen_ = 0;
+    std::int64_t unseenWrites_ = 0;
     unsigned savepoints_ = 0;
     int authorizerMode_ = 0;
     // SQLite's authorizer: refuses what the current mode does not allow.

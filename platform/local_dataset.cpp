@@ -50,7 +50,11 @@ QVariant LocalDataSet::Value(int field) const
 
 qint64 LocalDataSet::AsInteger(const QByteArray &name) const
 {
-    const QVariant value = Value(name);
+    return IntegerOf(Value(name));
+}
+
+qint64 LocalDataSet::IntegerOf(const QVariant &value)
+{
     if (value.metaType().id() == QMetaType::QByteArray) {
         return value.toByteArray().trimmed().toLongLong();
     }
@@ -59,7 +63,11 @@ qint64 LocalDataSet::AsInteger(const QByteArray &name) const
 
 double LocalDataSet::AsFloat(const QByteArray &name) const
 {
-    const QVariant value = Value(name);
+    return FloatOf(Value(name));
+}
+
+double LocalDataSet::FloatOf(const QVariant &value)
+{
     if (value.metaType().id() == QMetaType::QByteArray) {
         return value.toByteArray().trimmed().toDouble();
     }
@@ -68,7 +76,11 @@ double LocalDataSet::AsFloat(const QByteArray &name) const
 
 QByteArray LocalDataSet::AsString(const QByteArray &name) const
 {
-    const QVariant value = Value(name);
+    return StringOf(Value(name));
+}
+
+QByteArray LocalDataSet::StringOf(const QVariant &value)
+{
     switch (value.metaType().id()) {
     case QMetaType::Double:
         return QLocale::c().toString(value.toDouble(), 'g', 15).toUtf8();

@@ -67,6 +67,10 @@ public:
     double AsFloat(const QByteArray &name) const;   // null → 0
     // Text of the value: numbers in "C" form ("12.5"), null → empty.
     QByteArray AsString(const QByteArray &name) const;
+    // The same conversions of a value read elsewhere (a statement's column).
+    static qint64 IntegerOf(const QVariant &value);
+    static double FloatOf(const QVariant &value);
+    static QByteArray StringOf(const QVariant &value);
 
     // Moves. Each fires BeforeScroll and AfterScroll around it.
     void First();

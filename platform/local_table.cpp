@@ -3,10 +3,12 @@
 #include "platform/local_table.h"
 
 #include "platform/local_database.h"
+#include "platform/local_row_sort.h"
 #include "platform/local_session.h"
 #include "platform/local_values.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace platform {
 
@@ -269,6 +271,58 @@ void LocalTable::Refresh()
     NotifyRowsReset();
 }
 
+void LocalTable::RefreshAfterWrite(std::int64_t from, std::int64_t to,
+                                   const QList<QByteArray> &fields)
+{
+    RequireOpen();
+    CheckBrowseMode();
+    db_->FlushPendingPosts();
+    if (orderStale_ || orderVersion_ != from || db_->TableVersion(tableName_) != to ||
+        OrderUses(fields)) {
+        Refresh();
+        return;
+    }
+    orderVersion_ = to;
+    if (rowId_ != 0 && !ReadRow(rowId_, current_)) {
+        // The current record went after all: the rows are taken again.
+        Refresh();
+        return;
+    }
+    NotifyRowsReset();
+}
+
+bool LocalTable::OrderUses(const QList<QByteArray> &fields) const
+{
+    const QByteArray filter = FilterCondition().toLower();
+    const auto isNamePart = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' ||
+               static_cast<unsigned char>(c) >= 0x80;
+    };
+    for (const QByteArray &field : fields) {
+        if (indexPos_ >= 0) {
+            for (const QByteArray &key : indexes_[static_cast<size_t>(indexPos_)].fields) {
+                if (key.compare(field, Qt::CaseInsensitive) == 0) {
+                    return true;
+                }
+            }
+        }
+        // Any mention of the name as a word of the filter counts, wherever
+        // it stands (quoted, in a sub-query): only a sure miss keeps the order.
+        const QByteArray name = field.toLower();
+        if (name.isEmpty()) {
+            continue;
+        }
+        for (qsizetype at = filter.indexOf(name); at >= 0; at = filter.indexOf(name, at + 1)) {
+            const qsizetype end = at + name.size();
+            if ((at == 0 || !isNamePart(filter[at - 1])) &&
+                (end >= filter.size() || !isNamePart(filter[end]))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 QByteArray LocalTable::FilterCondition() const
 {
     if (!filtered_ || filter_.trimmed().isEmpty()) {
@@ -320,7 +374,7 @@ void LocalTable::BuildOrder()
             order.push_back(statement.ColumnInt(0));
         }
         statement.Reset();
-    } else {
+    } else if (!SortPassingRows(condition, order)) {
         LocalStatement statement = PrepareSelect(sql);
         statement.Bind(filterValues_);
         while (statement.Step()) {
@@ -330,6 +384,24 @@ void LocalTable::BuildOrder()
     order_.swap(order);
     orderStale_ = false;
     rowKnown_ = false;
+    orderVersion_ = db_->TableVersion(tableName_);
+}
+
+bool LocalTable::SortPassingRows(const QByteArray &condition, std::vector<qint64> &order)
+{
+    if (indexPos_ < 0) {
+        return false; // the table's own order: no sort at all
+    }
+    const LocalIndexDef &index = indexes_[static_cast<size_t>(indexPos_)];
+    QByteArray columns = "rowid";
+    for (const QByteArray &field : index.fields) {
+        columns += ", " + LocalQuoteName(field);
+    }
+    LocalStatement statement =
+        PrepareSelect("SELECT " + columns + " FROM " + schema_->sqlName + " WHERE " + condition);
+    statement.Bind(filterValues_);
+    return LocalSortRows(statement, static_cast<int>(index.fields.size()), index.caseInsensitive,
+                         index.descending, order);
 }
 
 void LocalTable::EnsureOrder()

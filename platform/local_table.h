@@ -100,6 +100,17 @@ public:
     // Takes the rows again; stays on the current record when it is still
     // there, otherwise on the same row number (or the last). No scroll events.
     void Refresh();
+    // The table's version (LocalDatabase::TableVersion) that the order of an
+    // open cursor was taken at.
+    std::int64_t OrderVersion() const { return orderVersion_; }
+    // Refresh after writes that changed only `fields` of existing rows and
+    // took the table's version from `from` to `to`: when the order was
+    // taken at `from`, the table is still at `to` and none of `fields`
+    // orders the cursor or is named in its filter, every row stays where it
+    // is, so only the current record is read again and the watchers are
+    // told (RowsReset), in time independent of the number of rows. Anything
+    // else takes the rows again as Refresh does.
+    void RefreshAfterWrite(std::int64_t from, std::int64_t to, const QList<QByteArray> &fields);
 
     // Finds a record by the leading fields of the current index (the primary
     // key when none): exact values, the index's case rule. Makes it current
@@ -180,6 +191,9 @@ private:
     // the rows that pass is several times faster than walking the whole
     // index and fetching every row it names to test the filter.
     QByteArray OrderClause(bool sortRows = false) const;
+    // The rows passing `condition` in the order of the current index,
+    // sorted here (LocalSortRows); false when they must be sorted by SQLite.
+    bool SortPassingRows(const QByteArray &condition, std::vector<qint64> &order);
     // The filter as "(…)", empty when not filtering.
     QByteArray FilterCondition() const;
     LocalStatement PrepareSelect(const QByteArray &sql);
@@ -205,6 +219,8 @@ private:
     };
     const KeyLookup &FindKeyLookup(const std::vector<bool> &nulls);
     bool TouchesOrder() const;
+    // True when a field of `fields` orders the cursor or its filter names it.
+    bool OrderUses(const QList<QByteArray> &fields) const;
     // The record as it was before the current edit (current_ with undo_ applied).
     std::vector<QVariant> PostedValues() const;
     void Refilter(const QByteArray &oldFilter, const QVariantList &oldValues, bool oldFiltered);
@@ -222,10 +238,11 @@ private:
     bool filtered_ = false;
     std::vector<qint64> order_;
     bool orderStale_ = false;
-    qint64 rowId_ = 0;            // row id of the current record, 0 none
-    bool rowKnown_ = true;        // row_ matches rowId_ (false after a key look-up)
-    qint64 savedRowId_ = 0;       // the current record before Append
-    std::vector<QVariant> saved_; // the current record before Append, for Cancel
+    std::int64_t orderVersion_ = -1; // the table's version order_ was taken at
+    qint64 rowId_ = 0;               // row id of the current record, 0 none
+    bool rowKnown_ = true;           // row_ matches rowId_ (false after a key look-up)
+    qint64 savedRowId_ = 0;          // the current record before Append
+    std::vector<QVariant> saved_;    // the current record before Append, for Cancel
     // Old values of the fields assigned since Edit (first assignment of each):
     // Cancel puts them back. Kept small, as a record is edited once per value.
     std::vector<std::pair<int, QVariant>> undo_;

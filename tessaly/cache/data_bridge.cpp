@@ -213,6 +213,17 @@ void ASDMBridge::SetFilter(const QByteArray &text, const QVariantList &values)
 
 void ASDMBridge::Refresh()
 {
+    RefreshWith([](platform::LocalTable &table) { table.Refresh(); });
+}
+
+void ASDMBridge::RefreshAfterWrite(std::int64_t from, std::int64_t to,
+                                   const QList<QByteArray> &fields)
+{
+    RefreshWith([&](platform::LocalTable &table) { table.RefreshAfterWrite(from, to, fields); });
+}
+
+void ASDMBridge::RefreshWith(const std::function<void(platform::LocalTable &)> &refresh)
+{
     if (Module) {
         auto &queue = Module->RefreshQueue;
         queue.erase(std::remove_if(queue.begin(), queue.end(),
@@ -230,7 +241,7 @@ void ASDMBridge::Refresh()
         } else {
             DetachScrollEvents();
             const std::int64_t remembered = GridRecordId();
-            GridTable->Refresh();
+            refresh(*GridTable);
             AttachScrollEvents();
             if (remembered != 0 && GridRecordId() != remembered)
                 GridTable->Locate(RecordIdField, {static_cast<qlonglong>(remembered)});
@@ -241,7 +252,7 @@ void ASDMBridge::Refresh()
         }
     }
     if (EditTable && EditTable->Active())
-        EditTable->Refresh();
+        refresh(*EditTable);
     if (OnDataRefresh)
         OnDataRefresh(*this);
 }

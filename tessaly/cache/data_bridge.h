@@ -16,6 +16,7 @@
 #include "tessaly/cache/record_book.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QVariantList>
 
 #include <cstdint>
@@ -61,6 +62,12 @@ public:
     void SortByColumn(int column);
     void ReOpenGridTable();
     void Refresh();
+    // Refresh after a write of the table that took its version
+    // (LocalDatabase::TableVersion) from `from` to `to` and changed only
+    // `fields` of records it held: a cursor whose order those fields leave
+    // alone keeps it (LocalTable::RefreshAfterWrite), so the cost does not
+    // grow with the table. Otherwise, and for the rest, as Refresh.
+    void RefreshAfterWrite(std::int64_t from, std::int64_t to, const QList<QByteArray> &fields);
     void UpdateTitleColors();
 
     // The edit table, opened on demand; null while inactive or when it cannot
@@ -80,8 +87,19 @@ public:
     int FieldIndex(const std::string &columnName);
     // Writes the entries of a decoded set into the edit table. A record whose
     // writing fails is left out whole and reported through AGlobalError; the
-    // records before it stay and the result is false.
-    bool ApplyRecords(const IntJUBSetStruct &set);
+    // records before it stay and the result is false. With `recordsHeld`
+    // (a save of records read from the table) the records are taken to be
+    // there without asking, and one that is gone after all is written anew.
+    bool ApplyRecords(const IntJUBSetStruct &set, bool recordsHeld = false);
+    // What the last ApplyRecords wrote: records it updated in one statement
+    // each, and whether it wrote anything else (a new record, a write
+    // through the edit buffer).
+    struct WrittenRecords
+    {
+        std::int64_t Updated = 0;
+        bool Other = false;
+    };
+    WrittenRecords LastWritten;
     // Writes one value into the edit table's current record (in edit mode).
     // Throws platform::LocalDbError for a column outside the table or a text
     // that does not convert.
@@ -137,6 +155,8 @@ public:
     bool RecentlyUsed = false;
 
 private:
+    // Refresh with `refresh` taking a cursor's rows again.
+    void RefreshWith(const std::function<void(platform::LocalTable &)> &refresh);
     // Gives the grid its own handlers back and unbinds it from the table.
     void DetachGrid();
     enum class Modifier { None, Range, Toggle };
@@ -155,7 +175,7 @@ private:
     };
     // Writes the entries of a set's entry area of `length` bytes, run by run
     // (see ApplyRecords). False when it stopped early.
-    bool WriteEntries(const char *area, std::int64_t length);
+    bool WriteEntries(const char *area, std::int64_t length, bool recordsHeld);
     // Writes the entries [from, to) of a set's entry area, all of one record
     // the table does not hold, as a new record in one statement. Throws
     // platform::LocalDbError as SetFieldValue does.

@@ -144,7 +144,7 @@ bool IsBlob(platform::LocalFieldType type)
 
 } // namespace
 
-bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set)
+bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set, bool recordsHeld)
 {
     if (!Active || !Cached || set.Records.Length <= 0 || !set.Records.Data)
         return false;
@@ -153,6 +153,7 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set)
         return false;
 
     RecentlyUsed = true;
+    LastWritten = {};
     if (Module)
         Module->QueueRefresh(TableName);
     JubDescriptors =
@@ -175,7 +176,7 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set)
     try {
         platform::LocalTransaction transaction(*database);
         try {
-            result = WriteEntries(set.Records.Data, set.Records.Length);
+            result = WriteEntries(set.Records.Data, set.Records.Length, recordsHeld);
         } catch (const std::exception &) {
             // What was written before the failure stays.
             AReportCaught("ASDMBridge::ApplyRecords");
@@ -191,7 +192,7 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set)
     return result;
 }
 
-bool ASDMBridge::WriteEntries(const char *area, std::int64_t length)
+bool ASDMBridge::WriteEntries(const char *area, std::int64_t length, bool recordsHeld)
 {
     // Records the table holds are written without moving the edit table
     // when no handler watches them; it is left on the last of them once, as
@@ -273,12 +274,12 @@ bool ASDMBridge::WriteEntries(const char *area, std::int64_t length)
                 return leave(false);
             if (table->DeferredPost())
                 table->SetDeferredPost(false);
-            if (sqlite3_total_changes64(handle) != knownChanges) {
+            if (!recordsHeld && sqlite3_total_changes64(handle) != knownChanges) {
                 present = table->PresentValues(idField, ids);
                 knownChanges = sqlite3_total_changes64(handle);
             }
-            const std::int64_t before = knownChanges;
-            const bool held = present.count(run.recordId) != 0;
+            const std::int64_t before = sqlite3_total_changes64(handle);
+            const bool held = recordsHeld || present.count(run.recordId) != 0;
             if (held && !OnRecordUpdate)
                 lastUpdated = run.recordId;
             if (!WriteRecord(run.recordId, area, run.from, run.to, held))
@@ -312,15 +313,21 @@ bool ASDMBridge::WriteRecord(std::int32_t recordId, const char *area, std::int64
         // has gone meanwhile, as the edit would do).
         if (!OnRecordUpdate) {
             if (!present) {
+                LastWritten.Other = true;
                 AppendRecord(recordId, area, from, to);
                 return true;
             }
             std::vector<int> &columns = UpdateColumns;
             ReadRecordValues(recordId, area, from, to, &columns);
-            if (!table->UpdateRecord(0, recordId, columns, AppendValues))
+            if (table->UpdateRecord(0, recordId, columns, AppendValues)) {
+                ++LastWritten.Updated;
+            } else {
+                LastWritten.Other = true;
                 table->InsertRecord(AppendValues);
+            }
             return true;
         }
+        LastWritten.Other = true;
         if (present && table->FindKey({static_cast<qlonglong>(recordId)})) {
             table->Edit();
         } else {

@@ -139,6 +139,16 @@ void ASDMModule::RefreshTable(const std::string &tableName)
     }
 }
 
+void ASDMModule::RefreshAfterWrite(const std::string &tableName, std::int64_t from, std::int64_t to,
+                                   const QList<QByteArray> &fields)
+{
+    for (int i = 0; i < Bridges.Count(); ++i) {
+        ASDMBridge *bridge = Bridges[i];
+        if (SameName(bridge->TableName, tableName))
+            bridge->RefreshAfterWrite(from, to, fields);
+    }
+}
+
 void ASDMModule::RefreshBridges()
 {
     try {
@@ -164,7 +174,7 @@ void ASDMModule::IdleTimerTick()
     IdleTimer->start();
 }
 
-bool ASDMModule::ApplyJubSet(const char *bytes, std::int64_t size)
+bool ASDMModule::ApplyJubSet(const char *bytes, std::int64_t size, bool recordsHeld)
 {
     const auto set = DecodeJubSet(bytes, size);
     if (!set)
@@ -172,7 +182,7 @@ bool ASDMModule::ApplyJubSet(const char *bytes, std::int64_t size)
     ASDMBridge *bridge = BridgeByTable(set->TableName, true);
     if (!bridge)
         return false;
-    return bridge->ApplyRecords(*set);
+    return bridge->ApplyRecords(*set, recordsHeld);
 }
 
 std::unique_ptr<char[]> ASDMModule::BlobToBuffer(platform::LocalDataSet *table,

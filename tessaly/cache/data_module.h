@@ -12,6 +12,7 @@
 #include "tessaly/cache/data_bridges.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -63,14 +64,18 @@ public:
     void QueueRefresh(const std::string &tableName);
     void ProcessRefreshQueue();
     void RefreshTable(const std::string &tableName);
+    // Refreshes the bridges of the table after a write of it (see
+    // ASDMBridge::RefreshAfterWrite).
+    void RefreshAfterWrite(const std::string &tableName, std::int64_t from, std::int64_t to,
+                           const QList<QByteArray> &fields);
     // Refreshes every bridge; a failure is reported and ends the run.
     void RefreshBridges();
 
     // Writes a record-set packet into the cache table it names. False when
     // the packet is rejected, no cached bridge has its table, or writing
     // stopped early (entries written before the stop stay). The caller keeps
-    // the buffer.
-    bool ApplyJubSet(const char *bytes, std::int64_t size);
+    // the buffer. `recordsHeld` as for ASDMBridge::ApplyRecords.
+    bool ApplyJubSet(const char *bytes, std::int64_t size, bool recordsHeld = false);
 
     // The content of a blob (or memo) field of the current record; null and
     // size 0 when there is no such field, it is not a blob or it is empty.

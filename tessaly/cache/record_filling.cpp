@@ -3,6 +3,7 @@
 #include "platform/local_database.h"
 #include "platform/local_session.h"
 #include "platform/local_table.h"
+#include "platform/local_values.h"
 #include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
@@ -11,7 +12,10 @@
 
 #include <QString>
 
+#include <cstring>
 #include <exception>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -20,23 +24,108 @@ bool IsTable(const std::string &name, const char *table)
     return QString::fromStdString(name).compare(QLatin1String(table), Qt::CaseInsensitive) == 0;
 }
 
-std::intptr_t ValueOf(platform::LocalDataSet &dataSet, const char *field)
+// A record's values by field name: the current record of a dataset, or the
+// row of a statement that selected the named fields.
+using FieldReader = std::function<QVariant(const char *field)>;
+
+std::intptr_t ValueOf(const FieldReader &read, const char *field)
 {
-    return static_cast<std::intptr_t>(dataSet.AsInteger(field));
+    return static_cast<std::intptr_t>(platform::LocalDataSet::IntegerOf(read(field)));
 }
 
-std::string TextOf(platform::LocalDataSet &dataSet, const char *field)
+double NumberOf(const FieldReader &read, const char *field)
 {
-    return dataSet.AsString(field).toStdString();
+    return platform::LocalDataSet::FloatOf(read(field));
+}
+
+std::string TextOf(const FieldReader &read, const char *field)
+{
+    return platform::LocalDataSet::StringOf(read(field)).toStdString();
+}
+
+FieldReader DataSetReader(platform::LocalDataSet &dataSet)
+{
+    return [&dataSet](const char *field) { return dataSet.Value(QByteArray(field)); };
+}
+
+// The fields each layout reads, the record id first.
+const std::vector<const char *> &LayoutFields(const std::string &tableName)
+{
+    static const std::vector<const char *> orders = {
+        "JUBNETRECORDID", "order_id",  "area_id", "staff_id", "timetowork", "appointment",
+        "latitude",       "longitude", "str_no",  "status",   "xtype"};
+    static const std::vector<const char *> items = {"JUBNETRECORDID", "str_no"};
+    static const std::vector<const char *> staff = {
+        "JUBNETRECORDID", "str_no",  "staff_id", "cust_id",  "own_id",
+        "xtype",          "homelat", "homelon",  "homelat2", "homelon2"};
+    static const std::vector<const char *> customers = {"JUBNETRECORDID", "str_no",  "cust_id",
+                                                        "area_id",        "homelat", "homelon",
+                                                        "homelat2",       "homelon2"};
+    static const std::vector<const char *> owners = {"JUBNETRECORDID", "str_no",  "own_id",
+                                                     "area_id",        "homelat", "homelon",
+                                                     "homelat2",       "homelon2"};
+    static const std::vector<const char *> others = {
+        "JUBNETRECORDID", "str_no", "area_id", "homelat", "homelon", "homelat2", "homelon2"};
+    if (IsTable(tableName, "disp_order"))
+        return orders;
+    if (IsTable(tableName, "disp_item"))
+        return items;
+    if (IsTable(tableName, "disp_staff"))
+        return staff;
+    if (IsTable(tableName, "disp_cust"))
+        return customers;
+    if (IsTable(tableName, "disp_owner"))
+        return owners;
+    return others;
 }
 
 // The home coordinates that every table but orders and items carries.
-void FillHomes(platform::LocalDataSet &dataSet, TABookItem &item)
+void FillHomes(const FieldReader &read, TABookItem &item)
 {
-    item.SetNumber(1, dataSet.AsFloat("homelat"));
-    item.SetNumber(2, dataSet.AsFloat("homelon"));
-    item.SetNumber(3, dataSet.AsFloat("homelat2"));
-    item.SetNumber(4, dataSet.AsFloat("homelon2"));
+    item.SetNumber(1, NumberOf(read, "homelat"));
+    item.SetNumber(2, NumberOf(read, "homelon"));
+    item.SetNumber(3, NumberOf(read, "homelat2"));
+    item.SetNumber(4, NumberOf(read, "homelon2"));
+}
+
+void FillOrder(const FieldReader &read, TABookItem &item)
+{
+    item.SetValue(0, ValueOf(read, "JUBNETRECORDID"));
+    item.SetValue(1, ValueOf(read, "order_id"));
+    item.SetValue(3, ValueOf(read, "area_id"));
+    item.SetValue(4, ValueOf(read, "staff_id"));
+    item.SetValue(8, NUQ_OrderDuration(platform::LocalDataSet::IntegerOf(read("timetowork"))));
+    item.SetNumber(0, AStringToDateTime(TextOf(read, "appointment")));
+    item.SetNumber(1, NumberOf(read, "latitude"));
+    item.SetNumber(2, NumberOf(read, "longitude"));
+    item.SetText(0, TextOf(read, "str_no"));
+    item.SetText(1, TextOf(read, "status"));
+    item.SetText(2, TextOf(read, "xtype"));
+}
+
+void FillItem(const FieldReader &read, TABookItem &item, const std::string &tableName)
+{
+    if (IsTable(tableName, "disp_order")) {
+        FillOrder(read, item);
+        return;
+    }
+    item.SetValue(0, ValueOf(read, "JUBNETRECORDID"));
+    item.SetText(0, TextOf(read, "str_no"));
+    if (IsTable(tableName, "disp_item"))
+        return;
+    if (IsTable(tableName, "disp_staff")) {
+        item.SetValue(1, ValueOf(read, "staff_id"));
+        item.SetValue(5, ValueOf(read, "cust_id"));
+        item.SetValue(6, ValueOf(read, "own_id"));
+        item.SetText(2, TextOf(read, "xtype"));
+    } else {
+        if (IsTable(tableName, "disp_cust"))
+            item.SetValue(1, ValueOf(read, "cust_id"));
+        else if (IsTable(tableName, "disp_owner"))
+            item.SetValue(1, ValueOf(read, "own_id"));
+        item.SetValue(3, ValueOf(read, "area_id"));
+    }
+    FillHomes(read, item);
 }
 
 // The bridge of a cached table with its edit table, or null.
@@ -61,17 +150,7 @@ void NUQ_FillOrderBookItem(platform::LocalDataSet *dataSet, TABookItem *item)
 {
     if (!dataSet || !item)
         return;
-    item->SetValue(0, ValueOf(*dataSet, "JUBNETRECORDID"));
-    item->SetValue(1, ValueOf(*dataSet, "order_id"));
-    item->SetValue(3, ValueOf(*dataSet, "area_id"));
-    item->SetValue(4, ValueOf(*dataSet, "staff_id"));
-    item->SetValue(8, NUQ_OrderDuration(dataSet->AsInteger("timetowork")));
-    item->SetNumber(0, AStringToDateTime(TextOf(*dataSet, "appointment")));
-    item->SetNumber(1, dataSet->AsFloat("latitude"));
-    item->SetNumber(2, dataSet->AsFloat("longitude"));
-    item->SetText(0, TextOf(*dataSet, "str_no"));
-    item->SetText(1, TextOf(*dataSet, "status"));
-    item->SetText(2, TextOf(*dataSet, "xtype"));
+    FillOrder(DataSetReader(*dataSet), *item);
 }
 
 void NUQ_FillBookItem(platform::LocalDataSet *dataSet, TABookItem *item,
@@ -79,27 +158,7 @@ void NUQ_FillBookItem(platform::LocalDataSet *dataSet, TABookItem *item,
 {
     if (!dataSet || !item)
         return;
-    if (IsTable(tableName, "disp_order")) {
-        NUQ_FillOrderBookItem(dataSet, item);
-        return;
-    }
-    item->SetValue(0, ValueOf(*dataSet, "JUBNETRECORDID"));
-    item->SetText(0, TextOf(*dataSet, "str_no"));
-    if (IsTable(tableName, "disp_item"))
-        return;
-    if (IsTable(tableName, "disp_staff")) {
-        item->SetValue(1, ValueOf(*dataSet, "staff_id"));
-        item->SetValue(5, ValueOf(*dataSet, "cust_id"));
-        item->SetValue(6, ValueOf(*dataSet, "own_id"));
-        item->SetText(2, TextOf(*dataSet, "xtype"));
-    } else {
-        if (IsTable(tableName, "disp_cust"))
-            item->SetValue(1, ValueOf(*dataSet, "cust_id"));
-        else if (IsTable(tableName, "disp_owner"))
-            item->SetValue(1, ValueOf(*dataSet, "own_id"));
-        item->SetValue(3, ValueOf(*dataSet, "area_id"));
-    }
-    FillHomes(*dataSet, *item);
+    FillItem(DataSetReader(*dataSet), *item, tableName);
 }
 
 void NUQ_RefreshBookItems(TABook *book)
@@ -110,15 +169,38 @@ void NUQ_RefreshBookItems(TABook *book)
     if (!bridge)
         return;
     try {
+        // Each record is read by one prepared statement of just the fields
+        // the layout fills, looked up in the table itself (a cursor's row
+        // may be gone): a book of thousands refreshes at the cost of one
+        // key look-up each, and no cursor moves.
+        platform::LocalTable *table = bridge->GetEditTable();
+        const std::shared_ptr<platform::LocalDatabase> db = table->Database();
+        const std::vector<const char *> &fields = LayoutFields(book->TableName);
+        QByteArray sql = "SELECT ";
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            sql += (i ? ", " : "") + platform::LocalQuoteName(fields[i]);
+        sql += " FROM " + platform::LocalQuoteName(table->TableName()) + " WHERE " +
+               platform::LocalQuoteName(ASDMBridge::RecordIdField) + " = ?1";
+        db->FlushPendingPosts();
+        platform::LocalStatement &select = db->CachedStatement(sql);
+        const FieldReader read = [&](const char *field) {
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                if (std::strcmp(fields[i], field) == 0)
+                    return select.Column(static_cast<int>(i));
+            return QVariant();
+        };
         int index = 0;
         while (index < book->Count()) {
             TABookItem *item = book->Item(index);
-            if (bridge->LocateRecord(item->GetValue(0))) {
-                NUQ_FillBookItem(bridge->GetEditTable(), item, book->TableName);
+            select.Bind({QVariant::fromValue<qint64>(item->GetValue(0))});
+            const bool found = select.Step();
+            if (found)
+                FillItem(read, *item, book->TableName);
+            select.Reset();
+            if (found)
                 ++index;
-            } else {
+            else
                 book->Delete(index);
-            }
         }
     } catch (const std::exception &) {
         // The items refreshed so far stay; the rest keep their old values.

@@ -35,7 +35,7 @@ void NUQ_FillOrderBookItem(platform::LocalDataSet *dataSet, TABookItem *item);
 std::int32_t NUQ_OrderDuration(std::int64_t timeToWork);
 
 // Fills every item again from the cache; an item whose record is gone is
-// removed from the book (its delete events fire).
+// removed from the book (its delete events fire). No cursor moves.
 void NUQ_RefreshBookItems(TABook *book);
 // Sets grid_flag of every cached record of the book to the value (1: edited
 // and saved in this client, 0: not).

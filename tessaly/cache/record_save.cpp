@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <strings.h>
 
 namespace {
 
@@ -22,7 +23,7 @@ void PutInt32(std::uint8_t *at, std::int32_t value)
 
 bool SameName(const std::string &a, const char *b)
 {
-    return QString::fromStdString(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+    return a.size() == std::strlen(b) && ::strncasecmp(a.c_str(), b, a.size()) == 0;
 }
 
 // The integer an update's text holds; false when it holds none.
@@ -64,13 +65,19 @@ bool NUQ_IsLocalUpdate(const TAUpdateItem &update)
 }
 
 std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TABook &book,
-                                                   std::vector<TSavedValue> *entries)
+                                                   std::vector<TSavedValue> *entries,
+                                                   NetBufferList *local)
 {
     std::unique_ptr<_NetBufItem> header = bridge.NewJubSetHeader();
     if (!header)
         return nullptr;
     auto blocks = std::make_unique<NetBufferList>();
+    if (local) {
+        local->Clear();
+        local->AddData(header->Data, header->Length);
+    }
     blocks->Add(std::move(header));
+    const int gridFlag = local ? bridge.FieldIndex("grid_flag") : -1;
     platform::LocalTable *table = bridge.GetEditTable();
     // The old values of a record are read by one prepared statement (bound
     // record id, the fields it saves) rather than by moving the edit table's
@@ -105,6 +112,8 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
         }
         reader->Reset();
     };
+    std::string lastName;
+    int lastIndex = bridge.FieldIndex(lastName);
     for (int i = 0; i < book.Count(); ++i) {
         const TABookItem *item = book.Item(i);
         const std::int64_t recordId = item->GetValue(0);
@@ -112,9 +121,15 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
             continue;
         const std::size_t firstEntry = entries ? entries->size() : 0;
         const TAUpdateItems &updates = item->GetUpdates();
+        bool written = false;
         for (int u = 0; u < updates.Count(); ++u) {
             const TAUpdateItem &update = *updates.Item(u);
-            const int index = bridge.FieldIndex(update.FieldName);
+            // Books of thousands of records save the same few fields.
+            if (update.FieldName != lastName) {
+                lastName = update.FieldName;
+                lastIndex = bridge.FieldIndex(lastName);
+            }
+            const int index = lastIndex;
             const TAUpdateItem::Buffer value = update.GetBuffer();
             if (!value.Data || value.Length <= 0 || index < 0 || NUQ_IsLocalUpdate(update))
                 continue;
@@ -124,11 +139,28 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
             PutInt32(block.get() + 4, index);
             PutInt32(block.get() + 8, value.Length);
             std::memcpy(block.get() + 12, value.Data, static_cast<std::size_t>(value.Length));
+            if (local)
+                local->AddData(block.get(), value.Length + 12);
             blocks->Add(std::make_unique<_NetBufItem>(std::move(block), value.Length + 12));
+            written = true;
             if (entries) {
                 TSavedValue saved;
                 saved.RecordId = recordId;
                 saved.FieldIndex = index;
+                entries->push_back(std::move(saved));
+            }
+        }
+        if (written && gridFlag >= 0) {
+            std::uint8_t mark[13];
+            PutInt32(mark, static_cast<std::int32_t>(recordId));
+            PutInt32(mark + 4, gridFlag);
+            PutInt32(mark + 8, 1);
+            mark[12] = '1';
+            local->AddData(mark, sizeof mark);
+            if (entries) {
+                TSavedValue saved;
+                saved.RecordId = recordId;
+                saved.FieldIndex = gridFlag;
                 entries->push_back(std::move(saved));
             }
         }

@@ -40,8 +40,15 @@ struct TSavedValue
 // out. Null when the bridge has no header (it never received a set of its
 // table). `entries` gets one element per entry, its OldValue read from the
 // cache before anything is written.
+//
+// With `local`, that list gets the set the cache is to be written with: the
+// same blocks and, after the entries of each record, one more setting its
+// grid_flag to 1 (when the table has that column), so that the edit mark is
+// written by the statement that writes the values. Its old value joins
+// `entries`, so restoring them takes the mark back too.
 std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TABook &book,
-                                                   std::vector<TSavedValue> *entries);
+                                                   std::vector<TSavedValue> *entries,
+                                                   NetBufferList *local = nullptr);
 
 // Replaces the blocks by one block of all their bytes in order. False for no
 // list, an empty one, or blocks of no bytes (which are then freed).

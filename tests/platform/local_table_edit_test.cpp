@@ -7,6 +7,7 @@
 
 using platform::LocalDataSetState;
 using platform::LocalDbError;
+using platform::LocalIndexOptions;
 using platform::LocalTable;
 
 namespace {
@@ -100,6 +101,53 @@ TEST_F(LocalDbTest, RefreshShowsOtherCursorsRowsAndStaysOnTheRecord)
     EXPECT_EQ(grid->AsString("name"), "d");
     EXPECT_EQ(grid->RecNo(), 3);
     EXPECT_EQ(NamesInOrder(*grid), (NameList{"A", "b", "d"}));
+}
+
+TEST_F(LocalDbTest, RefreshAfterWriteKeepsTheOrderOnlyWhenNothingCanHaveMovedARow)
+{
+    auto edit = OpenTable();
+    Add(*edit, 1, "c", 1);
+    Add(*edit, 2, "a", 2);
+    Add(*edit, 3, "b", 3);
+    edit->AddIndex("nameIndex", "name", LocalIndexOptions{false, true, false});
+    auto grid = OpenTable("nameIndex");
+    grid->SetFilter("score < ?", {10});
+    grid->SetFiltered(true);
+    const auto refreshAfter = [&](const QByteArray &sql, const QList<QByteArray> &fields) {
+        const std::int64_t from = db->TableVersion("t_people");
+        db->ExecSql(sql);
+        grid->RefreshAfterWrite(from, db->TableVersion("t_people"), fields);
+    };
+
+    // Told that only an unsorted, unfiltered field changed, the cursor keeps
+    // its order (a renamed row stays put) and reads its current record again.
+    ASSERT_TRUE(grid->Locate("name", {"b"}));
+    refreshAfter("update t_people set name='0', grid_flag=1 where person_id=30", {"grid_flag"});
+    EXPECT_EQ(grid->AsString("name"), "0");
+    EXPECT_EQ(NamesInOrder(*grid), (NameList{"a", "0", "c"}));
+    // The sort field, or a field the filter names, takes the rows again.
+    refreshAfter("update t_people set name='00' where person_id=30", {"NAME"});
+    EXPECT_EQ(NamesInOrder(*grid), (NameList{"00", "a", "c"}));
+    refreshAfter("update t_people set score=50 where person_id=30", {"Score"});
+    EXPECT_EQ(NamesInOrder(*grid), (NameList{"a", "c"}));
+
+    // So do writes beyond the ones told of: another row written after them,
+    // or a table emptied at once, which SQLite does without row by row
+    // notice (any table: what it held cannot be told).
+    std::int64_t from = db->TableVersion("t_people");
+    db->ExecSql("update t_people set grid_flag=2 where person_id=20");
+    std::int64_t to = db->TableVersion("t_people");
+    db->ExecSql("update t_people set score=1 where person_id=30");
+    grid->RefreshAfterWrite(from, to, {"grid_flag"});
+    EXPECT_EQ(NamesInOrder(*grid), (NameList{"00", "a", "c"}));
+    db->ExecSql("CREATE TABLE t_other (x INTEGER)");
+    db->ExecSql("INSERT INTO t_other VALUES (1)");
+    from = db->TableVersion("t_people");
+    db->ExecSql("update t_people set name='zz' where person_id=30");
+    to = db->TableVersion("t_people");
+    db->ExecSql("delete from t_other");
+    grid->RefreshAfterWrite(from, to, {"grid_flag"});
+    EXPECT_EQ(NamesInOrder(*grid), (NameList{"a", "c", "zz"}));
 }
 
 TEST_F(LocalDbTest, HeldBackPostsAreWrittenOnceBeforeAnyoneReads)

@@ -44,6 +44,30 @@ std::vector<std::int32_t> SavedRecordIds(const TABook &book)
     return ids;
 }
 
+// Marks as edited the records of the book that the save wrote nothing of
+// (no storable update): the written ones got their mark with their values.
+// True when there were such records.
+bool MarkUnwrittenRecords(const TABook &book, const std::vector<TSavedValue> &written)
+{
+    std::unordered_set<std::int64_t> ids;
+    ids.reserve(written.size());
+    for (const TSavedValue &value : written)
+        ids.insert(value.RecordId);
+    TABook rest;
+    rest.SetTableName(book.TableName);
+    for (const std::int32_t id : SavedRecordIds(book)) {
+        if (ids.count(id) != 0)
+            continue;
+        auto *item = new TABookItem;
+        item->SetValue(0, id);
+        rest.Add(item);
+    }
+    if (rest.Count() == 0)
+        return false;
+    NUQ_SetGridFlag(&rest, 1);
+    return true;
+}
+
 } // namespace
 
 bool TOrvCMainForm::JoinBuffers(NetBufferList *blocks)
@@ -62,28 +86,36 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
 
         ASDMBridge *bridge =
             DataModule ? DataModule->BridgeByTable(book->TableName, true) : nullptr;
+        // Reading the old values, the local write, its possible undoing and
+        // the edit marks are one transaction: one commit per save instead of
+        // one per step.
+        platform::LocalTable *table = bridge ? bridge->GetEditTable() : nullptr;
+        const std::shared_ptr<platform::LocalDatabase> db = table ? table->Database() : nullptr;
+        std::optional<platform::LocalTransaction> transaction;
+        if (db)
+            transaction.emplace(*db);
+        const QByteArray tableName = QByteArray::fromStdString(book->TableName);
+        const std::int64_t versionBefore = db ? db->TableVersion(tableName) : 0;
         std::vector<TSavedValue> replaced;
+        // The cache is written with the edit marks in the same statements
+        // as the values; the server gets the values alone.
+        NetBufferList local;
         std::unique_ptr<NetBufferList> blocks =
-            bridge ? NUQ_BuildSaveBlocks(*bridge, *book, &replaced) : nullptr;
+            bridge ? NUQ_BuildSaveBlocks(*bridge, *book, &replaced, &local) : nullptr;
         if (!blocks) {
             NUQ_ShowApplicationError();
             return 0;
         }
         if (blocks->Count() <= 1)
             return 0; // nothing storable: no entry after the header
-        if (!JoinBuffers(blocks.get())) {
+        if (!NUQ_JoinBuffers(&local) || !JoinBuffers(blocks.get())) {
             NUQ_ShowApplicationError();
             return 0;
         }
-        // The local write, its possible undoing and the edit marks are one
-        // transaction: one commit per save instead of one per step.
-        platform::LocalTable *table = bridge->GetEditTable();
-        std::optional<platform::LocalTransaction> transaction;
-        if (table)
-            transaction.emplace(*table->Database());
-        const _NetBufItem *packet = blocks->Item(0);
-        if (!DataModule->ApplyJubSet(reinterpret_cast<const char *>(packet->Data),
-                                     packet->Length)) {
+        const _NetBufItem *packet = local.Item(0);
+        // The records were read from the table just before.
+        if (!DataModule->ApplyJubSet(reinterpret_cast<const char *>(packet->Data), packet->Length,
+                                     true)) {
             // Entries written before the failure are taken back: the cache
             // never holds half a save.
             NUQ_RestoreSavedValues(*bridge, replaced);
@@ -97,8 +129,9 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
             Options.SendNetMessage ? Options.SendNetMessage(SaveMessageCode, code, blocks.get())
                                    : NUQ_SendNetMessage(SaveMessageCode, code, blocks.get());
         blocks.reset();
+        bool marksApart = false;
         if (number != 0)
-            NUQ_SetGridFlag(book, 1);
+            marksApart = MarkUnwrittenRecords(*book, replaced);
         else
             // Not sent: the cache must not keep values the server never saw.
             NUQ_RestoreSavedValues(*bridge, replaced);
@@ -108,8 +141,25 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
             PendingSaves[number] = TPendingSave{book->TableName, SavedRecordIds(*book)};
         else
             NUQ_ShowApplicationError();
-        if (code == OrdinaryPostCode)
-            DataModule->RefreshTable(book->TableName);
+        if (code == OrdinaryPostCode) {
+            // A save that only updated records, each in one statement, with
+            // nothing else writing the table meanwhile, moves no row the
+            // saved fields do not order or filter.
+            const ASDMBridge::WrittenRecords written = bridge->LastWritten;
+            const std::int64_t versionAfter = db ? db->TableVersion(tableName) : -1;
+            if (db && number != 0 && !marksApart && !written.Other &&
+                versionAfter == versionBefore + written.Updated) {
+                QList<QByteArray> fields;
+                for (const QString &name : names)
+                    fields << name.toUtf8();
+                // Written beside the saved values.
+                fields << "grid_flag"
+                       << "over_d_ex";
+                DataModule->RefreshAfterWrite(book->TableName, versionBefore, versionAfter, fields);
+            } else {
+                DataModule->RefreshTable(book->TableName);
+            }
+        }
         return number;
     } catch (...) {
         AReportCaught("TOrvCMainForm::SaveEditedRecords");

@@ -5,6 +5,7 @@
 #include "online_fixture.h"
 
 #include "platform/local_query.h"
+#include "platform/local_table.h"
 #include "tessaly/cache/record_book.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/resync_list.h"
@@ -126,6 +127,23 @@ TEST_F(SavingTest, OnlyTheOrdinaryPostCodeRefreshesTheTable)
         return ServerRecord(5).value(QStringLiteral("contactname")).toString() ==
                QLatin1String("Code 101");
     }));
+}
+
+// After a save the orders grid shows the saved values; a saved field that
+// its filter names takes the rows again (order 6, "Deleted", is left out).
+TEST_F(SavingTest, TheGridShowsSavedValuesAndLeavesOutARecordItsFilterNoLongerTakes)
+{
+    StartPeer();
+    OnlineWithOrders();
+    platform::LocalTable &grid = *Orders().GridTable;
+    DataModule->RefreshTable("disp_order");
+    ASSERT_EQ(grid.RecordCount(), 1);
+    ASSERT_NE(PostOrder5("contactname", "Saved Name"), 0);
+    ASSERT_EQ(grid.RecordCount(), 1);
+    grid.First();
+    EXPECT_EQ(grid.AsString("contactname"), "Saved Name");
+    ASSERT_NE(PostOrder5("status", "Deleted"), 0);
+    EXPECT_EQ(grid.RecordCount(), 0);
 }
 
 // The planner may change orders but not their status: the client refuses the

@@ -1,0 +1,191 @@
+#include "platform/local_row_sort.h"
+
+#include "platform/local_statement.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+enum class Rank : std::uint8_t { Null, Number, Text, Blob };
+
+// One key value, small enough for a million rows: a text's or blob's first
+// sixteen bytes (zero-padded) as two big-endian numbers that settle most
+// comparisons at once, the rest in one shared buffer; a number's bits in
+// the first of them.
+struct KeyValue
+{
+    std::uint64_t prefix = 0;
+    std::uint64_t prefix2 = 0;
+    std::uint32_t offset = 0; // of the bytes past the sixteenth
+    std::uint32_t size = 0;
+    std::uint32_t more = 0; // a row's first key: where its other keys start
+    Rank rank = Rank::Null;
+    bool isInteger = false;
+};
+
+// A row as it is sorted: its first key and its id.
+struct Row
+{
+    KeyValue first;
+    qint64 id = 0;
+};
+
+unsigned char Folded(unsigned char c, bool noCase)
+{
+    return noCase && c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// Takes a text's or blob's bytes (folded for NOCASE): the first sixteen
+// into the prefixes, the rest into `bytes`. False when the buffer would
+// outgrow its offsets.
+bool Keep(KeyValue &value, const unsigned char *from, std::size_t size, bool noCase,
+          std::string &bytes)
+{
+    if (size > std::numeric_limits<std::uint32_t>::max() ||
+        bytes.size() + size > std::numeric_limits<std::uint32_t>::max()) {
+        return false;
+    }
+    value.size = static_cast<std::uint32_t>(size);
+    for (std::size_t i = 0; i < 16; ++i) {
+        const unsigned char c = i < size ? Folded(from[i], noCase) : 0U;
+        std::uint64_t &prefix = i < 8 ? value.prefix : value.prefix2;
+        prefix = (prefix << 8) | c;
+    }
+    value.offset = static_cast<std::uint32_t>(bytes.size());
+    for (std::size_t i = 16; i < size; ++i) {
+        bytes.push_back(static_cast<char>(Folded(from[i], noCase)));
+    }
+    return true;
+}
+
+// Reads column `k` of the current row; false as for Keep or for a text
+// holding a zero byte.
+bool ReadKey(sqlite3_stmt *handle, int k, bool noCase, std::string &bytes, KeyValue &value)
+{
+    switch (sqlite3_column_type(handle, k)) {
+    case SQLITE_INTEGER:
+        value.rank = Rank::Number;
+        value.isInteger = true;
+        value.prefix = static_cast<std::uint64_t>(sqlite3_column_int64(handle, k));
+        return true;
+    case SQLITE_FLOAT:
+        value.rank = Rank::Number;
+        value.prefix = std::bit_cast<std::uint64_t>(sqlite3_column_double(handle, k));
+        return true;
+    case SQLITE_TEXT: {
+        value.rank = Rank::Text;
+        const unsigned char *text = sqlite3_column_text(handle, k);
+        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(handle, k));
+        return !std::memchr(text, 0, size) && Keep(value, text, size, noCase, bytes);
+    }
+    case SQLITE_BLOB: {
+        value.rank = Rank::Blob;
+        const auto *blob = static_cast<const unsigned char *>(sqlite3_column_blob(handle, k));
+        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(handle, k));
+        return Keep(value, blob, size, false, bytes);
+    }
+    default:
+        value.rank = Rank::Null;
+        return true;
+    }
+}
+
+int CompareNumbers(const KeyValue &a, const KeyValue &b)
+{
+    const auto integer = [](const KeyValue &v) { return static_cast<qint64>(v.prefix); };
+    const auto real = [](const KeyValue &v) { return std::bit_cast<double>(v.prefix); };
+    if (a.isInteger && b.isInteger) {
+        return integer(a) < integer(b) ? -1 : integer(a) > integer(b) ? 1 : 0;
+    }
+    // An integer against a real: long double holds every 64-bit integer.
+    const long double x = a.isInteger ? static_cast<long double>(integer(a)) : real(a);
+    const long double y = b.isInteger ? static_cast<long double>(integer(b)) : real(b);
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+int CompareKeys(const KeyValue &a, const KeyValue &b, const unsigned char *bytes)
+{
+    if (a.rank != b.rank) {
+        return a.rank < b.rank ? -1 : 1;
+    }
+    switch (a.rank) {
+    case Rank::Null:
+        return 0;
+    case Rank::Number:
+        return CompareNumbers(a, b);
+    default:
+        if (a.prefix != b.prefix) {
+            return a.prefix < b.prefix ? -1 : 1;
+        }
+        if (a.prefix2 != b.prefix2) {
+            return a.prefix2 < b.prefix2 ? -1 : 1;
+        }
+        const std::uint32_t common = std::min(a.size, b.size);
+        if (common > 16) {
+            const int result = std::memcmp(bytes + a.offset, bytes + b.offset, common - 16);
+            if (result != 0) {
+                return result;
+            }
+        }
+        return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
+    }
+}
+
+} // namespace
+
+bool LocalSortRows(LocalStatement &statement, int keys, bool noCase, bool descending,
+                   std::vector<qint64> &rows)
+{
+    sqlite3_stmt *handle = statement.Handle();
+    const auto others = static_cast<std::size_t>(std::max(keys - 1, 0));
+    std::vector<Row> sorted;
+    std::vector<KeyValue> more; // the keys after the first, row by row
+    std::string bytes;
+    sorted.reserve(rows.capacity());
+    while (statement.Step()) {
+        Row row;
+        row.id = sqlite3_column_int64(handle, 0);
+        if (keys > 0 && !ReadKey(handle, 1, noCase, bytes, row.first)) {
+            return false;
+        }
+        if (more.size() > std::numeric_limits<std::uint32_t>::max() - others) {
+            return false;
+        }
+        row.first.more = static_cast<std::uint32_t>(more.size());
+        for (int k = 2; k <= keys; ++k) {
+            KeyValue value;
+            if (!ReadKey(handle, k, noCase, bytes, value)) {
+                return false;
+            }
+            more.push_back(value);
+        }
+        sorted.push_back(row);
+    }
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+    std::sort(sorted.begin(), sorted.end(), [&](const Row &a, const Row &b) {
+        int result = CompareKeys(a.first, b.first, data);
+        for (std::size_t k = 0; result == 0 && k < others; ++k) {
+            result = CompareKeys(more[a.first.more + k], more[b.first.more + k], data);
+        }
+        if (result != 0) {
+            return descending ? result > 0 : result < 0;
+        }
+        return a.id < b.id;
+    });
+    rows.resize(sorted.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        rows[i] = sorted[i].id;
+    }
+    return true;
+}
+
+} // namespace platform

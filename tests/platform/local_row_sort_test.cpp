@@ -1,0 +1,134 @@
+// A filtered cursor sorts its rows itself: its order must be exactly the one
+// SQLite's ORDER BY gives, whatever the values of the key fields hold.
+#include "local_db_fixture.h"
+
+#include "platform/local_statement.h"
+
+namespace {
+
+class LocalRowSort : public LocalDbTest
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbTest::SetUp();
+        db->ExecSql("CREATE TABLE \"t_mixed\"(JUBNETRECORDID INTEGER, a, b, keep INTEGER)");
+        // Every kind of value, ties on the first key, letters in both cases,
+        // texts that begin another, long texts equal in their first bytes,
+        // integers beside equal and unequal reals, blobs with zero bytes.
+        const QVariantList values{QVariant(),
+                                  3,
+                                  QVariant(2.5),
+                                  QVariant(3.0),
+                                  -7,
+                                  QVariant(qint64(1) << 62),
+                                  QVariant(double(qint64(1) << 62)),
+                                  QByteArray("apple"),
+                                  QByteArray("Apple"),
+                                  QByteArray("APPLE pie"),
+                                  QByteArray("app"),
+                                  QByteArray("2026-03-04 10:15 zz"),
+                                  QByteArray("2026-03-04 10:15 ZA"),
+                                  QByteArray("2026-03-04 10:15"),
+                                  QByteArray("_under"),
+                                  QByteArray("[bracket"),
+                                  QByteArray()};
+        int id = 0;
+        for (const QVariant &a : values) {
+            for (const QVariant &b : {QVariant(), QVariant(1), QVariant(QByteArray("b"))}) {
+                ++id;
+                db->ExecSql("INSERT INTO t_mixed VALUES (?, ?, ?, ?)", {id, a, b, id % 3 ? 1 : 0});
+            }
+        }
+        platform::LocalStatement blobs(db->Handle(), "INSERT INTO t_mixed VALUES (?1, ?2, ?3, 1)");
+        for (const QByteArray &blob :
+             {QByteArray("ab", 2), QByteArray("ab\0", 3), QByteArray("ab\0\1", 4),
+              QByteArray("AB", 2), QByteArray("abcdefghijklmnopq", 17)}) {
+            blobs.Reset();
+            blobs.BindValue(1, ++id);
+            blobs.BindBlob(2, blob);
+            blobs.BindValue(3, QVariant());
+            blobs.Step();
+            blobs.Reset();
+        }
+    }
+
+    std::vector<qint64> CursorOrder(platform::LocalTable &table)
+    {
+        std::vector<qint64> rows;
+        for (int row = 0; row < table.RecordCount(); ++row) {
+            rows.push_back(table.RowIdAt(row));
+        }
+        return rows;
+    }
+
+    std::vector<qint64> SqliteOrder(const QByteArray &orderBy)
+    {
+        platform::LocalStatement statement(
+            db->Handle(), "SELECT rowid FROM t_mixed WHERE keep = 1 ORDER BY " + orderBy);
+        std::vector<qint64> rows;
+        while (statement.Step()) {
+            rows.push_back(statement.ColumnInt(0));
+        }
+        return rows;
+    }
+};
+
+TEST_F(LocalRowSort, FilteredOrderIsSqlitesOrderForEveryIndexKind)
+{
+    struct Case
+    {
+        const char *fields;
+        bool caseInsensitive;
+        bool descending;
+        const char *orderBy;
+    };
+    const Case cases[] = {
+        {"a", false, false, "a, rowid"},
+        {"a", true, false, "a COLLATE NOCASE, rowid"},
+        {"a", true, true, "a COLLATE NOCASE DESC, rowid"},
+        {"a", false, true, "a DESC, rowid"},
+        {"a;b", true, false, "a COLLATE NOCASE, b COLLATE NOCASE, rowid"},
+        {"b;a", false, true, "b DESC, a DESC, rowid"},
+    };
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.orderBy);
+        const QByteArray index = "sort" + QByteArray::number(++number);
+        platform::LocalIndexOptions options;
+        options.caseInsensitive = c.caseInsensitive;
+        options.descending = c.descending;
+        db->AddIndex("t_mixed", index, c.fields, options);
+        platform::LocalTable table;
+        table.SetDatabase(db);
+        table.SetTableName("t_mixed");
+        table.SetIndexName(index);
+        table.SetFilter("keep = ?", {1});
+        table.SetFiltered(true);
+        table.Open();
+        const std::vector<qint64> expected = SqliteOrder(c.orderBy);
+        ASSERT_GT(expected.size(), 30U);
+        EXPECT_EQ(CursorOrder(table), expected);
+    }
+}
+
+TEST_F(LocalRowSort, ATextWithAZeroByteLeavesTheSortToSqlite)
+{
+    // NOCASE stops at a zero byte: SQLite's own order is kept for it.
+    db->ExecSql("INSERT INTO t_mixed VALUES (900, CAST(? AS TEXT), NULL, 1)",
+                {QByteArray("ab\0z", 4)});
+    db->ExecSql("INSERT INTO t_mixed VALUES (901, 'ab', NULL, 1)");
+    platform::LocalIndexOptions options;
+    options.caseInsensitive = true;
+    db->AddIndex("t_mixed", "sortA", "a", options);
+    platform::LocalTable table;
+    table.SetDatabase(db);
+    table.SetTableName("t_mixed");
+    table.SetIndexName("sortA");
+    table.SetFilter("keep = 1");
+    table.SetFiltered(true);
+    table.Open();
+    EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid"));
+}
+
+} // namespace
