@@ -220,6 +220,7 @@ void NUQ_RoundsList::AddRound(NUQ_RoundItem *leg)
     if (++LastRoundId == 0)
         ++LastRoundId;
     leg->RoundId = LastRoundId;
+    ++EditCount;
     Items.Add(leg);
     IndexLeg(leg);
 }
@@ -240,12 +241,14 @@ void NUQ_RoundsList::DeleteRound(int index)
 {
     if (index < 0 || index >= Items.Count())
         return;
+    ++EditCount;
     Items.Delete(index);
     Reindex();
 }
 
 void NUQ_RoundsList::Clear()
 {
+    ++EditCount;
     Items.Clear();
     ByPoints.clear();
     ById.clear();
@@ -275,6 +278,7 @@ void NUQ_RoundsList::PackRounds()
             auto found = Comparable(key) ? counts.find(key) : counts.end();
             if (found != counts.end() && found->second > 1) {
                 --found->second;
+                ++EditCount;
                 delete leg;
             } else {
                 kept.push_back(leg);

@@ -104,6 +104,9 @@ public:
     NUQ_RoundItem *FindRoundItemByPoint(const double *from, const double *to) const;
 
     std::int32_t LastRoundId = 0;
+    // Grows whenever a leg is added or deleted or the list is emptied: equal
+    // counts at two moments mean the same legs with the same ids.
+    std::uint64_t Edits() const { return EditCount; }
 
 private:
     using PointsKey = std::array<double, 4>;
@@ -120,4 +123,5 @@ private:
     AClassesList<NUQ_RoundItem> Items;                                   // owns its legs
     std::unordered_map<PointsKey, NUQ_RoundItem *, PointsHash> ByPoints; // the first of each
     std::unordered_map<std::int32_t, NUQ_RoundItem *> ById;              // the first of each
+    std::uint64_t EditCount = 0;
 };

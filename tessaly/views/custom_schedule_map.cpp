@@ -25,6 +25,7 @@ TNUQCustomScheduleMap::TNUQCustomScheduleMap(QWidget *parent) : TNUQCustomSchedu
     };
     Selection.OnAfterDelete = [this](AClassesList<TABookItem> &, TABookItem *) {
         SelectionDirty = true;
+        ++BoardEditCount;
     };
 }
 
@@ -44,6 +45,7 @@ void TNUQCustomScheduleMap::SetActive(bool active)
     if (active == Active)
         return;
     Active = active;
+    ++BoardEditCount;
     SetFixedRows(1);
     SetRowCount(2);
     for (auto &book : RowBooks)
@@ -110,6 +112,7 @@ void TNUQCustomScheduleMap::internal_ChangeParams()
 void TNUQCustomScheduleMap::DoChageParams()
 {
     DirtyFlags = RefreshAll;
+    ++BoardEditCount;
     internal_ChangeParams();
 }
 
@@ -119,6 +122,7 @@ void TNUQCustomScheduleMap::SetStaffFilter(std::intptr_t staff)
         return;
     StaffFilter = staff;
     DirtyFlags = RefreshAll;
+    ++BoardEditCount;
     internal_ChangeParams();
 }
 
@@ -128,6 +132,7 @@ void TNUQCustomScheduleMap::SetAreaFilter(std::intptr_t area)
         return;
     AreaFilter = area;
     DirtyFlags = RefreshAll;
+    ++BoardEditCount;
     internal_ChangeParams();
 }
 
@@ -137,6 +142,7 @@ void TNUQCustomScheduleMap::SetTypeFilter(const std::string &type)
         return;
     TypeFilter = type;
     DirtyFlags = RefreshAll;
+    ++BoardEditCount;
     internal_ChangeParams();
 }
 
@@ -146,6 +152,7 @@ void TNUQCustomScheduleMap::SetStateFilter(const std::string &state)
         return;
     StateFilter = state;
     DirtyFlags = RefreshAll;
+    ++BoardEditCount;
     internal_ChangeParams();
 }
 
@@ -156,6 +163,7 @@ void TNUQCustomScheduleMap::SetDays(int days)
         return;
     Days = days;
     DirtyFlags = RefreshAll;
+    ++BoardEditCount;
     internal_ChangeParams();
 }
 
@@ -167,11 +175,13 @@ void TNUQCustomScheduleMap::SetShowTrips(bool show)
     if (!ShowTrips)
         Trips.Clear();
     DirtyFlags |= RefreshTrips;
+    ++BoardEditCount;
     internal_ChangeParams();
 }
 
 void TNUQCustomScheduleMap::SetFixedRows(int n)
 {
+    ++BoardEditCount;
     TNUQCustomScheduleGrid::SetFixedRows(std::clamp(n, 0, std::max(RowCount() - 1, 0)));
 }
 
@@ -188,6 +198,7 @@ void TNUQCustomScheduleMap::SetRowCount(int n)
         TNUQCustomScheduleGrid::SetRowCount(n);
         SetRowBookCount(n);
     }
+    ++BoardEditCount;
     DirtyFlags = RefreshAll;
 }
 
@@ -225,6 +236,7 @@ void TNUQCustomScheduleMap::DeleteRow(int row)
 {
     if (row <= 0 || row > RowCount() - 1)
         return;
+    ++BoardEditCount;
     // Data rows share one height, so the grid loses its last row and the
     // books close up behind the deleted one.
     TNUQCustomScheduleGrid::SetRowCount(RowCount() - 1);
@@ -300,8 +312,10 @@ void TNUQCustomScheduleMap::RowItemAdded(TABook &book, TABookItem *item)
             item->Assign(*own);
     }
     InvalidateOrderCells(item);
-    if (&book == &Selection)
+    if (&book == &Selection) {
         SelectionDirty = true;
+        ++BoardEditCount;
+    }
 }
 
 void TNUQCustomScheduleMap::RowItemDeleting(TABookItem *item)
@@ -320,6 +334,7 @@ void TNUQCustomScheduleMap::SelectionChanged()
 
 void TNUQCustomScheduleMap::ClearSelectionQuietly()
 {
+    ++BoardEditCount;
     Selection.Clear();
 }
 
@@ -334,6 +349,7 @@ void TNUQCustomScheduleMap::SelectOrdersInRange(Qt::KeyboardModifiers shift)
     const bool withShift = shift.testFlag(Qt::ShiftModifier);
     if (r == SelectedRange && !ctrl)
         return;
+    ++BoardEditCount;
     try {
         SelectedRange = r;
         SelectionDirty = false;
@@ -384,6 +400,7 @@ void TNUQCustomScheduleMap::SelectOrdersInRange(Qt::KeyboardModifiers shift)
 
 void TNUQCustomScheduleMap::SetSelection(const TABook *book)
 {
+    ++BoardEditCount;
     SelectionDirty = false;
     for (int i = 0; i < Selection.Count(); ++i)
         Selection.Item(i)->SetValue(Mark, 1);

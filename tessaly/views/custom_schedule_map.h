@@ -66,6 +66,11 @@ public:
     void EndUpdate();
     bool IsUpdating() const { return UpdateLocked; }
     int GetDirtyFlags() const { return DirtyFlags; }
+    // Grows whenever the rows change outside the placing of orders (activated,
+    // rows counted, fixed or deleted, the axis or a parameter changed) or the
+    // selection is set: equal counts at two moments mean none of that
+    // happened in between.
+    std::uint64_t BoardEdits() const { return BoardEditCount; }
 
     // ---- filters ----
     void SetStaffFilter(std::intptr_t staff);
@@ -173,6 +178,8 @@ protected:
     virtual void MoveSelectionsTo(int col, int row) = 0;
     virtual void SelectionChanged();
     void internal_ChangeParams();
+    // Counts a change the board's fills cannot see (BoardEdits).
+    void NoteBoardEdit() { ++BoardEditCount; }
 
     void DoChageParams() override;
     void DoDrawCell(QPainter &painter, const QRect &rect, int col, int row,
@@ -221,6 +228,7 @@ private:
     std::intptr_t StaffFilter = 0;
     int Days = 5;
     int DirtyFlags = 0;
+    std::uint64_t BoardEditCount = 0;
     bool UpdateLocked = false;
     bool ShowTrips = true;
     bool Active = false;

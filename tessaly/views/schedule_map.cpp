@@ -25,6 +25,15 @@ bool TKT_ScheduleMap::SelectCell(int col, int row)
 
 void TKT_ScheduleMap::FillData(int flags)
 {
+    std::shared_ptr<platform::LocalDatabase> database;
+    const std::optional<FillInputs> before = InputsNow(database);
+    if (before && LastFill && *before == *LastFill && database &&
+        LastFillDatabase.lock() == database) {
+        KeepBoard(flags);
+        return;
+    }
+    LastFill.reset();
+    FillFailed = false;
     if (flags & RefreshRows)
         FillTimeMasks();
     if (flags & (RefreshOrders | RefreshTrips)) {
@@ -42,6 +51,17 @@ void TKT_ScheduleMap::FillData(int flags)
     }
     if (flags & RefreshRows)
         InvalidateGrid();
+    // Only a whole refill (rows, orders and their trips) makes a board that
+    // equal inputs give again; the cache must not have moved while it ran.
+    constexpr int Whole = RefreshRows | RefreshOrders;
+    if ((flags & Whole) != Whole || FillFailed || !before)
+        return;
+    std::shared_ptr<platform::LocalDatabase> after;
+    std::optional<FillInputs> now = InputsNow(after);
+    if (now && after == database && now->Versions == before->Versions) {
+        LastFill = std::move(now);
+        LastFillDatabase = database;
+    }
 }
 
 ScheduleFilters TKT_ScheduleMap::CurrentFilters() const
@@ -67,8 +87,10 @@ void TKT_ScheduleMap::FillTimeMasks()
             SetRowCount(plan.RowCount);
             SetFixedRows(plan.FixedRows);
         }
-        if (!plan.Ok)
+        if (!plan.Ok) {
+            FillFailed = true;
             return;
+        }
         for (int row : plan.EmptiedRows) {
             if (TABook *book = GetRowBook(row))
                 while (book->Count() > 1)
@@ -83,6 +105,7 @@ void TKT_ScheduleMap::FillTimeMasks()
         while (RowCount() > std::max(used, FixedRows()))
             DeleteRow(RowCount() - 1);
     } catch (const std::exception &) {
+        FillFailed = true;
         AReportCaught("TKT_ScheduleMap::FillTimeMasks");
     }
 }
@@ -110,12 +133,14 @@ void TKT_ScheduleMap::FillOrderMatrix()
                 filters, where.EndDate,
                 [&placer](std::unique_ptr<TABookItem> &order) { placer.Place(order); })) {
             placer.Abandon();
+            FillFailed = true;
             AGlobalError("The orders of the schedule map cannot be read\n"
                          "TKT_ScheduleMap::FillOrderMatrix");
             return;
         }
         placer.Finish();
     } catch (const std::exception &) {
+        FillFailed = true;
         AReportCaught("TKT_ScheduleMap::FillOrderMatrix");
     }
 }

@@ -15,9 +15,15 @@
 #include "tessaly/model/schedule_rows.h"
 #include "tessaly/views/custom_schedule_map.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
+namespace platform {
+class LocalDatabase;
+}
 class TSMEndMoveForm;
 
 class TKT_ScheduleMap : public TNUQCustomScheduleMap
@@ -52,6 +58,46 @@ protected:
     bool SelectCell(int col, int row) override;
 
 private:
+    // Everything a refill's result depends on: the cache and the write
+    // counts of the tables it reads, the filters, the time axis, the rows'
+    // shape, the selection's and the trip legs' edits. A refill whose inputs
+    // equal those of the last whole refill would give the same board, so it
+    // keeps the board instead.
+    struct FillInputs
+    {
+        std::string Alias;
+        std::array<std::int64_t, 6> Versions{};
+        std::intptr_t Staff = 0;
+        std::intptr_t Area = 0;
+        std::string Type;
+        std::string State;
+        int Days = 0;
+        double MainDate = 0;
+        bool ShowTrips = false;
+        bool UseHomePoints = false;
+        double StartTime = 0;
+        double EndTime = 0;
+        int TimeStep = 0;
+        int ColCount = 0;
+        int RowCount = 0;
+        int FixedRows = 0;
+        std::uint64_t BoardEdits = 0;
+        std::uint64_t TripEdits = 0;
+        bool operator==(const FillInputs &) const = default;
+    };
+
     // The map's filters as the rows and orders fills read them.
     ScheduleFilters CurrentFilters() const;
+    // The inputs now, with held-back posts written first (as a refill
+    // does); none when the cache cannot tell.
+    std::optional<FillInputs> InputsNow(std::shared_ptr<platform::LocalDatabase> &database) const;
+    // What a refill with unchanged inputs still does besides its statements:
+    // asks for the times of trip legs that have none yet.
+    void KeepBoard(int flags);
+
+    // The inputs of the last whole refill that succeeded, and its cache.
+    std::optional<FillInputs> LastFill;
+    std::weak_ptr<platform::LocalDatabase> LastFillDatabase;
+    // Set by a fill that could not read what it needed.
+    bool FillFailed = false;
 };

@@ -123,6 +123,7 @@ void TKT_ScheduleMap::MoveSelectionsTo(int col, int row)
     }
 
     BeginUpdate();
+    NoteBoardEdit();
     try {
         NUQ_QueueScheduleMove(selection, plan, target);
         selection.DoPost(101);

@@ -21,6 +21,13 @@
 #include <QPaintEvent>
 #include <QPushButton>
 
+#include <sqlite3.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace ScheduleSlots;
@@ -118,6 +125,9 @@ struct ScheduleMapTest : LocalCacheFixture
     }
     // A column of a time of day.
     int Col(int hour, int minute) const { return map->TimeToCol((hour * 60 + minute) / 1440.0); }
+
+    using LocalCacheFixture::Database;
+    using LocalCacheFixture::Exec;
 
     std::unique_ptr<TKT_ScheduleMap> map;
     double SavedWorkingDate = 0;
@@ -335,6 +345,196 @@ TEST_F(ScheduleMapTest, ADropMovesAfterTheConfirmationOnlyWhenItTravelled)
 }
 
 // Records the regions the viewport repaints.
+// Everything a refill leaves behind, one line a row item, trip leg or
+// selected order: equal lines, equal boards.
+std::vector<std::string> Board(const TKT_ScheduleMap &map)
+{
+    const auto line = [](const char *kind, int row, const TABookItem &item) {
+        std::string text = std::string(kind) + ' ' + std::to_string(row) + ':';
+        for (std::intptr_t v : item.Values)
+            text += ' ' + std::to_string(v);
+        text += " |";
+        for (const std::optional<double> &n : item.Numbers)
+            text += n ? ' ' + std::to_string(*n) : std::string(" -");
+        for (const std::string &t : item.Texts)
+            text += " '" + t + '\'';
+        return text;
+    };
+    std::vector<std::string> board{"rows " + std::to_string(map.RowCount()) + " fixed " +
+                                   std::to_string(map.FixedRows()) + " cols " +
+                                   std::to_string(map.ColCount())};
+    for (int r = 0; r < map.RowBookCount(); ++r)
+        for (int i = 0; i < map.GetRowBook(r)->Count(); ++i)
+            board.push_back(line("row", r, *map.GetRowBook(r)->Item(i)));
+    for (int i = 0; i < map.Trips.GetCount(); ++i) {
+        const NUQ_RoundItem &leg = *map.Trips.GetItem(i);
+        board.push_back("leg " + std::to_string(leg.RoundId) + ' ' +
+                        std::to_string(leg.FromLongitude) + ' ' + std::to_string(leg.ToLongitude) +
+                        ' ' + std::to_string(leg.State));
+    }
+    for (int i = 0; i < map.GetSelection().Count(); ++i)
+        board.push_back(line("selected", i, *map.GetSelection().Item(i)));
+    return board;
+}
+
+// Counts the reading statements the cache runs while it lives.
+struct StatementCount
+{
+    explicit StatementCount(platform::LocalDatabase &database) : Handle(database.Handle())
+    {
+        sqlite3_trace_v2(
+            Handle, SQLITE_TRACE_STMT,
+            [](unsigned, void *context, void *, void *sql) {
+                if (QByteArray(static_cast<const char *>(sql))
+                        .trimmed()
+                        .toLower()
+                        .startsWith("select"))
+                    ++*static_cast<int *>(context);
+                return 0;
+            },
+            &Count);
+    }
+    ~StatementCount() { sqlite3_trace_v2(Handle, 0, nullptr, nullptr); }
+    sqlite3 *Handle;
+    int Count = 0;
+};
+
+// A refill whose inputs did not change keeps the board as it is, reading
+// nothing, and still asks for the trip times the board lacks.
+TEST_F(ScheduleMapTest, ARefillOfUnchangedInputsKeepsTheBoardWithoutReading)
+{
+    int asked = 0;
+    map->OnTripsNeeded = [&asked] { ++asked; };
+    Click(Col(8, 0), 2);
+    map->Refresh(TKT_ScheduleMap::RefreshAll);
+    ASSERT_EQ(Selected(), std::vector<std::intptr_t>{1});
+    const std::vector<std::string> before = Board(*map);
+    asked = 0;
+    for (int flags : {TKT_ScheduleMap::RefreshAll, TKT_ScheduleMap::RefreshOrders,
+                      TKT_ScheduleMap::RefreshRows, TKT_ScheduleMap::RefreshTrips}) {
+        StatementCount statements(*Database);
+        map->Refresh(flags);
+        EXPECT_EQ(statements.Count, 0) << flags;
+        EXPECT_EQ(Board(*map), before) << flags;
+    }
+    EXPECT_EQ(asked, 4) << "Ann's and Bob's legs have no times yet";
+}
+
+// Every input that changes what a refill gives makes the next refill read
+// the cache again, and the board shows the change.
+struct RefillCase
+{
+    const char *name;
+    std::function<void(ScheduleMapTest &)> change;
+    int flags;
+    // The board shows the change; none where it looks the same.
+    std::function<bool(ScheduleMapTest &)> shows;
+    // The refill reads the cache (a refill of the trips alone reads nothing).
+    bool reads = true;
+};
+
+struct ScheduleMapRefillTest : ScheduleMapTest, ::testing::WithParamInterface<RefillCase>
+{};
+
+std::string RowCaption(const ScheduleMapTest &test, int row)
+{
+    return test.map->GetRowBook(row)->Item(0)->GetText(Caption);
+}
+
+QString TodayDate()
+{
+    return QString::fromStdString(ADoubleToDateText(ADateToDouble(QDate::currentDate())));
+}
+
+TEST_P(ScheduleMapRefillTest, EveryChangedInputRefills)
+{
+    const RefillCase &c = GetParam();
+    map->Refresh(TKT_ScheduleMap::RefreshAll);
+    const std::vector<std::string> before = Board(*map);
+    StatementCount statements(*Database);
+    c.change(*this);
+    map->Refresh(c.flags);
+    if (c.reads) {
+        EXPECT_GT(statements.Count, 0);
+    }
+    if (c.shows) {
+        EXPECT_TRUE(c.shows(*this));
+        EXPECT_NE(Board(*map), before);
+    }
+}
+
+using T = ScheduleMapTest;
+constexpr int Orders = TKT_ScheduleMap::RefreshOrders;
+constexpr int Rows = TKT_ScheduleMap::RefreshRows;
+constexpr int Trips = TKT_ScheduleMap::RefreshTrips;
+constexpr int All = TKT_ScheduleMap::RefreshAll;
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ScheduleMapRefillTest,
+    ::testing::Values(
+        RefillCase{"OrderMoved",
+                   [](T &m) {
+                       m.Exec("update disp_order set appointment=? where order_id=1",
+                              {Today("13:00")});
+                   },
+                   Orders,
+                   [](T &m) { return m.map->FindOrder(1)->GetValue(FirstCol) == m.Col(13, 0); }},
+        RefillCase{"EveryOrderDeletedAtOnce", [](T &m) { m.Exec("delete from disp_order"); },
+                   Orders, [](T &m) { return m.map->FindOrder(1) == nullptr; }},
+        RefillCase{"PersonRenamed",
+                   [](T &m) { m.Exec("update disp_staff set name='Ada' where staff_id=10"); },
+                   Rows, [](T &m) { return RowCaption(m, 2) == "Ada"; }},
+        RefillCase{"PersonRenamedOrdersRefilledFirst",
+                   [](T &m) {
+                       m.Exec("update disp_staff set name='Ada' where staff_id=10");
+                       m.map->Refresh(Orders);
+                   },
+                   Rows, [](T &m) { return RowCaption(m, 2) == "Ada"; }},
+        RefillCase{"AreaRenamed",
+                   [](T &m) { m.Exec("update disp_area set name='Middle' where area_id=1"); },
+                   Rows, [](T &m) { return RowCaption(m, 1) == "Middle (TX)"; }},
+        RefillCase{"ServiceHours",
+                   [](T &m) { m.Exec("update disp_serv set timemasklo=0 where staff_id=10"); },
+                   Rows, [](T &m) { return m.map->GetTimeMaskState(1, 2) == 0; }},
+        RefillCase{"DayHours",
+                   [](T &m) {
+                       m.Exec("insert into disp_time (time_id,area_id,staff_id,wdate,timemasklo,"
+                              "timemaskhi) values (1,1,11,?,1,0)",
+                              {TodayDate()});
+                   },
+                   Rows, [](T &m) { return m.map->GetTimeMaskState(1, 3) == 1; }},
+        RefillCase{"TripTimeWritten",
+                   [](T &m) {
+                       m.Exec("insert into disp_round (round_id,longitude1,latitude1,longitude2,"
+                              "latitude2) values (1,-97.3,33.3,-97.4,33.4)");
+                   },
+                   All, nullptr},
+        RefillCase{"TripLegsEmptied", [](T &m) { m.map->Trips.Clear(); }, Trips,
+                   [](T &m) { return m.map->Trips.GetCount() > 0; }, false},
+        RefillCase{"TripsHidden", [](T &m) { m.map->SetShowTrips(false); }, All,
+                   [](T &m) { return m.map->Trips.GetCount() == 0; }},
+        RefillCase{"TypeFilter", [](T &m) { m.map->SetTypeFilter("Delivery"); }, All,
+                   [](T &m) { return RowCaption(m, 2) == "Bob"; }},
+        RefillCase{"StaffFilter", [](T &m) { m.map->SetStaffFilter(10); }, All,
+                   [](T &m) { return m.map->Layout == 0; }},
+        RefillCase{"MainDate",
+                   [](T &m) {
+                       m.map->FSetMainDate(ADateToDouble(QDate::currentDate().addDays(1)));
+                   },
+                   All, [](T &m) { return m.map->FindOrder(1) == nullptr; }},
+        RefillCase{"TimeStep", [](T &m) { m.map->FSetTimeStep(30); }, All,
+                   [](T &m) { return m.map->FindOrder(1)->GetValue(FirstCol) == 5; }},
+        RefillCase{"SelectionSetFromOutside",
+                   [](T &m) {
+                       TABook outside;
+                       auto *order = new TABookItem;
+                       order->SetValue(OrderId, 4);
+                       outside.Add(order);
+                       m.map->SetSelection(&outside);
+                   },
+                   Orders, nullptr}),
+    [](const ::testing::TestParamInfo<RefillCase> &param) { return std::string(param.param.name); });
+
 struct PaintRecorder : QObject
 {
     bool eventFilter(QObject *, QEvent *event) override
