@@ -3,7 +3,8 @@
 //
 //   BM_Refill/P/O           a refill with every flag from an emptied map: rows,
 //                           masks, orders and trip legs    goal under 30 ms
-//   BM_RefillUnchanged/P/O  a refill with every flag where nothing changed
+//   BM_RefillUnchanged/P/O  a refill with every flag where nothing changed:
+//                           its inputs are compared and the board kept
 //                           goal under half a refill from empty
 //   BM_StatementsFloor/P/O  the floor of both: the statements a refill runs,
 //                           replayed on the bare connection, every column of

@@ -528,8 +528,11 @@ bool NUQ_ReadScheduleOrders(const ScheduleFilters &f, double endDate,
     // keeps its items allocates nothing per order.
     std::unique_ptr<TABookItem> item;
     std::string appointment;
+    // The orders of a period share few appointment texts: each is read once.
+    std::unordered_map<std::string, double> appointments;
     return ForEachRow(
-        sql, values, [&item, &appointment, &each](const platform::LocalStatement &row) {
+        sql, values,
+        [&item, &appointment, &appointments, &each](const platform::LocalStatement &row) {
             if (item) {
                 item->ClearValues();
             } else {
@@ -545,7 +548,13 @@ bool NUQ_ReadScheduleOrders(const ScheduleFilters &f, double endDate,
             item->SetValue(Staff, static_cast<std::intptr_t>(IntAt(row, StaffId)));
             item->SetValue(Duration, NUQ_OrderDuration(IntAt(row, Work)));
             TextInto(row, Appointment, appointment);
-            item->SetNumber(Date, AStringToDateTime(appointment));
+            auto known = appointments.find(appointment);
+            if (known == appointments.end()) {
+                if (appointments.size() >= 4096)
+                    appointments.clear();
+                known = appointments.emplace(appointment, AStringToDateTime(appointment)).first;
+            }
+            item->SetNumber(Date, known->second);
             item->SetNumber(Latitude, FloatAt(row, Lat));
             item->SetNumber(Longitude, FloatAt(row, Lon));
             item->SetText(0, TextAt(row, StrNo));
