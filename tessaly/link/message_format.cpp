@@ -105,40 +105,74 @@ NetBufferList::~NetBufferList()
 void NetBufferList::Clear()
 {
     Items.clear();
+    Blocks.clear();
+    Adopted.clear();
+    Chunks.clear();
+    ChunkFree = 0;
 }
 
 _NetBufItem *NetBufferList::Item(int index) const
 {
     if (index < 0 || index >= Count())
         throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
-    return Items[static_cast<std::size_t>(index)].get();
+    return Items[static_cast<std::size_t>(index)];
 }
 
 void NetBufferList::Add(std::unique_ptr<_NetBufItem> item)
 {
-    if (item)
-        Items.push_back(std::move(item));
+    if (!item)
+        return;
+    Items.push_back(item.get());
+    Adopted.push_back(std::move(item));
+}
+
+std::uint8_t *NetBufferList::Reserve(std::size_t length)
+{
+    constexpr std::size_t ChunkSize = 4096;
+    if (length > ChunkSize / 4) {
+        // A large block gets bytes of its own, kept in front of the chunk
+        // being filled so that the room left there stays usable.
+        auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(length);
+        std::uint8_t *data = bytes.get();
+        Chunks.insert(Chunks.empty() ? Chunks.end() : Chunks.end() - 1, std::move(bytes));
+        return data;
+    }
+    if (ChunkFree == 0 || length > ChunkFree) {
+        Chunks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(ChunkSize));
+        ChunkFree = ChunkSize;
+    }
+    std::uint8_t *data = Chunks.back().get() + (ChunkSize - ChunkFree);
+    ChunkFree -= length;
+    return data;
+}
+
+void NetBufferList::AddBlock(const void *data, std::size_t length, bool terminate)
+{
+    const std::size_t total = length + (terminate ? 1 : 0);
+    std::uint8_t *bytes = Reserve(total);
+    if (length > 0)
+        std::memcpy(bytes, data, length);
+    if (terminate)
+        bytes[length] = 0;
+    _NetBufItem &item = Blocks.emplace_back();
+    item.Length = static_cast<std::int32_t>(total);
+    item.Data = bytes;
+    item.OwnsData = false; // the list's chunks hold the bytes
+    Items.push_back(&item);
 }
 
 void NetBufferList::AddText(std::string_view text)
 {
     if (text.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         throw std::length_error("Text block too long");
-    const auto length = static_cast<std::int32_t>(text.size() + 1);
-    auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(length));
-    std::memcpy(bytes.get(), text.data(), text.size());
-    bytes[text.size()] = 0;
-    Items.push_back(std::make_unique<_NetBufItem>(std::move(bytes), length));
+    AddBlock(text.data(), text.size(), true);
 }
 
 void NetBufferList::AddData(const void *data, std::int32_t length)
 {
     if (length < 0 || (length > 0 && !data))
         throw std::invalid_argument("Invalid data block");
-    auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(length));
-    if (length > 0)
-        std::memcpy(bytes.get(), data, static_cast<std::size_t>(length));
-    Items.push_back(std::make_unique<_NetBufItem>(std::move(bytes), length));
+    AddBlock(data, static_cast<std::size_t>(length), false);
 }
 
 _MessHeader NUQ_NewMessHeader(std::int32_t code, std::int32_t param)

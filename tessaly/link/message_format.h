@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -81,7 +82,16 @@ public:
     auto end() const { return Items.end(); }
 
 private:
-    std::vector<std::unique_ptr<_NetBufItem>> Items;
+    // Room for `length` bytes that live as long as the list: a request of
+    // thousands of small blocks takes a few allocations, not two per block.
+    std::uint8_t *Reserve(std::size_t length);
+    void AddBlock(const void *data, std::size_t length, bool terminate);
+
+    std::vector<_NetBufItem *> Items;                  // in block order
+    std::deque<_NetBufItem> Blocks;                    // those built here
+    std::vector<std::unique_ptr<_NetBufItem>> Adopted; // those handed to Add
+    std::vector<std::unique_ptr<std::uint8_t[]>> Chunks;
+    std::size_t ChunkFree = 0;
 };
 
 // A zeroed header with the signature, CurrentUserId, the next request number

@@ -44,13 +44,23 @@ struct PreparedPoint
 {
     explicit PreparedPoint(const RoutePoint &p)
         : Point(p), Longitude(Radians(p.Longitude)), SinLatitude(std::sin(Radians(p.Latitude))),
-          CosLatitude(std::cos(Radians(p.Latitude)))
+          CosLatitude(std::cos(Radians(p.Latitude))), SinLongitude(std::sin(Longitude)),
+          CosLongitude(std::cos(Longitude))
     {}
     RoutePoint Point;
     double Longitude;
     double SinLatitude;
     double CosLatitude;
+    double SinLongitude;
+    double CosLongitude;
 };
+
+bool SpecialPair(const PreparedPoint &a, const PreparedPoint &b)
+{
+    return a.Point.Longitude == 0 || a.Point.Latitude == 0 || b.Point.Longitude == 0 ||
+           b.Point.Latitude == 0 ||
+           (a.Point.Longitude == b.Point.Longitude && a.Point.Latitude == b.Point.Latitude);
+}
 
 std::int32_t Distance(const PreparedPoint &a, const PreparedPoint &b)
 {
@@ -67,6 +77,29 @@ std::int32_t Distance(const PreparedPoint &a, const PreparedPoint &b)
     if (!std::isfinite(units) || units >= NoDistance)
         return -1;
     return static_cast<std::int32_t>(units);
+}
+
+// The great-circle cosine of two ordinary points without a cosine of their
+// own: a few units in the last place off the one Distance() works out.
+double QuickCosine(const PreparedPoint &a, const PreparedPoint &b)
+{
+    return a.CosLatitude * b.CosLatitude *
+               (a.CosLongitude * b.CosLongitude + a.SinLongitude * b.SinLongitude) +
+           a.SinLatitude * b.SinLatitude;
+}
+
+// A cosine below which two ordinary points are surely not nearer than
+// `best` units. Its margin in the cosine stands for more than a
+// micro-unit of distance, far beyond what rounding moves, so that a pair
+// skipped by it would never have won. Below -1 when any pair may win.
+double CosineBound(std::int32_t best)
+{
+    const double angle = (static_cast<double>(best) - 0.5) / (EarthRadiusKm * RoadFactor);
+    if (angle >= std::numbers::pi)
+        return -2;
+    if (angle <= 0)
+        return 2; // no distance of ordinary points comes under 0 or 1
+    return std::cos(angle) - 1e-9;
 }
 
 } // namespace
@@ -98,11 +131,18 @@ std::vector<int> RouteOrder(const std::vector<RoutePoint> &points)
     for (std::size_t p = 0; p + 1 < order.size(); ++p) {
         const PreparedPoint &from = prepared[static_cast<std::size_t>(order[p])];
         std::int32_t best = NoDistance;
+        double bound = CosineBound(best);
         minima.clear();
         for (std::size_t q = p + 1; q < order.size(); ++q) {
-            const std::int32_t h = Distance(from, prepared[static_cast<std::size_t>(order[q])]);
+            const PreparedPoint &to = prepared[static_cast<std::size_t>(order[q])];
+            // Most points lie farther than the nearest so far: a cheap cosine
+            // passes them by without the exact distance.
+            if (!SpecialPair(from, to) && QuickCosine(from, to) < bound)
+                continue;
+            const std::int32_t h = Distance(from, to);
             if (h >= 0 && h < best) {
                 best = h;
+                bound = CosineBound(best);
                 minima.push_back(q);
             }
         }

@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <string>
+
 namespace {
 
 bool Granted(const std::string &table, const char *field, int mode)
@@ -44,7 +46,15 @@ bool NUQ_CheckFieldsAccess(const std::string &tableName, const std::string &fiel
 {
     // Comma-text rules: names are separated by commas or blanks.
     static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
-    const QStringList names = QString::fromStdString(fields).split(separators, Qt::SkipEmptyParts);
+    // Callers ask about the same few lists over and over (once per request
+    // of a long run): the last list is split once. Main thread only.
+    static std::string lastFields;
+    static QStringList lastNames;
+    if (fields != lastFields || lastNames.isEmpty()) {
+        lastNames = QString::fromStdString(fields).split(separators, Qt::SkipEmptyParts);
+        lastFields = fields;
+    }
+    const QStringList names = lastNames;
     return NUQ_CheckAccess(tableName, &names, mode, show);
 }
 

@@ -116,6 +116,42 @@ TEST_F(NetMessage, BlocksAreLengthPrefixedInListOrder)
     EXPECT_EQ(header.BlockCount, 2);
 }
 
+TEST_F(NetMessage, ManyMixedBlocksKeepTheirBytesAcrossClear)
+{
+    // Thousands of small texts with large and empty blocks and a handed-in
+    // item between them: no block's bytes may overlap another's.
+    NetBufferList blocks;
+    for (int round = 0; round < 2; ++round) {
+        blocks.Clear();
+        Bytes body;
+        const auto expect = [&](const std::string &bytes) {
+            appendInt32(body, static_cast<std::int32_t>(bytes.size()));
+            body.insert(body.end(), bytes.begin(), bytes.end());
+        };
+        for (int i = 0; i < 3000; ++i) {
+            const std::string text = std::to_string(i * 7919 + round);
+            blocks.AddText(text);
+            expect(text + '\0');
+            if (i % 500 == 250) {
+                const std::string big(1500 + i, static_cast<char>('a' + i % 26));
+                blocks.AddData(big.data(), static_cast<std::int32_t>(big.size()));
+                expect(big);
+                blocks.AddData(nullptr, 0);
+                expect({});
+                auto bytes = std::make_unique<std::uint8_t[]>(2);
+                bytes[0] = 'x';
+                bytes[1] = static_cast<std::uint8_t>(i);
+                blocks.Add(std::make_unique<_NetBufItem>(std::move(bytes), 2));
+                expect(std::string{'x', static_cast<char>(static_cast<std::uint8_t>(i))});
+            }
+        }
+        const Bytes bytes = packed(NUQ_NewMessHeader(2, 101), &blocks);
+        ASSERT_EQ(bytes.size(), 32u + body.size());
+        EXPECT_EQ(Bytes(bytes.begin() + 32, bytes.end()), body) << round;
+        EXPECT_EQ(blocks.Count(), 3000 + 6 * 3);
+    }
+}
+
 TEST_F(NetMessage, SignatureTakesAtMostFiveCharacters)
 {
     struct Case

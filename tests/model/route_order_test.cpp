@@ -112,3 +112,19 @@ TEST(RouteOrder, MatchesTheMoveByMoveOrderOnRandomSetsWithTies)
         ASSERT_EQ(RouteOrder(points), LiteralRouteOrder(points));
     }
 }
+
+TEST(RouteOrder, MatchesTheMoveByMoveOrderOnCloseFinePoints)
+{
+    // Points a few hundred metres apart: most distances round to the same few
+    // units, so the nearest so far is often beaten or tied by a hair.
+    std::mt19937 random(4091);
+    for (int set = 0; set < 200; ++set) {
+        const int size = std::uniform_int_distribution<int>(2, 60)(random);
+        std::uniform_real_distribution<double> lon(-97.01, -97.0), lat(32.5, 32.51);
+        std::vector<RoutePoint> points;
+        for (int i = 0; i < size; ++i)
+            points.push_back({lon(random), lat(random)});
+        SCOPED_TRACE(set);
+        ASSERT_EQ(RouteOrder(points), LiteralRouteOrder(points));
+    }
+}

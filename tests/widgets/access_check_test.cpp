@@ -55,4 +55,20 @@ TEST_F(AccessCheck, AFieldWithoutTheModeRefusesAndShowsTheBoxOnlyWhenAsked)
     EXPECT_EQ(Caption, QStringLiteral("ACCESS DENIED"));
 }
 
+TEST_F(AccessCheck, EachListIsJudgedByItsOwnNamesWhateverCameBefore)
+{
+    struct Case
+    {
+        const char *fields;
+        bool allowed;
+    };
+    const Case cases[] = {{"name", true},    {"name status", false}, {"name status", false},
+                          {"name", true},    {"status", false},      {"", true},
+                          {"status", false}, {" ,name, ", true}};
+    for (const Case &c : cases)
+        EXPECT_EQ(NUQ_CheckFieldsAccess("disp_order", c.fields, NUQ_ACCESS_CHANGE, false),
+                  c.allowed)
+            << c.fields;
+}
+
 } // namespace
