@@ -129,7 +129,23 @@ std::vector<LocalCacheTable> BuildTables()
     };
 }
 
+// The orders' status index: the filters pick orders by their status, and
+// without it every pick reads the whole table.
+void AddOrderStatusIndex(platform::LocalDatabase &db)
+{
+    try {
+        if (db.Schema("disp_order")->FieldIndex("status") < 0 ||
+            db.IndexNames("disp_order").contains(QLatin1String(OrderStatusIndexName)))
+            return;
+        db.AddIndex("disp_order", OrderStatusIndexName, "status", {});
+    } catch (const platform::LocalDbError &) {
+        // Only slower without it: the filters read the table.
+    }
+}
+
 } // namespace
+
+const char *const OrderStatusIndexName = "StatusPickIndex";
 
 const std::vector<LocalCacheTable> &LocalCacheTables()
 {
@@ -174,6 +190,7 @@ std::vector<QByteArray> CreateLocalTables(platform::LocalDatabase &db)
             failed.emplace_back(table.name);
         }
     }
+    AddOrderStatusIndex(db);
     return failed;
 }
 

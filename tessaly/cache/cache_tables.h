@@ -38,11 +38,16 @@ QByteArray LocalTableColumnList(const LocalCacheTable &table);
 // The Local SQL text that creates a table.
 QByteArray LocalCreateTableSql(const LocalCacheTable &table);
 
+// The index of the orders' status (binary, as the filters compare it), named
+// apart from the grid's sort indexes ("statusIndex" sorts without case).
+extern const char *const OrderStatusIndexName;
+
 // Creates every cache table that the database does not hold yet (names
-// compared without regard to case), in the order of LocalCacheTables. A
-// statement that fails is skipped and the next table follows: the table's
-// bridge later finds it missing and reports that. Returns the names of the
-// tables that could not be created.
+// compared without regard to case), in the order of LocalCacheTables, and
+// the orders' status index when the orders table lacks it. A statement that
+// fails is skipped and the next table follows: the table's bridge later
+// finds it missing and reports that. Returns the names of the tables that
+// could not be created.
 std::vector<QByteArray> CreateLocalTables(platform::LocalDatabase &db);
 // The same on the database of an alias. Throws platform::LocalDbError when
 // the alias's database cannot be opened.

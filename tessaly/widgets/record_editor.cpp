@@ -15,7 +15,10 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -30,6 +33,19 @@ bool NeverEditable(const QString &name)
         if (name == QLatin1String(fixed))
             return true;
     return false;
+}
+
+// Whether the memo shows exactly what setting this text would leave: the same
+// text, untouched, scrolled to its start with the cursor there. Setting it
+// again would only lay the memo out and repaint it.
+bool ShowsUntouched(const QPlainTextEdit &memo, const QString &text)
+{
+    const QTextDocument &document = *memo.document();
+    const QTextCursor cursor = memo.textCursor();
+    return !document.isModified() && !document.isUndoAvailable() && !document.isRedoAvailable() &&
+           cursor.position() == 0 && !cursor.hasSelection() &&
+           memo.verticalScrollBar()->value() == 0 && memo.horizontalScrollBar()->value() == 0 &&
+           memo.toPlainText() == text;
 }
 
 // The notes field of a table: ord_notes for orders, dsc else.
@@ -215,7 +231,9 @@ QString TKT_MultiEditor::NotesMemoText(const QString &text)
 
 void TKT_MultiEditor::SetNotesText(const QString &text)
 {
-    NotesMemo->setPlainText(NotesMemoText(text));
+    const QString shown = NotesMemoText(text);
+    if (!ShowsUntouched(*NotesMemo, shown))
+        NotesMemo->setPlainText(shown);
     NotesUnsaved = false; // another record's notes
 }
 

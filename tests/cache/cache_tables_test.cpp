@@ -6,6 +6,7 @@
 
 #include "platform/local_database.h"
 #include "platform/local_schema.h"
+#include "platform/local_statement.h"
 #include "platform/local_table.h"
 #include "tessaly/cache/cache_tables.h"
 
@@ -137,4 +138,27 @@ TEST_F(LocalTablesTest, BridgeIndexesAreRealAndPerTable)
     EXPECT_THROW(owners.Post(), platform::LocalDbError); // unique record id
     owners.Cancel();
     EXPECT_TRUE(owners.FindKey({5}));
+}
+
+// A status pick reads the orders of that status through their index, in a
+// new cache and in one whose orders table was made before the index.
+TEST_F(LocalTablesTest, AStatusPickIsServedByTheStatusIndex)
+{
+    for (const bool existing : {false, true}) {
+        QTemporaryDir cacheDir;
+        auto cache = std::make_shared<platform::LocalDatabase>(cacheDir.path());
+        if (existing)
+            cache->ExecSql(LocalCreateTableSql(LocalCacheTables()[0]));
+        EXPECT_TRUE(CreateLocalTables(*cache).empty());
+        EXPECT_TRUE(CreateLocalTables(*cache).empty()); // a second run changes nothing
+        EXPECT_EQ(cache->IndexNames("disp_order"), QStringList{OrderStatusIndexName}) << existing;
+
+        platform::LocalStatement plan(
+            cache->Handle(), "EXPLAIN QUERY PLAN SELECT rowid, appointment FROM disp_order "
+                             "WHERE status<>'X' and str_id<>'' and status=?");
+        QByteArray steps;
+        while (plan.Step())
+            steps += plan.Column(3).toByteArray() + '\n';
+        EXPECT_TRUE(steps.contains(OrderStatusIndexName)) << steps.toStdString();
+    }
 }

@@ -22,9 +22,13 @@
 #include <QFile>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -281,6 +285,47 @@ TEST_F(RecordEditorTest, NotesArePostedOnceWhenChangedAndRetriedAfterAFailedSave
     EXPECT_EQ(Posts.size(), 2u);
     EXPECT_EQ(Editor.NotesText, QStringLiteral("new"));
     EXPECT_EQ(Book.Item(0)->Updates.Count(), 0);
+}
+
+// Moving to a record with the same notes leaves the memo as it stands; one
+// scrolled, with the cursor moved or with an undo step is shown afresh.
+TEST_F(RecordEditorTest, TheSameNotesShownAgainAreSetOnlyOverATouchedMemo)
+{
+    struct Case
+    {
+        const char *label;
+        std::function<void(QPlainTextEdit &)> touch;
+        bool setAgain;
+    };
+    const QString notes = QStringLiteral("line\n").repeated(40);
+    const Case cases[] = {
+        {"untouched", [](QPlainTextEdit &) {}, false},
+        {"cursor moved", [](QPlainTextEdit &m) { m.moveCursor(QTextCursor::NextWord); }, true},
+        {"scrolled", [](QPlainTextEdit &m) { m.verticalScrollBar()->setValue(3); }, true},
+        {"undone",
+         [](QPlainTextEdit &m) {
+             m.textCursor().insertText(QStringLiteral("x"));
+             m.undo();
+         },
+         true},
+    };
+    Editor.resize(300, 300);
+    Editor.show();
+    for (const Case &c : cases) {
+        Editor.SetNotesText(QStringLiteral("other"));
+        Editor.SetNotesText(notes);
+        c.touch(*Editor.NotesMemo);
+        int changes = 0;
+        const QMetaObject::Connection counting = QObject::connect(
+            Editor.NotesMemo, &QPlainTextEdit::textChanged, [&changes] { ++changes; });
+        Editor.SetNotesText(QString(notes).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+        QObject::disconnect(counting);
+        EXPECT_EQ(changes, c.setAgain ? 1 : 0) << c.label;
+        EXPECT_EQ(Editor.NotesMemo->toPlainText(), notes.chopped(1)) << c.label;
+        EXPECT_EQ(Editor.NotesMemo->textCursor().position(), 0) << c.label;
+        EXPECT_EQ(Editor.NotesMemo->verticalScrollBar()->value(), 0) << c.label;
+        EXPECT_FALSE(Editor.NotesMemo->document()->isRedoAvailable()) << c.label;
+    }
 }
 
 TEST_F(RecordEditorTest, NotesBeingTypedSurviveTheRecordShownAnew)

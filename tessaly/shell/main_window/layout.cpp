@@ -14,6 +14,7 @@
 #include "tessaly/widgets/tool_window.h"
 
 #include "tessaly/shell/status_panels.h"
+#include "tessaly/widgets/grid_header.h"
 #include "tessaly/widgets/image_lists.h"
 
 #include <QAction>
@@ -93,6 +94,7 @@ void MarkBuilt(QAction *action)
 QTableView *MakeGrid(QWidget *parent, const char *name)
 {
     auto *grid = new QTableView(parent);
+    grid->setHorizontalHeader(new TGridHeader(grid));
     grid->setObjectName(QLatin1String(name));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->verticalHeader()->setDefaultSectionSize(18);
