@@ -60,6 +60,11 @@ void TOrvCMainForm::ClntSocketRead()
     platform::ClientSocket *socket = ClntSocket;
     if (!socket || !socket->Connected())
         return;
+    // Past a malformed message the stream cannot be followed: a read event
+    // that comes while the messages ahead of it are handled (a handler
+    // pumping the loop) takes nothing more.
+    if (PendingMessage && PendingMessage->Received < 0)
+        return;
     // Everything that is waiting comes in one read, and every message it
     // completes is framed from memory: one pass of the event loop hands
     // them all to the dispatcher.
@@ -86,6 +91,7 @@ void TOrvCMainForm::ClntSocketRead()
         offset += used;
         if (result == NetReadResult::Malformed) {
             malformed = true;
+            PendingMessage->Received = -1; // marks the stream as broken
             break;
         }
         if (result == NetReadResult::Complete)

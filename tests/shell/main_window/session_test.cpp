@@ -7,8 +7,10 @@
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/common/string_list.h"
 #include "tessaly/link/message_reader.h"
+#include "tessaly/widgets/main_window_services.h"
 #include "tessaly/widgets/message_list_window.h"
 
+#include <QPlainTextEdit>
 #include <QTimer>
 
 namespace {
@@ -204,6 +206,13 @@ protected:
     {
         StartPeer();
         ASSERT_TRUE(ConnectAndLoad());
+        LeaveWaiting(commands);
+        window->ClntSocketRead();
+    }
+
+    // What the `commands` make the server send, left waiting in the socket.
+    void LeaveWaiting(const QStringList &commands)
+    {
         platform::ClientSocket &socket = *window->ClntSocket;
         auto read = std::move(socket.OnRead);
         socket.OnRead = [](platform::ClientSocket &) {}; // the bytes stay waiting
@@ -220,7 +229,6 @@ protected:
         }));
         ASSERT_GE(waiting, commands.size() * MessHeaderSize);
         socket.OnRead = std::move(read);
-        window->ClntSocketRead();
     }
 
     void TearDown() override
@@ -253,5 +261,32 @@ TEST_F(WaitingMessages, ThoseAheadOfAMalformedOneAreHandledFirst)
     EXPECT_EQ(boxes.filter(QStringLiteral("NETWORK ERROR|")).size(), 1)
         << boxes.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(window->ClntSocket->Active());
+    EXPECT_FALSE(NUQ_IsOnline());
+}
+
+TEST_F(WaitingMessages, NothingIsFramedPastAMalformedOneWhileThoseAheadAreHandled)
+{
+    // The handler of the message ahead pumps the loop, and what the server
+    // sends meanwhile raises a read event of its own.
+    NUQ_ShowServerNotification(window.get(), QStringLiteral("opened"));
+    ASSERT_TRUE(NotificationsWindow);
+    auto *memo = NotificationsWindow->findChild<QPlainTextEdit *>(QStringLiteral("ErrMemo"));
+    ASSERT_TRUE(memo);
+    bool nested = false;
+    const QObject scope; // the handler goes with the test
+    QObject::connect(memo, &QPlainTextEdit::textChanged, &scope, [&] {
+        if (nested || !memo->toPlainText().contains(QLatin1String("ahead")))
+            return;
+        nested = true;
+        LeaveWaiting({QStringLiteral("notify all 1 behind")});
+        window->ClntSocketRead();
+    });
+    ReadOnce({QStringLiteral("notify all 1 ahead"), QStringLiteral("malformed all negative_body")});
+    ASSERT_TRUE(nested);
+    const QString lines = NotificationsWindow->Lines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QLatin1String("ahead")));
+    EXPECT_FALSE(lines.contains(QLatin1String("behind"))) << lines.toStdString();
+    EXPECT_EQ(boxes.filter(QStringLiteral("NETWORK ERROR|")).size(), 1)
+        << boxes.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(NUQ_IsOnline());
 }
