@@ -60,11 +60,6 @@ void TOrvCMainForm::ClntSocketRead()
     platform::ClientSocket *socket = ClntSocket;
     if (!socket || !socket->Connected())
         return;
-    // Past a malformed message the stream cannot be followed: a read event
-    // that comes while the messages ahead of it are handled (a handler
-    // pumping the loop) takes nothing more.
-    if (PendingMessage && PendingMessage->Received < 0)
-        return;
     // Everything that is waiting comes in one read, and every message it
     // completes is framed from memory: one pass of the event loop hands
     // them all to the dispatcher.
@@ -75,7 +70,11 @@ void TOrvCMainForm::ClntSocketRead()
     if (buffer.size() < static_cast<std::size_t>(available))
         buffer.resize(static_cast<std::size_t>(available));
     const int got = socket->ReceiveBuf(buffer.data(), available);
-    if (got <= 0)
+    // Past a malformed message the stream cannot be followed: what a read
+    // event brings while the messages ahead of it are handled (a handler
+    // pumping the loop) is dropped unframed (read all the same, so that the
+    // socket does not raise the event on every pass of the loop).
+    if (got <= 0 || (PendingMessage && PendingMessage->Received < 0))
         return;
 
     std::vector<std::unique_ptr<_NetMess>> complete;

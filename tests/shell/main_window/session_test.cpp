@@ -280,6 +280,8 @@ TEST_F(WaitingMessages, NothingIsFramedPastAMalformedOneWhileThoseAheadAreHandle
         nested = true;
         LeaveWaiting({QStringLiteral("notify all 1 behind")});
         window->ClntSocketRead();
+        // Taken all the same: the socket would raise the event again and again.
+        EXPECT_EQ(window->ClntSocket->ReceiveLength(), 0);
     });
     ReadOnce({QStringLiteral("notify all 1 ahead"), QStringLiteral("malformed all negative_body")});
     ASSERT_TRUE(nested);
