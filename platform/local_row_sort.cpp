@@ -55,14 +55,24 @@ bool Keep(KeyValue &value, const unsigned char *from, std::size_t size, bool noC
         return false;
     }
     value.size = static_cast<std::uint32_t>(size);
-    for (std::size_t i = 0; i < 16; ++i) {
-        const unsigned char c = i < size ? Folded(from[i], noCase) : 0U;
-        std::uint64_t &prefix = i < 8 ? value.prefix : value.prefix2;
-        prefix = (prefix << 8) | c;
+    unsigned char head[16] = {};
+    std::memcpy(head, from, std::min<std::size_t>(size, 16));
+    std::uint64_t prefix = 0;
+    std::uint64_t prefix2 = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        prefix = (prefix << 8) | Folded(head[i], noCase);
+        prefix2 = (prefix2 << 8) | Folded(head[i + 8], noCase);
     }
+    value.prefix = prefix;
+    value.prefix2 = prefix2;
     value.offset = static_cast<std::uint32_t>(bytes.size());
-    for (std::size_t i = 16; i < size; ++i) {
-        bytes.push_back(static_cast<char>(Folded(from[i], noCase)));
+    if (size > 16) {
+        bytes.append(reinterpret_cast<const char *>(from) + 16, size - 16);
+        if (noCase) {
+            for (std::size_t i = value.offset; i < bytes.size(); ++i) {
+                bytes[i] = static_cast<char>(Folded(static_cast<unsigned char>(bytes[i]), true));
+            }
+        }
     }
     return true;
 }
@@ -172,6 +182,19 @@ bool LocalSortRows(LocalStatement &statement, int keys, bool noCase, bool descen
     }
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
     std::sort(sorted.begin(), sorted.end(), [&](const Row &a, const Row &b) {
+        // Most texts differ within their first sixteen bytes: settled here
+        // without the full comparison.
+        if (a.first.rank == b.first.rank && a.first.rank >= Rank::Text) {
+            if (a.first.prefix != b.first.prefix) {
+                return (a.first.prefix < b.first.prefix) != descending;
+            }
+            if (a.first.prefix2 != b.first.prefix2) {
+                return (a.first.prefix2 < b.first.prefix2) != descending;
+            }
+            if (others == 0 && a.first.size == b.first.size && a.first.size <= 16) {
+                return a.id < b.id; // the same key
+            }
+        }
         int result = CompareKeys(a.first, b.first, data);
         for (std::size_t k = 0; result == 0 && k < others; ++k) {
             result = CompareKeys(more[a.first.more + k], more[b.first.more + k], data);

@@ -52,9 +52,11 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -670,6 +672,9 @@ public:
     bool FirstShowPending = true;
     bool StartFailed = false;
     bool ApplyingNavigation = false;
+    // The shipped tables' check, run beside the start and read by
+    // CheckShippedTables.
+    std::future<QStringList> ShippedTablesProblems;
 
     // ---- long-lived objects ----
     std::unique_ptr<TAutoStatusImage> BusyIndicator;
@@ -743,6 +748,7 @@ private:
     void CreateBusyIndicator();
     void InstallFailureHooks();
     void SetErrorLogSwitch();
+    void StartShippedTablesCheck();
     void ShowStartSplash();
     void SetDefaults();
     void StartSendThread();

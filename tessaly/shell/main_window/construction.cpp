@@ -67,7 +67,9 @@
 
 #include <atomic>
 #include <exception>
+#include <future>
 #include <stdexcept>
+#include <system_error>
 
 namespace {
 
@@ -101,6 +103,7 @@ TOrvCMainForm::TOrvCMainForm(const TOrvCMainFormOptions &options, QWidget *paren
     CreateBusyIndicator();
     InstallFailureHooks();
     SetErrorLogSwitch();
+    StartShippedTablesCheck();
     ShowStartSplash();
     SetDefaults();
     DeleteAliasesAndDirectories();
@@ -158,6 +161,19 @@ void TOrvCMainForm::SetErrorLogSwitch()
     const QStringList arguments = QCoreApplication::arguments();
     ASaveErrorLog =
         arguments.size() > 1 && AIsErrorLogSwitch(arguments.at(1).toLocal8Bit().constData());
+}
+
+void TOrvCMainForm::StartShippedTablesCheck()
+{
+    // The check reads the files through its own connections and needs nothing
+    // of the window: it runs while the splash pauses, and its verdict is
+    // taken at the same point of the start as before.
+    // Without a thread to spare it runs in its place, as it always did.
+    try {
+        ShippedTablesProblems = std::async(
+            std::launch::async, [dir = AppDir()] { return NUQ_CheckShippedTables(dir); });
+    } catch (const std::system_error &) {
+    }
 }
 
 void TOrvCMainForm::ShowStartSplash()
@@ -336,7 +352,9 @@ void TOrvCMainForm::LeaveFilterDesignMode()
 void TOrvCMainForm::CheckShippedTables()
 {
     // A damaged table would make every look-up answer nothing: name it.
-    for (const QString &problem : NUQ_CheckShippedTables(AppDir())) {
+    const QStringList problems = ShippedTablesProblems.valid() ? ShippedTablesProblems.get()
+                                                               : NUQ_CheckShippedTables(AppDir());
+    for (const QString &problem : problems) {
         AGlobalError(problem.toStdString() + "\nTOrvCMainForm::MainStartProcess");
         ShowProblem(problem +
                     QStringLiteral(": Find address, the state and city lists and the map's "
