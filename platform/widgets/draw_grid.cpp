@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -366,37 +367,44 @@ void DrawGrid::InvalidateCell(int col, int row)
         viewport()->update(rect);
 }
 
+namespace {
+
+// The pixel span [first, last) that the lines or columns `from` to `to`
+// cover in view along one axis: `fixed` leading ones always shown, then the
+// scrolled ones from `scrolled` on, each `size(i)` wide and followed by a
+// line of `line` pixels, within `extent` pixels. {-1, -1} when none shows.
+template <typename Size>
+std::pair<int, int> SpanInView(int from, int to, int fixed, int scrolled, int extent, int line,
+                               Size size)
+{
+    int first = -1;
+    int last = -1;
+    for (int i = 0, at = 0; i <= to && at < extent; ++i) {
+        if (i >= fixed && i < scrolled)
+            continue;
+        if (i >= from) {
+            if (first < 0)
+                first = at;
+            last = at + size(i);
+        }
+        at += size(i) + line;
+    }
+    return {first, last};
+}
+
+} // namespace
+
 void DrawGrid::InvalidateCells(const QRect &cells)
 {
     const QRect range = cells.normalized() & QRect(0, 0, ColCount(), RowCount());
     if (range.isEmpty())
         return;
-    const int width = viewport()->width();
-    const int height = viewport()->height();
-    int left = -1;
-    int right = -1;
-    for (int col = 0, x = 0; col <= range.right() && x < width; ++col) {
-        if (col >= FixedColCount && col < Left)
-            continue;
-        if (col >= range.left()) {
-            if (left < 0)
-                left = x;
-            right = x + ColWidth(col);
-        }
-        x += ColWidth(col) + LineWidth(false);
-    }
-    int top = -1;
-    int bottom = -1;
-    for (int row = 0, y = 0; row <= range.bottom() && y < height; ++row) {
-        if (row >= FixedRowCount && row < Top)
-            continue;
-        if (row >= range.top()) {
-            if (top < 0)
-                top = y;
-            bottom = y + RowHeight(row);
-        }
-        y += RowHeight(row) + LineWidth(true);
-    }
+    const auto [left, right] =
+        SpanInView(range.left(), range.right(), FixedColCount, Left, viewport()->width(),
+                   LineWidth(false), [this](int col) { return ColWidth(col); });
+    const auto [top, bottom] =
+        SpanInView(range.top(), range.bottom(), FixedRowCount, Top, viewport()->height(),
+                   LineWidth(true), [this](int row) { return RowHeight(row); });
     if (left >= 0 && top >= 0 && right > left && bottom > top)
         viewport()->update(QRect(left, top, right - left, bottom - top));
 }

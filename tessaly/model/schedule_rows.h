@@ -30,6 +30,7 @@ struct ScheduleFilters
     std::string State;       // served-area state, empty: every state
     int Days = 5;            // rows of the days layout
     double MainDate = 0;     // the first (or only) day, 00:00
+    bool operator==(const ScheduleFilters &) const = default;
 };
 
 // The header item of one row (item 0 of its book).

@@ -67,12 +67,7 @@ private:
     {
         std::string Alias;
         std::array<std::int64_t, 6> Versions{};
-        std::intptr_t Staff = 0;
-        std::intptr_t Area = 0;
-        std::string Type;
-        std::string State;
-        int Days = 0;
-        double MainDate = 0;
+        ScheduleFilters Filters;
         bool ShowTrips = false;
         bool UseHomePoints = false;
         double StartTime = 0;

@@ -33,13 +33,7 @@ TKT_ScheduleMap::InputsNow(std::shared_ptr<platform::LocalDatabase> &database) c
     } catch (const std::exception &) {
         return std::nullopt;
     }
-    const ScheduleFilters filters = CurrentFilters();
-    inputs.Staff = filters.Staff;
-    inputs.Area = filters.Area;
-    inputs.Type = filters.Type;
-    inputs.State = filters.State;
-    inputs.Days = filters.Days;
-    inputs.MainDate = filters.MainDate;
+    inputs.Filters = CurrentFilters();
     inputs.ShowTrips = GetShowTrips();
     inputs.UseHomePoints = GetUseHomePoints();
     inputs.StartTime = TimeAxis().StartTime();

@@ -44,6 +44,13 @@ struct ScheduleRowsTest : LocalCacheFixture
         Exec("insert into disp_serv (area_id,staff_id,timemasklo,timemaskhi) values (?,?,?,?)",
              {area, staff, lo, hi});
     }
+    // One area, Alpha, served by one Sales person, Zed (id 10).
+    void AlphaServedByZed()
+    {
+        Area(1, "Alpha");
+        Staff(10, "Zed", "Sales");
+        Serv(1, 10);
+    }
     void Time(int area, int staff, const QString &day, qint64 lo, qint64 hi = 0)
     {
         Exec("insert into disp_time (area_id,staff_id,timemasklo,timemaskhi,wdate) "
@@ -210,9 +217,7 @@ TEST_F(ScheduleRowsTest, PersonnelLayoutListsSalesBeforeDeliveryUnderEveryServed
 
 TEST_F(ScheduleRowsTest, FilterTextsAreValuesNotSql)
 {
-    Area(1, "Alpha");
-    Staff(10, "Zed", "Sales");
-    Serv(1, 10);
+    AlphaServedByZed();
     ScheduleFilters f = Filters();
     f.State = "TX' or '1'='1";
     ScheduleRowsPlan plan = NUQ_PlanScheduleRows(f);
@@ -267,9 +272,7 @@ TEST_F(ScheduleRowsTest, OrdersFindTheirRowsAndColumns)
 
 TEST_F(ScheduleRowsTest, RefillKeepsUnchangedOrdersAndReappendsChangedOnes)
 {
-    Area(1, "Alpha");
-    Staff(10, "Zed", "Sales");
-    Serv(1, 10);
+    AlphaServedByZed();
     const QString d = DayText();
     Order(1, 10, 1, d + " 08:00");
     Order(2, 10, 1, d + " 09:00");
@@ -297,9 +300,7 @@ TEST_F(ScheduleRowsTest, RefillKeepsUnchangedOrdersAndReappendsChangedOnes)
 
 TEST_F(ScheduleRowsTest, OrdersReadInAnyOrderJoinTheirRowInAppointmentOrderOnceEach)
 {
-    Area(1, "Alpha");
-    Staff(10, "Zed", "Sales");
-    Serv(1, 10);
+    AlphaServedByZed();
     const QString d = DayText();
     // Written out of appointment order; order 5 twice (two records), its
     // later appointment written first.

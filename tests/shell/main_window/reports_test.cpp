@@ -49,6 +49,17 @@ protected:
             ASSERT_TRUE(QFile::copy(shipped + name, reports + name));
     }
 
+    // The test server started (with `extra` options) and the window shown,
+    // as the program is, connected and loaded.
+    void StartShownAndLoaded(const QStringList &extra = {})
+    {
+        StartPeer(extra);
+        // Shown first, as the program is: the print window gives it back.
+        Build().show();
+        QApplication::processEvents();
+        ASSERT_TRUE(ConnectAndLoad());
+    }
+
     // The reports dialog in printing mode on the report type `desc`, all
     // dates.
     TOrvCReportsFrm *OpenReports(const char *desc)
@@ -180,11 +191,8 @@ TEST_F(ReportsTest, ItemsReportSendsItsQueryPreviewsAndPrints)
     // Sixty orders fill three pages: page breaks and every kind of row are
     // there, while the print and the text extraction stay light (the
     // default 500 fill eighteen).
-    StartPeer({QStringLiteral("--orders"), QStringLiteral("60")});
-    // Shown first, as the program is: the print window gives it back.
-    Build().show();
-    QApplication::processEvents();
-    ASSERT_TRUE(ConnectAndLoad());
+    ASSERT_NO_FATAL_FAILURE(
+        StartShownAndLoaded({QStringLiteral("--orders"), QStringLiteral("60")}));
     const QString pdf = UsePdfPrinter();
 
     TOrvCReportsFrm *form = OpenReports("Orders with items");
@@ -226,10 +234,7 @@ TEST_F(ReportsTest, OrdersReportPrintsTheTruePageSumsAndTotal)
 {
     if (!test_support::HavePdfText())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    StartPeer();
-    Build().show();
-    QApplication::processEvents();
-    ASSERT_TRUE(ConnectAndLoad());
+    ASSERT_NO_FATAL_FAILURE(StartShownAndLoaded());
     const QString pdf = UsePdfPrinter();
     TOrvCReportsFrm *form = OpenReports("Orders");
     ASSERT_NE(form, nullptr);
@@ -303,10 +308,7 @@ TEST_F(ReportsTest, ACloseWhileWaitingIsRefusedCancelsAndHides)
 
 TEST_F(ReportsTest, ATripsReportSendsPersonnelAndRoutes)
 {
-    StartPeer();
-    Build().show();
-    QApplication::processEvents();
-    ASSERT_TRUE(ConnectAndLoad());
+    ASSERT_NO_FATAL_FAILURE(StartShownAndLoaded());
     TOrvCReportsFrm *form = OpenTripsReport();
     ASSERT_NE(form, nullptr);
     const qlonglong staff = form->CbPersonnel->currentData().toLongLong();
@@ -348,10 +350,7 @@ TEST_F(ReportsTest, ATripsReportSendsPersonnelAndRoutes)
 
 TEST_F(ReportsTest, AGeographicFailureWhileRoutesAreWithheldFinishesWithoutThem)
 {
-    StartPeer();
-    Build().show();
-    QApplication::processEvents();
-    ASSERT_TRUE(ConnectAndLoad());
+    ASSERT_NO_FATAL_FAILURE(StartShownAndLoaded());
     ASSERT_TRUE(peer.Command(QStringLiteral("set withhold 13")).startsWith("OK"));
     // The first leg asked also gets no route row at all.
     ASSERT_TRUE(peer.Command(QStringLiteral("set route missing")).startsWith("OK"));
@@ -391,10 +390,7 @@ TEST_F(ReportsTest, ATripsReportLeavesALegWithoutARouteOutOfItsTotal)
 {
     if (!test_support::HavePdfText())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    StartPeer();
-    Build().show();
-    QApplication::processEvents();
-    ASSERT_TRUE(ConnectAndLoad());
+    ASSERT_NO_FATAL_FAILURE(StartShownAndLoaded());
     // The first leg asked gets no route row.
     ASSERT_TRUE(peer.Command(QStringLiteral("set route missing")).startsWith("OK"));
     const QString pdf = UsePdfPrinter();

@@ -69,6 +69,16 @@ protected:
         }));
     }
 
+    // The items editor of order `id`, whose package on the server is
+    // `package` first.
+    void OpenItems(TABook &book, int id, const QByteArray &package, QPointer<TKT_ItemsForm> &form)
+    {
+        ServerBlob(id, package);
+        OrderBook(book, id);
+        form = NUQ_ShowItemsEditor(window.get(), &book, 12);
+        ASSERT_TRUE(form);
+    }
+
     // The orders of area 1 that may be optimised, and one Completed order of
     // the same area, into the cache and into `book` (the Completed one last).
     void AreaOrders(TABook &book, int count)
@@ -117,16 +127,16 @@ TEST_F(WorkDialogsTest, ItemsOkSavesTheBytesAndCompletesAShippedOrder)
 {
     StartPeer();
     OnlineWithOrders();
-    ServerBlob(5, Package({{{"item_no", "NQI-3"},
-                            {"item_name", "Dishwasher"},
-                            {"item_price", "12.5"},
-                            {"item_disc", "10"},
-                            {"items_qord", "3"},
-                            {"items_qship", "3"}}}));
     TABook book;
-    OrderBook(book, 5);
-    QPointer<TKT_ItemsForm> form = NUQ_ShowItemsEditor(window.get(), &book, 12);
-    ASSERT_TRUE(form);
+    QPointer<TKT_ItemsForm> form;
+    ASSERT_NO_FATAL_FAILURE(OpenItems(book, 5,
+                                      Package({{{"item_no", "NQI-3"},
+                                                {"item_name", "Dishwasher"},
+                                                {"item_price", "12.5"},
+                                                {"item_disc", "10"},
+                                                {"items_qord", "3"},
+                                                {"items_qship", "3"}}}),
+                                      form));
     ASSERT_EQ(form->Package.Count(), 1);
     EXPECT_EQ(form->grItems->model()->index(0, 8).data().toString(), "33.75");
     QByteArray expected;
@@ -155,11 +165,11 @@ TEST_F(WorkDialogsTest, ACommaLocalePriceReachesTheServerWithAPoint)
     const test_support::DefaultLocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
     StartPeer();
     OnlineWithOrders();
-    ServerBlob(5, Package({{{"item_no", "NQI-3"}, {"item_price", "10"}, {"items_qord", "2"}}}));
     TABook book;
-    OrderBook(book, 5);
-    QPointer<TKT_ItemsForm> form = NUQ_ShowItemsEditor(window.get(), &book, 12);
-    ASSERT_TRUE(form);
+    QPointer<TKT_ItemsForm> form;
+    ASSERT_NO_FATAL_FAILURE(OpenItems(
+        book, 5, Package({{{"item_no", "NQI-3"}, {"item_price", "10"}, {"items_qord", "2"}}}),
+        form));
     ASSERT_EQ(form->Package.Count(), 1);
     form->SetCurrentRow(0);
     TNUQDBEditor &grid = *form->Editor;
@@ -216,11 +226,11 @@ TEST_F(WorkDialogsTest, AnItemIdPickedThroughFastFindFillsTheRow)
 {
     StartPeer();
     OnlineWithOrders();
-    ServerBlob(5, Package({{{"item_no", "NQI-1"}, {"item_price", "1"}, {"items_qord", "2"}}}));
     TABook book;
-    OrderBook(book, 5);
-    QPointer<TKT_ItemsForm> form = NUQ_ShowItemsEditor(window.get(), &book, 12);
-    ASSERT_TRUE(form);
+    QPointer<TKT_ItemsForm> form;
+    ASSERT_NO_FATAL_FAILURE(OpenItems(
+        book, 5, Package({{{"item_no", "NQI-1"}, {"item_price", "1"}, {"items_qord", "2"}}}),
+        form));
     ASSERT_EQ(form->Package.Count(), 1);
     form->SetCurrentRow(0);
     TNUQEditorField *number = form->Editor->Fields.FindByName("item_no");
@@ -257,11 +267,9 @@ TEST_F(WorkDialogsTest, AHostileBlobOpensAnEmptyPackage)
 {
     StartPeer();
     OnlineWithOrders();
-    ServerBlob(6, QByteArray::fromHex("ffffff7f01000000"));
     TABook book;
-    OrderBook(book, 6);
-    QPointer<TKT_ItemsForm> form = NUQ_ShowItemsEditor(window.get(), &book, 12);
-    ASSERT_TRUE(form);
+    QPointer<TKT_ItemsForm> form;
+    ASSERT_NO_FATAL_FAILURE(OpenItems(book, 6, QByteArray::fromHex("ffffff7f01000000"), form));
     EXPECT_EQ(form->Package.Count(), 0);
     EXPECT_FALSE(form->btDelete->isEnabled());
     form->close();
