@@ -17,6 +17,7 @@
 #include "tessaly/widgets/main_window_services.h"
 
 #include <QDir>
+#include <QScopeGuard>
 
 #include <exception>
 
@@ -88,8 +89,11 @@ void TOrvCMainForm::ReadRecordSets(const _NetMess &message)
                 if (hook)
                     hook(report);
             };
-            const bool stored = DataModule->ApplyJubSet(bytes, block.Length);
-            AOnGlobalError = hook;
+            bool stored = false;
+            {
+                const auto restore = qScopeGuard([&hook] { AOnGlobalError = hook; });
+                stored = DataModule->ApplyJubSet(bytes, block.Length);
+            }
             if (stored) {
                 CacheRefusalShown = false;
             } else if (!refusal.empty()) {
