@@ -33,6 +33,37 @@ bool splitDateTime(double value, std::int64_t &days, std::int64_t &msecs)
     return date.isValid() && date.year() >= 1 && date.year() <= 9999;
 }
 
+// Appends `value` (0 or more) with at least `width` digits, zeros in front.
+// Saves and free-time requests write dates by the hundred: plain digits cost
+// a fraction of QDate's general format.
+void appendDigits(std::string &text, int value, int width)
+{
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int i = count; i < width; ++i)
+        text += '0';
+    while (count > 0)
+        text += digits[--count];
+}
+
+// "yyyy-MM-dd" of a date of years 1 to 9999, as QDate writes it.
+void appendDate(std::string &text, const QDate &date)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    appendDigits(text, year, 4);
+    text += '-';
+    appendDigits(text, month, 2);
+    text += '-';
+    appendDigits(text, day, 2);
+}
+
 } // namespace
 
 double ADateToDouble(const QDate &date)
@@ -101,7 +132,9 @@ std::string ADoubleToDateText(double value)
     const QDate date = ADoubleToDate(value);
     if (!date.isValid())
         return {};
-    return date.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    std::string text;
+    appendDate(text, date);
+    return text;
 }
 
 std::string ADoubleToDateTimeText(double value)
@@ -111,7 +144,12 @@ std::string ADoubleToDateTimeText(double value)
     const QDate date = ADoubleToDate(value);
     if (!date.isValid())
         return {};
-    return (date.toString(QStringLiteral("yyyy-MM-dd ")) +
-            ADoubleToTime(value).toString(QStringLiteral("hh:mm")))
-        .toStdString();
+    const QTime time = ADoubleToTime(value);
+    std::string text;
+    appendDate(text, date);
+    text += ' ';
+    appendDigits(text, time.hour(), 2);
+    text += ':';
+    appendDigits(text, time.minute(), 2);
+    return text;
 }

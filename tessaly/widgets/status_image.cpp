@@ -35,10 +35,16 @@ public:
         if (picture.size() != rect.size()) {
             picture = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
             picture.fill(Qt::transparent);
+            setOpaque(false);
         }
         setGeometry(rect);
         show();
     }
+
+    // Once the bar has covered the whole picture, what lies below need not
+    // be painted when the picture changes: the busy bar steps twenty times a
+    // second.
+    void setOpaque(bool opaque) { setAttribute(Qt::WA_OpaquePaintEvent, opaque); }
 
     QImage picture;
 
@@ -168,6 +174,8 @@ void TStatusImage::Reset()
     if (!rect.isValid())
         return;
     drawOnCanvas([&](QPainter &painter) { painter.fillRect(rect, QColor(FaceColor)); });
+    if (Overlay && !Overlay->picture.isNull())
+        Overlay->setOpaque(true); // the face colour is solid
 }
 
 void TStatusImage::SetBounds(int left, int top, int right, int bottom)

@@ -5,6 +5,7 @@
 #include "tessaly/common/date_time.h"
 #include "tessaly/common/string_list.h"
 
+#include <QAbstractEventDispatcher>
 #include <QBrush>
 #include <QColor>
 #include <QPainter>
@@ -61,10 +62,17 @@ QColor StateColour(const TKT_OptimizeOrdersModel::RowState &row)
 TKT_OptimizeOrdersModel::TKT_OptimizeOrdersModel(QObject *parent) : QAbstractTableModel(parent)
 {
     Rows.resize(1);
+    // The changes go out when the loop is about to wait anyway (a run waits
+    // for the server after every step) rather than on a timer of their own,
+    // which would wake the thread once more each frame. The timer is only
+    // the fallback for a loop that does not wait.
     FrameTimer = new QTimer(this);
     FrameTimer->setSingleShot(true);
-    FrameTimer->setInterval(FrameMs);
+    FrameTimer->setInterval(2 * FrameMs);
     connect(FrameTimer, &QTimer::timeout, this, &TKT_OptimizeOrdersModel::FlushChanges);
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                &TKT_OptimizeOrdersModel::FlushIfDue);
 }
 
 void TKT_OptimizeOrdersModel::SetOrders(const TABook *orders)
@@ -241,8 +249,16 @@ void TKT_OptimizeOrdersModel::CellsUpdated(int row, int first, int last)
         FrameTimer->start();
 }
 
+void TKT_OptimizeOrdersModel::FlushIfDue()
+{
+    if (!ChangedCells.empty() && (!SinceFlush.isValid() || SinceFlush.elapsed() >= FrameMs))
+        FlushChanges();
+}
+
 void TKT_OptimizeOrdersModel::FlushChanges()
 {
+    FrameTimer->stop();
+    SinceFlush.start();
     std::map<int, std::uint8_t> changed = std::move(ChangedCells);
     ChangedCells.clear();
     changed.erase(changed.lower_bound(rowCount()), changed.end());

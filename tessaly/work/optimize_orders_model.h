@@ -8,6 +8,7 @@
 #include "tessaly/model/optimize_rules.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QPixmap>
 
 #include <cstdint>
@@ -79,6 +80,9 @@ private:
     // Notes the cells first .. last of one row as changed; the view hears of
     // them at the next frame.
     void CellsUpdated(int row, int first, int last);
+    // Tells the view of the changed cells when the event loop is about to
+    // wait and a frame has passed since it last heard of any.
+    void FlushIfDue();
     // Tells the view of every cell changed since the last frame.
     void FlushChanges();
 
@@ -86,5 +90,8 @@ private:
     std::vector<RowState> Rows;
     // Changed rows and, per row, a bit for each changed column.
     std::map<int, std::uint8_t> ChangedCells;
+    // Tells the view of changes that no waiting event loop took in time.
     QTimer *FrameTimer = nullptr;
+    // Since the view last heard of changes (invalid before the first time).
+    QElapsedTimer SinceFlush;
 };

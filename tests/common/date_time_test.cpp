@@ -62,4 +62,34 @@ TEST(DateTimeDouble, FormatsRecordTexts)
     EXPECT_EQ(ADoubleToDateTimeText(value), "2005-03-07 14:05");
 }
 
+// The record texts are written digit by digit; they must read as Qt's own
+// "yyyy-MM-dd hh:mm" over every year the client shows, before and after day
+// 0, and at the edges of a day.
+TEST(DateTimeDouble, RecordTextsReadAsQtsFormat)
+{
+    const auto qtText = [](double value) {
+        return (ADoubleToDate(value).toString(QStringLiteral("yyyy-MM-dd ")) +
+                ADoubleToTime(value).toString(QStringLiteral("hh:mm")))
+            .toStdString();
+    };
+    const QDate first(1, 1, 1);
+    for (QDate date = first; date.year() <= 9999; date = date.addDays(997)) {
+        for (const QTime &time : {QTime(0, 0), QTime(9, 7, 30), QTime(23, 59, 59, 999)}) {
+            const double value = ADateTimeToDouble(date, time);
+            SCOPED_TRACE(value);
+            ASSERT_EQ(ADoubleToDateTimeText(value), qtText(value));
+            ASSERT_EQ(ADoubleToDateText(value),
+                      ADoubleToDate(value).toString(QStringLiteral("yyyy-MM-dd")).toStdString());
+        }
+    }
+    for (const QDate &date : {QDate(1, 1, 1), QDate(9, 9, 9), QDate(99, 12, 31), QDate(999, 10, 5),
+                              QDate(1899, 12, 29), QDate(1899, 12, 30), QDate(9999, 12, 31)}) {
+        const double value = ADateTimeToDouble(date, QTime(6, 0));
+        SCOPED_TRACE(value);
+        EXPECT_EQ(ADoubleToDateTimeText(value), qtText(value));
+    }
+    EXPECT_EQ(ADoubleToDateTimeText(ADateTimeToDouble(QDate(7, 2, 3), QTime(4, 5))),
+              "0007-02-03 04:05");
+}
+
 } // namespace

@@ -194,6 +194,34 @@ TEST_F(StatusImageTest, WidgetCanvasShowsTheBarOverTheWidget)
     bar.Reset();
 }
 
+// Until the bar first covers its rectangle the widget below shows through
+// it, also after the rectangle changed size; once covered, the bar alone
+// shows there.
+TEST_F(StatusImageTest, WidgetBelowShowsUntilTheBarCoversItsRectangle)
+{
+    QWidget widget;
+    widget.resize(200, 30);
+    widget.setAutoFillBackground(true);
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    widget.setPalette(palette);
+    TStatusImage bar(&widget, 10, 5, 110, 25);
+    widget.show();
+    const QRgb red = QColor(Qt::red).rgb();
+    EXPECT_EQ(widget.grab().toImage().pixel(50, 10), red);
+    bar.Reset();
+    EXPECT_EQ(greyAt(widget.grab().toImage(), 50, 10), 192);
+    bar.SetBounds(10, 5, 150, 25);
+    EXPECT_EQ(widget.grab().toImage().pixel(50, 10), red);
+    EXPECT_EQ(widget.grab().toImage().pixel(120, 10), red);
+    bar.Reset();
+    for (int i = 0; i < 3; ++i)
+        bar.Step();
+    const QImage shot = widget.grab().toImage();
+    EXPECT_EQ(greyAt(shot, 120, 10), 192);
+    EXPECT_EQ(shot.pixel(160, 10), red);
+}
+
 TEST_F(StatusImageTest, AutoBarStepsOnItsTimerAndIgnoresARepeatedSwitch)
 {
     QImage canvas(300, 10, QImage::Format_RGB32);

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QBrush>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <utility>
 #include <vector>
@@ -135,4 +137,41 @@ TEST(OptimizeOrdersModel, TheViewHearsOfChangesOnceAFrame)
     while (wait.elapsed() < 4 * TKT_OptimizeOrdersModel::FrameMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     EXPECT_TRUE(told.empty());
+}
+
+// The changes go out when the event loop is about to wait, once a frame has
+// passed since the view last heard of any; sooner they wait.
+TEST(OptimizeOrdersModel, TheViewHearsOfChangesWhenTheLoopWaitsOnceAFrameHasPassed)
+{
+    TABook orders;
+    for (int i = 0; i < 4; ++i)
+        orders.Add(Order(100 + i, "NQO", "Ordered", 1, 0));
+    TKT_OptimizeOrdersModel model;
+    model.SetOrders(&orders);
+    std::vector<QModelIndex> told;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex &from, const QModelIndex &) { told.push_back(from); });
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    ASSERT_TRUE(dispatcher);
+    const auto loopWaits = [&] { emit dispatcher->aboutToBlock(); };
+
+    loopWaits();
+    EXPECT_TRUE(told.empty()) << "nothing changed";
+    model.SetCode(1, RowDone);
+    loopWaits();
+    ASSERT_EQ(told.size(), 2u); // the switch and the state of row 1
+    EXPECT_EQ(told[0], model.index(1, TKT_OptimizeOrdersModel::SwitchColumn));
+
+    QElapsedTimer frame;
+    frame.start();
+    model.SetCode(2, RowDone);
+    loopWaits();
+    if (frame.elapsed() < TKT_OptimizeOrdersModel::FrameMs) {
+        EXPECT_EQ(told.size(), 2u) << "not twice in a frame";
+    }
+    while (frame.elapsed() <= TKT_OptimizeOrdersModel::FrameMs)
+        QThread::msleep(2);
+    loopWaits();
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_EQ(told[2], model.index(2, TKT_OptimizeOrdersModel::SwitchColumn));
 }

@@ -635,11 +635,13 @@ void TOrvCMainForm::ShowBuiltState(QAction *action)
     // Only the named commands of the tree; separators and generated list
     // items carry no built mark.
     // The "Empty" fillers of the generated lists are no commands either.
-    if (action->isSeparator() || action->objectName().isEmpty() ||
-        action->objectName().endsWith(QLatin1String("Empty")) ||
-        !action->property(BuiltProperty).isValid())
+    const QVariant mark = action->property(BuiltProperty);
+    if (!mark.isValid() || action->isSeparator())
         return;
-    const bool built = action->property(BuiltProperty).toBool();
+    const QString name = action->objectName();
+    if (name.isEmpty() || name.endsWith(QLatin1String("Empty")))
+        return;
+    const bool built = mark.toBool();
     QString tip = action->toolTip();
     const bool marked = tip.endsWith(NotAvailableSuffix);
     if (built && marked)

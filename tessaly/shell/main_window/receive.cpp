@@ -17,7 +17,6 @@
 
 #include <QPointer>
 
-#include <algorithm>
 #include <deque>
 #include <exception>
 
@@ -62,14 +61,12 @@ void TOrvCMainForm::ClntSocketRead()
         return;
     // Everything that is waiting comes in one read, and every message it
     // completes is framed from memory: one pass of the event loop hands
-    // them all to the dispatcher.
-    const int available = std::min(socket->ReceiveLength(), BytesPerRead);
-    if (available <= 0)
-        return;
+    // them all to the dispatcher. The read itself says how much was
+    // waiting; the socket asked that already before raising the event.
     std::vector<std::uint8_t> &buffer = ReadBuffer();
-    if (buffer.size() < static_cast<std::size_t>(available))
-        buffer.resize(static_cast<std::size_t>(available));
-    const int got = socket->ReceiveBuf(buffer.data(), available);
+    if (buffer.size() < static_cast<std::size_t>(BytesPerRead))
+        buffer.resize(static_cast<std::size_t>(BytesPerRead));
+    const int got = socket->ReceiveBuf(buffer.data(), BytesPerRead);
     // Past a malformed message the stream cannot be followed: what a read
     // event brings while the messages ahead of it are handled (a handler
     // pumping the loop) is dropped unframed (read all the same, so that the
