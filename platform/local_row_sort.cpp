@@ -2,6 +2,8 @@
 
 #include "platform/local_statement.h"
 
+#include <QtEndian>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -44,6 +46,34 @@ unsigned char Folded(unsigned char c, bool noCase)
     return noCase && c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
+// The ASCII capitals of eight bytes made small at once: a byte is a capital
+// when its low seven bits lie in 'A'..'Z' and its high bit is clear.
+std::uint64_t FoldedWord(std::uint64_t word)
+{
+    constexpr std::uint64_t Low7 = 0x7f7f7f7f7f7f7f7fULL;
+    constexpr std::uint64_t High = 0x8080808080808080ULL;
+    constexpr std::uint64_t FromA = 0x3f3f3f3f3f3f3f3fULL; // sets the high bit from 'A' on
+    constexpr std::uint64_t PastZ = 0x2525252525252525ULL; // sets it past 'Z'
+    const std::uint64_t low = word & Low7;
+    const std::uint64_t capitals = (low + FromA) & ~(low + PastZ) & ~word & High;
+    return word | (capitals >> 2); // 0x20 on each capital
+}
+
+// Up to the first eight of `size` bytes as a big-endian number, zero-padded.
+// Read in place: a copy through a buffer on the stack costs more than the
+// rest of a row's work here.
+std::uint64_t BigEndianWord(const unsigned char *from, std::size_t size)
+{
+    if (size >= 8) {
+        return qFromBigEndian<std::uint64_t>(from);
+    }
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        word |= std::uint64_t{from[i]} << (56 - 8 * i);
+    }
+    return word;
+}
+
 // Takes a text's or blob's bytes (folded for NOCASE): the first sixteen
 // into the prefixes, the rest into `bytes`. False when the buffer would
 // outgrow its offsets.
@@ -55,16 +85,12 @@ bool Keep(KeyValue &value, const unsigned char *from, std::size_t size, bool noC
         return false;
     }
     value.size = static_cast<std::uint32_t>(size);
-    unsigned char head[16] = {};
-    std::memcpy(head, from, std::min<std::size_t>(size, 16));
-    std::uint64_t prefix = 0;
-    std::uint64_t prefix2 = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        prefix = (prefix << 8) | Folded(head[i], noCase);
-        prefix2 = (prefix2 << 8) | Folded(head[i + 8], noCase);
+    value.prefix = BigEndianWord(from, size);
+    value.prefix2 = size > 8 ? BigEndianWord(from + 8, size - 8) : 0;
+    if (noCase) {
+        value.prefix = FoldedWord(value.prefix);
+        value.prefix2 = FoldedWord(value.prefix2);
     }
-    value.prefix = prefix;
-    value.prefix2 = prefix2;
     value.offset = static_cast<std::uint32_t>(bytes.size());
     if (size > 16) {
         bytes.append(reinterpret_cast<const char *>(from) + 16, size - 16);
@@ -150,6 +176,39 @@ int CompareKeys(const KeyValue &a, const KeyValue &b, const unsigned char *bytes
     }
 }
 
+// A text of at most sixteen bytes is whole in its prefixes (it holds no
+// zero byte, so its padding cannot tie it with a longer text): when every
+// row's only key is such a text, the rows sort on their prefixes and id
+// alone, as small records with one plain comparison.
+void SortShortTexts(const std::vector<Row> &read, bool descending, std::vector<qint64> &rows)
+{
+    struct ShortRow
+    {
+        std::uint64_t prefix = 0;
+        std::uint64_t prefix2 = 0;
+        qint64 id = 0;
+    };
+    // DESC reverses the key, never the row id.
+    const std::uint64_t flip = descending ? ~std::uint64_t{0} : 0;
+    std::vector<ShortRow> sorted(read.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        sorted[i] = {read[i].first.prefix ^ flip, read[i].first.prefix2 ^ flip, read[i].id};
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const ShortRow &a, const ShortRow &b) {
+        if (a.prefix != b.prefix) {
+            return a.prefix < b.prefix;
+        }
+        if (a.prefix2 != b.prefix2) {
+            return a.prefix2 < b.prefix2;
+        }
+        return a.id < b.id;
+    });
+    rows.resize(sorted.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        rows[i] = sorted[i].id;
+    }
+}
+
 } // namespace
 
 bool LocalSortRows(LocalStatement &statement, int keys, bool noCase, bool descending,
@@ -161,6 +220,7 @@ bool LocalSortRows(LocalStatement &statement, int keys, bool noCase, bool descen
     std::vector<KeyValue> more; // the keys after the first, row by row
     std::string bytes;
     sorted.reserve(rows.capacity());
+    bool shortTexts = keys == 1;
     while (statement.Step()) {
         Row row;
         row.id = sqlite3_column_int64(handle, 0);
@@ -178,7 +238,12 @@ bool LocalSortRows(LocalStatement &statement, int keys, bool noCase, bool descen
             }
             more.push_back(value);
         }
+        shortTexts = shortTexts && row.first.rank == Rank::Text && row.first.size <= 16;
         sorted.push_back(row);
+    }
+    if (shortTexts) {
+        SortShortTexts(sorted, descending, rows);
+        return true;
     }
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
     std::sort(sorted.begin(), sorted.end(), [&](const Row &a, const Row &b) {
