@@ -11,11 +11,13 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -205,33 +207,66 @@ int CompareKeys(const KeyValue &a, const KeyValue &b, const unsigned char *bytes
 // A text of at most sixteen bytes is whole in its prefixes (it holds no
 // zero byte, so its padding cannot tie it with a longer text): when every
 // row's only key is such a text, the rows sort on their prefixes and id
-// alone, as small records with one plain comparison.
+// alone, as numbers.
+//
+// They are sorted a byte at a time, the least significant first: each pass
+// keeps the order of equal bytes, so rows read in ascending id order (as a
+// scan of the table or of an index for one value gives them) keep it among
+// equal keys without passes over the id. A byte that is the same in every
+// row is only counted. For 25,000 dates this is less than half the time of
+// a comparison sort.
 void SortShortTexts(const std::vector<Row> &read, bool descending, std::vector<qint64> &rows)
 {
     struct ShortRow
     {
         std::uint64_t prefix = 0;
         std::uint64_t prefix2 = 0;
-        qint64 id = 0;
+        std::uint64_t id = 0; // the row id with its sign bit flipped: ordered as unsigned
+    };
+    constexpr int IdBytes = 8;
+    constexpr int Digits = 24; // the id's bytes, then prefix2's, then prefix's
+    const auto digit = [](const ShortRow &row, int d) {
+        const std::uint64_t word = d < 8 ? row.id : d < 16 ? row.prefix2 : row.prefix;
+        return static_cast<unsigned char>(word >> (8 * (d % 8)));
     };
     // DESC reverses the key, never the row id.
     const std::uint64_t flip = descending ? ~std::uint64_t{0} : 0;
-    std::vector<ShortRow> sorted(read.size());
-    for (std::size_t i = 0; i < read.size(); ++i) {
-        sorted[i] = {read[i].first.prefix ^ flip, read[i].first.prefix2 ^ flip, read[i].id};
+    constexpr std::uint64_t SignBit = std::uint64_t{1} << 63;
+    const std::size_t count = read.size();
+    std::vector<ShortRow> sorted(count);
+    bool ascendingIds = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        sorted[i] = {read[i].first.prefix ^ flip, read[i].first.prefix2 ^ flip,
+                     static_cast<std::uint64_t>(read[i].id) ^ SignBit};
+        ascendingIds = ascendingIds && (i == 0 || read[i - 1].id < read[i].id);
     }
-    std::sort(sorted.begin(), sorted.end(), [](const ShortRow &a, const ShortRow &b) {
-        if (a.prefix != b.prefix) {
-            return a.prefix < b.prefix;
+    const int first = ascendingIds ? IdBytes : 0;
+    std::vector<std::array<std::size_t, 256>> counts(Digits);
+    for (const ShortRow &row : sorted) {
+        for (int d = first; d < Digits; ++d) {
+            ++counts[static_cast<std::size_t>(d)][digit(row, d)];
         }
-        if (a.prefix2 != b.prefix2) {
-            return a.prefix2 < b.prefix2;
+    }
+    std::vector<ShortRow> spare(count);
+    ShortRow *from = sorted.data();
+    ShortRow *to = spare.data();
+    for (int d = first; d < Digits && count > 0; ++d) {
+        std::array<std::size_t, 256> &places = counts[static_cast<std::size_t>(d)];
+        if (places[digit(from[0], d)] == count) {
+            continue; // the same byte in every row
         }
-        return a.id < b.id;
-    });
-    rows.resize(sorted.size());
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        rows[i] = sorted[i].id;
+        std::size_t place = 0;
+        for (std::size_t &slot : places) {
+            place += std::exchange(slot, place);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            to[places[digit(from[i], d)]++] = from[i];
+        }
+        std::swap(from, to);
+    }
+    rows.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        rows[i] = static_cast<qint64>(from[i].id ^ SignBit);
     }
 }
 

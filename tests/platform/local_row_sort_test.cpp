@@ -117,9 +117,9 @@ TEST_F(LocalRowSort, ShortTextKeysSortAsSqliteSortsThem)
     // Texts of up to sixteen bytes (the shape of the orders' dates): ties in
     // both cases, texts that begin another, the neighbours of 'A' and 'Z',
     // bytes whose low seven bits spell a capital, lengths around eight and
-    // sixteen. Written in no order, so the row ids do not follow the keys.
-    // The second table adds two texts of seventeen bytes equal in their
-    // first sixteen, the later one with the smaller row id.
+    // sixteen. Row ids on both sides of zero, not following the keys. The
+    // second table adds two texts of seventeen bytes equal in their first
+    // sixteen, the later one with the smaller row id.
     const char *const texts[] = {"'2026-03-04 10:15'",
                                  "'2026-03-04 10:15'",
                                  "'2026-11-04 10:15'",
@@ -148,18 +148,21 @@ TEST_F(LocalRowSort, ShortTextKeysSortAsSqliteSortsThem)
                                  "'2026-03-04 10:15'",
                                  "'abc'"};
     for (const QByteArray table : {"t_short", "t_longer"}) {
-        db->ExecSql("CREATE TABLE \"" + table + "\"(JUBNETRECORDID INTEGER, a, keep INTEGER)");
+        // `pos` scrambles the rows: a filter on it reads them through its
+        // index, not in row id order.
+        db->ExecSql("CREATE TABLE \"" + table +
+                    "\"(JUBNETRECORDID INTEGER, a, keep INTEGER, pos INTEGER)");
+        db->ExecSql("CREATE INDEX \"" + table + "_pos\" ON \"" + table + "\"(pos)");
         int id = 0;
         for (const char *text : texts) {
             ++id;
-            // Ids from the middle outwards: not ascending with the keys.
-            const int rowId = id % 2 ? 500 + id : 500 - id;
-            db->ExecSql("INSERT INTO " + table + " VALUES (?, " + QByteArray(text) + ", 1)",
-                        {rowId});
+            const int rowId = id % 2 ? 500 + id : 20 - 3 * id;
+            db->ExecSql("INSERT INTO " + table + " VALUES (?, " + QByteArray(text) + ", 1, ?)",
+                        {rowId, (id * 7) % 31});
         }
     }
-    db->ExecSql("INSERT INTO t_longer VALUES (1, 'abcdefghijklmnopz', 1)");
-    db->ExecSql("INSERT INTO t_longer VALUES (2, 'abcdefghijklmnopa', 1)");
+    db->ExecSql("INSERT INTO t_longer VALUES (1, 'abcdefghijklmnopz', 1, 3)");
+    db->ExecSql("INSERT INTO t_longer VALUES (2, 'abcdefghijklmnopa', 1, 4)");
     struct Case
     {
         bool caseInsensitive;
@@ -174,29 +177,31 @@ TEST_F(LocalRowSort, ShortTextKeysSortAsSqliteSortsThem)
     };
     int number = 0;
     for (const QByteArray tableName : {"t_short", "t_longer"}) {
-        for (const Case &c : cases) {
-            SCOPED_TRACE((tableName + " " + c.orderBy).toStdString());
-            const QByteArray index = "short" + QByteArray::number(++number);
-            platform::LocalIndexOptions options;
-            options.caseInsensitive = c.caseInsensitive;
-            options.descending = c.descending;
-            db->AddIndex(tableName, index, "a", options);
-            platform::LocalTable table;
-            table.SetDatabase(db);
-            table.SetTableName(tableName);
-            table.SetIndexName(index);
-            table.SetFilter("keep = ?", {1});
-            table.SetFiltered(true);
-            table.Open();
-            platform::LocalStatement statement(db->Handle(), "SELECT rowid FROM " + tableName +
-                                                                 " WHERE keep = 1 ORDER BY " +
-                                                                 QByteArray(c.orderBy));
-            std::vector<qint64> expected;
-            while (statement.Step()) {
-                expected.push_back(statement.ColumnInt(0));
+        for (const QByteArray filter : {"keep = ?", "pos >= ?"}) {
+            for (const Case &c : cases) {
+                SCOPED_TRACE((tableName + " " + filter + " " + c.orderBy).toStdString());
+                const QByteArray index = "short" + QByteArray::number(++number);
+                platform::LocalIndexOptions options;
+                options.caseInsensitive = c.caseInsensitive;
+                options.descending = c.descending;
+                db->AddIndex(tableName, index, "a", options);
+                platform::LocalTable table;
+                table.SetDatabase(db);
+                table.SetTableName(tableName);
+                table.SetIndexName(index);
+                table.SetFilter(filter, {filter.startsWith("keep") ? 1 : 0});
+                table.SetFiltered(true);
+                table.Open();
+                platform::LocalStatement statement(db->Handle(), "SELECT rowid FROM " + tableName +
+                                                                     " ORDER BY " +
+                                                                     QByteArray(c.orderBy));
+                std::vector<qint64> expected;
+                while (statement.Step()) {
+                    expected.push_back(statement.ColumnInt(0));
+                }
+                ASSERT_GE(expected.size(), std::size(texts));
+                EXPECT_EQ(CursorOrder(table), expected);
             }
-            ASSERT_GE(expected.size(), std::size(texts));
-            EXPECT_EQ(CursorOrder(table), expected);
         }
     }
 }
