@@ -112,6 +112,100 @@ TEST_F(LocalRowSort, FilteredOrderIsSqlitesOrderForEveryIndexKind)
     }
 }
 
+TEST_F(LocalRowSort, ShortTextKeysSortAsSqliteSortsThem)
+{
+    // Texts of up to sixteen bytes (the shape of the orders' dates): ties in
+    // both cases, texts that begin another, the neighbours of 'A' and 'Z',
+    // bytes whose low seven bits spell a capital, lengths around eight and
+    // sixteen. Row ids on both sides of zero, not following the keys. The
+    // second table adds two texts of seventeen bytes equal in their first
+    // sixteen, the later one with the smaller row id.
+    const char *const texts[] = {"'2026-03-04 10:15'",
+                                 "'2026-03-04 10:15'",
+                                 "'2026-11-04 10:15'",
+                                 "'2026-03-04 09:45'",
+                                 "'abc'",
+                                 "'ABC'",
+                                 "'Abd'",
+                                 "'ab'",
+                                 "'abcdefgh'",
+                                 "'ABCDEFGHI'",
+                                 "'abcdefg'",
+                                 "'abcdefghijklmnop'",
+                                 "'ABCDEFGHIJKLMNOP'",
+                                 "'abcdefghijklmnoP'",
+                                 "'@home'",
+                                 "'[x'",
+                                 "'`x'",
+                                 "'{x'",
+                                 "'Zz'",
+                                 "'zZ'",
+                                 "''",
+                                 "CAST(X'C16263' AS TEXT)",
+                                 "CAST(X'E16263' AS TEXT)",
+                                 "CAST(X'DA' AS TEXT)",
+                                 "CAST(X'FA' AS TEXT)",
+                                 "'2026-03-04 10:15'",
+                                 "'abc'"};
+    for (const QByteArray table : {"t_short", "t_longer"}) {
+        // `pos` scrambles the rows: a filter on it reads them through its
+        // index, not in row id order.
+        db->ExecSql("CREATE TABLE \"" + table +
+                    "\"(JUBNETRECORDID INTEGER, a, keep INTEGER, pos INTEGER)");
+        db->ExecSql("CREATE INDEX \"" + table + "_pos\" ON \"" + table + "\"(pos)");
+        int id = 0;
+        for (const char *text : texts) {
+            ++id;
+            const int rowId = id % 2 ? 500 + id : 20 - 3 * id;
+            db->ExecSql("INSERT INTO " + table + " VALUES (?, " + QByteArray(text) + ", 1, ?)",
+                        {rowId, (id * 7) % 31});
+        }
+    }
+    db->ExecSql("INSERT INTO t_longer VALUES (1, 'abcdefghijklmnopz', 1, 3)");
+    db->ExecSql("INSERT INTO t_longer VALUES (2, 'abcdefghijklmnopa', 1, 4)");
+    struct Case
+    {
+        bool caseInsensitive;
+        bool descending;
+        const char *orderBy;
+    };
+    const Case cases[] = {
+        {false, false, "a, rowid"},
+        {true, false, "a COLLATE NOCASE, rowid"},
+        {true, true, "a COLLATE NOCASE DESC, rowid"},
+        {false, true, "a DESC, rowid"},
+    };
+    int number = 0;
+    for (const QByteArray tableName : {"t_short", "t_longer"}) {
+        for (const QByteArray filter : {"keep = ?", "pos >= ?"}) {
+            for (const Case &c : cases) {
+                SCOPED_TRACE((tableName + " " + filter + " " + c.orderBy).toStdString());
+                const QByteArray index = "short" + QByteArray::number(++number);
+                platform::LocalIndexOptions options;
+                options.caseInsensitive = c.caseInsensitive;
+                options.descending = c.descending;
+                db->AddIndex(tableName, index, "a", options);
+                platform::LocalTable table;
+                table.SetDatabase(db);
+                table.SetTableName(tableName);
+                table.SetIndexName(index);
+                table.SetFilter(filter, {filter.startsWith("keep") ? 1 : 0});
+                table.SetFiltered(true);
+                table.Open();
+                platform::LocalStatement statement(db->Handle(), "SELECT rowid FROM " + tableName +
+                                                                     " ORDER BY " +
+                                                                     QByteArray(c.orderBy));
+                std::vector<qint64> expected;
+                while (statement.Step()) {
+                    expected.push_back(statement.ColumnInt(0));
+                }
+                ASSERT_GE(expected.size(), std::size(texts));
+                EXPECT_EQ(CursorOrder(table), expected);
+            }
+        }
+    }
+}
+
 TEST_F(LocalRowSort, ATextWithAZeroByteLeavesTheSortToSqlite)
 {
     // NOCASE stops at a zero byte: SQLite's own order is kept for it.

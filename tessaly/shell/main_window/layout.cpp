@@ -15,6 +15,7 @@
 
 #include "tessaly/shell/status_panels.h"
 #include "tessaly/widgets/grid_header.h"
+#include "tessaly/widgets/grid_row_header.h"
 #include "tessaly/widgets/image_lists.h"
 
 #include <QAction>
@@ -95,6 +96,7 @@ QTableView *MakeGrid(QWidget *parent, const char *name)
 {
     auto *grid = new QTableView(parent);
     grid->setHorizontalHeader(new TGridHeader(grid));
+    grid->setVerticalHeader(new TGridRowHeader(grid));
     grid->setObjectName(QLatin1String(name));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->verticalHeader()->setDefaultSectionSize(18);
