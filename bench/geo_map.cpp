@@ -23,6 +23,7 @@
 #include "tessaly/model/geo_maps_list.h"
 #include "tessaly/model/geo_overlay_model.h"
 #include "tessaly/model/rounds_list.h"
+#include "tessaly/views/geo_marker_places.h"
 #include "tessaly/views/geo_overlay_draw.h"
 
 #include <QImage>
@@ -103,6 +104,7 @@ struct MapPage
         input.TripsBook = &trips;
         input.Trips = &legs;
         input.Selection = &selection;
+        input.Places = &places; // as the page keeps them between paints
         canvas = QImage(Width, Height, QImage::Format_RGB32); // as an opaque window
     }
 
@@ -114,6 +116,7 @@ struct MapPage
     TABook selection;
     TABook trips;
     NUQ_RoundsList legs;
+    TGeoMarkerPlaces places;
     TGeoOverlayInput input;
     std::string error;
 };

@@ -5,11 +5,14 @@
 #include "tessaly/model/geo_maps_list.h"
 #include "tessaly/model/geo_overlay_model.h"
 #include "tessaly/model/rounds_list.h"
+#include "tessaly/views/geo_marker_places.h"
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
 #include <QPicture>
+
+#include <vector>
 
 namespace {
 
@@ -147,6 +150,93 @@ TEST_F(GeoOverlayDrawTest, MarkersBuriedByLaterOnesLeaveThePictureAsDrawingEvery
         painter.drawPicture(0, 0, recorded);
     }
     EXPECT_EQ(Draw(), reference);
+}
+
+namespace {
+
+// A dense pile of markers in every kind, spread over `spread` pixels round
+// the view's centre, some over the view's edges.
+void FillPile(TABook &book, int spread)
+{
+    book.Clear();
+    for (int i = 0; i < 3000; ++i) {
+        auto *item = new TABookItem;
+        item->SetValue(GeoOrderIdSlot, i + 1);
+        item->SetNumber(GeoLongitudeSlot, -97.0 + (i * 37 % (2 * spread + 1) - spread) / 1000.0);
+        item->SetNumber(GeoLatitudeSlot, 35.0 + (i * 53 % (spread + 1) - spread / 2) / 1000.0);
+        item->SetValue(GeoMarkerKindSlot, i % 4);
+        item->SetValue(GeoBlinkSlot, 0);
+        book.Add(item);
+    }
+}
+
+} // namespace
+
+TEST_F(GeoOverlayDrawTest, MarkersKeptBetweenDrawingsDrawAsGatheredAfresh)
+{
+    // Two equal books: one drawn with places kept from drawing to drawing,
+    // one gathered afresh each time. Through blink steps, a new selection,
+    // a blink-only drawing, another view and a refilled book both must show
+    // the same and leave the same blink states.
+    TABook kept;
+    FillPile(kept, 210);
+    FillPile(orders, 210);
+    TGeoMarkerPlaces places;
+    TGeoOverlayInput keptInput = input;
+    keptInput.Orders = &kept;
+    keptInput.Selection = &selection;
+    keptInput.Places = &places;
+    input.Orders = &orders;
+    input.Selection = &selection;
+    const auto draw = [](const TGeoOverlayInput &with, bool blinkOnly) {
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(blinkOnly ? Qt::black : Qt::white);
+        QPainter painter(&image);
+        NUQ_DrawGeoOverlay(painter, with, blinkOnly);
+        return image;
+    };
+    const struct
+    {
+        const char *name;
+        bool phase;
+        bool blinkOnly = false;
+        int select = 0;  // select every n-th order anew; 0 keeps the selection
+        double east = 0; // moves the view east by this many degrees
+        int spread = 0;  // refills both books over this spread
+    } steps[] = {
+        {"first drawing", true, false, 9},
+        {"blink off", false},
+        {"blink on again", true},
+        {"blink off again", false},
+        {"another selection", true, false, 7},
+        {"blink-only drawing", false, true},
+        {"after it", true},
+        {"one selected", false, false, 1000000},
+        {"selected again", true, false, 5},
+        {"another view", false, false, 0, 0.05},
+        {"a refilled book", true, false, 0, 0, 120},
+        {"blink off over it", false},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.select) {
+            selection.Clear();
+            for (int id = 1; id <= 3000; id += step.select)
+                Select(id);
+        }
+        if (step.east != 0)
+            view.Descriptor.Longitude += step.east;
+        if (step.spread) {
+            FillPile(kept, step.spread);
+            FillPile(orders, step.spread);
+            places.Forget();
+        }
+        input.BlinkOn = keptInput.BlinkOn = step.phase;
+        ASSERT_EQ(draw(keptInput, step.blinkOnly), draw(input, step.blinkOnly));
+        for (int i = 0; i < orders.Count(); ++i)
+            ASSERT_EQ(kept.Item(i)->GetValue(GeoBlinkSlot), orders.Item(i)->GetValue(GeoBlinkSlot))
+                << "order " << i + 1;
+    }
 }
 
 TEST_F(GeoOverlayDrawTest, MarkersOutsideTheViewOrWithoutKindAreNotDrawn)
