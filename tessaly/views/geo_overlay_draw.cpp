@@ -131,13 +131,15 @@ void DrawRoutes(QPainter &painter, const TGeoOverlayInput &input, const GeoProje
 }
 
 // Whether every drawn pixel of a marker lies one to one on a pixel of a
-// raster device and is blended over it as it is: no scaling or turning,
-// whole-pixel shifts, source over at full opacity. Pictures, printers and
-// PDF files keep every marker.
+// raster device and is blended over it as it is: no scaling or turning, no
+// shift of the painter's own (the device's area is the area looked at),
+// whole-pixel shifts of a window inside its window, source over at full
+// opacity. Pictures, printers and PDF files keep every marker.
 bool DrawsPixelForPixel(const QPainter &painter)
 {
     const QTransform &map = painter.deviceTransform();
     return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+           painter.combinedTransform().type() == QTransform::TxNone &&
            map.type() <= QTransform::TxTranslate && map.dx() == std::trunc(map.dx()) &&
            map.dy() == std::trunc(map.dy()) && painter.device() &&
            painter.device()->devicePixelRatio() == 1 &&

@@ -143,13 +143,26 @@ TEST_F(GeoOverlayDrawTest, MarkersBuriedByLaterOnesLeaveThePictureAsDrawingEvery
         QPainter painter(&recorded);
         NUQ_DrawGeoOverlay(painter, input, false);
     }
-    QImage reference(400, 300, QImage::Format_RGB32);
-    reference.fill(Qt::white);
-    {
-        QPainter painter(&reference);
-        painter.drawPicture(0, 0, recorded);
+    // Also through a painter shifted by its own translation, so that markers
+    // beyond the right and bottom edges of the image reach into it.
+    for (const QPoint shift : {QPoint(0, 0), QPoint(-5, -3)}) {
+        SCOPED_TRACE(shift.x());
+        QImage reference(400, 300, QImage::Format_RGB32);
+        reference.fill(Qt::white);
+        {
+            QPainter painter(&reference);
+            painter.translate(shift);
+            painter.drawPicture(0, 0, recorded);
+        }
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.translate(shift);
+            NUQ_DrawGeoOverlay(painter, input, false);
+        }
+        EXPECT_EQ(image, reference);
     }
-    EXPECT_EQ(Draw(), reference);
 }
 
 namespace {
