@@ -6,6 +6,7 @@
 #include "tessaly/views/geo_overlay_draw.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <numeric>
@@ -220,23 +221,55 @@ void TGeoMarkerPlaces::Blink(TABook &orders, const std::unordered_set<std::intpt
     }
 }
 
-const std::vector<std::uint32_t> &
-TGeoMarkerPlaces::Showing(const std::vector<std::uint8_t> &pictures, QSize size)
+TGeoMarkerPlaces::Cover &TGeoMarkerPlaces::CoverFor(const std::vector<std::uint8_t> &pictures,
+                                                    QSize size)
 {
     // The blink timer's drawings alternate between two sets of pictures.
-    for (const Cover &cover : Covers)
+    for (Cover &cover : Covers)
         if (cover.Size == size && cover.Pictures == pictures)
-            return cover.Shown;
+            return cover;
     Cover &cover = Covers[NextCover];
     NextCover = (NextCover + 1) % Covers.size();
     cover.Size = size;
     cover.Pictures = pictures;
     cover.Shown.clear();
+    cover.Layer = QImage();
     const std::vector<MarkerMask> &masks = MarkerMasks();
     MarkerCover covered(size.width(), size.height());
     for (std::size_t i = pictures.size(); i-- > 0;)
         if (covered.Shows(masks[pictures[i]], At[i].x(), At[i].y()))
             cover.Shown.push_back(static_cast<std::uint32_t>(i));
     std::reverse(cover.Shown.begin(), cover.Shown.end());
-    return cover.Shown;
+    return cover;
+}
+
+const std::vector<std::uint32_t> &
+TGeoMarkerPlaces::Showing(const std::vector<std::uint8_t> &pictures, QSize size)
+{
+    return CoverFor(pictures, size).Shown;
+}
+
+const QImage &TGeoMarkerPlaces::Layer(const std::vector<std::uint8_t> &pictures, QSize size)
+{
+    Cover &cover = CoverFor(pictures, size);
+    if (cover.Layer.isNull()) {
+        cover.Layer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        cover.Layer.fill(Qt::transparent);
+        const std::vector<QImage> &images = NUQ_GeoLabelImages();
+        QPainter painter(&cover.Layer);
+        for (const std::uint32_t i : cover.Shown)
+            painter.drawImage(At[i], images[pictures[i]]);
+    }
+    return cover.Layer;
+}
+
+bool TGeoMarkerPlaces::MarkersClearOrOpaque()
+{
+    static const bool clearOrOpaque = [] {
+        for (const MarkerMask &mask : MarkerMasks())
+            if (mask.Drawn != mask.Opaque)
+                return false;
+        return true;
+    }();
+    return clearOrOpaque;
 }

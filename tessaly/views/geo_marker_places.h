@@ -12,6 +12,7 @@
 
 #include "tessaly/model/geo_map_descriptor.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QSize>
 
@@ -57,6 +58,14 @@ public:
     const std::vector<std::uint32_t> &Showing(const std::vector<std::uint8_t> &pictures,
                                               QSize size);
 
+    // The markers of Showing(pictures, size) drawn in order on a clear layer
+    // of `size`, made once for that answer: drawn on a page it leaves what
+    // drawing each of them there leaves, as long as every pixel of the
+    // marker pictures is clear or opaque (see MarkersClearOrOpaque).
+    const QImage &Layer(const std::vector<std::uint8_t> &pictures, QSize size);
+    // Whether every pixel of every marker picture is clear or opaque.
+    static bool MarkersClearOrOpaque();
+
 private:
     // Blink states as kept here: -1, 0 and 1 as they are, any other value 2.
     static std::int8_t KeptState(std::intptr_t value);
@@ -66,7 +75,10 @@ private:
         QSize Size;
         std::vector<std::uint8_t> Pictures;
         std::vector<std::uint32_t> Shown;
+        QImage Layer; // made when first asked for
     };
+
+    Cover &CoverFor(const std::vector<std::uint8_t> &pictures, QSize size);
 
     // What the markers were gathered from.
     bool Gathered = false;

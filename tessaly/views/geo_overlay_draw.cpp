@@ -147,6 +147,21 @@ bool DrawsPixelForPixel(const QPainter &painter)
            painter.opacity() == 1.0;
 }
 
+// Whether a layer of clear and opaque pixels the size of the device, drawn
+// at its top-left corner, leaves what drawing the markers on it one by one
+// leaves, on a painter that draws them pixel for pixel: onto a 32-bit
+// picture (a window's too).
+bool LayerDrawsAsMarkersDo(const QPainter &painter)
+{
+    if (!TGeoMarkerPlaces::MarkersClearOrOpaque())
+        return false;
+    const QPaintDevice *target = painter.paintEngine()->paintDevice();
+    if (!target || target->devType() != QInternal::Image)
+        return false;
+    const QImage::Format format = static_cast<const QImage *>(target)->format();
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+}
+
 void DrawMarkers(QPainter &painter, const TGeoOverlayInput &input, const GeoProjection &projection,
                  const std::unordered_set<std::intptr_t> &selected, bool blinkOnly)
 {
@@ -161,11 +176,19 @@ void DrawMarkers(QPainter &painter, const TGeoOverlayInput &input, const GeoProj
     // Thousands of markers bury one another: a full drawing leaves out those
     // that later ones cover completely, and the page looks the same. The
     // blink drawing paints over what is there, so it draws every one.
-    const std::vector<std::uint32_t> &shown =
-        !blinkOnly && drawn.size() > 1 && DrawsPixelForPixel(painter)
-            ? places.Showing(pictures, QSize(painter.device()->width(), painter.device()->height()))
-            : drawn;
-    for (const std::uint32_t i : shown)
+    if (blinkOnly || drawn.size() <= 1 || !DrawsPixelForPixel(painter)) {
+        for (const std::uint32_t i : drawn)
+            painter.drawImage(places.TopLeft(i), images[pictures[i]]);
+        return;
+    }
+    const QSize area(painter.device()->width(), painter.device()->height());
+    // Places kept between drawings keep the markers that show on a layer
+    // too, drawn in one go.
+    if (input.Places && LayerDrawsAsMarkersDo(painter)) {
+        painter.drawImage(QPoint(0, 0), places.Layer(pictures, area));
+        return;
+    }
+    for (const std::uint32_t i : places.Showing(pictures, area))
         painter.drawImage(places.TopLeft(i), images[pictures[i]]);
 }
 

@@ -189,8 +189,9 @@ TEST_F(GeoOverlayDrawTest, MarkersKeptBetweenDrawingsDrawAsGatheredAfresh)
 {
     // Two equal books: one drawn with places kept from drawing to drawing,
     // one gathered afresh each time. Through blink steps, a new selection,
-    // a blink-only drawing, another view and a refilled book both must show
-    // the same and leave the same blink states.
+    // a blink-only drawing, another view, a window's kind of picture, a
+    // shifted painter and a refilled book both must show the same and leave
+    // the same blink states.
     TABook kept;
     FillPile(kept, 210);
     FillPile(orders, 210);
@@ -201,14 +202,7 @@ TEST_F(GeoOverlayDrawTest, MarkersKeptBetweenDrawingsDrawAsGatheredAfresh)
     keptInput.Places = &places;
     input.Orders = &orders;
     input.Selection = &selection;
-    const auto draw = [](const TGeoOverlayInput &with, bool blinkOnly) {
-        QImage image(400, 300, QImage::Format_RGB32);
-        image.fill(blinkOnly ? Qt::black : Qt::white);
-        QPainter painter(&image);
-        NUQ_DrawGeoOverlay(painter, with, blinkOnly);
-        return image;
-    };
-    const struct
+    struct Step
     {
         const char *name;
         bool phase;
@@ -216,7 +210,18 @@ TEST_F(GeoOverlayDrawTest, MarkersKeptBetweenDrawingsDrawAsGatheredAfresh)
         int select = 0;  // select every n-th order anew; 0 keeps the selection
         double east = 0; // moves the view east by this many degrees
         int spread = 0;  // refills both books over this spread
-    } steps[] = {
+        QImage::Format format = QImage::Format_RGB32;
+        QPoint shift = QPoint(); // the painter's own translation
+    };
+    const auto draw = [](const TGeoOverlayInput &with, const Step &step) {
+        QImage image(400, 300, step.format);
+        image.fill(step.blinkOnly ? Qt::black : Qt::white);
+        QPainter painter(&image);
+        painter.translate(step.shift);
+        NUQ_DrawGeoOverlay(painter, with, step.blinkOnly);
+        return image;
+    };
+    const Step steps[] = {
         {"first drawing", true, false, 9},
         {"blink off", false},
         {"blink on again", true},
@@ -227,6 +232,9 @@ TEST_F(GeoOverlayDrawTest, MarkersKeptBetweenDrawingsDrawAsGatheredAfresh)
         {"one selected", false, false, 1000000},
         {"selected again", true, false, 5},
         {"another view", false, false, 0, 0.05},
+        {"on a window's kind of picture", true, false, 0, 0, 0,
+         QImage::Format_ARGB32_Premultiplied},
+        {"through a shifted painter", false, false, 0, 0, 0, QImage::Format_RGB32, QPoint(5, 3)},
         {"a refilled book", true, false, 0, 0, 120},
         {"blink off over it", false},
     };
@@ -245,7 +253,7 @@ TEST_F(GeoOverlayDrawTest, MarkersKeptBetweenDrawingsDrawAsGatheredAfresh)
             places.Forget();
         }
         input.BlinkOn = keptInput.BlinkOn = step.phase;
-        ASSERT_EQ(draw(keptInput, step.blinkOnly), draw(input, step.blinkOnly));
+        ASSERT_EQ(draw(keptInput, step), draw(input, step));
         for (int i = 0; i < orders.Count(); ++i)
             ASSERT_EQ(kept.Item(i)->GetValue(GeoBlinkSlot), orders.Item(i)->GetValue(GeoBlinkSlot))
                 << "order " << i + 1;
