@@ -59,9 +59,10 @@ public:
                                               QSize size);
 
     // The markers of Showing(pictures, size) drawn in order on a clear layer
-    // of `size`, made once for that answer: drawn on a page it leaves what
-    // drawing each of them there leaves, as long as every pixel of the
-    // marker pictures is clear or opaque (see MarkersClearOrOpaque).
+    // of `size`, made once for that answer and kept with it (4 bytes a
+    // pixel): drawn on a page it leaves what drawing each of them there
+    // leaves, as long as every pixel of the marker pictures is clear or
+    // opaque (see MarkersClearOrOpaque).
     const QImage &Layer(const std::vector<std::uint8_t> &pictures, QSize size);
     // Whether every pixel of every marker picture is clear or opaque.
     static bool MarkersClearOrOpaque();
