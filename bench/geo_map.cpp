@@ -1,7 +1,8 @@
 // The geographic map page's drawing: a 1256 x 1004 server view with order
 // markers (every twentieth selected) and a trip of 500 legs, each with its
 // route points, drawn as the paint box's paint event draws it (the picture
-// below, then the overlay), and the blink-only drawing.
+// below, then the overlay, with the markers' places kept from paint to paint
+// as the page keeps them), and the blink-only drawing.
 //
 //   BM_GeoMapPagePaint/M    the whole page with M markers (10,000 and
 //                           100,000)          goal: 16 ms at 10,000 in every run
