@@ -1,7 +1,8 @@
 // The geographic map page's drawing: a 1256 x 1004 server view with order
 // markers (every twentieth selected) and a trip of 500 legs, each with its
 // route points, drawn as the paint box's paint event draws it (the picture
-// below, then the overlay), and the blink-only drawing.
+// below, then the overlay, with the markers' places kept from paint to paint
+// as the page keeps them), and the blink-only drawing.
 //
 //   BM_GeoMapPagePaint/M    the whole page with M markers (10,000 and
 //                           100,000)          goal: 16 ms at 10,000 in every run
@@ -23,6 +24,7 @@
 #include "tessaly/model/geo_maps_list.h"
 #include "tessaly/model/geo_overlay_model.h"
 #include "tessaly/model/rounds_list.h"
+#include "tessaly/views/geo_marker_places.h"
 #include "tessaly/views/geo_overlay_draw.h"
 
 #include <QImage>
@@ -103,6 +105,7 @@ struct MapPage
         input.TripsBook = &trips;
         input.Trips = &legs;
         input.Selection = &selection;
+        input.Places = &places; // as the page keeps them between paints
         canvas = QImage(Width, Height, QImage::Format_RGB32); // as an opaque window
     }
 
@@ -114,6 +117,7 @@ struct MapPage
     TABook selection;
     TABook trips;
     NUQ_RoundsList legs;
+    TGeoMarkerPlaces places;
     TGeoOverlayInput input;
     std::string error;
 };

@@ -88,6 +88,7 @@ class OrvCGeoMapItem;
 class OrvCGeoMapsList;
 struct GeoFrame;
 class TGeoMapTool;
+class TGeoMarkerPlaces;
 class TGeoPaintBox;
 class QMouseEvent;
 class OrvClientSendTh;
@@ -683,6 +684,9 @@ public:
     std::unique_ptr<OrvCGeoMapsList> GeoMaps;
     std::unique_ptr<VokToolObject> FilterTool;
     std::unique_ptr<TABook> GeoOrdersBook;
+    // Where the markers of GeoOrdersBook lie on the view on show, kept for
+    // the blink timer's repaints; forgotten whenever the book is refilled.
+    std::unique_ptr<TGeoMarkerPlaces> GeoMarkerPlaces;
     std::unique_ptr<TABook> TripsBook;
     std::unique_ptr<BackNextList> History;
     std::unique_ptr<APopupMenu> GeoObjectsMenu;

@@ -4,6 +4,7 @@
 #include "tessaly/model/geo_maps_list.h"
 #include "tessaly/model/geo_overlay_model.h"
 #include "tessaly/model/rounds_list.h"
+#include "tessaly/views/geo_marker_places.h"
 
 #include <QFontMetrics>
 #include <QPaintEngine>
@@ -11,7 +12,6 @@
 #include <QPolygon>
 #include <QStaticText>
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -47,6 +47,7 @@ QImage MakeMarker(const QColor &flag, bool highlighted)
 std::unordered_set<std::intptr_t> SelectedIds(const TABook *selection)
 {
     std::unordered_set<std::intptr_t> ids;
+    ids.reserve(selection ? static_cast<std::size_t>(selection->Count()) : 0);
     for (int i = 0; selection && i < selection->Count(); ++i)
         ids.insert(selection->Item(i)->GetValue(GeoOrderIdSlot));
     return ids;
@@ -130,13 +131,15 @@ void DrawRoutes(QPainter &painter, const TGeoOverlayInput &input, const GeoProje
 }
 
 // Whether every drawn pixel of a marker lies one to one on a pixel of a
-// raster device and is blended over it as it is: no scaling or turning,
-// whole-pixel shifts, source over at full opacity. Pictures, printers and
-// PDF files keep every marker.
+// raster device and is blended over it as it is: no scaling or turning, no
+// shift of the painter's own (the device's area is the area looked at),
+// whole-pixel shifts of a window inside its window, source over at full
+// opacity. Pictures, printers and PDF files keep every marker.
 bool DrawsPixelForPixel(const QPainter &painter)
 {
     const QTransform &map = painter.deviceTransform();
     return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+           painter.combinedTransform().type() == QTransform::TxNone &&
            map.type() <= QTransform::TxTranslate && map.dx() == std::trunc(map.dx()) &&
            map.dy() == std::trunc(map.dy()) && painter.device() &&
            painter.device()->devicePixelRatio() == 1 &&
@@ -144,153 +147,49 @@ bool DrawsPixelForPixel(const QPainter &painter)
            painter.opacity() == 1.0;
 }
 
-// The pixels of one marker picture, a row a word, bit c for column c: those
-// it draws (alpha above 0) and those it covers (alpha 255).
-struct MarkerMask
+// Whether a layer of clear and opaque pixels the size of the device, drawn
+// at its top-left corner, leaves what drawing the markers on it one by one
+// leaves, on a painter that draws them pixel for pixel: onto a 32-bit
+// picture (a window's too).
+bool LayerDrawsAsMarkersDo(const QPainter &painter)
 {
-    std::array<std::uint32_t, GeoMarkerSize> Drawn{};
-    std::array<std::uint32_t, GeoMarkerSize> Opaque{};
-};
-static_assert(GeoMarkerSize <= 32, "a marker row fits one word");
-
-const std::vector<MarkerMask> &MarkerMasks()
-{
-    static const std::vector<MarkerMask> masks = [] {
-        std::vector<MarkerMask> made;
-        for (const QImage &picture : NUQ_GeoLabelImages()) {
-            MarkerMask mask;
-            for (int y = 0; y < GeoMarkerSize; ++y)
-                for (int x = 0; x < GeoMarkerSize; ++x) {
-                    const int alpha = qAlpha(picture.pixel(x, y));
-                    if (alpha > 0)
-                        mask.Drawn[static_cast<std::size_t>(y)] |= 1u << x;
-                    if (alpha == 255)
-                        mask.Opaque[static_cast<std::size_t>(y)] |= 1u << x;
-                }
-            made.push_back(mask);
-        }
-        return made;
-    }();
-    return masks;
+    if (!TGeoMarkerPlaces::MarkersClearOrOpaque())
+        return false;
+    const QPaintDevice *target = painter.paintEngine()->paintDevice();
+    if (!target || target->devType() != QInternal::Image)
+        return false;
+    const QImage::Format format = static_cast<const QImage *>(target)->format();
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
 }
-
-// The pixels of the painted area that markers drawn later cover: the
-// markers are looked at from the last drawn to the first, and one whose
-// every drawn pixel is covered already would not show.
-class MarkerCover
-{
-public:
-    MarkerCover(int width, int height)
-        : Width(width), Height(height), Words(static_cast<std::size_t>(width) / 64 + 2),
-          Bits(Words * static_cast<std::size_t>(std::max(height, 0)))
-    {}
-
-    // Whether some pixel of the marker at top-left (x, y) inside the area is
-    // not covered yet; then its opaque pixels are covered.
-    bool Shows(const MarkerMask &mask, int x, int y)
-    {
-        bool shows = false;
-        for (int r = 0; r < GeoMarkerSize; ++r) {
-            std::uint64_t *row = RowAt(y + r);
-            if (!row)
-                continue;
-            const auto [lo, hi, word] = Place(mask.Drawn[static_cast<std::size_t>(r)], x);
-            if ((row[word] & lo) != lo || (row[word + 1] & hi) != hi) {
-                shows = true;
-                break;
-            }
-        }
-        for (int r = 0; shows && r < GeoMarkerSize; ++r) {
-            std::uint64_t *row = RowAt(y + r);
-            if (!row)
-                continue;
-            const auto [lo, hi, word] = Place(mask.Opaque[static_cast<std::size_t>(r)], x);
-            row[word] |= lo;
-            row[word + 1] |= hi;
-        }
-        return shows;
-    }
-
-private:
-    struct Placed
-    {
-        std::uint64_t Lo = 0;
-        std::uint64_t Hi = 0;
-        std::size_t Word = 0;
-    };
-
-    std::uint64_t *RowAt(int y)
-    {
-        return y >= 0 && y < Height ? Bits.data() + Words * static_cast<std::size_t>(y) : nullptr;
-    }
-
-    // A marker row at x as bits of the row words, cut to the area.
-    Placed Place(std::uint32_t bits, int x) const
-    {
-        std::uint64_t row = bits;
-        if (x < 0) {
-            row = -x >= GeoMarkerSize ? 0 : row >> -x;
-            x = 0;
-        }
-        if (x >= Width)
-            return {};
-        if (Width - x < 64)
-            row &= (std::uint64_t{1} << (Width - x)) - 1;
-        const int shift = x % 64;
-        return {row << shift, shift == 0 ? 0 : row >> (64 - shift),
-                static_cast<std::size_t>(x / 64)};
-    }
-
-    int Width = 0;
-    int Height = 0;
-    std::size_t Words = 0;
-    std::vector<std::uint64_t> Bits;
-};
 
 void DrawMarkers(QPainter &painter, const TGeoOverlayInput &input, const GeoProjection &projection,
                  const std::unordered_set<std::intptr_t> &selected, bool blinkOnly)
 {
     const std::vector<QImage> &images = NUQ_GeoLabelImages();
-    TABook &orders = *input.Orders;
-    // The markers to draw: top-left corner and picture, in drawing order.
-    struct Marker
-    {
-        QPoint At;
-        std::size_t Picture = 0;
-    };
-    std::vector<Marker> markers;
-    markers.reserve(static_cast<std::size_t>(orders.Count()));
-    for (int i = 0; i < orders.Count(); ++i) {
-        TABookItem &item = *orders.Item(i);
-        const double longitude = item.GetNumber(GeoLongitudeSlot);
-        if (longitude == 0)
-            continue;
-        const bool isSelected = selected.count(item.GetValue(GeoOrderIdSlot)) != 0;
-        if (blinkOnly && !isSelected && item.GetValue(GeoBlinkSlot) == -1)
-            continue;
-        int x = 0;
-        int y = 0;
-        const auto kind = item.GetValue(GeoMarkerKindSlot);
-        if (!projection.GeoToScreen(longitude, item.GetNumber(GeoLatitudeSlot), true, x, y) ||
-            kind < 0 || kind >= GeoHighlightOffset)
-            continue;
-        const int picture = static_cast<int>(kind) +
-                            (Blink(item, isSelected, input.BlinkOn) ? GeoHighlightOffset : 0);
-        markers.push_back({QPoint(x, y - GeoMarkerSize), static_cast<std::size_t>(picture)});
-    }
+    TGeoMarkerPlaces once;
+    TGeoMarkerPlaces &places = input.Places ? *input.Places : once;
+    places.Update(*input.Orders, projection);
+    std::vector<std::uint8_t> pictures;
+    std::vector<std::uint32_t> drawn;
+    places.Blink(*input.Orders, selected, input.BlinkOn, blinkOnly, input.Places != nullptr,
+                 pictures, drawn);
     // Thousands of markers bury one another: a full drawing leaves out those
     // that later ones cover completely, and the page looks the same. The
     // blink drawing paints over what is there, so it draws every one.
-    std::vector<bool> shows(markers.size(), true);
-    if (!blinkOnly && markers.size() > 1 && DrawsPixelForPixel(painter)) {
-        const std::vector<MarkerMask> &masks = MarkerMasks();
-        MarkerCover cover(painter.device()->width(), painter.device()->height());
-        for (std::size_t i = markers.size(); i-- > 0;)
-            shows[i] = cover.Shows(masks[markers[i].Picture], markers[i].At.x(), markers[i].At.y());
+    if (blinkOnly || drawn.size() <= 1 || !DrawsPixelForPixel(painter)) {
+        for (const std::uint32_t i : drawn)
+            painter.drawImage(places.TopLeft(i), images[pictures[i]]);
+        return;
     }
-    for (std::size_t i = 0; i < markers.size(); ++i)
-        if (shows[i])
-            painter.drawImage(markers[i].At, images[markers[i].Picture]);
+    const QSize area(painter.device()->width(), painter.device()->height());
+    // Places kept between drawings keep the markers that show on a layer
+    // too, drawn in one go.
+    if (input.Places && LayerDrawsAsMarkersDo(painter)) {
+        painter.drawImage(QPoint(0, 0), places.Layer(pictures, area));
+        return;
+    }
+    for (const std::uint32_t i : places.Showing(pictures, area))
+        painter.drawImage(places.TopLeft(i), images[pictures[i]]);
 }
 
 void DrawStops(QPainter &painter, const TGeoOverlayInput &input, const GeoProjection &projection,

@@ -14,6 +14,7 @@ class OrvCGeoMapItem;
 class OrvCGeoMapsList;
 class QPainter;
 class TABook;
+class TGeoMarkerPlaces;
 
 // The eight 20 x 20 marker pictures (see GeoMarkerSize): the four kinds, then
 // the same highlighted.
@@ -30,6 +31,9 @@ struct TGeoOverlayInput
     const TABook *Selection = nullptr;
     // The blink phase: selected markers and stops show highlighted while on.
     bool BlinkOn = false;
+    // The markers as the last drawing found them, kept by the page between
+    // drawings (see TGeoMarkerPlaces); none gathers them for this drawing.
+    TGeoMarkerPlaces *Places = nullptr;
 };
 
 // Draws the overlay. With `blinkOnly` only the markers and stops that are

@@ -5,11 +5,14 @@
 #include "tessaly/model/geo_maps_list.h"
 #include "tessaly/model/geo_overlay_model.h"
 #include "tessaly/model/rounds_list.h"
+#include "tessaly/views/geo_marker_places.h"
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
 #include <QPicture>
+
+#include <vector>
 
 namespace {
 
@@ -140,13 +143,121 @@ TEST_F(GeoOverlayDrawTest, MarkersBuriedByLaterOnesLeaveThePictureAsDrawingEvery
         QPainter painter(&recorded);
         NUQ_DrawGeoOverlay(painter, input, false);
     }
-    QImage reference(400, 300, QImage::Format_RGB32);
-    reference.fill(Qt::white);
-    {
-        QPainter painter(&reference);
-        painter.drawPicture(0, 0, recorded);
+    // Also through a painter shifted by its own translation, so that markers
+    // beyond the right and bottom edges of the image reach into it.
+    for (const QPoint shift : {QPoint(0, 0), QPoint(-5, -3)}) {
+        SCOPED_TRACE(shift.x());
+        QImage reference(400, 300, QImage::Format_RGB32);
+        reference.fill(Qt::white);
+        {
+            QPainter painter(&reference);
+            painter.translate(shift);
+            painter.drawPicture(0, 0, recorded);
+        }
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.translate(shift);
+            NUQ_DrawGeoOverlay(painter, input, false);
+        }
+        EXPECT_EQ(image, reference);
     }
-    EXPECT_EQ(Draw(), reference);
+}
+
+namespace {
+
+// A dense pile of markers in every kind, spread over `spread` pixels round
+// the view's centre, some over the view's edges.
+void FillPile(TABook &book, int spread)
+{
+    book.Clear();
+    for (int i = 0; i < 3000; ++i) {
+        auto *item = new TABookItem;
+        item->SetValue(GeoOrderIdSlot, i + 1);
+        item->SetNumber(GeoLongitudeSlot, -97.0 + (i * 37 % (2 * spread + 1) - spread) / 1000.0);
+        item->SetNumber(GeoLatitudeSlot, 35.0 + (i * 53 % (spread + 1) - spread / 2) / 1000.0);
+        item->SetValue(GeoMarkerKindSlot, i % 4);
+        item->SetValue(GeoBlinkSlot, 0);
+        book.Add(item);
+    }
+}
+
+} // namespace
+
+TEST_F(GeoOverlayDrawTest, MarkersKeptBetweenDrawingsDrawAsGatheredAfresh)
+{
+    // Two equal books: one drawn with places kept from drawing to drawing,
+    // one gathered afresh each time. Through blink steps, a new selection,
+    // a blink-only drawing, another view, a window's kind of picture, a
+    // shifted painter and a refilled book both must show the same and leave
+    // the same blink states.
+    TABook kept;
+    FillPile(kept, 210);
+    FillPile(orders, 210);
+    TGeoMarkerPlaces places;
+    TGeoOverlayInput keptInput = input;
+    keptInput.Orders = &kept;
+    keptInput.Selection = &selection;
+    keptInput.Places = &places;
+    input.Orders = &orders;
+    input.Selection = &selection;
+    struct Step
+    {
+        const char *name;
+        bool phase;
+        bool blinkOnly = false;
+        int select = 0;  // select every n-th order anew; 0 keeps the selection
+        double east = 0; // moves the view east by this many degrees
+        int spread = 0;  // refills both books over this spread
+        QImage::Format format = QImage::Format_RGB32;
+        QPoint shift = QPoint(); // the painter's own translation
+    };
+    const auto draw = [](const TGeoOverlayInput &with, const Step &step) {
+        QImage image(400, 300, step.format);
+        image.fill(step.blinkOnly ? Qt::black : Qt::white);
+        QPainter painter(&image);
+        painter.translate(step.shift);
+        NUQ_DrawGeoOverlay(painter, with, step.blinkOnly);
+        return image;
+    };
+    const Step steps[] = {
+        {"first drawing", true, false, 9},
+        {"blink off", false},
+        {"blink on again", true},
+        {"blink off again", false},
+        {"another selection", true, false, 7},
+        {"blink-only drawing", false, true},
+        {"after it", true},
+        {"one selected", false, false, 1000000},
+        {"selected again", true, false, 5},
+        {"another view", false, false, 0, 0.05},
+        {"on a window's kind of picture", true, false, 0, 0, 0,
+         QImage::Format_ARGB32_Premultiplied},
+        {"through a shifted painter", false, false, 0, 0, 0, QImage::Format_RGB32, QPoint(5, 3)},
+        {"a refilled book", true, false, 0, 0, 120},
+        {"blink off over it", false},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.select) {
+            selection.Clear();
+            for (int id = 1; id <= 3000; id += step.select)
+                Select(id);
+        }
+        if (step.east != 0)
+            view.Descriptor.Longitude += step.east;
+        if (step.spread) {
+            FillPile(kept, step.spread);
+            FillPile(orders, step.spread);
+            places.Forget();
+        }
+        input.BlinkOn = keptInput.BlinkOn = step.phase;
+        ASSERT_EQ(draw(keptInput, step), draw(input, step));
+        for (int i = 0; i < orders.Count(); ++i)
+            ASSERT_EQ(kept.Item(i)->GetValue(GeoBlinkSlot), orders.Item(i)->GetValue(GeoBlinkSlot))
+                << "order " << i + 1;
+    }
 }
 
 TEST_F(GeoOverlayDrawTest, MarkersOutsideTheViewOrWithoutKindAreNotDrawn)

@@ -9,6 +9,7 @@
 
 #include "tessaly/shell/main_window.h"
 #include "tessaly/views/geo_map_tools.h"
+#include "tessaly/views/geo_marker_places.h"
 #include "tessaly/views/geo_paint_box.h"
 
 #include "tessaly/widgets/focus_frame.h"
@@ -227,6 +228,7 @@ void TOrvCMainForm::CreateToolsAndBooks()
 {
     FilterTool = std::make_unique<VokToolObject>(this, FilterToolMessage);
     GeoOrdersBook = std::make_unique<TABook>();
+    GeoMarkerPlaces = std::make_unique<TGeoMarkerPlaces>();
     TripsBook = std::make_unique<TABook>();
     History = std::make_unique<BackNextList>(OrdMapPages->count());
     GeoObjectsMenu = std::make_unique<APopupMenu>(GeoPaintBox, 8);
@@ -603,6 +605,7 @@ TOrvCMainForm::~TOrvCMainForm()
     });
     RunDestructorStep("FreeBooks", [this] {
         GeoOrdersBook.reset();
+        GeoMarkerPlaces.reset();
         TripsBook.reset();
     });
     RunDestructorStep("StopSendThread", [this] { StopSendThread(); });

@@ -7,6 +7,7 @@
 #include "tessaly/cache/record_book.h"
 #include "tessaly/model/geo_maps_list.h"
 #include "tessaly/model/geo_overlay_model.h"
+#include "tessaly/views/geo_marker_places.h"
 #include "tessaly/views/geo_overlay_draw.h"
 #include "tessaly/views/geo_paint_box.h"
 #include "tessaly/views/schedule_map.h"
@@ -46,6 +47,7 @@ void TOrvCMainForm::DrawGeoOverlay(QPainter &painter, int mode)
     input.Trips = ScheduleMap ? &ScheduleMap->Trips : nullptr;
     input.Selection = OrdersSelection();
     input.BlinkOn = GeoBlinkOn;
+    input.Places = GeoMarkerPlaces.get();
     NUQ_DrawGeoOverlay(painter, input, mode != 0);
     const auto &band = GeoMaps->FrameRect;
     if (onBox && (band.Right - band.Left > 0 || band.Bottom - band.Top > 0))

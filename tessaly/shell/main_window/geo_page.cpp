@@ -19,6 +19,7 @@
 #include "tessaly/model/orders_query.h"
 #include "tessaly/views/find_address_form.h"
 #include "tessaly/views/geo_map_tools.h"
+#include "tessaly/views/geo_marker_places.h"
 #include "tessaly/views/geo_paint_box.h"
 #include "tessaly/widgets/form_helpers.h"
 #include "tessaly/widgets/message_list_window.h"
@@ -281,6 +282,8 @@ void TOrvCMainForm::FillDrawGeoOrdersList()
         AGlobalError(std::string(e.what()) + "\nTOrvCMainForm::FillDrawGeoOrdersList");
     }
     NUQ_FreeDataSet(std::move(query));
+    if (GeoMarkerPlaces)
+        GeoMarkerPlaces->Forget();
 }
 
 void TOrvCMainForm::UpdateGeoMapTools()
