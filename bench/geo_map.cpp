@@ -6,6 +6,8 @@
 //
 //   BM_GeoMapPagePaint/M    the whole page with M markers (10,000 and
 //                           100,000)          goal: 16 ms at 10,000 in every run
+//   BM_GeoMapPageFirstPaint/M   the same page right after its markers or its
+//                           view changed: the markers' places gathered anew
 //   BM_GeoMapPixelFloor/M   its floor: the picture, the route layer (a white
 //                           page ANDed over it) and as many marker pixels as M
 //                           markers hold, blended in whole-page images with no
@@ -171,6 +173,21 @@ void ThreeRuns(benchmark::internal::Benchmark *bench)
 }
 
 BENCHMARK(BM_GeoMapPagePaint)->Apply(ThreeRuns);
+
+void BM_GeoMapPageFirstPaint(benchmark::State &state)
+{
+    MapPage *page = PageFor(state, static_cast<int>(state.range(0)));
+    if (!page)
+        return;
+    for (auto _ : state) {
+        page->places.Forget(); // as after a refill or a move of the view
+        QPainter painter(&page->canvas);
+        painter.drawImage(0, 0, page->picture);
+        NUQ_DrawGeoOverlay(painter, page->input, false);
+        page->input.BlinkOn = !page->input.BlinkOn;
+    }
+}
+BENCHMARK(BM_GeoMapPageFirstPaint)->Apply(ThreeRuns);
 
 // The pixels the page cannot do without: the picture, then the markers'
 // pixels (20 x 20 each, premultiplied, over the page) in page-sized images,

@@ -145,6 +145,13 @@ void TGeoMarkerPlaces::Update(const TABook &orders, const GeoProjection &project
     Row.clear();
     ById.clear();
     Covers = {};
+    Fresh = true;
+    const auto records = static_cast<std::size_t>(std::max(Records, 0));
+    At.reserve(records);
+    Kind.reserve(records);
+    State.reserve(records);
+    OrderId.reserve(records);
+    Row.reserve(records);
     for (int i = 0; i < Records; ++i) {
         const TABookItem &item = *orders.Item(i);
         const double longitude = item.GetNumber(GeoLongitudeSlot);
@@ -170,6 +177,10 @@ void TGeoMarkerPlaces::Blink(TABook &orders, const std::unordered_set<std::intpt
 {
     const std::size_t count = Count();
     Selected.assign(count, 0);
+    // Places gathered for this very drawing may not be drawn again: the
+    // sorted ids pay off from the second drawing on.
+    kept = kept && !Fresh;
+    Fresh = false;
     if (!selected.empty()) {
         if (kept && ById.empty()) {
             ById.reserve(count);
@@ -234,6 +245,7 @@ TGeoMarkerPlaces::Cover &TGeoMarkerPlaces::CoverFor(const std::vector<std::uint8
     cover.Pictures = pictures;
     cover.Shown.clear();
     cover.Layer = QImage();
+    cover.Asked = false;
     const std::vector<MarkerMask> &masks = MarkerMasks();
     MarkerCover covered(size.width(), size.height());
     for (std::size_t i = pictures.size(); i-- > 0;)
@@ -249,9 +261,13 @@ TGeoMarkerPlaces::Showing(const std::vector<std::uint8_t> &pictures, QSize size)
     return CoverFor(pictures, size).Shown;
 }
 
-const QImage &TGeoMarkerPlaces::Layer(const std::vector<std::uint8_t> &pictures, QSize size)
+const QImage *TGeoMarkerPlaces::Layer(const std::vector<std::uint8_t> &pictures, QSize size)
 {
     Cover &cover = CoverFor(pictures, size);
+    if (!cover.Asked) {
+        cover.Asked = true;
+        return nullptr;
+    }
     if (cover.Layer.isNull()) {
         cover.Layer = QImage(size, QImage::Format_ARGB32_Premultiplied);
         cover.Layer.fill(Qt::transparent);
@@ -260,7 +276,7 @@ const QImage &TGeoMarkerPlaces::Layer(const std::vector<std::uint8_t> &pictures,
         for (const std::uint32_t i : cover.Shown)
             painter.drawImage(At[i], images[pictures[i]]);
     }
-    return cover.Layer;
+    return &cover.Layer;
 }
 
 bool TGeoMarkerPlaces::MarkersClearOrOpaque()

@@ -59,11 +59,13 @@ public:
                                               QSize size);
 
     // The markers of Showing(pictures, size) drawn in order on a clear layer
-    // of `size`, made once for that answer and kept with it (4 bytes a
-    // pixel): drawn on a page it leaves what drawing each of them there
-    // leaves, as long as every pixel of the marker pictures is clear or
-    // opaque (see MarkersClearOrOpaque).
-    const QImage &Layer(const std::vector<std::uint8_t> &pictures, QSize size);
+    // of `size`, made for that answer when it is asked for a second time
+    // and kept with it (4 bytes a pixel); null the first time, when drawing
+    // the markers one by one costs less than making the layer. Drawn on a
+    // page it leaves what drawing each of them there leaves, as long as
+    // every pixel of the marker pictures is clear or opaque (see
+    // MarkersClearOrOpaque).
+    const QImage *Layer(const std::vector<std::uint8_t> &pictures, QSize size);
     // Whether every pixel of every marker picture is clear or opaque.
     static bool MarkersClearOrOpaque();
 
@@ -76,13 +78,15 @@ private:
         QSize Size;
         std::vector<std::uint8_t> Pictures;
         std::vector<std::uint32_t> Shown;
-        QImage Layer; // made when first asked for
+        QImage Layer; // made when asked for again
+        bool Asked = false;
     };
 
     Cover &CoverFor(const std::vector<std::uint8_t> &pictures, QSize size);
 
     // What the markers were gathered from.
     bool Gathered = false;
+    bool Fresh = false; // gathered and not yet drawn
     const TABook *Book = nullptr;
     int Records = 0;
     GeoMapDescriptor View;

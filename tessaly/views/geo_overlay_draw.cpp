@@ -183,10 +183,12 @@ void DrawMarkers(QPainter &painter, const TGeoOverlayInput &input, const GeoProj
     }
     const QSize area(painter.device()->width(), painter.device()->height());
     // Places kept between drawings keep the markers that show on a layer
-    // too, drawn in one go.
+    // too, drawn in one go from their second drawing on.
     if (input.Places && LayerDrawsAsMarkersDo(painter)) {
-        painter.drawImage(QPoint(0, 0), places.Layer(pictures, area));
-        return;
+        if (const QImage *layer = places.Layer(pictures, area)) {
+            painter.drawImage(QPoint(0, 0), *layer);
+            return;
+        }
     }
     for (const std::uint32_t i : places.Showing(pictures, area))
         painter.drawImage(places.TopLeft(i), images[pictures[i]]);
