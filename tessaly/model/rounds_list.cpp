@@ -254,6 +254,13 @@ void NUQ_RoundsList::Clear()
     ById.clear();
 }
 
+void NUQ_RoundsList::Reserve(std::size_t legs)
+{
+    Items.List().reserve(legs);
+    ByPoints.reserve(legs);
+    ById.reserve(legs);
+}
+
 void NUQ_RoundsList::PackRounds()
 {
     // A leg that has a twin anywhere in the list is deleted and the scan

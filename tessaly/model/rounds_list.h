@@ -97,6 +97,9 @@ public:
     NUQ_RoundItem *FindRoundId(std::int32_t id) const;
     void DeleteRound(int index);
     void Clear();
+    // Makes room for `legs` legs in all, so that adding up to that many
+    // neither moves the list nor rebuilds its indexes.
+    void Reserve(std::size_t legs);
     // Removes legs whose four coordinates equal another leg's.
     void PackRounds();
     // The first leg from `from` to `to` (longitude, latitude each), compared

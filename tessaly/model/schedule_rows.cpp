@@ -542,11 +542,12 @@ bool NUQ_ReadScheduleOrders(const ScheduleFilters &f, double endDate,
                 item->Numbers.reserve(Longitude + 1);
                 item->Texts.reserve(Type + 1);
             }
+            // The highest slot of each list first: the list grows once.
+            item->SetValue(Duration, NUQ_OrderDuration(IntAt(row, Work)));
             item->SetValue(0, static_cast<std::intptr_t>(IntAt(row, RecordId)));
             item->SetValue(OrderId, static_cast<std::intptr_t>(IntAt(row, OrderIdColumn)));
             item->SetValue(Area, static_cast<std::intptr_t>(IntAt(row, AreaId)));
             item->SetValue(Staff, static_cast<std::intptr_t>(IntAt(row, StaffId)));
-            item->SetValue(Duration, NUQ_OrderDuration(IntAt(row, Work)));
             TextInto(row, Appointment, appointment);
             auto known = appointments.find(appointment);
             if (known == appointments.end()) {
@@ -554,12 +555,12 @@ bool NUQ_ReadScheduleOrders(const ScheduleFilters &f, double endDate,
                     appointments.clear();
                 known = appointments.emplace(appointment, AStringToDateTime(appointment)).first;
             }
+            item->SetNumber(Longitude, FloatAt(row, Lon));
             item->SetNumber(Date, known->second);
             item->SetNumber(Latitude, FloatAt(row, Lat));
-            item->SetNumber(Longitude, FloatAt(row, Lon));
+            item->SetText(Type, TextAt(row, XType));
             item->SetText(0, TextAt(row, StrNo));
             item->SetText(Status, TextAt(row, StatusColumn));
-            item->SetText(Type, TextAt(row, XType));
             each(item);
         });
 }
@@ -681,32 +682,56 @@ void NUQ_ScheduleOrderPlacer::Place(std::unique_ptr<TABookItem> &order)
             ++Stale[static_cast<std::size_t>(row)];
         held->SetValue(Mark, Replaced);
     }
-    Pending.push_back({row, at, id, Pending.size(), std::move(order)});
+    Pending.push_back({row, at, id, std::move(order)});
 }
 
 void NUQ_ScheduleOrderPlacer::Finish()
 {
     using namespace ScheduleSlots;
-    // Of an order read more than once into a row, the later appointment
-    // stands (of equal ones the later read).
-    std::stable_sort(Pending.begin(), Pending.end(), [](const Added &a, const Added &b) {
-        return std::tie(a.Row, a.Id, a.At) < std::tie(b.Row, b.Id, b.At);
-    });
-    for (std::size_t i = 0; i + 1 < Pending.size(); ++i)
-        if (Pending[i].Row == Pending[i + 1].Row && Pending[i].Id == Pending[i + 1].Id)
-            Pending[i].Item.reset();
-    // The new items join their rows in appointment order (ties in reading
-    // order), after the items that stay.
-    std::stable_sort(Pending.begin(), Pending.end(), [](const Added &a, const Added &b) {
-        return std::tie(a.Row, a.At, a.Sequence) < std::tie(b.Row, b.At, b.Sequence);
-    });
-    for (Added &added : Pending) {
-        if (!added.Item)
-            continue;
-        const auto copy = Selected.find(added.Id);
-        if (copy != Selected.end())
-            copy->second->Assign(*added.Item);
-        Rows[static_cast<std::size_t>(added.Row)]->Add(added.Item.release());
+    // The added orders gathered by row, each row's in reading order (their
+    // index in Pending): a refill adds thousands, a row holds a few.
+    std::vector<std::size_t> start(Rows.size() + 1, 0);
+    for (const Added &added : Pending)
+        ++start[static_cast<std::size_t>(added.Row) + 1];
+    for (std::size_t r = 1; r < start.size(); ++r)
+        start[r] += start[r - 1];
+    std::vector<std::size_t> byRow(Pending.size());
+    {
+        std::vector<std::size_t> next(start.begin(), start.end() - 1);
+        for (std::size_t i = 0; i < Pending.size(); ++i)
+            byRow[next[static_cast<std::size_t>(Pending[i].Row)]++] = i;
+    }
+    // Compared as tuples, as the orders' keys always were.
+    const auto byAppointment = [this](std::size_t a, std::size_t b) {
+        return std::make_tuple(Pending[a].At, a) < std::make_tuple(Pending[b].At, b);
+    };
+    const auto byOrder = [this](std::size_t a, std::size_t b) {
+        return std::make_tuple(Pending[a].Id, Pending[a].At, a) <
+               std::make_tuple(Pending[b].Id, Pending[b].At, b);
+    };
+    for (std::size_t r = 0; r + 1 < start.size(); ++r) {
+        const auto first = byRow.begin() + static_cast<std::ptrdiff_t>(start[r]);
+        const auto last = byRow.begin() + static_cast<std::ptrdiff_t>(start[r + 1]);
+        if (last - first > 1) {
+            // Of an order read more than once into a row, the later
+            // appointment stands (of equal ones the later read).
+            std::sort(first, last, byOrder);
+            for (auto i = first; i + 1 < last; ++i)
+                if (Pending[*i].Id == Pending[*(i + 1)].Id)
+                    Pending[*i].Item.reset();
+            // The new items join their row in appointment order (ties in
+            // reading order), after the items that stay.
+            std::sort(first, last, byAppointment);
+        }
+        for (auto i = first; i != last; ++i) {
+            Added &added = Pending[*i];
+            if (!added.Item)
+                continue;
+            const auto copy = Selected.find(added.Id);
+            if (copy != Selected.end())
+                copy->second->Assign(*added.Item);
+            Rows[r]->Add(added.Item.release());
+        }
     }
     Pending.clear();
     const int rowCount = static_cast<int>(Rows.size());

@@ -137,13 +137,13 @@ private:
     // The row of a placed order; -1 for none.
     int RowOf(const TABookItem &order, double at) const;
 
-    // An order that gets a new item, added to its row by Finish.
+    // An order that gets a new item, added to its row by Finish; its index
+    // in Pending is its place in the reading order.
     struct Added
     {
         int Row = 0;
         double At = 0; // its appointment
         std::intptr_t Id = 0;
-        std::size_t Sequence = 0;         // reading order
         std::unique_ptr<TABookItem> Item; // empty when a later reading replaced it
     };
 

@@ -203,6 +203,12 @@ void TNUQCustomScheduleMap::BuildTrips()
         return;
     }
     Trips.PackRounds();
+    // At most one leg from every item of a row (its head included).
+    std::size_t legs = static_cast<std::size_t>(Trips.GetCount());
+    for (int row = 1; row < RowCount(); ++row)
+        if (const TABook *book = GetRowBook(row))
+            legs += static_cast<std::size_t>(book->Count());
+    Trips.Reserve(legs);
     bool needed = false;
     for (int row = 1; row < RowCount(); ++row) {
         TABook *book = GetRowBook(row);
