@@ -558,9 +558,11 @@ bool NUQ_ReadScheduleOrders(const ScheduleFilters &f, double endDate,
             item->SetNumber(Longitude, FloatAt(row, Lon));
             item->SetNumber(Date, known->second);
             item->SetNumber(Latitude, FloatAt(row, Lat));
-            item->SetText(Type, TextAt(row, XType));
-            item->SetText(0, TextAt(row, StrNo));
-            item->SetText(Status, TextAt(row, StatusColumn));
+            // The texts straight into their slots (SetText with TextAt).
+            item->Texts.resize(std::max<std::size_t>(item->Texts.size(), Type + 1));
+            TextInto(row, XType, item->Texts[Type]);
+            TextInto(row, StrNo, item->Texts[0]);
+            TextInto(row, StatusColumn, item->Texts[Status]);
             each(item);
         });
 }
@@ -621,16 +623,24 @@ NUQ_ScheduleOrderPlacer::NUQ_ScheduleOrderPlacer(const std::vector<TABook *> &ro
         Selected.try_emplace(selection.Item(i)->GetValue(OrderId), selection.Item(i));
 }
 
-int NUQ_ScheduleOrderPlacer::RowOf(const TABookItem &order, double at) const
+int NUQ_ScheduleOrderPlacer::RowOf(const TABookItem &order, double at)
 {
     using namespace ScheduleSlots;
     if (Where.Layout != 1)
         return Where.FixedRows + static_cast<int>(std::trunc(at - Where.MainDate));
-    const auto pair = ByPair.find({order.GetValue(Staff), order.GetValue(Area)});
-    if (pair != ByPair.end())
-        return pair->second;
-    const auto person = ByStaff.find(order.GetValue(Staff));
-    return person != ByStaff.end() ? person->second : -1;
+    // Orders are often read a person at a time: the last pair's row is
+    // asked first.
+    const std::pair<std::intptr_t, std::intptr_t> key{order.GetValue(Staff), order.GetValue(Area)};
+    if (LastPair && LastPair->first == key)
+        return LastPair->second;
+    int row = -1;
+    if (const auto pair = ByPair.find(key); pair != ByPair.end()) {
+        row = pair->second;
+    } else if (const auto person = ByStaff.find(key.first); person != ByStaff.end()) {
+        row = person->second;
+    }
+    LastPair.emplace(key, row);
+    return row;
 }
 
 void NUQ_ScheduleOrderPlacer::Place(std::unique_ptr<TABookItem> &order)
@@ -723,15 +733,25 @@ void NUQ_ScheduleOrderPlacer::Finish()
             // reading order), after the items that stay.
             std::sort(first, last, byAppointment);
         }
-        for (auto i = first; i != last; ++i) {
-            Added &added = Pending[*i];
-            if (!added.Item)
-                continue;
-            const auto copy = Selected.find(added.Id);
-            if (copy != Selected.end())
-                copy->second->Assign(*added.Item);
-            Rows[r]->Add(added.Item.release());
-        }
+    }
+    // The items were made long before and are added far from the order they
+    // were made in: their memory is asked for a few items ahead, the item
+    // first and then its slots, which the books' handlers read.
+    constexpr std::size_t Ahead = 8;
+    for (std::size_t k = 0; k < byRow.size(); ++k) {
+        if (k + Ahead < byRow.size())
+            if (const TABookItem *item = Pending[byRow[k + Ahead]].Item.get())
+                __builtin_prefetch(item);
+        if (k + Ahead / 2 < byRow.size())
+            if (const TABookItem *item = Pending[byRow[k + Ahead / 2]].Item.get())
+                __builtin_prefetch(item->Values.data() + Row);
+        Added &added = Pending[byRow[k]];
+        if (!added.Item)
+            continue;
+        const auto copy = Selected.find(added.Id);
+        if (copy != Selected.end())
+            copy->second->Assign(*added.Item);
+        Rows[static_cast<std::size_t>(added.Row)]->Add(added.Item.release());
     }
     Pending.clear();
     const int rowCount = static_cast<int>(Rows.size());

@@ -209,8 +209,29 @@ void TNUQCustomScheduleMap::BuildTrips()
         if (const TABook *book = GetRowBook(row))
             legs += static_cast<std::size_t>(book->Count());
     Trips.Reserve(legs);
+    // After a refill the items are cold and far apart: those of the rows
+    // ahead are asked for early, the items two rows on and the slots read
+    // here one row on.
+    const auto askItems = [this](int row) {
+        if (const TABook *book = GetRowBook(row))
+            for (const void *item : book->List())
+                __builtin_prefetch(item);
+    };
+    const auto askSlots = [this](int row) {
+        if (const TABook *book = GetRowBook(row))
+            for (const void *entry : book->List()) {
+                const auto *item = static_cast<const TABookItem *>(entry);
+                __builtin_prefetch(item->Values.data() + FirstCol);
+                __builtin_prefetch(item->Numbers.data() + Longitude);
+            }
+    };
+    askItems(1);
+    askItems(2);
+    askSlots(1);
     bool needed = false;
     for (int row = 1; row < RowCount(); ++row) {
+        askItems(row + 2);
+        askSlots(row + 1);
         TABook *book = GetRowBook(row);
         if (!book || book->Count() == 0)
             continue;
