@@ -312,3 +312,43 @@ NUQ_RoundItem *NUQ_RoundsList::FindRoundItemByPoint(const double *from, const do
     }
     return nullptr;
 }
+
+NUQ_RoundItem *NUQ_RoundsList::FindOrAddRound(const double *from, const double *to, bool &added)
+{
+    added = false;
+    if (!from || !to)
+        return nullptr;
+    const PointsKey key{PlainZero(from[0]), PlainZero(from[1]), PlainZero(to[0]), PlainZero(to[1])};
+    // A point that equals nothing is never found: such a leg is always new
+    // and never indexed by its points.
+    NUQ_RoundItem **first = nullptr;
+    if (Comparable(key)) {
+        const auto [found, inserted] = ByPoints.try_emplace(key, nullptr);
+        if (!inserted)
+            return found->second;
+        first = &found->second;
+    }
+    auto leg = std::make_unique<NUQ_RoundItem>();
+    leg->FromLongitude = from[0];
+    leg->FromLatitude = from[1];
+    leg->ToLongitude = to[0];
+    leg->ToLatitude = to[1];
+    // As AddRound, the leg already the first of its points.
+    if (++LastRoundId == 0)
+        ++LastRoundId;
+    leg->RoundId = LastRoundId;
+    ++EditCount;
+    try {
+        Items.Add(leg.get());
+    } catch (...) {
+        if (first)
+            ByPoints.erase(key);
+        throw;
+    }
+    NUQ_RoundItem *owned = leg.release();
+    if (first)
+        *first = owned;
+    ById.try_emplace(owned->RoundId, owned);
+    added = true;
+    return owned;
+}

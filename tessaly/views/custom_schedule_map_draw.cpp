@@ -253,16 +253,10 @@ void TNUQCustomScheduleMap::BuildTrips()
                 to[1] = head.GetNumber(3);
             }
             const double start[2] = {from.GetNumber(Longitude), from.GetNumber(Latitude)};
-            NUQ_RoundItem *leg = Trips.FindRoundItemByPoint(start, to);
-            if (!leg) {
-                leg = new NUQ_RoundItem;
-                leg->FromLongitude = start[0];
-                leg->FromLatitude = start[1];
-                leg->ToLongitude = to[0];
-                leg->ToLatitude = to[1];
+            bool added = false;
+            NUQ_RoundItem *leg = Trips.FindOrAddRound(start, to, added);
+            if (added)
                 leg->State = start[0] == 0 || start[1] == 0 || to[0] == 0 || to[1] == 0 ? -2 : 0;
-                Trips.AddRound(leg);
-            }
             from.SetValue(Trip, leg->RoundId);
             if (leg->State == 0)
                 needed = true;
