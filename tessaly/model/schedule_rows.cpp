@@ -467,16 +467,17 @@ void NUQ_WriteRowHead(TABookItem &item, const ScheduleRowHead &head)
 {
     using namespace ScheduleSlots;
     item.ClearValues();
+    // The highest slot of each list first: a new row's lists grow once.
+    item.SetValue(MaskHi, head.MaskHi);
     item.SetValue(Area, head.Area);
     item.SetValue(Staff, head.Staff);
     item.SetValue(MaskLo, head.MaskLo);
-    item.SetValue(MaskHi, head.MaskHi);
-    item.SetNumber(Date, head.Date);
     if (head.WriteHome)
-        for (int i = 0; i < 4; ++i)
+        for (int i = 3; i >= 0; --i)
             item.SetNumber(i + 1, head.Home[static_cast<std::size_t>(i)]);
-    item.SetText(Type, head.Type);
+    item.SetNumber(Date, head.Date);
     item.SetText(Caption, head.Caption);
+    item.SetText(Type, head.Type);
 }
 
 bool NUQ_ReadScheduleOrders(const ScheduleFilters &f, double endDate,
