@@ -254,6 +254,13 @@ void NUQ_RoundsList::Clear()
     ById.clear();
 }
 
+void NUQ_RoundsList::Reserve(std::size_t legs)
+{
+    Items.List().reserve(legs);
+    ByPoints.reserve(legs);
+    ById.reserve(legs);
+}
+
 void NUQ_RoundsList::PackRounds()
 {
     // A leg that has a twin anywhere in the list is deleted and the scan
@@ -304,4 +311,44 @@ NUQ_RoundItem *NUQ_RoundsList::FindRoundItemByPoint(const double *from, const do
         AReportCaught("NUQ_RoundsList::FindRoundItemByPoint");
     }
     return nullptr;
+}
+
+NUQ_RoundItem *NUQ_RoundsList::FindOrAddRound(const double *from, const double *to, bool &added)
+{
+    added = false;
+    if (!from || !to)
+        return nullptr;
+    const PointsKey key{PlainZero(from[0]), PlainZero(from[1]), PlainZero(to[0]), PlainZero(to[1])};
+    // A point that equals nothing is never found: such a leg is always new
+    // and never indexed by its points.
+    NUQ_RoundItem **first = nullptr;
+    if (Comparable(key)) {
+        const auto [found, inserted] = ByPoints.try_emplace(key, nullptr);
+        if (!inserted)
+            return found->second;
+        first = &found->second;
+    }
+    auto leg = std::make_unique<NUQ_RoundItem>();
+    leg->FromLongitude = from[0];
+    leg->FromLatitude = from[1];
+    leg->ToLongitude = to[0];
+    leg->ToLatitude = to[1];
+    // As AddRound, the leg already the first of its points.
+    if (++LastRoundId == 0)
+        ++LastRoundId;
+    leg->RoundId = LastRoundId;
+    ++EditCount;
+    try {
+        Items.Add(leg.get());
+    } catch (...) {
+        if (first)
+            ByPoints.erase(key);
+        throw;
+    }
+    NUQ_RoundItem *owned = leg.release();
+    if (first)
+        *first = owned;
+    ById.try_emplace(owned->RoundId, owned);
+    added = true;
+    return owned;
 }

@@ -97,11 +97,18 @@ public:
     NUQ_RoundItem *FindRoundId(std::int32_t id) const;
     void DeleteRound(int index);
     void Clear();
+    // Makes room for `legs` legs in all, so that adding up to that many
+    // neither moves the list nor rebuilds its indexes.
+    void Reserve(std::size_t legs);
     // Removes legs whose four coordinates equal another leg's.
     void PackRounds();
     // The first leg from `from` to `to` (longitude, latitude each), compared
     // exactly; none when there is none or a point is missing.
     NUQ_RoundItem *FindRoundItemByPoint(const double *from, const double *to) const;
+    // FindRoundItemByPoint, and when that finds none a new leg from `from`
+    // to `to` (State 0) appended as AddRound does, with `added` set: one
+    // look-up where a refill would make two. None for a missing point.
+    NUQ_RoundItem *FindOrAddRound(const double *from, const double *to, bool &added);
 
     std::int32_t LastRoundId = 0;
     // Grows whenever a leg is added or deleted or the list is emptied: equal

@@ -467,16 +467,17 @@ void NUQ_WriteRowHead(TABookItem &item, const ScheduleRowHead &head)
 {
     using namespace ScheduleSlots;
     item.ClearValues();
+    // The highest slot of each list first: a new row's lists grow once.
+    item.SetValue(MaskHi, head.MaskHi);
     item.SetValue(Area, head.Area);
     item.SetValue(Staff, head.Staff);
     item.SetValue(MaskLo, head.MaskLo);
-    item.SetValue(MaskHi, head.MaskHi);
-    item.SetNumber(Date, head.Date);
     if (head.WriteHome)
-        for (int i = 0; i < 4; ++i)
+        for (int i = 3; i >= 0; --i)
             item.SetNumber(i + 1, head.Home[static_cast<std::size_t>(i)]);
-    item.SetText(Type, head.Type);
+    item.SetNumber(Date, head.Date);
     item.SetText(Caption, head.Caption);
+    item.SetText(Type, head.Type);
 }
 
 bool NUQ_ReadScheduleOrders(const ScheduleFilters &f, double endDate,
@@ -542,11 +543,12 @@ bool NUQ_ReadScheduleOrders(const ScheduleFilters &f, double endDate,
                 item->Numbers.reserve(Longitude + 1);
                 item->Texts.reserve(Type + 1);
             }
+            // The highest slot of each list first: the list grows once.
+            item->SetValue(Duration, NUQ_OrderDuration(IntAt(row, Work)));
             item->SetValue(0, static_cast<std::intptr_t>(IntAt(row, RecordId)));
             item->SetValue(OrderId, static_cast<std::intptr_t>(IntAt(row, OrderIdColumn)));
             item->SetValue(Area, static_cast<std::intptr_t>(IntAt(row, AreaId)));
             item->SetValue(Staff, static_cast<std::intptr_t>(IntAt(row, StaffId)));
-            item->SetValue(Duration, NUQ_OrderDuration(IntAt(row, Work)));
             TextInto(row, Appointment, appointment);
             auto known = appointments.find(appointment);
             if (known == appointments.end()) {
@@ -554,12 +556,14 @@ bool NUQ_ReadScheduleOrders(const ScheduleFilters &f, double endDate,
                     appointments.clear();
                 known = appointments.emplace(appointment, AStringToDateTime(appointment)).first;
             }
+            item->SetNumber(Longitude, FloatAt(row, Lon));
             item->SetNumber(Date, known->second);
             item->SetNumber(Latitude, FloatAt(row, Lat));
-            item->SetNumber(Longitude, FloatAt(row, Lon));
-            item->SetText(0, TextAt(row, StrNo));
-            item->SetText(Status, TextAt(row, StatusColumn));
-            item->SetText(Type, TextAt(row, XType));
+            // The texts straight into their slots (SetText with TextAt).
+            item->Texts.resize(std::max<std::size_t>(item->Texts.size(), Type + 1));
+            TextInto(row, XType, item->Texts[Type]);
+            TextInto(row, StrNo, item->Texts[0]);
+            TextInto(row, StatusColumn, item->Texts[Status]);
             each(item);
         });
 }
@@ -620,16 +624,24 @@ NUQ_ScheduleOrderPlacer::NUQ_ScheduleOrderPlacer(const std::vector<TABook *> &ro
         Selected.try_emplace(selection.Item(i)->GetValue(OrderId), selection.Item(i));
 }
 
-int NUQ_ScheduleOrderPlacer::RowOf(const TABookItem &order, double at) const
+int NUQ_ScheduleOrderPlacer::RowOf(const TABookItem &order, double at)
 {
     using namespace ScheduleSlots;
     if (Where.Layout != 1)
         return Where.FixedRows + static_cast<int>(std::trunc(at - Where.MainDate));
-    const auto pair = ByPair.find({order.GetValue(Staff), order.GetValue(Area)});
-    if (pair != ByPair.end())
-        return pair->second;
-    const auto person = ByStaff.find(order.GetValue(Staff));
-    return person != ByStaff.end() ? person->second : -1;
+    // Orders are often read a person at a time: the last pair's row is
+    // asked first.
+    const std::pair<std::intptr_t, std::intptr_t> key{order.GetValue(Staff), order.GetValue(Area)};
+    if (LastPair && LastPair->first == key)
+        return LastPair->second;
+    int row = -1;
+    if (const auto pair = ByPair.find(key); pair != ByPair.end()) {
+        row = pair->second;
+    } else if (const auto person = ByStaff.find(key.first); person != ByStaff.end()) {
+        row = person->second;
+    }
+    LastPair.emplace(key, row);
+    return row;
 }
 
 void NUQ_ScheduleOrderPlacer::Place(std::unique_ptr<TABookItem> &order)
@@ -681,26 +693,60 @@ void NUQ_ScheduleOrderPlacer::Place(std::unique_ptr<TABookItem> &order)
             ++Stale[static_cast<std::size_t>(row)];
         held->SetValue(Mark, Replaced);
     }
-    Pending.push_back({row, at, id, Pending.size(), std::move(order)});
+    Pending.push_back({row, at, id, std::move(order)});
 }
 
 void NUQ_ScheduleOrderPlacer::Finish()
 {
     using namespace ScheduleSlots;
-    // Of an order read more than once into a row, the later appointment
-    // stands (of equal ones the later read).
-    std::stable_sort(Pending.begin(), Pending.end(), [](const Added &a, const Added &b) {
-        return std::tie(a.Row, a.Id, a.At) < std::tie(b.Row, b.Id, b.At);
-    });
-    for (std::size_t i = 0; i + 1 < Pending.size(); ++i)
-        if (Pending[i].Row == Pending[i + 1].Row && Pending[i].Id == Pending[i + 1].Id)
-            Pending[i].Item.reset();
-    // The new items join their rows in appointment order (ties in reading
-    // order), after the items that stay.
-    std::stable_sort(Pending.begin(), Pending.end(), [](const Added &a, const Added &b) {
-        return std::tie(a.Row, a.At, a.Sequence) < std::tie(b.Row, b.At, b.Sequence);
-    });
-    for (Added &added : Pending) {
+    // The added orders gathered by row, each row's in reading order (their
+    // index in Pending): a refill adds thousands, a row holds a few.
+    std::vector<std::size_t> start(Rows.size() + 1, 0);
+    for (const Added &added : Pending)
+        ++start[static_cast<std::size_t>(added.Row) + 1];
+    for (std::size_t r = 1; r < start.size(); ++r)
+        start[r] += start[r - 1];
+    std::vector<std::size_t> byRow(Pending.size());
+    {
+        std::vector<std::size_t> next(start.begin(), start.end() - 1);
+        for (std::size_t i = 0; i < Pending.size(); ++i)
+            byRow[next[static_cast<std::size_t>(Pending[i].Row)]++] = i;
+    }
+    // Compared as tuples, as the orders' keys always were.
+    const auto byAppointment = [this](std::size_t a, std::size_t b) {
+        return std::make_tuple(Pending[a].At, a) < std::make_tuple(Pending[b].At, b);
+    };
+    const auto byOrder = [this](std::size_t a, std::size_t b) {
+        return std::make_tuple(Pending[a].Id, Pending[a].At, a) <
+               std::make_tuple(Pending[b].Id, Pending[b].At, b);
+    };
+    for (std::size_t r = 0; r + 1 < start.size(); ++r) {
+        const auto first = byRow.begin() + static_cast<std::ptrdiff_t>(start[r]);
+        const auto last = byRow.begin() + static_cast<std::ptrdiff_t>(start[r + 1]);
+        if (last - first > 1) {
+            // Of an order read more than once into a row, the later
+            // appointment stands (of equal ones the later read).
+            std::sort(first, last, byOrder);
+            for (auto i = first; i + 1 < last; ++i)
+                if (Pending[*i].Id == Pending[*(i + 1)].Id)
+                    Pending[*i].Item.reset();
+            // The new items join their row in appointment order (ties in
+            // reading order), after the items that stay.
+            std::sort(first, last, byAppointment);
+        }
+    }
+    // The items were made long before and are added far from the order they
+    // were made in: their memory is asked for a few items ahead, the item
+    // first and then its slots, which the books' handlers read.
+    constexpr std::size_t Ahead = 8;
+    for (std::size_t k = 0; k < byRow.size(); ++k) {
+        if (k + Ahead < byRow.size())
+            if (const TABookItem *item = Pending[byRow[k + Ahead]].Item.get())
+                __builtin_prefetch(item);
+        if (k + Ahead / 2 < byRow.size())
+            if (const TABookItem *item = Pending[byRow[k + Ahead / 2]].Item.get())
+                __builtin_prefetch(item->Values.data() + Row);
+        Added &added = Pending[byRow[k]];
         if (!added.Item)
             continue;
         const auto copy = Selected.find(added.Id);

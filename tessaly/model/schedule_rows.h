@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -135,15 +136,15 @@ private:
         }
     };
     // The row of a placed order; -1 for none.
-    int RowOf(const TABookItem &order, double at) const;
+    int RowOf(const TABookItem &order, double at);
 
-    // An order that gets a new item, added to its row by Finish.
+    // An order that gets a new item, added to its row by Finish; its index
+    // in Pending is its place in the reading order.
     struct Added
     {
         int Row = 0;
         double At = 0; // its appointment
         std::intptr_t Id = 0;
-        std::size_t Sequence = 0;         // reading order
         std::unique_ptr<TABookItem> Item; // empty when a later reading replaced it
     };
 
@@ -152,6 +153,8 @@ private:
     const ScheduleTimeAxis &Axis;
     std::unordered_map<std::pair<std::intptr_t, std::intptr_t>, int, PairHash> ByPair;
     std::unordered_map<std::intptr_t, int> ByStaff;
+    // The (staff, area) pair RowOf looked up last, and its row.
+    std::optional<std::pair<std::pair<std::intptr_t, std::intptr_t>, int>> LastPair;
     std::unordered_map<std::intptr_t, TABookItem *> Selected;
     std::vector<Added> Pending;
     // Per row: the items from before not placed again (yet).

@@ -203,8 +203,35 @@ void TNUQCustomScheduleMap::BuildTrips()
         return;
     }
     Trips.PackRounds();
+    // At most one leg from every item of a row (its head included).
+    std::size_t legs = static_cast<std::size_t>(Trips.GetCount());
+    for (int row = 1; row < RowCount(); ++row)
+        if (const TABook *book = GetRowBook(row))
+            legs += static_cast<std::size_t>(book->Count());
+    Trips.Reserve(legs);
+    // After a refill the items are cold and far apart: those of the rows
+    // ahead are asked for early, the items two rows on and the slots read
+    // here one row on.
+    const auto askItems = [this](int row) {
+        if (const TABook *book = GetRowBook(row))
+            for (const void *item : book->List())
+                __builtin_prefetch(item);
+    };
+    const auto askSlots = [this](int row) {
+        if (const TABook *book = GetRowBook(row))
+            for (const void *entry : book->List()) {
+                const auto *item = static_cast<const TABookItem *>(entry);
+                __builtin_prefetch(item->Values.data() + FirstCol);
+                __builtin_prefetch(item->Numbers.data() + Longitude);
+            }
+    };
+    askItems(1);
+    askItems(2);
+    askSlots(1);
     bool needed = false;
     for (int row = 1; row < RowCount(); ++row) {
+        askItems(row + 2);
+        askSlots(row + 1);
         TABook *book = GetRowBook(row);
         if (!book || book->Count() == 0)
             continue;
@@ -226,16 +253,10 @@ void TNUQCustomScheduleMap::BuildTrips()
                 to[1] = head.GetNumber(3);
             }
             const double start[2] = {from.GetNumber(Longitude), from.GetNumber(Latitude)};
-            NUQ_RoundItem *leg = Trips.FindRoundItemByPoint(start, to);
-            if (!leg) {
-                leg = new NUQ_RoundItem;
-                leg->FromLongitude = start[0];
-                leg->FromLatitude = start[1];
-                leg->ToLongitude = to[0];
-                leg->ToLatitude = to[1];
+            bool added = false;
+            NUQ_RoundItem *leg = Trips.FindOrAddRound(start, to, added);
+            if (added)
                 leg->State = start[0] == 0 || start[1] == 0 || to[0] == 0 || to[1] == 0 ? -2 : 0;
-                Trips.AddRound(leg);
-            }
             from.SetValue(Trip, leg->RoundId);
             if (leg->State == 0)
                 needed = true;

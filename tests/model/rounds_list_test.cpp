@@ -4,7 +4,9 @@
 
 #include <QtEndian>
 
+#include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -347,6 +349,57 @@ TEST(RoundsList, FindRoundItemByPointComparesExactly)
     EXPECT_EQ(list.FindRoundItemByPoint(to, from), nullptr);
     EXPECT_EQ(list.FindRoundItemByPoint(nullptr, to), nullptr);
     EXPECT_EQ(list.FindRoundItemByPoint(from, nullptr), nullptr);
+}
+
+TEST(RoundsList, FindOrAddRoundFindsAndAddsAsFindAndAddRoundDo)
+{
+    const double nan = std::nan("");
+    // Legs asked for in turn: the first leg of the same points is found, a
+    // missing one is appended with the next id; -0 is 0, and a point that
+    // equals nothing is new every time.
+    const struct
+    {
+        std::array<double, 4> points;
+        bool added;
+        std::int32_t id;
+    } cases[] = {
+        {{1, 2, 3, 4}, true, 1},   {{1, 2, 3, 4}, false, 1},    {{1, 2, 4, 3}, true, 2},
+        {{0, 2, 3, 4}, true, 3},   {{-0.0, 2, 3, 4}, false, 3}, {{1, 2, nan, 4}, true, 4},
+        {{1, 2, nan, 4}, true, 5}, {{1, 2, 4, 3}, false, 2},
+    };
+    NUQ_RoundsList list;
+    NUQ_RoundsList plain;
+    for (const auto &c : cases) {
+        const double *from = c.points.data();
+        const double *to = c.points.data() + 2;
+        SCOPED_TRACE(testing::Message() << c.points[0] << "," << c.points[1] << " to "
+                                        << c.points[2] << "," << c.points[3]);
+        bool added = !c.added;
+        NUQ_RoundItem *leg = list.FindOrAddRound(from, to, added);
+        ASSERT_NE(leg, nullptr);
+        EXPECT_EQ(added, c.added);
+        EXPECT_EQ(leg->RoundId, c.id);
+        EXPECT_EQ(list.FindRoundId(c.id), leg);
+        EXPECT_EQ(leg->State, 0);
+        // The same through the two calls it stands for.
+        NUQ_RoundItem *found = plain.FindRoundItemByPoint(from, to);
+        if (!found)
+            plain.AddRound(Leg(from[0], from[1], to[0], to[1]));
+        EXPECT_EQ(found == nullptr, c.added);
+        EXPECT_EQ(list.GetCount(), plain.GetCount());
+        EXPECT_EQ(list.FindRoundItemByPoint(from, to) == nullptr,
+                  plain.FindRoundItemByPoint(from, to) == nullptr);
+    }
+    ASSERT_EQ(list.GetCount(), 5);
+    for (int i = 0; i < list.GetCount(); ++i) {
+        EXPECT_EQ(list.GetItem(i)->RoundId, plain.GetItem(i)->RoundId);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(list.GetItem(i)->FromLongitude),
+                  std::bit_cast<std::uint64_t>(plain.GetItem(i)->FromLongitude));
+    }
+    bool added = true;
+    EXPECT_EQ(list.FindOrAddRound(nullptr, cases[0].points.data(), added), nullptr);
+    EXPECT_FALSE(added);
+    EXPECT_EQ(list.GetCount(), 5);
 }
 
 } // namespace

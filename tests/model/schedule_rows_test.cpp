@@ -270,6 +270,53 @@ TEST_F(ScheduleRowsTest, OrdersFindTheirRowsAndColumns)
     EXPECT_EQ(Books[2]->Item(1)->GetValue(Row), 2);
 }
 
+TEST_F(ScheduleRowsTest, OrdersReadInTurnsOfPeopleAndAreasFindTheirOwnRows)
+{
+    Area(1, "Alpha");
+    Area(2, "Beta");
+    Staff(10, "Zed", "Sales");
+    Staff(11, "Yan", "Sales");
+    Serv(1, 10);
+    Serv(2, 10);
+    Serv(1, 11);
+    const QString d = DayText();
+    // Read in this order: one person's areas in turn, another person between,
+    // an area nobody's row is under (his first row), and nobody's order.
+    Order(1, 10, 1, d + " 08:00");
+    Order(2, 10, 2, d + " 09:00");
+    Order(3, 10, 1, d + " 10:00");
+    Order(4, 11, 1, d + " 11:00");
+    Order(5, 10, 2, d + " 12:00");
+    Order(6, 10, 3, d + " 13:00");
+    Order(7, 11, 1, d + " 14:00");
+    Order(8, 99, 1, d + " 15:00");
+    Order(9, 10, 1, d + " 16:00");
+    const ScheduleRowsPlan plan = NUQ_PlanScheduleRows(Filters());
+    ASSERT_TRUE(plan.Ok);
+    for (const bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed ? "placed as read" : "placed from the loaded list");
+        Apply(plan);
+        // Row 1 Alpha, 2 Yan, 3 Zed; row 4 Beta, 5 Zed.
+        using Pair = std::pair<std::intptr_t, std::intptr_t>;
+        const auto head = [&](int row) {
+            const TABookItem &item = *Books[static_cast<std::size_t>(row)]->Item(0);
+            return Pair(item.GetValue(ScheduleSlots::Staff), item.GetValue(ScheduleSlots::Area));
+        };
+        ASSERT_EQ(head(2), Pair(11, 1));
+        ASSERT_EQ(head(3), Pair(10, 1));
+        ASSERT_EQ(head(5), Pair(10, 2));
+        if (streamed)
+            Stream(plan, Date(1));
+        else
+            Place(plan, Date(1));
+        EXPECT_EQ(Ids(2), (std::vector<std::intptr_t>{4, 7}));
+        EXPECT_EQ(Ids(3), (std::vector<std::intptr_t>{1, 3, 6, 9}));
+        EXPECT_EQ(Ids(5), (std::vector<std::intptr_t>{2, 5}));
+        EXPECT_TRUE(Ids(1).empty());
+        EXPECT_TRUE(Ids(4).empty());
+    }
+}
+
 TEST_F(ScheduleRowsTest, RefillKeepsUnchangedOrdersAndReappendsChangedOnes)
 {
     AlphaServedByZed();
