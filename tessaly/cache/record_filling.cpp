@@ -12,44 +12,163 @@
 
 #include <QString>
 
+#include <sqlite3.h>
+
+#include <cstdint>
 #include <cstring>
 #include <exception>
-#include <functional>
 #include <vector>
 
 namespace {
+
+// The tables whose layouts differ.
+enum class Layout { Orders, Items, Staff, Customers, Owners, Other };
 
 bool IsTable(const std::string &name, const char *table)
 {
     return QString::fromStdString(name).compare(QLatin1String(table), Qt::CaseInsensitive) == 0;
 }
 
+Layout LayoutOf(const std::string &tableName)
+{
+    if (IsTable(tableName, "disp_order"))
+        return Layout::Orders;
+    if (IsTable(tableName, "disp_item"))
+        return Layout::Items;
+    if (IsTable(tableName, "disp_staff"))
+        return Layout::Staff;
+    if (IsTable(tableName, "disp_cust"))
+        return Layout::Customers;
+    if (IsTable(tableName, "disp_owner"))
+        return Layout::Owners;
+    return Layout::Other;
+}
+
 // A record's values by field name: the current record of a dataset, or the
-// row of a statement that selected the named fields.
-using FieldReader = std::function<QVariant(const char *field)>;
+// row of a statement that selected the named fields. Every value converts
+// the way a dataset's value does.
+class FieldReader
+{
+public:
+    virtual ~FieldReader() = default;
+    virtual QVariant Value(const char *field) const = 0;
+    virtual std::int64_t Integer(const char *field) const
+    {
+        return platform::LocalDataSet::IntegerOf(Value(field));
+    }
+    virtual double Number(const char *field) const
+    {
+        return platform::LocalDataSet::FloatOf(Value(field));
+    }
+    virtual std::string Text(const char *field) const
+    {
+        return platform::LocalDataSet::StringOf(Value(field)).toStdString();
+    }
+};
+
+class DataSetReader : public FieldReader
+{
+public:
+    explicit DataSetReader(platform::LocalDataSet &dataSet) : DataSet(dataSet) {}
+    QVariant Value(const char *field) const override { return DataSet.Value(QByteArray(field)); }
+
+private:
+    platform::LocalDataSet &DataSet;
+};
+
+// The row of a statement selecting `fields` in their order. Integers, reals,
+// texts and nulls are taken straight from the row, as their values would
+// convert; any other storage goes through the value.
+class StatementReader : public FieldReader
+{
+public:
+    StatementReader(const platform::LocalStatement &statement,
+                    const std::vector<const char *> &fields)
+        : Statement(statement), Fields(fields)
+    {}
+    QVariant Value(const char *field) const override
+    {
+        const int column = ColumnOf(field);
+        return column >= 0 ? Statement.Column(column) : QVariant();
+    }
+    std::int64_t Integer(const char *field) const override
+    {
+        const int column = ColumnOf(field);
+        switch (TypeOf(column)) {
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(Statement.Handle(), column);
+        case SQLITE_NULL:
+            return 0;
+        default:
+            return FieldReader::Integer(field);
+        }
+    }
+    double Number(const char *field) const override
+    {
+        const int column = ColumnOf(field);
+        switch (TypeOf(column)) {
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(Statement.Handle(), column);
+        case SQLITE_INTEGER:
+            return static_cast<double>(sqlite3_column_int64(Statement.Handle(), column));
+        case SQLITE_NULL:
+            return 0;
+        default:
+            return FieldReader::Number(field);
+        }
+    }
+    std::string Text(const char *field) const override
+    {
+        const int column = ColumnOf(field);
+        switch (TypeOf(column)) {
+        case SQLITE_TEXT: {
+            const auto *text =
+                reinterpret_cast<const char *>(sqlite3_column_text(Statement.Handle(), column));
+            const int size = sqlite3_column_bytes(Statement.Handle(), column);
+            return text ? std::string(text, static_cast<std::size_t>(size)) : std::string();
+        }
+        case SQLITE_NULL:
+            return {};
+        default:
+            return FieldReader::Text(field);
+        }
+    }
+
+private:
+    int ColumnOf(const char *field) const
+    {
+        for (std::size_t i = 0; i < Fields.size(); ++i)
+            if (std::strcmp(Fields[i], field) == 0)
+                return static_cast<int>(i);
+        return -1;
+    }
+    // A field the statement lacks reads as null.
+    int TypeOf(int column) const
+    {
+        return column >= 0 ? sqlite3_column_type(Statement.Handle(), column) : SQLITE_NULL;
+    }
+
+    const platform::LocalStatement &Statement;
+    const std::vector<const char *> &Fields;
+};
 
 std::intptr_t ValueOf(const FieldReader &read, const char *field)
 {
-    return static_cast<std::intptr_t>(platform::LocalDataSet::IntegerOf(read(field)));
+    return static_cast<std::intptr_t>(read.Integer(field));
 }
 
 double NumberOf(const FieldReader &read, const char *field)
 {
-    return platform::LocalDataSet::FloatOf(read(field));
+    return read.Number(field);
 }
 
 std::string TextOf(const FieldReader &read, const char *field)
 {
-    return platform::LocalDataSet::StringOf(read(field)).toStdString();
-}
-
-FieldReader DataSetReader(platform::LocalDataSet &dataSet)
-{
-    return [&dataSet](const char *field) { return dataSet.Value(QByteArray(field)); };
+    return read.Text(field);
 }
 
 // The fields each layout reads, the record id first.
-const std::vector<const char *> &LayoutFields(const std::string &tableName)
+const std::vector<const char *> &LayoutFields(Layout layout)
 {
     static const std::vector<const char *> orders = {
         "JUBNETRECORDID", "order_id",  "area_id", "staff_id", "timetowork", "appointment",
@@ -66,16 +185,20 @@ const std::vector<const char *> &LayoutFields(const std::string &tableName)
                                                      "homelat2",       "homelon2"};
     static const std::vector<const char *> others = {
         "JUBNETRECORDID", "str_no", "area_id", "homelat", "homelon", "homelat2", "homelon2"};
-    if (IsTable(tableName, "disp_order"))
+    switch (layout) {
+    case Layout::Orders:
         return orders;
-    if (IsTable(tableName, "disp_item"))
+    case Layout::Items:
         return items;
-    if (IsTable(tableName, "disp_staff"))
+    case Layout::Staff:
         return staff;
-    if (IsTable(tableName, "disp_cust"))
+    case Layout::Customers:
         return customers;
-    if (IsTable(tableName, "disp_owner"))
+    case Layout::Owners:
         return owners;
+    case Layout::Other:
+        break;
+    }
     return others;
 }
 
@@ -94,7 +217,7 @@ void FillOrder(const FieldReader &read, TABookItem &item)
     item.SetValue(1, ValueOf(read, "order_id"));
     item.SetValue(3, ValueOf(read, "area_id"));
     item.SetValue(4, ValueOf(read, "staff_id"));
-    item.SetValue(8, NUQ_OrderDuration(platform::LocalDataSet::IntegerOf(read("timetowork"))));
+    item.SetValue(8, NUQ_OrderDuration(read.Integer("timetowork")));
     item.SetNumber(0, AStringToDateTime(TextOf(read, "appointment")));
     item.SetNumber(1, NumberOf(read, "latitude"));
     item.SetNumber(2, NumberOf(read, "longitude"));
@@ -103,25 +226,25 @@ void FillOrder(const FieldReader &read, TABookItem &item)
     item.SetText(2, TextOf(read, "xtype"));
 }
 
-void FillItem(const FieldReader &read, TABookItem &item, const std::string &tableName)
+void FillItem(const FieldReader &read, TABookItem &item, Layout layout)
 {
-    if (IsTable(tableName, "disp_order")) {
+    if (layout == Layout::Orders) {
         FillOrder(read, item);
         return;
     }
     item.SetValue(0, ValueOf(read, "JUBNETRECORDID"));
     item.SetText(0, TextOf(read, "str_no"));
-    if (IsTable(tableName, "disp_item"))
+    if (layout == Layout::Items)
         return;
-    if (IsTable(tableName, "disp_staff")) {
+    if (layout == Layout::Staff) {
         item.SetValue(1, ValueOf(read, "staff_id"));
         item.SetValue(5, ValueOf(read, "cust_id"));
         item.SetValue(6, ValueOf(read, "own_id"));
         item.SetText(2, TextOf(read, "xtype"));
     } else {
-        if (IsTable(tableName, "disp_cust"))
+        if (layout == Layout::Customers)
             item.SetValue(1, ValueOf(read, "cust_id"));
-        else if (IsTable(tableName, "disp_owner"))
+        else if (layout == Layout::Owners)
             item.SetValue(1, ValueOf(read, "own_id"));
         item.SetValue(3, ValueOf(read, "area_id"));
     }
@@ -158,7 +281,7 @@ void NUQ_FillBookItem(platform::LocalDataSet *dataSet, TABookItem *item,
 {
     if (!dataSet || !item)
         return;
-    FillItem(DataSetReader(*dataSet), *item, tableName);
+    FillItem(DataSetReader(*dataSet), *item, LayoutOf(tableName));
 }
 
 void NUQ_RefreshBookItems(TABook *book)
@@ -175,7 +298,8 @@ void NUQ_RefreshBookItems(TABook *book)
         // key look-up each, and no cursor moves.
         platform::LocalTable *table = bridge->GetEditTable();
         const std::shared_ptr<platform::LocalDatabase> db = table->Database();
-        const std::vector<const char *> &fields = LayoutFields(book->TableName);
+        const Layout layout = LayoutOf(book->TableName);
+        const std::vector<const char *> &fields = LayoutFields(layout);
         QByteArray sql = "SELECT ";
         for (std::size_t i = 0; i < fields.size(); ++i)
             sql += (i ? ", " : "") + platform::LocalQuoteName(fields[i]);
@@ -183,19 +307,14 @@ void NUQ_RefreshBookItems(TABook *book)
                platform::LocalQuoteName(ASDMBridge::RecordIdField) + " = ?1";
         db->FlushPendingPosts();
         platform::LocalStatement &select = db->CachedStatement(sql);
-        const FieldReader read = [&](const char *field) {
-            for (std::size_t i = 0; i < fields.size(); ++i)
-                if (std::strcmp(fields[i], field) == 0)
-                    return select.Column(static_cast<int>(i));
-            return QVariant();
-        };
+        const StatementReader read(select, fields);
         int index = 0;
         while (index < book->Count()) {
             TABookItem *item = book->Item(index);
             select.Bind({QVariant::fromValue<qint64>(item->GetValue(0))});
             const bool found = select.Step();
             if (found)
-                FillItem(read, *item, book->TableName);
+                FillItem(read, *item, layout);
             select.Reset();
             if (found)
                 ++index;
