@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -135,11 +136,18 @@ public:
     }
 
 private:
+    // The layouts read their fields in the order they are selected: the
+    // search starts after the field read last.
     int ColumnOf(const char *field) const
     {
-        for (std::size_t i = 0; i < Fields.size(); ++i)
-            if (std::strcmp(Fields[i], field) == 0)
+        const std::size_t count = Fields.size();
+        for (std::size_t n = 0; n < count; ++n) {
+            const std::size_t i = (Next + n) % count;
+            if (std::strcmp(Fields[i], field) == 0) {
+                Next = i + 1;
                 return static_cast<int>(i);
+            }
+        }
         return -1;
     }
     // A field the statement lacks reads as null.
@@ -150,6 +158,7 @@ private:
 
     const platform::LocalStatement &Statement;
     const std::vector<const char *> &Fields;
+    mutable std::size_t Next = 0;
 };
 
 std::intptr_t ValueOf(const FieldReader &read, const char *field)
@@ -291,6 +300,16 @@ void NUQ_RefreshBookItems(TABook *book)
     ASDMBridge *bridge = CachedBridge(book->TableName);
     if (!bridge)
         return;
+    // The look-ups of a run of present records share one read transaction
+    // rather than each opening and closing its own; it is closed before an
+    // item goes, so that whatever its delete events do stands on its own.
+    std::optional<platform::LocalTransaction> reading;
+    const auto endReading = [&reading] {
+        if (reading) {
+            reading->Commit();
+            reading.reset();
+        }
+    };
     try {
         // Each record is read by one prepared statement of just the fields
         // the layout fills, looked up in the table itself (a cursor's row
@@ -307,22 +326,33 @@ void NUQ_RefreshBookItems(TABook *book)
                platform::LocalQuoteName(ASDMBridge::RecordIdField) + " = ?1";
         db->FlushPendingPosts();
         platform::LocalStatement &select = db->CachedStatement(sql);
+        select.Reset(); // each look-up binds the one id again
         const StatementReader read(select, fields);
         int index = 0;
         while (index < book->Count()) {
+            if (!reading)
+                reading.emplace(*db);
             TABookItem *item = book->Item(index);
-            select.Bind({QVariant::fromValue<qint64>(item->GetValue(0))});
+            select.BindValue(1, QVariant::fromValue<qint64>(item->GetValue(0)));
             const bool found = select.Step();
             if (found)
                 FillItem(read, *item, layout);
             select.Reset();
-            if (found)
+            if (found) {
                 ++index;
-            else
+            } else {
+                endReading();
                 book->Delete(index);
+            }
         }
+        endReading();
     } catch (const std::exception &) {
         // The items refreshed so far stay; the rest keep their old values.
+        try {
+            endReading();
+        } catch (const std::exception &) {
+            // Nothing was written in it: its undoing loses nothing.
+        }
     }
 }
 
