@@ -222,17 +222,30 @@ void FillHomes(const FieldReader &read, TABookItem &item)
 
 void FillOrder(const FieldReader &read, TABookItem &item)
 {
-    item.SetValue(0, ValueOf(read, "JUBNETRECORDID"));
-    item.SetValue(1, ValueOf(read, "order_id"));
-    item.SetValue(3, ValueOf(read, "area_id"));
-    item.SetValue(4, ValueOf(read, "staff_id"));
-    item.SetValue(8, NUQ_OrderDuration(read.Integer("timetowork")));
-    item.SetNumber(0, AStringToDateTime(TextOf(read, "appointment")));
-    item.SetNumber(1, NumberOf(read, "latitude"));
-    item.SetNumber(2, NumberOf(read, "longitude"));
-    item.SetText(0, TextOf(read, "str_no"));
-    item.SetText(1, TextOf(read, "status"));
-    item.SetText(2, TextOf(read, "xtype"));
+    // Read in the layout's order, stored highest slot first: each slot list
+    // of a new item grows once.
+    const std::intptr_t id = ValueOf(read, "JUBNETRECORDID");
+    const std::intptr_t order = ValueOf(read, "order_id");
+    const std::intptr_t area = ValueOf(read, "area_id");
+    const std::intptr_t staff = ValueOf(read, "staff_id");
+    const std::int32_t duration = NUQ_OrderDuration(read.Integer("timetowork"));
+    const double appointment = AStringToDateTime(TextOf(read, "appointment"));
+    const double latitude = NumberOf(read, "latitude");
+    const double longitude = NumberOf(read, "longitude");
+    const std::string number = TextOf(read, "str_no");
+    const std::string status = TextOf(read, "status");
+    const std::string type = TextOf(read, "xtype");
+    item.SetValue(8, duration);
+    item.SetValue(0, id);
+    item.SetValue(1, order);
+    item.SetValue(3, area);
+    item.SetValue(4, staff);
+    item.SetNumber(2, longitude);
+    item.SetNumber(0, appointment);
+    item.SetNumber(1, latitude);
+    item.SetText(2, type);
+    item.SetText(0, number);
+    item.SetText(1, status);
 }
 
 void FillItem(const FieldReader &read, TABookItem &item, Layout layout)
