@@ -105,6 +105,15 @@ struct OnlineOrders
         Restore();
     }
 
+    // `count` orders cached afresh, all "Ordered" and shown by the grid,
+    // whatever an earlier case left (Delete marks them "Deleted", which the
+    // grid leaves out).
+    void FreshOrders(int count)
+    {
+        cached = count;
+        Restore();
+    }
+
     // The orders back in the cache, all selected with the status text.
     void Restore(const char *status = "Ordered", int count = OrderCount)
     {
@@ -214,7 +223,7 @@ void BM_DropPerson(benchmark::State &state)
     OnlineOrders *f = bench_support::SharedFixture<OnlineOrders>(state);
     if (!f)
         return;
-    f->UseCachedOrders(static_cast<int>(state.range(0)));
+    f->FreshOrders(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         f->Select("Ordered", DroppedOrders);

@@ -12,44 +12,172 @@
 
 #include <QString>
 
+#include <sqlite3.h>
+
+#include <cstdint>
 #include <cstring>
 #include <exception>
-#include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
+
+// The tables whose layouts differ.
+enum class Layout { Orders, Items, Staff, Customers, Owners, Other };
 
 bool IsTable(const std::string &name, const char *table)
 {
     return QString::fromStdString(name).compare(QLatin1String(table), Qt::CaseInsensitive) == 0;
 }
 
+Layout LayoutOf(const std::string &tableName)
+{
+    if (IsTable(tableName, "disp_order"))
+        return Layout::Orders;
+    if (IsTable(tableName, "disp_item"))
+        return Layout::Items;
+    if (IsTable(tableName, "disp_staff"))
+        return Layout::Staff;
+    if (IsTable(tableName, "disp_cust"))
+        return Layout::Customers;
+    if (IsTable(tableName, "disp_owner"))
+        return Layout::Owners;
+    return Layout::Other;
+}
+
 // A record's values by field name: the current record of a dataset, or the
-// row of a statement that selected the named fields.
-using FieldReader = std::function<QVariant(const char *field)>;
+// row of a statement that selected the named fields. Every value converts
+// the way a dataset's value does.
+class FieldReader
+{
+public:
+    virtual ~FieldReader() = default;
+    virtual QVariant Value(const char *field) const = 0;
+    virtual std::int64_t Integer(const char *field) const
+    {
+        return platform::LocalDataSet::IntegerOf(Value(field));
+    }
+    virtual double Number(const char *field) const
+    {
+        return platform::LocalDataSet::FloatOf(Value(field));
+    }
+    virtual std::string Text(const char *field) const
+    {
+        return platform::LocalDataSet::StringOf(Value(field)).toStdString();
+    }
+};
+
+class DataSetReader : public FieldReader
+{
+public:
+    explicit DataSetReader(platform::LocalDataSet &dataSet) : DataSet(dataSet) {}
+    QVariant Value(const char *field) const override { return DataSet.Value(QByteArray(field)); }
+
+private:
+    platform::LocalDataSet &DataSet;
+};
+
+// The row of a statement selecting `fields` in their order. Integers, reals,
+// texts and nulls are taken straight from the row, as their values would
+// convert; any other storage goes through the value.
+class StatementReader : public FieldReader
+{
+public:
+    StatementReader(const platform::LocalStatement &statement,
+                    const std::vector<const char *> &fields)
+        : Statement(statement), Fields(fields)
+    {}
+    QVariant Value(const char *field) const override
+    {
+        const int column = ColumnOf(field);
+        return column >= 0 ? Statement.Column(column) : QVariant();
+    }
+    std::int64_t Integer(const char *field) const override
+    {
+        const int column = ColumnOf(field);
+        switch (TypeOf(column)) {
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(Statement.Handle(), column);
+        case SQLITE_NULL:
+            return 0;
+        default:
+            return FieldReader::Integer(field);
+        }
+    }
+    double Number(const char *field) const override
+    {
+        const int column = ColumnOf(field);
+        switch (TypeOf(column)) {
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(Statement.Handle(), column);
+        case SQLITE_INTEGER:
+            return static_cast<double>(sqlite3_column_int64(Statement.Handle(), column));
+        case SQLITE_NULL:
+            return 0;
+        default:
+            return FieldReader::Number(field);
+        }
+    }
+    std::string Text(const char *field) const override
+    {
+        const int column = ColumnOf(field);
+        switch (TypeOf(column)) {
+        case SQLITE_TEXT: {
+            const auto *text =
+                reinterpret_cast<const char *>(sqlite3_column_text(Statement.Handle(), column));
+            const int size = sqlite3_column_bytes(Statement.Handle(), column);
+            return text ? std::string(text, static_cast<std::size_t>(size)) : std::string();
+        }
+        case SQLITE_NULL:
+            return {};
+        default:
+            return FieldReader::Text(field);
+        }
+    }
+
+private:
+    // The layouts read their fields in the order they are selected: the
+    // search starts after the field read last.
+    int ColumnOf(const char *field) const
+    {
+        const std::size_t count = Fields.size();
+        for (std::size_t n = 0; n < count; ++n) {
+            const std::size_t i = (Next + n) % count;
+            if (std::strcmp(Fields[i], field) == 0) {
+                Next = i + 1;
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+    // A field the statement lacks reads as null.
+    int TypeOf(int column) const
+    {
+        return column >= 0 ? sqlite3_column_type(Statement.Handle(), column) : SQLITE_NULL;
+    }
+
+    const platform::LocalStatement &Statement;
+    const std::vector<const char *> &Fields;
+    mutable std::size_t Next = 0;
+};
 
 std::intptr_t ValueOf(const FieldReader &read, const char *field)
 {
-    return static_cast<std::intptr_t>(platform::LocalDataSet::IntegerOf(read(field)));
+    return static_cast<std::intptr_t>(read.Integer(field));
 }
 
 double NumberOf(const FieldReader &read, const char *field)
 {
-    return platform::LocalDataSet::FloatOf(read(field));
+    return read.Number(field);
 }
 
 std::string TextOf(const FieldReader &read, const char *field)
 {
-    return platform::LocalDataSet::StringOf(read(field)).toStdString();
-}
-
-FieldReader DataSetReader(platform::LocalDataSet &dataSet)
-{
-    return [&dataSet](const char *field) { return dataSet.Value(QByteArray(field)); };
+    return read.Text(field);
 }
 
 // The fields each layout reads, the record id first.
-const std::vector<const char *> &LayoutFields(const std::string &tableName)
+const std::vector<const char *> &LayoutFields(Layout layout)
 {
     static const std::vector<const char *> orders = {
         "JUBNETRECORDID", "order_id",  "area_id", "staff_id", "timetowork", "appointment",
@@ -66,16 +194,20 @@ const std::vector<const char *> &LayoutFields(const std::string &tableName)
                                                      "homelat2",       "homelon2"};
     static const std::vector<const char *> others = {
         "JUBNETRECORDID", "str_no", "area_id", "homelat", "homelon", "homelat2", "homelon2"};
-    if (IsTable(tableName, "disp_order"))
+    switch (layout) {
+    case Layout::Orders:
         return orders;
-    if (IsTable(tableName, "disp_item"))
+    case Layout::Items:
         return items;
-    if (IsTable(tableName, "disp_staff"))
+    case Layout::Staff:
         return staff;
-    if (IsTable(tableName, "disp_cust"))
+    case Layout::Customers:
         return customers;
-    if (IsTable(tableName, "disp_owner"))
+    case Layout::Owners:
         return owners;
+    case Layout::Other:
+        break;
+    }
     return others;
 }
 
@@ -90,38 +222,51 @@ void FillHomes(const FieldReader &read, TABookItem &item)
 
 void FillOrder(const FieldReader &read, TABookItem &item)
 {
-    item.SetValue(0, ValueOf(read, "JUBNETRECORDID"));
-    item.SetValue(1, ValueOf(read, "order_id"));
-    item.SetValue(3, ValueOf(read, "area_id"));
-    item.SetValue(4, ValueOf(read, "staff_id"));
-    item.SetValue(8, NUQ_OrderDuration(platform::LocalDataSet::IntegerOf(read("timetowork"))));
-    item.SetNumber(0, AStringToDateTime(TextOf(read, "appointment")));
-    item.SetNumber(1, NumberOf(read, "latitude"));
-    item.SetNumber(2, NumberOf(read, "longitude"));
-    item.SetText(0, TextOf(read, "str_no"));
-    item.SetText(1, TextOf(read, "status"));
-    item.SetText(2, TextOf(read, "xtype"));
+    // Read in the layout's order, stored highest slot first: each slot list
+    // of a new item grows once.
+    const std::intptr_t id = ValueOf(read, "JUBNETRECORDID");
+    const std::intptr_t order = ValueOf(read, "order_id");
+    const std::intptr_t area = ValueOf(read, "area_id");
+    const std::intptr_t staff = ValueOf(read, "staff_id");
+    const std::int32_t duration = NUQ_OrderDuration(read.Integer("timetowork"));
+    const double appointment = AStringToDateTime(TextOf(read, "appointment"));
+    const double latitude = NumberOf(read, "latitude");
+    const double longitude = NumberOf(read, "longitude");
+    const std::string number = TextOf(read, "str_no");
+    const std::string status = TextOf(read, "status");
+    const std::string type = TextOf(read, "xtype");
+    item.SetValue(8, duration);
+    item.SetValue(0, id);
+    item.SetValue(1, order);
+    item.SetValue(3, area);
+    item.SetValue(4, staff);
+    item.SetNumber(2, longitude);
+    item.SetNumber(0, appointment);
+    item.SetNumber(1, latitude);
+    item.SetText(2, type);
+    item.SetText(0, number);
+    item.SetText(1, status);
 }
 
-void FillItem(const FieldReader &read, TABookItem &item, const std::string &tableName)
+void FillItem(const FieldReader &read, TABookItem &item, Layout layout)
 {
-    if (IsTable(tableName, "disp_order")) {
+    if (layout == Layout::Orders) {
         FillOrder(read, item);
         return;
     }
     item.SetValue(0, ValueOf(read, "JUBNETRECORDID"));
     item.SetText(0, TextOf(read, "str_no"));
-    if (IsTable(tableName, "disp_item"))
+    if (layout == Layout::Items)
         return;
-    if (IsTable(tableName, "disp_staff")) {
+    if (layout == Layout::Staff) {
         item.SetValue(1, ValueOf(read, "staff_id"));
         item.SetValue(5, ValueOf(read, "cust_id"));
         item.SetValue(6, ValueOf(read, "own_id"));
         item.SetText(2, TextOf(read, "xtype"));
     } else {
-        if (IsTable(tableName, "disp_cust"))
+        if (layout == Layout::Customers)
             item.SetValue(1, ValueOf(read, "cust_id"));
-        else if (IsTable(tableName, "disp_owner"))
+        else if (layout == Layout::Owners)
             item.SetValue(1, ValueOf(read, "own_id"));
         item.SetValue(3, ValueOf(read, "area_id"));
     }
@@ -158,7 +303,7 @@ void NUQ_FillBookItem(platform::LocalDataSet *dataSet, TABookItem *item,
 {
     if (!dataSet || !item)
         return;
-    FillItem(DataSetReader(*dataSet), *item, tableName);
+    FillItem(DataSetReader(*dataSet), *item, LayoutOf(tableName));
 }
 
 void NUQ_RefreshBookItems(TABook *book)
@@ -168,6 +313,16 @@ void NUQ_RefreshBookItems(TABook *book)
     ASDMBridge *bridge = CachedBridge(book->TableName);
     if (!bridge)
         return;
+    // The look-ups of a run of present records share one read transaction
+    // rather than each opening and closing its own; it is closed before an
+    // item goes, so that whatever its delete events do stands on its own.
+    std::optional<platform::LocalTransaction> reading;
+    const auto endReading = [&reading] {
+        if (reading) {
+            reading->Commit();
+            reading.reset();
+        }
+    };
     try {
         // Each record is read by one prepared statement of just the fields
         // the layout fills, looked up in the table itself (a cursor's row
@@ -175,7 +330,8 @@ void NUQ_RefreshBookItems(TABook *book)
         // key look-up each, and no cursor moves.
         platform::LocalTable *table = bridge->GetEditTable();
         const std::shared_ptr<platform::LocalDatabase> db = table->Database();
-        const std::vector<const char *> &fields = LayoutFields(book->TableName);
+        const Layout layout = LayoutOf(book->TableName);
+        const std::vector<const char *> &fields = LayoutFields(layout);
         QByteArray sql = "SELECT ";
         for (std::size_t i = 0; i < fields.size(); ++i)
             sql += (i ? ", " : "") + platform::LocalQuoteName(fields[i]);
@@ -183,27 +339,33 @@ void NUQ_RefreshBookItems(TABook *book)
                platform::LocalQuoteName(ASDMBridge::RecordIdField) + " = ?1";
         db->FlushPendingPosts();
         platform::LocalStatement &select = db->CachedStatement(sql);
-        const FieldReader read = [&](const char *field) {
-            for (std::size_t i = 0; i < fields.size(); ++i)
-                if (std::strcmp(fields[i], field) == 0)
-                    return select.Column(static_cast<int>(i));
-            return QVariant();
-        };
+        select.Reset(); // each look-up binds the one id again
+        const StatementReader read(select, fields);
         int index = 0;
         while (index < book->Count()) {
+            if (!reading)
+                reading.emplace(*db);
             TABookItem *item = book->Item(index);
-            select.Bind({QVariant::fromValue<qint64>(item->GetValue(0))});
+            select.BindValue(1, QVariant::fromValue<qint64>(item->GetValue(0)));
             const bool found = select.Step();
             if (found)
-                FillItem(read, *item, book->TableName);
+                FillItem(read, *item, layout);
             select.Reset();
-            if (found)
+            if (found) {
                 ++index;
-            else
+            } else {
+                endReading();
                 book->Delete(index);
+            }
         }
+        endReading();
     } catch (const std::exception &) {
         // The items refreshed so far stay; the rest keep their old values.
+        try {
+            endReading();
+        } catch (const std::exception &) {
+            // Nothing was written in it: its undoing loses nothing.
+        }
     }
 }
 

@@ -45,10 +45,17 @@ bool TextInteger(const TAUpdateItem &update, long long *value)
 QStringList NUQ_PendingFieldNames(const TABook &book)
 {
     QStringList names;
+    // Books of thousands of records carry the same few fields: a name just
+    // seen is settled already.
+    const std::string *last = nullptr;
     for (int i = 0; i < book.Count(); ++i) {
         const TAUpdateItems &updates = book.Item(i)->GetUpdates();
         for (int u = 0; u < updates.Count(); ++u) {
-            const QString name = QString::fromStdString(updates.Item(u)->FieldName);
+            const std::string &field = updates.Item(u)->FieldName;
+            if (last && *last == field)
+                continue;
+            last = &field;
+            const QString name = QString::fromStdString(field);
             if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive))
                 names.append(name);
         }
@@ -102,8 +109,9 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
                 sql += (c ? ", " : "") + table->Fields()[columns[c] + 1].name;
             reader = &db->CachedStatement(sql + " FROM " + table->TableName() + " WHERE " +
                                           ASDMBridge::RecordIdField + " = ?1");
+            reader->Reset(); // each look-up binds the one id again
         }
-        reader->Bind({QVariant::fromValue<qint64>(recordId)});
+        reader->BindValue(1, QVariant::fromValue<qint64>(recordId));
         if (reader->Step()) {
             int column = 0;
             for (std::size_t e = first; e < entries->size(); ++e)

@@ -93,6 +93,49 @@ TEST_F(RecordFilling, RefreshDropsTheDeletedAndRefillsTheRest)
     EXPECT_EQ(book.Item(1)->GetText(0), "A-3");
 }
 
+// Refreshing reads the record's row straight from the cache; every slot must
+// come out as filling from a dataset gives it, whatever each value is stored
+// as (integer, real, text, blob or null) and whichever field it is in.
+TEST_F(RecordFilling, RefreshFillsAsTheDatasetDoesWhateverTheStorage)
+{
+    Exec("insert into disp_order (JUBNETRECORDID, order_id, area_id, staff_id, timetowork, "
+         "appointment, latitude, longitude, str_no, status, xtype) values "
+         "(30, 4.7, ' 12 ', x'3334', 'x7', 20050307, '12.5', 3, 12.25, 1e300, x'4142'), "
+         "(31, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+         "(32, -4.5, '7abc', 9, 60.9, '2005-03-07 14:05', x'', 'n', '', '  ', 'Sales')");
+    Exec("insert into disp_staff (JUBNETRECORDID, staff_id, cust_id, own_id, homelat, homelon, "
+         "homelat2, homelon2, str_no, xtype) values "
+         "(40, 2.5, '8', NULL, '1.25', 7, NULL, x'31', 5, 6.5)");
+    struct Case
+    {
+        const char *Table;
+        std::intptr_t Id;
+    };
+    const Case cases[] = {{"disp_order", 30}, {"disp_order", 31}, {"disp_order", 32},
+                          {"disp_order", 10}, {"disp_staff", 40}, {"disp_staff", 20}};
+    for (const Case &c : cases) {
+        TABook book;
+        book.SetTableName(c.Table);
+        auto *refreshed = new TABookItem;
+        refreshed->SetValue(0, c.Id);
+        book.Add(refreshed);
+        NUQ_RefreshBookItems(&book);
+        ASSERT_EQ(book.Count(), 1) << c.Id;
+        auto query = Open(QByteArray("select * from ") + c.Table +
+                          " where JUBNETRECORDID=" + QByteArray::number(c.Id));
+        TABookItem filled;
+        NUQ_FillBookItem(query.get(), &filled, c.Table);
+        for (int slot = 0; slot < 9; ++slot)
+            EXPECT_EQ(refreshed->GetValue(slot), filled.GetValue(slot))
+                << c.Id << " value " << slot;
+        for (int slot = 0; slot < 5; ++slot)
+            EXPECT_EQ(refreshed->GetNumber(slot), filled.GetNumber(slot))
+                << c.Id << " number " << slot;
+        for (int slot = 0; slot < 3; ++slot)
+            EXPECT_EQ(refreshed->GetText(slot), filled.GetText(slot)) << c.Id << " text " << slot;
+    }
+}
+
 TEST_F(RecordFilling, GridFlagMarksTheBooksCachedRecords)
 {
     TABook book;

@@ -112,6 +112,23 @@ TEST_F(RecordSave, PacksRecordByRecordAndLeavesOutWhatIsNotTheServers)
     EXPECT_EQ(saved[2].OldValue.toByteArray(), "Hold");
 }
 
+TEST_F(RecordSave, PendingNamesComeOnceInTheOrderFirstSeen)
+{
+    const std::vector<std::vector<std::string>> records = {{"staff_id", "status"},
+                                                           {"staff_id", "status"},
+                                                           {"status", "str_no"},
+                                                           {"", "Staff_ID", "xtype"},
+                                                           {"xtype", "area_id"}};
+    std::intptr_t id = 10;
+    for (const auto &fields : records) {
+        TABookItem *item = AddRecord(id++);
+        for (const std::string &field : fields)
+            item->AddUpdate(field, "1");
+    }
+    EXPECT_EQ(NUQ_PendingFieldNames(Book),
+              (QStringList{"staff_id", "status", "str_no", "xtype", "area_id"}));
+}
+
 TEST_F(RecordSave, AWrittenBackSaveLeavesTheCacheAsItWas)
 {
     AddRecord(10)->AddUpdate("status", "Scheduled");

@@ -21,8 +21,8 @@
 #include "tessaly/widgets/main_window_services.h"
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
-#include <unordered_set>
 
 namespace {
 
@@ -31,32 +31,48 @@ constexpr std::int32_t SaveMessageCode = 2;
 // The post code of an ordinary save; its table is refreshed at once.
 constexpr int OrdinaryPostCode = 101;
 
-// The distinct record ids of the book that a save carries (id not 0).
+// The distinct record ids of the book that a save carries (id not 0), each
+// where it first comes. Positions sorted by id find the repeats: a save of
+// thousands stays n log n without a set node per record.
 std::vector<std::int32_t> SavedRecordIds(const TABook &book)
 {
-    std::vector<std::int32_t> ids;
-    std::unordered_set<std::int32_t> seen; // a save of thousands stays linear
+    std::vector<std::int32_t> all;
+    all.reserve(static_cast<std::size_t>(book.Count()));
     for (int i = 0; i < book.Count(); ++i) {
         const auto id = static_cast<std::int32_t>(book.Item(i)->GetValue(0));
-        if (id != 0 && seen.insert(id).second)
-            ids.push_back(id);
+        if (id != 0)
+            all.push_back(id);
     }
+    std::vector<std::size_t> byId(all.size());
+    std::iota(byId.begin(), byId.end(), std::size_t{0});
+    std::stable_sort(byId.begin(), byId.end(),
+                     [&all](std::size_t a, std::size_t b) { return all[a] < all[b]; });
+    std::vector<bool> first(all.size(), false);
+    for (std::size_t k = 0; k < byId.size(); ++k)
+        first[byId[k]] = k == 0 || all[byId[k]] != all[byId[k - 1]];
+    std::vector<std::int32_t> ids;
+    ids.reserve(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (first[i])
+            ids.push_back(all[i]);
     return ids;
 }
 
-// Marks as edited the records of the book that the save wrote nothing of
+// Marks as edited the records among `ids` that the save wrote nothing of
 // (no storable update): the written ones got their mark with their values.
 // True when there were such records.
-bool MarkUnwrittenRecords(const TABook &book, const std::vector<TSavedValue> &written)
+bool MarkUnwrittenRecords(const TABook &book, const std::vector<std::int32_t> &ids,
+                          const std::vector<TSavedValue> &written)
 {
-    std::unordered_set<std::int64_t> ids;
-    ids.reserve(written.size());
+    std::vector<std::int64_t> writtenIds;
+    writtenIds.reserve(written.size());
     for (const TSavedValue &value : written)
-        ids.insert(value.RecordId);
+        writtenIds.push_back(value.RecordId);
+    std::sort(writtenIds.begin(), writtenIds.end());
     TABook rest;
     rest.SetTableName(book.TableName);
-    for (const std::int32_t id : SavedRecordIds(book)) {
-        if (ids.count(id) != 0)
+    for (const std::int32_t id : ids) {
+        if (std::binary_search(writtenIds.begin(), writtenIds.end(), std::int64_t{id}))
             continue;
         auto *item = new TABookItem;
         item->SetValue(0, id);
@@ -130,15 +146,16 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
                                    : NUQ_SendNetMessage(SaveMessageCode, code, blocks.get());
         blocks.reset();
         bool marksApart = false;
+        const std::vector<std::int32_t> savedIds = SavedRecordIds(*book);
         if (number != 0)
-            marksApart = MarkUnwrittenRecords(*book, replaced);
+            marksApart = MarkUnwrittenRecords(*book, savedIds, replaced);
         else
             // Not sent: the cache must not keep values the server never saw.
             NUQ_RestoreSavedValues(*bridge, replaced);
         if (transaction)
             transaction->Commit();
         if (number != 0)
-            PendingSaves[number] = TPendingSave{book->TableName, SavedRecordIds(*book)};
+            PendingSaves[number] = TPendingSave{book->TableName, savedIds};
         else
             NUQ_ShowApplicationError();
         if (code == OrdinaryPostCode) {

@@ -107,6 +107,34 @@ TEST_F(SavingTest, ASaveThatCannotBeSentLeavesTheOldValue)
     EXPECT_EQ(SavesReceived(), 0);
 }
 
+// A book may hold a record twice, or one not yet known to the server: the
+// save waits for its answer on each record once, in the book's order, and a
+// record it wrote nothing of (only a local update) is still marked as edited.
+TEST_F(SavingTest, APendingSaveNamesEachRecordOnceAndMarksTheUnwritten)
+{
+    StartPeer();
+    options.SendNetMessage = [](std::int32_t, std::int32_t, const NetBufferList *) { return 77; };
+    OnlineWithOrders();
+    TABook &book = Orders().Selection;
+    book.Clear();
+    const std::pair<std::intptr_t, const char *> updates[] = {
+        {6, "status"}, {5, "over_d_ex"}, {6, "status"}, {0, "status"}, {5, "over_d_ex"}};
+    for (const auto &[id, field] : updates) {
+        auto *item = new TABookItem;
+        item->SetValue(0, id);
+        book.Add(item);
+        item->AddUpdate(field, "Hold-y");
+    }
+    ASSERT_EQ(book.DoPost(101), 77);
+    book.ClearUpdates();
+    ASSERT_EQ(window->PendingSaves.count(77), 1u);
+    EXPECT_EQ(window->PendingSaves[77].RecordIds, (std::vector<std::int32_t>{6, 5}));
+    EXPECT_EQ(CacheValue("select group_concat(JUBNETRECORDID) from (select JUBNETRECORDID from "
+                         "disp_order where grid_flag=1 order by 1)"),
+              "5,6");
+    EXPECT_EQ(CacheValue("select status from disp_order where JUBNETRECORDID=6"), "Hold-y");
+}
+
 // The optimisation dialog's post code 10 leaves the refresh to its caller;
 // the ordinary 101 refreshes the table's grids at once.
 TEST_F(SavingTest, OnlyTheOrdinaryPostCodeRefreshesTheTable)
