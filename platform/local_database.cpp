@@ -78,17 +78,42 @@ LocalDatabase::LocalDatabase(const QString &directory) : directory_(QDir(directo
     sqlite3_update_hook(db_.get(), &LocalDatabase::NoteRowWritten, this);
 }
 
-void LocalDatabase::NoteRowWritten(void *self, int, const char *, const char *table, sqlite3_int64)
+namespace {
+
+void CountRow(std::vector<std::pair<std::string, std::int64_t>> &counts, const char *table)
 {
-    auto *db = static_cast<LocalDatabase *>(self);
-    ++db->rowsSeen_;
-    for (auto &[name, count] : db->rowsWritten_) {
+    for (auto &[name, count] : counts) {
         if (name == table) {
             ++count;
             return;
         }
     }
-    db->rowsWritten_.emplace_back(table, 1);
+    counts.emplace_back(table, 1);
+}
+
+} // namespace
+
+void LocalDatabase::NoteRowWritten(void *self, int operation, const char *, const char *table,
+                                   sqlite3_int64)
+{
+    auto *db = static_cast<LocalDatabase *>(self);
+    ++db->rowsSeen_;
+    CountRow(db->rowsWritten_, table);
+    if (operation == SQLITE_INSERT) {
+        CountRow(db->rowsInserted_, table);
+    }
+}
+
+LocalDatabase::WriteCounts LocalDatabase::Writes(const QByteArray &table) const
+{
+    WriteCounts counts;
+    counts.allRows = sqlite3_total_changes64(db_.get());
+    for (const auto &[name, count] : rowsInserted_) {
+        if (QByteArray::fromStdString(name).compare(table, Qt::CaseInsensitive) == 0) {
+            counts.tableInserts += count;
+        }
+    }
+    return counts;
 }
 
 std::int64_t LocalDatabase::TableVersion(const QByteArray &table)

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
+#include <type_traits>
 
 namespace platform {
 
@@ -150,38 +153,16 @@ int CompareKeys(const KeyValue &a, const KeyValue &b, const unsigned char *bytes
     }
 }
 
-} // namespace
-
-bool LocalSortRows(LocalStatement &statement, int keys, bool noCase, bool descending,
-                   std::vector<qint64> &rows)
+// The order of LocalSortRows on rows whose keys live in `more` and `bytes`.
+struct RowLess
 {
-    sqlite3_stmt *handle = statement.Handle();
-    const auto others = static_cast<std::size_t>(std::max(keys - 1, 0));
-    std::vector<Row> sorted;
-    std::vector<KeyValue> more; // the keys after the first, row by row
-    std::string bytes;
-    sorted.reserve(rows.capacity());
-    while (statement.Step()) {
-        Row row;
-        row.id = sqlite3_column_int64(handle, 0);
-        if (keys > 0 && !ReadKey(handle, 1, noCase, bytes, row.first)) {
-            return false;
-        }
-        if (more.size() > std::numeric_limits<std::uint32_t>::max() - others) {
-            return false;
-        }
-        row.first.more = static_cast<std::uint32_t>(more.size());
-        for (int k = 2; k <= keys; ++k) {
-            KeyValue value;
-            if (!ReadKey(handle, k, noCase, bytes, value)) {
-                return false;
-            }
-            more.push_back(value);
-        }
-        sorted.push_back(row);
-    }
-    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
-    std::sort(sorted.begin(), sorted.end(), [&](const Row &a, const Row &b) {
+    const unsigned char *data;
+    const std::vector<KeyValue> &more;
+    std::size_t others;
+    bool descending;
+
+    bool operator()(const Row &a, const Row &b) const
+    {
         // Most texts differ within their first sixteen bytes: settled here
         // without the full comparison.
         if (a.first.rank == b.first.rank && a.first.rank >= Rank::Text) {
@@ -203,11 +184,124 @@ bool LocalSortRows(LocalStatement &statement, int keys, bool noCase, bool descen
             return descending ? result > 0 : result < 0;
         }
         return a.id < b.id;
-    });
-    rows.resize(sorted.size());
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        rows[i] = sorted[i].id;
     }
+};
+
+} // namespace
+
+struct LocalSortedRows::Keys
+{
+    Keys() = default;
+    Keys(const Keys &) = delete;
+    Keys &operator=(const Keys &) = delete;
+    ~Keys() { std::free(rows); }
+
+    // Makes room for `count` rows. The rows are kept in a block of their
+    // own that grows by realloc: a block that large is moved by its pages,
+    // not copied, so a merge never holds the rows twice.
+    void Reserve(std::size_t count)
+    {
+        if (count <= capacity) {
+            return;
+        }
+        void *grown = std::realloc(rows, count * sizeof(Row));
+        if (!grown) {
+            throw std::bad_alloc();
+        }
+        rows = static_cast<Row *>(grown);
+        capacity = count;
+    }
+
+    int keys = 0;
+    bool noCase = false;
+    bool descending = false;
+    Row *rows = nullptr; // in order
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+    std::vector<KeyValue> more; // the keys after the first, row by row
+    std::string bytes;          // the key bytes past the sixteenth
+};
+
+static_assert(std::is_trivially_copyable_v<Row>);
+
+LocalSortedRows::LocalSortedRows(int keys, bool noCase, bool descending)
+    : keys_(std::make_unique<Keys>())
+{
+    keys_->keys = keys;
+    keys_->noCase = noCase;
+    keys_->descending = descending;
+}
+
+LocalSortedRows::~LocalSortedRows() = default;
+
+bool LocalSortedRows::Add(LocalStatement &statement, std::size_t expected)
+{
+    Keys &kept = *keys_;
+    sqlite3_stmt *handle = statement.Handle();
+    const auto others = static_cast<std::size_t>(std::max(kept.keys - 1, 0));
+    // The new rows are read in after the kept ones.
+    const std::size_t first = kept.size;
+    std::size_t end = first;
+    kept.Reserve(first + expected);
+    while (statement.Step()) {
+        Row row;
+        row.id = sqlite3_column_int64(handle, 0);
+        if (kept.keys > 0 && !ReadKey(handle, 1, kept.noCase, kept.bytes, row.first)) {
+            return false;
+        }
+        if (kept.more.size() > std::numeric_limits<std::uint32_t>::max() - others) {
+            return false;
+        }
+        row.first.more = static_cast<std::uint32_t>(kept.more.size());
+        for (int k = 2; k <= kept.keys; ++k) {
+            KeyValue value;
+            if (!ReadKey(handle, k, kept.noCase, kept.bytes, value)) {
+                return false;
+            }
+            kept.more.push_back(value);
+        }
+        if (end == kept.capacity) {
+            kept.Reserve(std::max<std::size_t>(64, kept.capacity * 2));
+        }
+        kept.rows[end++] = row;
+    }
+    const RowLess less{reinterpret_cast<const unsigned char *>(kept.bytes.data()), kept.more,
+                       others, kept.descending};
+    std::sort(kept.rows + first, kept.rows + end, less);
+    if (first > 0 && end > first) {
+        // Merged from the back: each place is written only after the row
+        // that held it has moved on, so only the new rows are copied.
+        const std::vector<Row> read(kept.rows + first, kept.rows + end);
+        std::size_t from = first;
+        std::size_t to = end;
+        for (std::size_t other = read.size(); other > 0;) {
+            if (from > 0 && less(read[other - 1], kept.rows[from - 1])) {
+                kept.rows[--to] = kept.rows[--from];
+            } else {
+                kept.rows[--to] = read[--other];
+            }
+        }
+    }
+    kept.size = end;
+    return true;
+}
+
+void LocalSortedRows::Ids(std::vector<qint64> &rows) const
+{
+    rows.resize(keys_->size);
+    for (std::size_t i = 0; i < keys_->size; ++i) {
+        rows[i] = keys_->rows[i].id;
+    }
+}
+
+bool LocalSortRows(LocalStatement &statement, int keys, bool noCase, bool descending,
+                   std::vector<qint64> &rows)
+{
+    LocalSortedRows sorted(keys, noCase, descending);
+    if (!sorted.Add(statement, rows.capacity())) {
+        return false;
+    }
+    sorted.Ids(rows);
     return true;
 }
 

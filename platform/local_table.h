@@ -22,19 +22,20 @@
 //
 // Main thread only. Failures throw platform::LocalDbError.
 
+#include "platform/local_database.h"
 #include "platform/local_dataset.h"
+#include "platform/local_row_sort.h"
 #include "platform/local_schema.h"
 #include "platform/local_statement.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include <unordered_set>
 
 namespace platform {
-
-class LocalDatabase;
 
 // A field's value as it is written, borrowing its bytes: what LocalConvertText
 // makes, without a copy.
@@ -267,6 +268,29 @@ private:
     std::vector<UpdateSql> updateSqls_;
     // Key look-ups built so far; emptied whenever indexes_ is read again.
     std::vector<KeyLookup> keyLookups_;
+    // The passing rows of the last sort here (SortPassingRows) with their
+    // keys, kept to merge in the rows inserted after it: the statement that
+    // read them with the index that orders them, its values, the table's largest row id and row
+    // count then, and the database's write counts then.
+    struct SortedRows
+    {
+        std::unique_ptr<LocalSortedRows> rows;
+        QByteArray sortedBy;
+        QVariantList values;
+        qint64 lastRowId = 0;
+        std::int64_t tableRows = 0;
+        LocalDatabase::WriteCounts writes;
+    };
+    SortedRows sorted_;
+    // The rows inserted since sorted_ was taken, merged into it; false when
+    // the table or anything else was written otherwise, or the filter may
+    // pass other rows now.
+    bool MergeInsertedRows(const QByteArray &select, const QByteArray &sortedBy,
+                           std::vector<qint64> &order);
+    // Rows of the table, all or those past a row id; its largest row id
+    // (the smallest number when it is empty).
+    std::int64_t CountRows(std::optional<qint64> above);
+    qint64 LastRowId();
 };
 
 } // namespace platform
