@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 #include <sqlite3.h>
@@ -94,13 +96,24 @@ void CountRow(std::vector<std::pair<std::string, std::int64_t>> &counts, const c
 } // namespace
 
 void LocalDatabase::NoteRowWritten(void *self, int operation, const char *, const char *table,
-                                   sqlite3_int64)
+                                   sqlite3_int64 rowId)
 {
     auto *db = static_cast<LocalDatabase *>(self);
     ++db->rowsSeen_;
     CountRow(db->rowsWritten_, table);
     if (operation == SQLITE_INSERT) {
-        CountRow(db->rowsInserted_, table);
+        auto found =
+            std::find_if(db->rowsInserted_.begin(), db->rowsInserted_.end(),
+                         [table](const Inserts &inserts) { return inserts.table == table; });
+        if (found == db->rowsInserted_.end()) {
+            found = db->rowsInserted_.insert(found, Inserts{table});
+        }
+        if (found->count > 0 && rowId <= found->last) {
+            ++found->unordered;
+        }
+        found->smallest = found->smallest || rowId == std::numeric_limits<sqlite3_int64>::min();
+        found->last = rowId;
+        ++found->count;
     }
 }
 
@@ -108,9 +121,12 @@ LocalDatabase::WriteCounts LocalDatabase::Writes(const QByteArray &table) const
 {
     WriteCounts counts;
     counts.allRows = sqlite3_total_changes64(db_.get());
-    for (const auto &[name, count] : rowsInserted_) {
-        if (QByteArray::fromStdString(name).compare(table, Qt::CaseInsensitive) == 0) {
-            counts.tableInserts += count;
+    for (const Inserts &inserts : rowsInserted_) {
+        if (QByteArray::fromStdString(inserts.table).compare(table, Qt::CaseInsensitive) == 0) {
+            counts.tableInserts = inserts.count;
+            counts.unorderedInserts = inserts.unordered;
+            counts.lastInserted = inserts.last;
+            counts.smallestInserted = inserts.smallest;
         }
     }
     return counts;

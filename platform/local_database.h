@@ -127,11 +127,16 @@ public:
     // own count): when from one moment to another both grew by the same
     // number, that many rows were inserted into the table and nothing else
     // was written, apart from rows a REPLACE dropped (neither count sees
-    // those).
+    // those). With them: the inserts whose row id was not above the one
+    // inserted before it, the row id inserted last, and whether any insert
+    // took the smallest row id there is.
     struct WriteCounts
     {
         std::int64_t tableInserts = 0;
         std::int64_t allRows = 0;
+        std::int64_t unorderedInserts = 0;
+        std::int64_t lastInserted = 0;
+        bool smallestInserted = false;
     };
     WriteCounts Writes(const QByteArray &table) const;
     // Throws LocalDbError with the connection's last message.
@@ -160,7 +165,15 @@ private:
     // when that grows, rows were written unseen, and `unseenWrites_` counts
     // such moments (every table's version moves).
     std::vector<std::pair<std::string, std::int64_t>> rowsWritten_;
-    std::vector<std::pair<std::string, std::int64_t>> rowsInserted_;
+    struct Inserts
+    {
+        std::string table;
+        std::int64_t count = 0;
+        std::int64_t unordered = 0;
+        std::int64_t last = 0;
+        bool smallest = false;
+    };
+    std::vector<Inserts> rowsInserted_;
     std::int64_t rowsSeen_ = 0;
     std::int64_t rowsUnseen_ = 0;
     std::int64_t unseenWrites_ = 0;

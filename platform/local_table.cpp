@@ -466,7 +466,14 @@ bool LocalTable::MergeInsertedRows(const QByteArray &select, const QByteArray &s
         return false;
     }
     if (inserted > 0) {
-        if (CountRows(sorted_.lastRowId) != inserted ||
+        // Each insert above the one before it, and the first above the rows
+        // then: the last inserted then, or none at all in an empty table.
+        const LocalDatabase::WriteCounts &then = sorted_.writes;
+        const bool past =
+            writes.unorderedInserts == then.unorderedInserts &&
+            ((then.tableInserts > 0 && then.lastInserted >= sorted_.lastRowId) ||
+             (sorted_.lastRowId == std::numeric_limits<qint64>::min() && !writes.smallestInserted));
+        if ((!past && CountRows(sorted_.lastRowId) != inserted) ||
             CountRows(std::nullopt) != sorted_.tableRows + inserted) {
             return false;
         }

@@ -269,4 +269,25 @@ TEST_F(LocalRowSort, AFilterThatMayPassOtherRowsByItselfSortsAllRowsAgain)
     EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid", where));
 }
 
+TEST_F(LocalRowSort, ARowInsertedBelowTheLargestRowIdSortsAllRowsAgain)
+{
+    // The last row inserted before the sort lies below the largest one: a
+    // later insert above it need not lie above the rows then.
+    db->ExecSql("INSERT INTO t_mixed (rowid, JUBNETRECORDID, a, keep) VALUES (1000, 600, 'x', 1)");
+    db->ExecSql("INSERT INTO t_mixed (rowid, JUBNETRECORDID, a, keep) VALUES (500, 601, 'y', 1)");
+    platform::LocalIndexOptions options;
+    options.caseInsensitive = true;
+    db->AddIndex("t_mixed", "sortA", "a", options);
+    platform::LocalTable table;
+    table.SetDatabase(db);
+    table.SetTableName("t_mixed");
+    table.SetIndexName("sortA");
+    table.SetFilter("keep = 1");
+    table.SetFiltered(true);
+    table.Open();
+    db->ExecSql("INSERT INTO t_mixed (rowid, JUBNETRECORDID, a, keep) VALUES (700, 602, 'z', 1)");
+    table.Refresh();
+    EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid"));
+}
+
 } // namespace
