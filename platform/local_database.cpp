@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 #include <sqlite3.h>
@@ -78,17 +80,56 @@ LocalDatabase::LocalDatabase(const QString &directory) : directory_(QDir(directo
     sqlite3_update_hook(db_.get(), &LocalDatabase::NoteRowWritten, this);
 }
 
-void LocalDatabase::NoteRowWritten(void *self, int, const char *, const char *table, sqlite3_int64)
+namespace {
+
+void CountRow(std::vector<std::pair<std::string, std::int64_t>> &counts, const char *table)
 {
-    auto *db = static_cast<LocalDatabase *>(self);
-    ++db->rowsSeen_;
-    for (auto &[name, count] : db->rowsWritten_) {
+    for (auto &[name, count] : counts) {
         if (name == table) {
             ++count;
             return;
         }
     }
-    db->rowsWritten_.emplace_back(table, 1);
+    counts.emplace_back(table, 1);
+}
+
+} // namespace
+
+void LocalDatabase::NoteRowWritten(void *self, int operation, const char *, const char *table,
+                                   sqlite3_int64 rowId)
+{
+    auto *db = static_cast<LocalDatabase *>(self);
+    ++db->rowsSeen_;
+    CountRow(db->rowsWritten_, table);
+    if (operation == SQLITE_INSERT) {
+        auto found =
+            std::find_if(db->rowsInserted_.begin(), db->rowsInserted_.end(),
+                         [table](const Inserts &inserts) { return inserts.table == table; });
+        if (found == db->rowsInserted_.end()) {
+            found = db->rowsInserted_.insert(found, Inserts{table});
+        }
+        if (found->count > 0 && rowId <= found->last) {
+            ++found->unordered;
+        }
+        found->smallest = found->smallest || rowId == std::numeric_limits<sqlite3_int64>::min();
+        found->last = rowId;
+        ++found->count;
+    }
+}
+
+LocalDatabase::WriteCounts LocalDatabase::Writes(const QByteArray &table) const
+{
+    WriteCounts counts;
+    counts.allRows = sqlite3_total_changes64(db_.get());
+    for (const Inserts &inserts : rowsInserted_) {
+        if (QByteArray::fromStdString(inserts.table).compare(table, Qt::CaseInsensitive) == 0) {
+            counts.tableInserts = inserts.count;
+            counts.unorderedInserts = inserts.unordered;
+            counts.lastInserted = inserts.last;
+            counts.smallestInserted = inserts.smallest;
+        }
+    }
+    return counts;
 }
 
 std::int64_t LocalDatabase::TableVersion(const QByteArray &table)

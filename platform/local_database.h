@@ -122,6 +122,23 @@ public:
     // whole table may): equal counts at two moments mean the table's rows
     // were not written in between. Rolled-back writes count too.
     std::int64_t TableVersion(const QByteArray &table);
+    // Rows inserted into the table as the row-by-row count saw them, and
+    // every row any statement of the connection wrote, seen or not (SQLite's
+    // own count): when from one moment to another both grew by the same
+    // number, that many rows were inserted into the table and nothing else
+    // was written, apart from rows a REPLACE dropped (neither count sees
+    // those). With them: the inserts whose row id was not above the one
+    // inserted before it, the row id inserted last, and whether any insert
+    // took the smallest row id there is.
+    struct WriteCounts
+    {
+        std::int64_t tableInserts = 0;
+        std::int64_t allRows = 0;
+        std::int64_t unorderedInserts = 0;
+        std::int64_t lastInserted = 0;
+        bool smallestInserted = false;
+    };
+    WriteCounts Writes(const QByteArray &table) const;
     // Throws LocalDbError with the connection's last message.
     [[noreturn]] void ThrowLastError(const char *what) const;
     sqlite3 *Handle() const { return db_.get(); }
@@ -148,6 +165,15 @@ private:
     // when that grows, rows were written unseen, and `unseenWrites_` counts
     // such moments (every table's version moves).
     std::vector<std::pair<std::string, std::int64_t>> rowsWritten_;
+    struct Inserts
+    {
+        std::string table;
+        std::int64_t count = 0;
+        std::int64_t unordered = 0;
+        std::int64_t last = 0;
+        bool smallest = false;
+    };
+    std::vector<Inserts> rowsInserted_;
     std::int64_t rowsSeen_ = 0;
     std::int64_t rowsUnseen_ = 0;
     std::int64_t unseenWrites_ = 0;

@@ -14,9 +14,12 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace platform {
@@ -214,14 +217,16 @@ int CompareKeys(const KeyValue &a, const KeyValue &b, const unsigned char *bytes
 // scan of the table or of an index for one value gives them) keep it among
 // equal keys without passes over the id. A byte that is the same in every
 // row is only counted. For 25,000 dates this is less than half the time of
-// a comparison sort.
-void SortShortTexts(const std::vector<Row> &read, bool descending, std::vector<qint64> &rows)
+// a comparison sort. The passes move small records that name their row;
+// the rows themselves are moved once, at the end.
+void SortShortTexts(Row *rows, std::size_t count, bool descending)
 {
     struct ShortRow
     {
         std::uint64_t prefix = 0;
         std::uint64_t prefix2 = 0;
         std::uint64_t id = 0; // the row id with its sign bit flipped: ordered as unsigned
+        std::size_t at = 0;   // where the row is
     };
     constexpr int IdBytes = 8;
     constexpr int Digits = 24; // the id's bytes, then prefix2's, then prefix's
@@ -232,13 +237,12 @@ void SortShortTexts(const std::vector<Row> &read, bool descending, std::vector<q
     // DESC reverses the key, never the row id.
     const std::uint64_t flip = descending ? ~std::uint64_t{0} : 0;
     constexpr std::uint64_t SignBit = std::uint64_t{1} << 63;
-    const std::size_t count = read.size();
     std::vector<ShortRow> sorted(count);
     bool ascendingIds = true;
     for (std::size_t i = 0; i < count; ++i) {
-        sorted[i] = {read[i].first.prefix ^ flip, read[i].first.prefix2 ^ flip,
-                     static_cast<std::uint64_t>(read[i].id) ^ SignBit};
-        ascendingIds = ascendingIds && (i == 0 || read[i - 1].id < read[i].id);
+        sorted[i] = {rows[i].first.prefix ^ flip, rows[i].first.prefix2 ^ flip,
+                     static_cast<std::uint64_t>(rows[i].id) ^ SignBit, i};
+        ascendingIds = ascendingIds && (i == 0 || rows[i - 1].id < rows[i].id);
     }
     const int first = ascendingIds ? IdBytes : 0;
     std::vector<std::array<std::size_t, 256>> counts(Digits);
@@ -264,51 +268,22 @@ void SortShortTexts(const std::vector<Row> &read, bool descending, std::vector<q
         }
         std::swap(from, to);
     }
-    rows.resize(count);
+    const std::vector<Row> read(rows, rows + count);
     for (std::size_t i = 0; i < count; ++i) {
-        rows[i] = static_cast<qint64>(from[i].id ^ SignBit);
+        rows[i] = read[from[i].at];
     }
 }
 
-} // namespace
-
-bool LocalSortRows(LocalStatement &statement, int keys, bool noCase, bool descending,
-                   std::vector<qint64> &rows)
+// The order of LocalSortRows on rows whose keys live in `more` and `bytes`.
+struct RowLess
 {
-    sqlite3_stmt *handle = statement.Handle();
-    const auto others = static_cast<std::size_t>(std::max(keys - 1, 0));
-    std::vector<Row> sorted;
-    std::vector<KeyValue> more; // the keys after the first, row by row
-    std::string bytes;
-    sorted.reserve(rows.capacity());
-    bool shortTexts = keys == 1;
-    ClearUpperVectorHalves();
-    while (statement.Step()) {
-        Row row;
-        row.id = sqlite3_column_int64(handle, 0);
-        if (keys > 0 && !ReadKey(handle, 1, noCase, bytes, row.first)) {
-            return false;
-        }
-        if (more.size() > std::numeric_limits<std::uint32_t>::max() - others) {
-            return false;
-        }
-        row.first.more = static_cast<std::uint32_t>(more.size());
-        for (int k = 2; k <= keys; ++k) {
-            KeyValue value;
-            if (!ReadKey(handle, k, noCase, bytes, value)) {
-                return false;
-            }
-            more.push_back(value);
-        }
-        shortTexts = shortTexts && row.first.rank == Rank::Text && row.first.size <= 16;
-        sorted.push_back(row);
-    }
-    if (shortTexts) {
-        SortShortTexts(sorted, descending, rows);
-        return true;
-    }
-    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
-    std::sort(sorted.begin(), sorted.end(), [&](const Row &a, const Row &b) {
+    const unsigned char *data;
+    const std::vector<KeyValue> &more;
+    std::size_t others;
+    bool descending;
+
+    bool operator()(const Row &a, const Row &b) const
+    {
         // Most texts differ within their first sixteen bytes: settled here
         // without the full comparison.
         if (a.first.rank == b.first.rank && a.first.rank >= Rank::Text) {
@@ -330,11 +305,131 @@ bool LocalSortRows(LocalStatement &statement, int keys, bool noCase, bool descen
             return descending ? result > 0 : result < 0;
         }
         return a.id < b.id;
-    });
-    rows.resize(sorted.size());
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        rows[i] = sorted[i].id;
     }
+};
+
+} // namespace
+
+struct LocalSortedRows::Keys
+{
+    Keys() = default;
+    Keys(const Keys &) = delete;
+    Keys &operator=(const Keys &) = delete;
+    ~Keys() { std::free(rows); }
+
+    // Makes room for `count` rows. The rows are kept in a block of their
+    // own that grows by realloc: a block that large is moved by its pages,
+    // not copied, so a merge never holds the rows twice.
+    void Reserve(std::size_t count)
+    {
+        if (count <= capacity) {
+            return;
+        }
+        void *grown = std::realloc(rows, count * sizeof(Row));
+        if (!grown) {
+            throw std::bad_alloc();
+        }
+        rows = static_cast<Row *>(grown);
+        capacity = count;
+    }
+
+    int keys = 0;
+    bool noCase = false;
+    bool descending = false;
+    Row *rows = nullptr; // in order
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+    std::vector<KeyValue> more; // the keys after the first, row by row
+    std::string bytes;          // the key bytes past the sixteenth
+};
+
+static_assert(std::is_trivially_copyable_v<Row>);
+
+LocalSortedRows::LocalSortedRows(int keys, bool noCase, bool descending)
+    : keys_(std::make_unique<Keys>())
+{
+    keys_->keys = keys;
+    keys_->noCase = noCase;
+    keys_->descending = descending;
+}
+
+LocalSortedRows::~LocalSortedRows() = default;
+
+bool LocalSortedRows::Add(LocalStatement &statement, std::size_t expected)
+{
+    Keys &kept = *keys_;
+    sqlite3_stmt *handle = statement.Handle();
+    const auto others = static_cast<std::size_t>(std::max(kept.keys - 1, 0));
+    // The new rows are read in after the kept ones.
+    const std::size_t first = kept.size;
+    std::size_t end = first;
+    kept.Reserve(first + expected);
+    bool shortTexts = kept.keys == 1;
+    ClearUpperVectorHalves();
+    while (statement.Step()) {
+        Row row;
+        row.id = sqlite3_column_int64(handle, 0);
+        if (kept.keys > 0 && !ReadKey(handle, 1, kept.noCase, kept.bytes, row.first)) {
+            return false;
+        }
+        if (kept.more.size() > std::numeric_limits<std::uint32_t>::max() - others) {
+            return false;
+        }
+        row.first.more = static_cast<std::uint32_t>(kept.more.size());
+        for (int k = 2; k <= kept.keys; ++k) {
+            KeyValue value;
+            if (!ReadKey(handle, k, kept.noCase, kept.bytes, value)) {
+                return false;
+            }
+            kept.more.push_back(value);
+        }
+        shortTexts = shortTexts && row.first.rank == Rank::Text && row.first.size <= 16;
+        if (end == kept.capacity) {
+            kept.Reserve(std::max<std::size_t>(64, kept.capacity * 2));
+        }
+        kept.rows[end++] = row;
+    }
+    const RowLess less{reinterpret_cast<const unsigned char *>(kept.bytes.data()), kept.more,
+                       others, kept.descending};
+    if (shortTexts) {
+        SortShortTexts(kept.rows + first, end - first, kept.descending);
+    } else {
+        std::sort(kept.rows + first, kept.rows + end, less);
+    }
+    if (first > 0 && end > first) {
+        // Merged from the back: each place is written only after the row
+        // that held it has moved on, so only the new rows are copied.
+        const std::vector<Row> read(kept.rows + first, kept.rows + end);
+        std::size_t from = first;
+        std::size_t to = end;
+        for (std::size_t other = read.size(); other > 0;) {
+            if (from > 0 && less(read[other - 1], kept.rows[from - 1])) {
+                kept.rows[--to] = kept.rows[--from];
+            } else {
+                kept.rows[--to] = read[--other];
+            }
+        }
+    }
+    kept.size = end;
+    return true;
+}
+
+void LocalSortedRows::Ids(std::vector<qint64> &rows) const
+{
+    rows.resize(keys_->size);
+    for (std::size_t i = 0; i < keys_->size; ++i) {
+        rows[i] = keys_->rows[i].id;
+    }
+}
+
+bool LocalSortRows(LocalStatement &statement, int keys, bool noCase, bool descending,
+                   std::vector<qint64> &rows)
+{
+    LocalSortedRows sorted(keys, noCase, descending);
+    if (!sorted.Add(statement, rows.capacity())) {
+        return false;
+    }
+    sorted.Ids(rows);
     return true;
 }
 

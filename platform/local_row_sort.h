@@ -11,6 +11,8 @@
 
 #include <QtGlobal>
 
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -24,5 +26,29 @@ class LocalStatement;
 // LocalDbError as stepping does.
 bool LocalSortRows(LocalStatement &statement, int keys, bool noCase, bool descending,
                    std::vector<qint64> &rows);
+
+// Rows in the order of LocalSortRows, kept with their keys, so that rows
+// read later are sorted alone and merged in: a list that only grew costs
+// the sort of its new rows, not of all of them again.
+class LocalSortedRows
+{
+public:
+    LocalSortedRows(int keys, bool noCase, bool descending);
+    ~LocalSortedRows();
+    LocalSortedRows(const LocalSortedRows &) = delete;
+    LocalSortedRows &operator=(const LocalSortedRows &) = delete;
+
+    // Steps `statement` (as for LocalSortRows) to its end and merges its
+    // rows into the kept ones; `expected` rows are made room for. False as
+    // for LocalSortRows, and the object is of no further use then. Throws
+    // LocalDbError as stepping does.
+    bool Add(LocalStatement &statement, std::size_t expected = 0);
+    // The kept rows' ids in order.
+    void Ids(std::vector<qint64> &rows) const;
+
+private:
+    struct Keys;
+    std::unique_ptr<Keys> keys_;
+};
 
 } // namespace platform

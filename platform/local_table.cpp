@@ -7,8 +7,12 @@
 #include "platform/local_session.h"
 #include "platform/local_values.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cctype>
+#include <limits>
+#include <optional>
 
 namespace platform {
 
@@ -140,6 +144,7 @@ void LocalTable::Close()
     }
     state_ = LocalDataSetState::Inactive;
     order_.clear();
+    sorted_ = {};
     orderStale_ = false;
     rowKnown_ = true;
     rowId_ = 0;
@@ -368,6 +373,7 @@ void LocalTable::BuildOrder()
     std::vector<qint64> order;
     order.reserve(order_.size());
     if (condition.isEmpty()) {
+        sorted_ = {};
         LocalStatement &statement = db_->CachedStatement(sql);
         statement.Bind({});
         while (statement.Step()) {
@@ -390,6 +396,7 @@ void LocalTable::BuildOrder()
 bool LocalTable::SortPassingRows(const QByteArray &condition, std::vector<qint64> &order)
 {
     if (indexPos_ < 0) {
+        sorted_ = {};
         return false; // the table's own order: no sort at all
     }
     const LocalIndexDef &index = indexes_[static_cast<size_t>(indexPos_)];
@@ -397,11 +404,113 @@ bool LocalTable::SortPassingRows(const QByteArray &condition, std::vector<qint64
     for (const QByteArray &field : index.fields) {
         columns += ", " + LocalQuoteName(field);
     }
-    LocalStatement statement =
-        PrepareSelect("SELECT " + columns + " FROM " + schema_->sqlName + " WHERE " + condition);
+    const QByteArray select =
+        "SELECT " + columns + " FROM " + schema_->sqlName + " WHERE " + condition;
+    // The same statement sorted by another index of the same fields is
+    // another order: the index's name and rules go into what is compared.
+    const QByteArray sortedBy = select + '\n' + index.name + (index.caseInsensitive ? " 1" : " 0") +
+                                (index.descending ? " 1" : " 0");
+    if (MergeInsertedRows(select, sortedBy, order)) {
+        return true;
+    }
+    sorted_ = {};
+    SortedRows sorted;
+    sorted.writes = db_->Writes(tableName_);
+    sorted.rows = std::make_unique<LocalSortedRows>(static_cast<int>(index.fields.size()),
+                                                    index.caseInsensitive, index.descending);
+    LocalStatement statement = PrepareSelect(select);
     statement.Bind(filterValues_);
-    return LocalSortRows(statement, static_cast<int>(index.fields.size()), index.caseInsensitive,
-                         index.descending, order);
+    if (!sorted.rows->Add(statement, order.capacity())) {
+        return false;
+    }
+    sorted.rows->Ids(order);
+    sorted.lastRowId = LastRowId();
+    sorted.tableRows = CountRows(std::nullopt);
+    sorted.sortedBy = sortedBy;
+    sorted.values = filterValues_;
+    sorted_ = std::move(sorted);
+    return true;
+}
+
+namespace {
+
+// True when a filter surely passes the same rows at any moment as long as
+// nothing is written: it calls none of SQLite's functions whose result may
+// change by itself (the time, chance, the connection's counts). A name
+// inside a literal counts too.
+bool IsSteadyCondition(const QByteArray &condition)
+{
+    static const QRegularExpression changing(
+        QStringLiteral("\\b(date|time|datetime|julianday|unixepoch|strftime|timediff|random|"
+                       "randomblob|changes|total_changes|last_insert_rowid)\\s*\\(|"
+                       "\\bcurrent_(date|time|timestamp)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return !changing.match(QString::fromUtf8(condition)).hasMatch();
+}
+
+} // namespace
+
+bool LocalTable::MergeInsertedRows(const QByteArray &select, const QByteArray &sortedBy,
+                                   std::vector<qint64> &order)
+{
+    if (!sorted_.rows || sortedBy != sorted_.sortedBy || filterValues_ != sorted_.values ||
+        !IsSteadyCondition(filter_)) {
+        return false;
+    }
+    // Since the rows were sorted, only rows inserted into this table were
+    // written; all of them lie past the largest row id then, and none of the
+    // rows then has gone (a REPLACE drops rows unseen by either count).
+    const LocalDatabase::WriteCounts writes = db_->Writes(tableName_);
+    const std::int64_t inserted = writes.tableInserts - sorted_.writes.tableInserts;
+    if (inserted < 0 || writes.allRows - sorted_.writes.allRows != inserted) {
+        return false;
+    }
+    if (inserted > 0) {
+        // Each insert above the one before it, and the first above the rows
+        // then: the last inserted then, or none at all in an empty table.
+        const LocalDatabase::WriteCounts &then = sorted_.writes;
+        const bool past =
+            writes.unorderedInserts == then.unorderedInserts &&
+            ((then.tableInserts > 0 && then.lastInserted >= sorted_.lastRowId) ||
+             (sorted_.lastRowId == std::numeric_limits<qint64>::min() && !writes.smallestInserted));
+        if ((!past && CountRows(sorted_.lastRowId) != inserted) ||
+            CountRows(std::nullopt) != sorted_.tableRows + inserted) {
+            return false;
+        }
+        LocalStatement statement =
+            PrepareSelect(select + " AND rowid > " + QByteArray::number(sorted_.lastRowId));
+        statement.Bind(filterValues_);
+        if (!sorted_.rows->Add(statement)) {
+            sorted_ = {};
+            return false;
+        }
+        sorted_.lastRowId = LastRowId();
+        sorted_.tableRows += inserted;
+        sorted_.writes = writes;
+    }
+    sorted_.rows->Ids(order);
+    return true;
+}
+
+std::int64_t LocalTable::CountRows(std::optional<qint64> above)
+{
+    LocalStatement &count = db_->CachedStatement("SELECT count(*) FROM " + schema_->sqlName +
+                                                 (above ? " WHERE rowid > ?" : ""));
+    count.Bind(above ? QVariantList{*above} : QVariantList{});
+    const std::int64_t rows = count.Step() ? count.ColumnInt(0) : -1;
+    count.Reset();
+    return rows;
+}
+
+qint64 LocalTable::LastRowId()
+{
+    // An empty table: every row id lies past the smallest number.
+    LocalStatement &last = db_->CachedStatement(
+        "SELECT coalesce(max(rowid), -9223372036854775807 - 1) FROM " + schema_->sqlName);
+    last.Bind({});
+    const qint64 rowId = last.Step() ? last.ColumnInt(0) : std::numeric_limits<qint64>::min();
+    last.Reset();
+    return rowId;
 }
 
 void LocalTable::EnsureOrder()

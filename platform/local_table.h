@@ -6,8 +6,11 @@
 // The cursor keeps its rows as a list of row ids in the order of its index
 // (the primary key, or a named index) restricted by its filter, taken when it
 // opens and on Refresh; values are read by row id when a row is visited, so
-// a cursor over 100,000 rows holds only their ids. Rows written by other
-// cursors appear with the next Refresh.
+// a cursor over 100,000 rows holds only their ids. A filtered cursor sorts
+// the passing rows itself and keeps them with their sort keys: when nothing
+// but inserts into its table happened since, a Refresh reads and sorts only
+// the new rows and merges them in. Rows written by other cursors appear
+// with the next Refresh.
 //
 // Editing: Edit or Append fills the edit buffer, which Value() returns until
 // Post writes it or Cancel drops it. Texts are cut to their CHARACTER(n)
@@ -22,19 +25,20 @@
 //
 // Main thread only. Failures throw platform::LocalDbError.
 
+#include "platform/local_database.h"
 #include "platform/local_dataset.h"
+#include "platform/local_row_sort.h"
 #include "platform/local_schema.h"
 #include "platform/local_statement.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include <unordered_set>
 
 namespace platform {
-
-class LocalDatabase;
 
 // A field's value as it is written, borrowing its bytes: what LocalConvertText
 // makes, without a copy.
@@ -192,7 +196,9 @@ private:
     // index and fetching every row it names to test the filter.
     QByteArray OrderClause(bool sortRows = false) const;
     // The rows passing `condition` in the order of the current index,
-    // sorted here (LocalSortRows); false when they must be sorted by SQLite.
+    // sorted here (LocalSortedRows, the rows inserted since the last sort
+    // merged into it when that is sure to give the same order); false when
+    // they must be sorted by SQLite.
     bool SortPassingRows(const QByteArray &condition, std::vector<qint64> &order);
     // The filter as "(…)", empty when not filtering.
     QByteArray FilterCondition() const;
@@ -267,6 +273,30 @@ private:
     std::vector<UpdateSql> updateSqls_;
     // Key look-ups built so far; emptied whenever indexes_ is read again.
     std::vector<KeyLookup> keyLookups_;
+    // The passing rows of the last sort here (SortPassingRows) with their
+    // keys, kept to merge in the rows inserted after it: the statement that
+    // read them with the index that orders them, its values, the table's
+    // largest row id and row count then, and the database's write counts
+    // then.
+    struct SortedRows
+    {
+        std::unique_ptr<LocalSortedRows> rows;
+        QByteArray sortedBy;
+        QVariantList values;
+        qint64 lastRowId = 0;
+        std::int64_t tableRows = 0;
+        LocalDatabase::WriteCounts writes;
+    };
+    SortedRows sorted_;
+    // The rows inserted since sorted_ was taken, merged into it; false when
+    // the table or anything else was written otherwise, or the filter may
+    // pass other rows now.
+    bool MergeInsertedRows(const QByteArray &select, const QByteArray &sortedBy,
+                           std::vector<qint64> &order);
+    // Rows of the table, all or those past a row id; its largest row id
+    // (the smallest number when it is empty).
+    std::int64_t CountRows(std::optional<qint64> above);
+    qint64 LastRowId();
 };
 
 } // namespace platform

@@ -62,10 +62,10 @@ protected:
         return rows;
     }
 
-    std::vector<qint64> SqliteOrder(const QByteArray &orderBy)
+    std::vector<qint64> SqliteOrder(const QByteArray &orderBy, const QByteArray &where = "keep = 1")
     {
-        platform::LocalStatement statement(
-            db->Handle(), "SELECT rowid FROM t_mixed WHERE keep = 1 ORDER BY " + orderBy);
+        platform::LocalStatement statement(db->Handle(), "SELECT rowid FROM t_mixed WHERE " +
+                                                             where + " ORDER BY " + orderBy);
         std::vector<qint64> rows;
         while (statement.Step()) {
             rows.push_back(statement.ColumnInt(0));
@@ -222,6 +222,165 @@ TEST_F(LocalRowSort, ATextWithAZeroByteLeavesTheSortToSqlite)
     table.SetFilter("keep = 1");
     table.SetFiltered(true);
     table.Open();
+    EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid"));
+}
+
+TEST_F(LocalRowSort, RowsInsertedAfterASortAreMergedIntoSqlitesOrder)
+{
+    // A refresh after inserts alone merges the new rows into the kept ones:
+    // the order stays SQLite's for every kind of index, refresh after
+    // refresh, with new rows before, between and after the old ones.
+    struct Case
+    {
+        const char *fields;
+        bool caseInsensitive;
+        bool descending;
+        const char *orderBy;
+    };
+    const Case cases[] = {
+        {"a", true, false, "a COLLATE NOCASE, rowid"},
+        {"a", false, true, "a DESC, rowid"},
+        {"a;b", true, false, "a COLLATE NOCASE, b COLLATE NOCASE, rowid"},
+    };
+    const QVariantList added{QByteArray("2026-03-04 10:15 ZB"),
+                             QByteArray("APP"),
+                             4,
+                             QVariant(),
+                             QByteArray("zz"),
+                             QByteArray("2026-03-04 10:15 zz"),
+                             QVariant(2.5),
+                             QByteArray("a")};
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.orderBy);
+        const QByteArray index = "merge" + QByteArray::number(++number);
+        platform::LocalIndexOptions options;
+        options.caseInsensitive = c.caseInsensitive;
+        options.descending = c.descending;
+        db->AddIndex("t_mixed", index, c.fields, options);
+        platform::LocalTable table;
+        table.SetDatabase(db);
+        table.SetTableName("t_mixed");
+        table.SetIndexName(index);
+        table.SetFilter("keep = ?", {1});
+        table.SetFiltered(true);
+        table.Open();
+        int id = 1000 * number;
+        for (int round = 0; round < 3; ++round) {
+            for (const QVariant &a : added) {
+                for (const QVariant &b : {QVariant(1), QVariant(QByteArray("B"))}) {
+                    ++id;
+                    db->ExecSql("INSERT INTO t_mixed VALUES (?, ?, ?, ?)",
+                                {id, a, b, id % 4 ? 1 : 0});
+                }
+            }
+            table.Refresh();
+            EXPECT_EQ(CursorOrder(table), SqliteOrder(c.orderBy));
+        }
+    }
+}
+
+TEST_F(LocalRowSort, AnyOtherWriteSortsAllRowsAgain)
+{
+    // Whatever else was written since the last sort, the rows kept from it
+    // may be out of date: the order is taken whole again.
+    db->ExecSql("CREATE UNIQUE INDEX t_mixed_id ON t_mixed (JUBNETRECORDID)");
+    db->ExecSql("CREATE TABLE t_hidden (v)");
+    const QByteArray where = "keep = 1 AND coalesce(b, '') NOT IN (SELECT v FROM t_hidden)";
+    const char *const writes[] = {
+        "UPDATE t_mixed SET a = 'zzz' WHERE JUBNETRECORDID = 5",
+        "DELETE FROM t_mixed WHERE JUBNETRECORDID = 8",
+        // Drops the row of record 2 unseen by SQLite's count of writes.
+        "INSERT OR REPLACE INTO t_mixed VALUES (2, 'zzz', NULL, 1)",
+        "INSERT INTO t_mixed (rowid, JUBNETRECORDID, a, keep) VALUES (-5, 700, 'zzz', 1)",
+        "INSERT INTO t_hidden VALUES ('b')",
+        "DELETE FROM t_mixed",
+    };
+    for (const char *write : writes) {
+        SCOPED_TRACE(write);
+        platform::LocalIndexOptions options;
+        options.caseInsensitive = true;
+        if (!db->IndexNames("t_mixed").contains(QStringLiteral("sortA"))) {
+            db->AddIndex("t_mixed", "sortA", "a", options);
+        }
+        platform::LocalTable table;
+        table.SetDatabase(db);
+        table.SetTableName("t_mixed");
+        table.SetIndexName("sortA");
+        table.SetFilter(where);
+        table.SetFiltered(true);
+        table.Open();
+        db->ExecSql("INSERT INTO t_mixed VALUES (600, 'aaa', NULL, 1)");
+        db->ExecSql(write);
+        table.Refresh();
+        EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid", where));
+        db->ExecSql("DELETE FROM t_mixed WHERE JUBNETRECORDID IN (600, 700)");
+        db->ExecSql("DELETE FROM t_hidden");
+    }
+}
+
+TEST_F(LocalRowSort, InsertsRolledBackLeaveTheRowsSortedAgain)
+{
+    platform::LocalIndexOptions options;
+    options.caseInsensitive = true;
+    db->AddIndex("t_mixed", "sortA", "a", options);
+    platform::LocalTable table;
+    table.SetDatabase(db);
+    table.SetTableName("t_mixed");
+    table.SetIndexName("sortA");
+    table.SetFilter("keep = 1");
+    table.SetFiltered(true);
+    table.Open();
+    db->BeginTransaction();
+    db->ExecSql("INSERT INTO t_mixed VALUES (600, 'aaa', NULL, 1)");
+    table.Refresh();
+    db->Rollback();
+    db->ExecSql("INSERT INTO t_mixed VALUES (601, 'bbb', NULL, 1)");
+    table.Refresh();
+    EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid"));
+}
+
+TEST_F(LocalRowSort, AFilterThatMayPassOtherRowsByItselfSortsAllRowsAgain)
+{
+    // Rows written elsewhere are not all such a filter depends on: once the
+    // connection's count of writes passes its number, every row passes.
+    platform::LocalStatement count(db->Handle(), "SELECT total_changes()");
+    ASSERT_TRUE(count.Step());
+    const QByteArray where =
+        "keep = 1 OR total_changes() > " + QByteArray::number(count.ColumnInt(0));
+    platform::LocalIndexOptions options;
+    options.caseInsensitive = true;
+    db->AddIndex("t_mixed", "sortA", "a", options);
+    platform::LocalTable table;
+    table.SetDatabase(db);
+    table.SetTableName("t_mixed");
+    table.SetIndexName("sortA");
+    table.SetFilter(where);
+    table.SetFiltered(true);
+    table.Open();
+    db->ExecSql("INSERT INTO t_mixed VALUES (600, 'aaa', NULL, 1)");
+    table.Refresh();
+    EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid", where));
+}
+
+TEST_F(LocalRowSort, ARowInsertedBelowTheLargestRowIdSortsAllRowsAgain)
+{
+    // The last row inserted before the sort lies below the largest one: a
+    // later insert above it need not lie above the rows then.
+    db->ExecSql("INSERT INTO t_mixed (rowid, JUBNETRECORDID, a, keep) VALUES (1000, 600, 'x', 1)");
+    db->ExecSql("INSERT INTO t_mixed (rowid, JUBNETRECORDID, a, keep) VALUES (500, 601, 'y', 1)");
+    platform::LocalIndexOptions options;
+    options.caseInsensitive = true;
+    db->AddIndex("t_mixed", "sortA", "a", options);
+    platform::LocalTable table;
+    table.SetDatabase(db);
+    table.SetTableName("t_mixed");
+    table.SetIndexName("sortA");
+    table.SetFilter("keep = 1");
+    table.SetFiltered(true);
+    table.Open();
+    db->ExecSql("INSERT INTO t_mixed (rowid, JUBNETRECORDID, a, keep) VALUES (700, 602, 'z', 1)");
+    table.Refresh();
     EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid"));
 }
 
