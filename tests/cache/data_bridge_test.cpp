@@ -36,6 +36,12 @@ std::string HeaderBytes(const ASDMBridge &bridge)
                        static_cast<std::size_t>(item->Length));
 }
 
+// The str_id of a test record: "S" and its number.
+std::string StrIdText(int record)
+{
+    return QStringLiteral("S%1").arg(record).toStdString();
+}
+
 } // namespace
 
 // New records that no handler watches go straight into the table; watched
@@ -120,7 +126,7 @@ TEST_F(BridgeRecords, NonFiniteNumbersKeepTheRecordWithoutTheValue)
         const char *values[] = {"nan", "inf", " -Infinity ", "+INF", "NaN"};
         int record = 1;
         for (const char *value : values) {
-            packet.Text(record, StrId, "S" + std::to_string(record))
+            packet.Text(record, StrId, StrIdText(record))
                 .Text(record, Longitude, value)
                 .Text(record, Status, "Hold");
             ++record;
@@ -282,7 +288,7 @@ TEST_F(BridgeRecords, PresenceFollowsChangesDuringTheSet)
     };
     PacketBuilder packet("disp_order");
     for (int record = 1; record <= 300; ++record)
-        packet.Text(record, StrId, "S" + std::to_string(record)).Text(record, TimeToWork, "15");
+        packet.Text(record, StrId, StrIdText(record)).Text(record, TimeToWork, "15");
     packet.Text(5, Status, "Back"); // record 5 again, after 295 others
     EXPECT_TRUE(Apply(packet));
     EXPECT_GE(pauses, 1);
