@@ -2,7 +2,13 @@
 
 #include <QEvent>
 
-TGridRowHeader::TGridRowHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent) {}
+TGridRowHeader::TGridRowHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
+{
+    // As the header a table view makes for itself: a click on a row's
+    // number selects the row, and the selected rows' numbers show so.
+    setSectionsClickable(true);
+    setHighlightSections(true);
+}
 
 QSize TGridRowHeader::sectionSizeFromContents(int logicalIndex) const
 {

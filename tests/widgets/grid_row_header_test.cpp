@@ -1,7 +1,10 @@
 #include "tessaly/widgets/grid_row_header.h"
 
 #include <QAbstractTableModel>
+#include <QCoreApplication>
 #include <QFont>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -71,4 +74,40 @@ TEST(GridRowHeaderTest, SizesAsQtsOwnHeader)
         view->verticalHeader()->setSortIndicatorShown(true);
     model.Reset(150);
     expectSame("a sort indicator");
+}
+
+// Apart from its measuring, the row header acts as the one a table view makes
+// for itself: a click on a row's number selects that row, and the numbers of
+// the selected rows show highlighted.
+TEST(GridRowHeaderTest, ActsAsTheTablesOwnHeader)
+{
+    NumberedRows model;
+    model.Reset(5);
+    QTableView qts;
+    QTableView ours;
+    ours.setVerticalHeader(new TGridRowHeader(&ours));
+    for (QTableView *view : {&ours, &qts}) {
+        view->setModel(&model);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->resize(300, 200);
+        view->show();
+    }
+    QHeaderView &header = *ours.verticalHeader();
+    EXPECT_EQ(header.sectionsClickable(), qts.verticalHeader()->sectionsClickable());
+    EXPECT_EQ(header.highlightSections(), qts.verticalHeader()->highlightSections());
+
+    QCoreApplication::processEvents();
+    for (QTableView *view : {&ours, &qts}) {
+        QHeaderView &rows = *view->verticalHeader();
+        const QPoint at(rows.width() / 2,
+                        rows.sectionViewportPosition(2) + rows.sectionSize(2) / 2);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, at, rows.viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(rows.viewport(), &click);
+        }
+    }
+    EXPECT_TRUE(qts.selectionModel()->isRowSelected(2, {}));
+    EXPECT_TRUE(ours.selectionModel()->isRowSelected(2, {}));
 }
