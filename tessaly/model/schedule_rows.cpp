@@ -744,7 +744,8 @@ void NUQ_ScheduleOrderPlacer::Finish()
             if (const TABookItem *item = Pending[byRow[k + Ahead]].Item.get())
                 __builtin_prefetch(item);
         if (k + Ahead / 2 < byRow.size())
-            if (const TABookItem *item = Pending[byRow[k + Ahead / 2]].Item.get())
+            if (const TABookItem *item = Pending[byRow[k + Ahead / 2]].Item.get();
+                item && static_cast<std::size_t>(Row) < item->Values.size())
                 __builtin_prefetch(item->Values.data() + Row);
         Added &added = Pending[byRow[k]];
         if (!added.Item)

@@ -221,8 +221,10 @@ void TNUQCustomScheduleMap::BuildTrips()
         if (const TABook *book = GetRowBook(row))
             for (const void *entry : book->List()) {
                 const auto *item = static_cast<const TABookItem *>(entry);
-                __builtin_prefetch(item->Values.data() + FirstCol);
-                __builtin_prefetch(item->Numbers.data() + Longitude);
+                if (static_cast<std::size_t>(FirstCol) < item->Values.size())
+                    __builtin_prefetch(item->Values.data() + FirstCol);
+                if (static_cast<std::size_t>(Longitude) < item->Numbers.size())
+                    __builtin_prefetch(item->Numbers.data() + Longitude);
             }
     };
     askItems(1);
