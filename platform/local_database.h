@@ -129,7 +129,8 @@ public:
     // was written, apart from rows a REPLACE dropped (neither count sees
     // those). With them: the inserts whose row id was not above the one
     // inserted before it, the row id inserted last, and whether any insert
-    // took the smallest row id there is.
+    // took the smallest row id there is. Neither count goes back when a
+    // transaction is undone: `rollbacks` counts those moments.
     struct WriteCounts
     {
         std::int64_t tableInserts = 0;
@@ -137,6 +138,7 @@ public:
         std::int64_t unorderedInserts = 0;
         std::int64_t lastInserted = 0;
         bool smallestInserted = false;
+        std::int64_t rollbacks = 0;
     };
     WriteCounts Writes(const QByteArray &table) const;
     // Throws LocalDbError with the connection's last message.
@@ -175,6 +177,9 @@ private:
     };
     std::vector<Inserts> rowsInserted_;
     std::int64_t rowsSeen_ = 0;
+    // Transactions undone, by Rollback or by SQLite itself after an error.
+    std::int64_t rollbacks_ = 0;
+    static void NoteRollback(void *self);
     std::int64_t rowsUnseen_ = 0;
     std::int64_t unseenWrites_ = 0;
     unsigned savepoints_ = 0;

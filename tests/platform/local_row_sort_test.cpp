@@ -338,6 +338,18 @@ TEST_F(LocalRowSort, InsertsRolledBackLeaveTheRowsSortedAgain)
     db->ExecSql("INSERT INTO t_mixed VALUES (601, 'bbb', NULL, 1)");
     table.Refresh();
     EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid"));
+    // Rows taken in, or sorted by a key, inside a transaction that is then
+    // undone, with nothing written after it.
+    db->BeginTransaction();
+    db->ExecSql("INSERT INTO t_mixed VALUES (602, 'ccc', NULL, 1)");
+    table.Refresh();
+    db->ExecSql("UPDATE t_mixed SET a = 'zzz' WHERE JUBNETRECORDID = 4");
+    table.Refresh();
+    db->ExecSql("INSERT INTO t_mixed VALUES (603, 'ddd', NULL, 1)");
+    table.Refresh();
+    db->Rollback();
+    table.Refresh();
+    EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid"));
 }
 
 TEST_F(LocalRowSort, AFilterThatMayPassOtherRowsByItselfSortsAllRowsAgain)
@@ -361,6 +373,36 @@ TEST_F(LocalRowSort, AFilterThatMayPassOtherRowsByItselfSortsAllRowsAgain)
     db->ExecSql("INSERT INTO t_mixed VALUES (600, 'aaa', NULL, 1)");
     table.Refresh();
     EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid", where));
+}
+
+TEST_F(LocalRowSort, AFilterReadingItsOwnTableSortsAllRowsAgain)
+{
+    // New rows of the table may change which of the old ones pass.
+    db->ExecSql("CREATE VIEW v_latest AS SELECT max(rowid) AS last FROM t_mixed");
+    const QByteArray wheres[] = {
+        "keep = 1 AND rowid > (SELECT max(rowid) FROM t_mixed) - 20",
+        "keep = 1 AND rowid > (SELECT last FROM v_latest) - 20",
+        "keep = 1 AND rowid NOT IN v_latest",
+    };
+    platform::LocalIndexOptions options;
+    options.caseInsensitive = true;
+    db->AddIndex("t_mixed", "sortA", "a", options);
+    int id = 600;
+    for (const QByteArray &where : wheres) {
+        SCOPED_TRACE(where.constData());
+        platform::LocalTable table;
+        table.SetDatabase(db);
+        table.SetTableName("t_mixed");
+        table.SetIndexName("sortA");
+        table.SetFilter(where);
+        table.SetFiltered(true);
+        table.Open();
+        for (int i = 0; i < 10; ++i) {
+            db->ExecSql("INSERT INTO t_mixed VALUES (?, 'aaa', NULL, 1)", {++id});
+        }
+        table.Refresh();
+        EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid", where));
+    }
 }
 
 TEST_F(LocalRowSort, ARowInsertedBelowTheLargestRowIdSortsAllRowsAgain)
