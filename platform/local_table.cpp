@@ -457,6 +457,16 @@ bool MayQueryTables(const QByteArray &condition)
     return query.match(QString::fromUtf8(condition)).hasMatch();
 }
 
+// True when two lists of filter values bind alike: QVariant calls 1 and 1.0
+// equal, but SQLite tells them apart (as texts, say).
+bool BindAlike(const QVariantList &a, const QVariantList &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const QVariant &x, const QVariant &y) {
+                          return x.metaType() == y.metaType() && x.isNull() == y.isNull() && x == y;
+                      });
+}
+
 } // namespace
 
 bool LocalTable::FilterMayReadTable()
@@ -479,8 +489,9 @@ bool LocalTable::FilterMayReadTable()
 bool LocalTable::MergeInsertedRows(const QByteArray &select, const QByteArray &sortedBy,
                                    std::vector<qint64> &order)
 {
-    if (!sorted_.rows || sortedBy != sorted_.sortedBy || filterValues_ != sorted_.values ||
-        !IsSteadyCondition(filter_) || FilterMayReadTable()) {
+    if (!sorted_.rows || sortedBy != sorted_.sortedBy ||
+        !BindAlike(filterValues_, sorted_.values) || !IsSteadyCondition(filter_) ||
+        FilterMayReadTable()) {
         return false;
     }
     // Since the rows were sorted, only rows inserted into this table were

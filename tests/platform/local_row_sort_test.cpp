@@ -405,6 +405,25 @@ TEST_F(LocalRowSort, AFilterReadingItsOwnTableSortsAllRowsAgain)
     }
 }
 
+TEST_F(LocalRowSort, AFilterValueOfAnotherTypeSortsAllRowsAgain)
+{
+    // 1 and 1.0 are equal values but other texts.
+    platform::LocalIndexOptions options;
+    options.caseInsensitive = true;
+    db->AddIndex("t_mixed", "sortA", "a", options);
+    platform::LocalTable table;
+    table.SetDatabase(db);
+    table.SetTableName("t_mixed");
+    table.SetIndexName("sortA");
+    const QByteArray where = "keep = 1 AND CAST(? AS TEXT) = '1.0'";
+    table.SetFilter(where, {1});
+    table.SetFiltered(true);
+    table.Open();
+    EXPECT_EQ(table.RecordCount(), 0);
+    table.SetFilter(where, {1.0});
+    EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid", "keep = 1"));
+}
+
 TEST_F(LocalRowSort, ARowInsertedBelowTheLargestRowIdSortsAllRowsAgain)
 {
     // The last row inserted before the sort lies below the largest one: a
