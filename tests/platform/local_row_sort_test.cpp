@@ -230,20 +230,29 @@ TEST_F(LocalRowSort, RowsInsertedAfterASortAreMergedIntoSqlitesOrder)
     // A refresh after inserts alone merges the new rows into the kept ones:
     // the order stays SQLite's for every kind of index, refresh after
     // refresh, with new rows before, between and after the old ones.
+    // The last two cases pass short texts alone, which are sorted apart.
     struct Case
     {
         const char *fields;
         bool caseInsensitive;
         bool descending;
         const char *orderBy;
+        const char *also = "";
     };
+    const char *const shortTexts = " AND typeof(a) = 'text' AND length(CAST(a AS BLOB)) <= 16";
     const Case cases[] = {
         {"a", true, false, "a COLLATE NOCASE, rowid"},
         {"a", false, true, "a DESC, rowid"},
         {"a;b", true, false, "a COLLATE NOCASE, b COLLATE NOCASE, rowid"},
+        {"a", true, false, "a COLLATE NOCASE, rowid", shortTexts},
+        {"a", false, true, "a DESC, rowid", shortTexts},
     };
     const QVariantList added{QByteArray("2026-03-04 10:15 ZB"),
                              QByteArray("APP"),
+                             QByteArray("2026-03-04 10:15"),
+                             QByteArray("abcdefgh"),
+                             QByteArray("ABCDEFGHIJKLMNOP"),
+                             QByteArray(""),
                              4,
                              QVariant(),
                              QByteArray("zz"),
@@ -262,7 +271,7 @@ TEST_F(LocalRowSort, RowsInsertedAfterASortAreMergedIntoSqlitesOrder)
         table.SetDatabase(db);
         table.SetTableName("t_mixed");
         table.SetIndexName(index);
-        table.SetFilter("keep = ?", {1});
+        table.SetFilter("keep = ?" + QByteArray(c.also), {1});
         table.SetFiltered(true);
         table.Open();
         int id = 1000 * number;
@@ -275,7 +284,7 @@ TEST_F(LocalRowSort, RowsInsertedAfterASortAreMergedIntoSqlitesOrder)
                 }
             }
             table.Refresh();
-            EXPECT_EQ(CursorOrder(table), SqliteOrder(c.orderBy));
+            EXPECT_EQ(CursorOrder(table), SqliteOrder(c.orderBy, "keep = 1" + QByteArray(c.also)));
         }
     }
 }
