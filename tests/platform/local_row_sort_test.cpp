@@ -295,6 +295,9 @@ TEST_F(LocalRowSort, AnyOtherWriteSortsAllRowsAgain)
     // may be out of date: the order is taken whole again.
     db->ExecSql("CREATE UNIQUE INDEX t_mixed_id ON t_mixed (JUBNETRECORDID)");
     db->ExecSql("CREATE TABLE t_hidden (v)");
+    // An insert whose trigger drops an old row from the filter.
+    db->ExecSql("CREATE TRIGGER t_mixed_touch AFTER INSERT ON t_mixed WHEN new.JUBNETRECORDID = "
+                "800 BEGIN UPDATE t_mixed SET keep = 0 WHERE JUBNETRECORDID = 4; END");
     const QByteArray where = "keep = 1 AND coalesce(b, '') NOT IN (SELECT v FROM t_hidden)";
     const char *const writes[] = {
         "UPDATE t_mixed SET a = 'zzz' WHERE JUBNETRECORDID = 5",
@@ -303,6 +306,7 @@ TEST_F(LocalRowSort, AnyOtherWriteSortsAllRowsAgain)
         "INSERT OR REPLACE INTO t_mixed VALUES (2, 'zzz', NULL, 1)",
         "INSERT INTO t_mixed (rowid, JUBNETRECORDID, a, keep) VALUES (-5, 700, 'zzz', 1)",
         "INSERT INTO t_hidden VALUES ('b')",
+        "INSERT INTO t_mixed VALUES (800, 'bbb', NULL, 1)",
         "DELETE FROM t_mixed",
     };
     for (const char *write : writes) {
@@ -323,7 +327,7 @@ TEST_F(LocalRowSort, AnyOtherWriteSortsAllRowsAgain)
         db->ExecSql(write);
         table.Refresh();
         EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid", where));
-        db->ExecSql("DELETE FROM t_mixed WHERE JUBNETRECORDID IN (600, 700)");
+        db->ExecSql("DELETE FROM t_mixed WHERE JUBNETRECORDID IN (600, 700, 800)");
         db->ExecSql("DELETE FROM t_hidden");
     }
 }
