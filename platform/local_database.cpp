@@ -123,11 +123,20 @@ void LocalDatabase::NoteRollback(void *self)
     ++static_cast<LocalDatabase *>(self)->rollbacks_;
 }
 
-LocalDatabase::WriteCounts LocalDatabase::Writes(const QByteArray &table) const
+LocalDatabase::WriteCounts LocalDatabase::Writes(const QByteArray &table)
 {
     WriteCounts counts;
     counts.allRows = sqlite3_total_changes64(db_.get());
     counts.rollbacks = rollbacks_;
+    const auto schemaVersion = [this](const QByteArray &sql) {
+        LocalStatement &version = CachedStatement(sql);
+        version.Bind({});
+        const std::int64_t value = version.Step() ? version.ColumnInt(0) : -1;
+        version.Reset();
+        return value;
+    };
+    counts.mainSchema = schemaVersion("PRAGMA main.schema_version");
+    counts.tempSchema = schemaVersion("PRAGMA temp.schema_version");
     for (const Inserts &inserts : rowsInserted_) {
         if (QByteArray::fromStdString(inserts.table).compare(table, Qt::CaseInsensitive) == 0) {
             counts.tableInserts = inserts.count;

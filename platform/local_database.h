@@ -130,7 +130,8 @@ public:
     // those). With them: the inserts whose row id was not above the one
     // inserted before it, the row id inserted last, and whether any insert
     // took the smallest row id there is. Neither count goes back when a
-    // transaction is undone: `rollbacks` counts those moments.
+    // transaction is undone: `rollbacks` counts those moments. Nor does
+    // either see a table made or dropped: the schemas' versions tell.
     struct WriteCounts
     {
         std::int64_t tableInserts = 0;
@@ -139,8 +140,10 @@ public:
         std::int64_t lastInserted = 0;
         bool smallestInserted = false;
         std::int64_t rollbacks = 0;
+        std::int64_t mainSchema = 0;
+        std::int64_t tempSchema = 0;
     };
-    WriteCounts Writes(const QByteArray &table) const;
+    WriteCounts Writes(const QByteArray &table);
     // Throws LocalDbError with the connection's last message.
     [[noreturn]] void ThrowLastError(const char *what) const;
     sqlite3 *Handle() const { return db_.get(); }

@@ -500,7 +500,9 @@ bool LocalTable::MergeInsertedRows(const QByteArray &select, const QByteArray &s
     const LocalDatabase::WriteCounts writes = db_->Writes(tableName_);
     const std::int64_t inserted = writes.tableInserts - sorted_.writes.tableInserts;
     if (inserted < 0 || writes.allRows - sorted_.writes.allRows != inserted ||
-        writes.rollbacks != sorted_.writes.rollbacks) {
+        writes.rollbacks != sorted_.writes.rollbacks ||
+        writes.mainSchema != sorted_.writes.mainSchema ||
+        writes.tempSchema != sorted_.writes.tempSchema) {
         return false;
     }
     if (inserted > 0) {

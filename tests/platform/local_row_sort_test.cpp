@@ -307,6 +307,8 @@ TEST_F(LocalRowSort, AnyOtherWriteSortsAllRowsAgain)
         "INSERT INTO t_mixed (rowid, JUBNETRECORDID, a, keep) VALUES (-5, 700, 'zzz', 1)",
         "INSERT INTO t_hidden VALUES ('b')",
         "INSERT INTO t_mixed VALUES (800, 'bbb', NULL, 1)",
+        // Rows made with a table count as no write.
+        "DROP TABLE t_hidden;CREATE TABLE t_hidden AS SELECT 1 AS v",
         "DELETE FROM t_mixed",
     };
     for (const char *write : writes) {
@@ -324,7 +326,9 @@ TEST_F(LocalRowSort, AnyOtherWriteSortsAllRowsAgain)
         table.SetFiltered(true);
         table.Open();
         db->ExecSql("INSERT INTO t_mixed VALUES (600, 'aaa', NULL, 1)");
-        db->ExecSql(write);
+        for (const QByteArray &statement : QByteArray(write).split(';')) {
+            db->ExecSql(statement);
+        }
         table.Refresh();
         EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid", where));
         db->ExecSql("DELETE FROM t_mixed WHERE JUBNETRECORDID IN (600, 700, 800)");
