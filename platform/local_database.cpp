@@ -78,6 +78,7 @@ LocalDatabase::LocalDatabase(const QString &directory) : directory_(QDir(directo
     }
     sqlite3_set_authorizer(db_.get(), &LocalDatabase::Authorize, this);
     sqlite3_update_hook(db_.get(), &LocalDatabase::NoteRowWritten, this);
+    sqlite3_rollback_hook(db_.get(), &LocalDatabase::NoteRollback, this);
 }
 
 namespace {
@@ -117,10 +118,25 @@ void LocalDatabase::NoteRowWritten(void *self, int operation, const char *, cons
     }
 }
 
-LocalDatabase::WriteCounts LocalDatabase::Writes(const QByteArray &table) const
+void LocalDatabase::NoteRollback(void *self)
+{
+    ++static_cast<LocalDatabase *>(self)->rollbacks_;
+}
+
+LocalDatabase::WriteCounts LocalDatabase::Writes(const QByteArray &table)
 {
     WriteCounts counts;
     counts.allRows = sqlite3_total_changes64(db_.get());
+    counts.rollbacks = rollbacks_;
+    const auto schemaVersion = [this](const QByteArray &sql) {
+        LocalStatement &version = CachedStatement(sql);
+        version.Bind({});
+        const std::int64_t value = version.Step() ? version.ColumnInt(0) : -1;
+        version.Reset();
+        return value;
+    };
+    counts.mainSchema = schemaVersion("PRAGMA main.schema_version");
+    counts.tempSchema = schemaVersion("PRAGMA temp.schema_version");
     for (const Inserts &inserts : rowsInserted_) {
         if (QByteArray::fromStdString(inserts.table).compare(table, Qt::CaseInsensitive) == 0) {
             counts.tableInserts = inserts.count;
@@ -576,6 +592,8 @@ void LocalDatabase::Rollback()
         // The rollback undoes the transaction whatever the flush managed.
     }
     const QByteArray name = "local_sp" + QByteArray::number(savepoints_ - 1);
+    // Counted first: a failing undo may have undone part of the writes.
+    ++rollbacks_;
     LocalStatement(db_.get(), "ROLLBACK TO " + name).Step();
     LocalStatement(db_.get(), "RELEASE " + name).Step();
     --savepoints_;

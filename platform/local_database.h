@@ -129,7 +129,9 @@ public:
     // was written, apart from rows a REPLACE dropped (neither count sees
     // those). With them: the inserts whose row id was not above the one
     // inserted before it, the row id inserted last, and whether any insert
-    // took the smallest row id there is.
+    // took the smallest row id there is. Neither count goes back when a
+    // transaction is undone: `rollbacks` counts those moments. Nor does
+    // either see a table made or dropped: the schemas' versions tell.
     struct WriteCounts
     {
         std::int64_t tableInserts = 0;
@@ -137,8 +139,11 @@ public:
         std::int64_t unorderedInserts = 0;
         std::int64_t lastInserted = 0;
         bool smallestInserted = false;
+        std::int64_t rollbacks = 0;
+        std::int64_t mainSchema = 0;
+        std::int64_t tempSchema = 0;
     };
-    WriteCounts Writes(const QByteArray &table) const;
+    WriteCounts Writes(const QByteArray &table);
     // Throws LocalDbError with the connection's last message.
     [[noreturn]] void ThrowLastError(const char *what) const;
     sqlite3 *Handle() const { return db_.get(); }
@@ -175,6 +180,9 @@ private:
     };
     std::vector<Inserts> rowsInserted_;
     std::int64_t rowsSeen_ = 0;
+    // Transactions undone, by Rollback or by SQLite itself after an error.
+    std::int64_t rollbacks_ = 0;
+    static void NoteRollback(void *self);
     std::int64_t rowsUnseen_ = 0;
     std::int64_t unseenWrites_ = 0;
     unsigned savepoints_ = 0;

@@ -448,13 +448,50 @@ bool IsSteadyCondition(const QByteArray &condition)
     return !changing.match(QString::fromUtf8(condition)).hasMatch();
 }
 
+// True when a filter may read rows of a table: through a query of its own
+// or "IN" a table or view named without brackets.
+bool MayQueryTables(const QByteArray &condition)
+{
+    static const QRegularExpression query(QStringLiteral("\\bselect\\b|\\bin\\b\\s*[^\\s(]"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return query.match(QString::fromUtf8(condition)).hasMatch();
+}
+
+// True when two lists of filter values bind alike: QVariant calls 1 and 1.0
+// equal, but SQLite tells them apart (as texts, say).
+bool BindAlike(const QVariantList &a, const QVariantList &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const QVariant &x, const QVariant &y) {
+                          return x.metaType() == y.metaType() && x.isNull() == y.isNull() && x == y;
+                      });
+}
+
 } // namespace
+
+bool LocalTable::FilterMayReadTable()
+{
+    if (!MayQueryTables(filter_)) {
+        return false;
+    }
+    if (filter_.toLower().contains(tableName_.toLower())) {
+        return true;
+    }
+    LocalStatement &views =
+        db_->CachedStatement("SELECT 1 FROM sqlite_schema WHERE type = 'view' UNION ALL "
+                             "SELECT 1 FROM temp.sqlite_schema WHERE type = 'view' LIMIT 1");
+    views.Bind({});
+    const bool any = views.Step();
+    views.Reset();
+    return any;
+}
 
 bool LocalTable::MergeInsertedRows(const QByteArray &select, const QByteArray &sortedBy,
                                    std::vector<qint64> &order)
 {
-    if (!sorted_.rows || sortedBy != sorted_.sortedBy || filterValues_ != sorted_.values ||
-        !IsSteadyCondition(filter_)) {
+    if (!sorted_.rows || sortedBy != sorted_.sortedBy ||
+        !BindAlike(filterValues_, sorted_.values) || !IsSteadyCondition(filter_) ||
+        FilterMayReadTable()) {
         return false;
     }
     // Since the rows were sorted, only rows inserted into this table were
@@ -462,7 +499,10 @@ bool LocalTable::MergeInsertedRows(const QByteArray &select, const QByteArray &s
     // rows then has gone (a REPLACE drops rows unseen by either count).
     const LocalDatabase::WriteCounts writes = db_->Writes(tableName_);
     const std::int64_t inserted = writes.tableInserts - sorted_.writes.tableInserts;
-    if (inserted < 0 || writes.allRows - sorted_.writes.allRows != inserted) {
+    if (inserted < 0 || writes.allRows - sorted_.writes.allRows != inserted ||
+        writes.rollbacks != sorted_.writes.rollbacks ||
+        writes.mainSchema != sorted_.writes.mainSchema ||
+        writes.tempSchema != sorted_.writes.tempSchema) {
         return false;
     }
     if (inserted > 0) {

@@ -296,6 +296,9 @@ private:
     // Rows of the table, all or those past a row id; its largest row id
     // (the smallest number when it is empty).
     std::int64_t CountRows(std::optional<qint64> above);
+    // True when the filter may read the cursor's own table (a query of its
+    // own naming the table, or any view): new rows may change which pass.
+    bool FilterMayReadTable();
     qint64 LastRowId();
 };
 

@@ -230,20 +230,29 @@ TEST_F(LocalRowSort, RowsInsertedAfterASortAreMergedIntoSqlitesOrder)
     // A refresh after inserts alone merges the new rows into the kept ones:
     // the order stays SQLite's for every kind of index, refresh after
     // refresh, with new rows before, between and after the old ones.
+    // The last two cases pass short texts alone, which are sorted apart.
     struct Case
     {
         const char *fields;
         bool caseInsensitive;
         bool descending;
         const char *orderBy;
+        const char *also = "";
     };
+    const char *const shortTexts = " AND typeof(a) = 'text' AND length(CAST(a AS BLOB)) <= 16";
     const Case cases[] = {
         {"a", true, false, "a COLLATE NOCASE, rowid"},
         {"a", false, true, "a DESC, rowid"},
         {"a;b", true, false, "a COLLATE NOCASE, b COLLATE NOCASE, rowid"},
+        {"a", true, false, "a COLLATE NOCASE, rowid", shortTexts},
+        {"a", false, true, "a DESC, rowid", shortTexts},
     };
     const QVariantList added{QByteArray("2026-03-04 10:15 ZB"),
                              QByteArray("APP"),
+                             QByteArray("2026-03-04 10:15"),
+                             QByteArray("abcdefgh"),
+                             QByteArray("ABCDEFGHIJKLMNOP"),
+                             QByteArray(""),
                              4,
                              QVariant(),
                              QByteArray("zz"),
@@ -262,7 +271,7 @@ TEST_F(LocalRowSort, RowsInsertedAfterASortAreMergedIntoSqlitesOrder)
         table.SetDatabase(db);
         table.SetTableName("t_mixed");
         table.SetIndexName(index);
-        table.SetFilter("keep = ?", {1});
+        table.SetFilter("keep = ?" + QByteArray(c.also), {1});
         table.SetFiltered(true);
         table.Open();
         int id = 1000 * number;
@@ -275,7 +284,7 @@ TEST_F(LocalRowSort, RowsInsertedAfterASortAreMergedIntoSqlitesOrder)
                 }
             }
             table.Refresh();
-            EXPECT_EQ(CursorOrder(table), SqliteOrder(c.orderBy));
+            EXPECT_EQ(CursorOrder(table), SqliteOrder(c.orderBy, "keep = 1" + QByteArray(c.also)));
         }
     }
 }
@@ -286,6 +295,9 @@ TEST_F(LocalRowSort, AnyOtherWriteSortsAllRowsAgain)
     // may be out of date: the order is taken whole again.
     db->ExecSql("CREATE UNIQUE INDEX t_mixed_id ON t_mixed (JUBNETRECORDID)");
     db->ExecSql("CREATE TABLE t_hidden (v)");
+    // An insert whose trigger drops an old row from the filter.
+    db->ExecSql("CREATE TRIGGER t_mixed_touch AFTER INSERT ON t_mixed WHEN new.JUBNETRECORDID = "
+                "800 BEGIN UPDATE t_mixed SET keep = 0 WHERE JUBNETRECORDID = 4; END");
     const QByteArray where = "keep = 1 AND coalesce(b, '') NOT IN (SELECT v FROM t_hidden)";
     const char *const writes[] = {
         "UPDATE t_mixed SET a = 'zzz' WHERE JUBNETRECORDID = 5",
@@ -294,6 +306,9 @@ TEST_F(LocalRowSort, AnyOtherWriteSortsAllRowsAgain)
         "INSERT OR REPLACE INTO t_mixed VALUES (2, 'zzz', NULL, 1)",
         "INSERT INTO t_mixed (rowid, JUBNETRECORDID, a, keep) VALUES (-5, 700, 'zzz', 1)",
         "INSERT INTO t_hidden VALUES ('b')",
+        "INSERT INTO t_mixed VALUES (800, 'bbb', NULL, 1)",
+        // Rows made with a table count as no write.
+        "DROP TABLE t_hidden;CREATE TABLE t_hidden AS SELECT 1 AS v",
         "DELETE FROM t_mixed",
     };
     for (const char *write : writes) {
@@ -311,10 +326,12 @@ TEST_F(LocalRowSort, AnyOtherWriteSortsAllRowsAgain)
         table.SetFiltered(true);
         table.Open();
         db->ExecSql("INSERT INTO t_mixed VALUES (600, 'aaa', NULL, 1)");
-        db->ExecSql(write);
+        for (const QByteArray &statement : QByteArray(write).split(';')) {
+            db->ExecSql(statement);
+        }
         table.Refresh();
         EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid", where));
-        db->ExecSql("DELETE FROM t_mixed WHERE JUBNETRECORDID IN (600, 700)");
+        db->ExecSql("DELETE FROM t_mixed WHERE JUBNETRECORDID IN (600, 700, 800)");
         db->ExecSql("DELETE FROM t_hidden");
     }
 }
@@ -336,6 +353,18 @@ TEST_F(LocalRowSort, InsertsRolledBackLeaveTheRowsSortedAgain)
     table.Refresh();
     db->Rollback();
     db->ExecSql("INSERT INTO t_mixed VALUES (601, 'bbb', NULL, 1)");
+    table.Refresh();
+    EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid"));
+    // Rows taken in, or sorted by a key, inside a transaction that is then
+    // undone, with nothing written after it.
+    db->BeginTransaction();
+    db->ExecSql("INSERT INTO t_mixed VALUES (602, 'ccc', NULL, 1)");
+    table.Refresh();
+    db->ExecSql("UPDATE t_mixed SET a = 'zzz' WHERE JUBNETRECORDID = 4");
+    table.Refresh();
+    db->ExecSql("INSERT INTO t_mixed VALUES (603, 'ddd', NULL, 1)");
+    table.Refresh();
+    db->Rollback();
     table.Refresh();
     EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid"));
 }
@@ -361,6 +390,55 @@ TEST_F(LocalRowSort, AFilterThatMayPassOtherRowsByItselfSortsAllRowsAgain)
     db->ExecSql("INSERT INTO t_mixed VALUES (600, 'aaa', NULL, 1)");
     table.Refresh();
     EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid", where));
+}
+
+TEST_F(LocalRowSort, AFilterReadingItsOwnTableSortsAllRowsAgain)
+{
+    // New rows of the table may change which of the old ones pass.
+    db->ExecSql("CREATE VIEW v_latest AS SELECT max(rowid) AS last FROM t_mixed");
+    const QByteArray wheres[] = {
+        "keep = 1 AND rowid > (SELECT max(rowid) FROM t_mixed) - 20",
+        "keep = 1 AND rowid > (SELECT last FROM v_latest) - 20",
+        "keep = 1 AND rowid NOT IN v_latest",
+    };
+    platform::LocalIndexOptions options;
+    options.caseInsensitive = true;
+    db->AddIndex("t_mixed", "sortA", "a", options);
+    int id = 600;
+    for (const QByteArray &where : wheres) {
+        SCOPED_TRACE(where.constData());
+        platform::LocalTable table;
+        table.SetDatabase(db);
+        table.SetTableName("t_mixed");
+        table.SetIndexName("sortA");
+        table.SetFilter(where);
+        table.SetFiltered(true);
+        table.Open();
+        for (int i = 0; i < 10; ++i) {
+            db->ExecSql("INSERT INTO t_mixed VALUES (?, 'aaa', NULL, 1)", {++id});
+        }
+        table.Refresh();
+        EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid", where));
+    }
+}
+
+TEST_F(LocalRowSort, AFilterValueOfAnotherTypeSortsAllRowsAgain)
+{
+    // 1 and 1.0 are equal values but other texts.
+    platform::LocalIndexOptions options;
+    options.caseInsensitive = true;
+    db->AddIndex("t_mixed", "sortA", "a", options);
+    platform::LocalTable table;
+    table.SetDatabase(db);
+    table.SetTableName("t_mixed");
+    table.SetIndexName("sortA");
+    const QByteArray where = "keep = 1 AND CAST(? AS TEXT) = '1.0'";
+    table.SetFilter(where, {1});
+    table.SetFiltered(true);
+    table.Open();
+    EXPECT_EQ(table.RecordCount(), 0);
+    table.SetFilter(where, {1.0});
+    EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid", "keep = 1"));
 }
 
 TEST_F(LocalRowSort, ARowInsertedBelowTheLargestRowIdSortsAllRowsAgain)
