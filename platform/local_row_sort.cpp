@@ -325,6 +325,9 @@ struct LocalSortedRows::Keys
         if (count <= capacity) {
             return;
         }
+        if (count > std::numeric_limits<std::size_t>::max() / sizeof(Row)) {
+            throw std::bad_alloc();
+        }
         void *grown = std::realloc(rows, count * sizeof(Row));
         if (!grown) {
             throw std::bad_alloc();
