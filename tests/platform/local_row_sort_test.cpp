@@ -53,6 +53,28 @@ protected:
         }
     }
 
+    void AddSortIndex(const QByteArray &index, const QByteArray &fields, bool caseInsensitive,
+                      bool descending = false, const QByteArray &tableName = "t_mixed")
+    {
+        platform::LocalIndexOptions options;
+        options.caseInsensitive = caseInsensitive;
+        options.descending = descending;
+        db->AddIndex(tableName, index, fields, options);
+    }
+
+    // Opens `table` as a filtered cursor of `tableName` in the order of `index`.
+    void OpenFiltered(platform::LocalTable &table, const QByteArray &index,
+                      const QByteArray &filter, const QVariantList &values = {},
+                      const QByteArray &tableName = "t_mixed")
+    {
+        table.SetDatabase(db);
+        table.SetTableName(tableName);
+        table.SetIndexName(index);
+        table.SetFilter(filter, values);
+        table.SetFiltered(true);
+        table.Open();
+    }
+
     std::vector<qint64> CursorOrder(platform::LocalTable &table)
     {
         std::vector<qint64> rows;
@@ -95,17 +117,9 @@ TEST_F(LocalRowSort, FilteredOrderIsSqlitesOrderForEveryIndexKind)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.orderBy);
         const QByteArray index = "sort" + QByteArray::number(++number);
-        platform::LocalIndexOptions options;
-        options.caseInsensitive = c.caseInsensitive;
-        options.descending = c.descending;
-        db->AddIndex("t_mixed", index, c.fields, options);
+        AddSortIndex(index, c.fields, c.caseInsensitive, c.descending);
         platform::LocalTable table;
-        table.SetDatabase(db);
-        table.SetTableName("t_mixed");
-        table.SetIndexName(index);
-        table.SetFilter("keep = ?", {1});
-        table.SetFiltered(true);
-        table.Open();
+        OpenFiltered(table, index, "keep = ?", {1});
         const std::vector<qint64> expected = SqliteOrder(c.orderBy);
         ASSERT_GT(expected.size(), 30U);
         EXPECT_EQ(CursorOrder(table), expected);
@@ -181,17 +195,9 @@ TEST_F(LocalRowSort, ShortTextKeysSortAsSqliteSortsThem)
             for (const Case &c : cases) {
                 SCOPED_TRACE((tableName + " " + filter + " " + c.orderBy).toStdString());
                 const QByteArray index = "short" + QByteArray::number(++number);
-                platform::LocalIndexOptions options;
-                options.caseInsensitive = c.caseInsensitive;
-                options.descending = c.descending;
-                db->AddIndex(tableName, index, "a", options);
+                AddSortIndex(index, "a", c.caseInsensitive, c.descending, tableName);
                 platform::LocalTable table;
-                table.SetDatabase(db);
-                table.SetTableName(tableName);
-                table.SetIndexName(index);
-                table.SetFilter(filter, {filter.startsWith("keep") ? 1 : 0});
-                table.SetFiltered(true);
-                table.Open();
+                OpenFiltered(table, index, filter, {filter.startsWith("keep") ? 1 : 0}, tableName);
                 platform::LocalStatement statement(db->Handle(), "SELECT rowid FROM " + tableName +
                                                                      " ORDER BY " +
                                                                      QByteArray(c.orderBy));
@@ -212,16 +218,9 @@ TEST_F(LocalRowSort, ATextWithAZeroByteLeavesTheSortToSqlite)
     db->ExecSql("INSERT INTO t_mixed VALUES (900, CAST(? AS TEXT), NULL, 1)",
                 {QByteArray("ab\0z", 4)});
     db->ExecSql("INSERT INTO t_mixed VALUES (901, 'ab', NULL, 1)");
-    platform::LocalIndexOptions options;
-    options.caseInsensitive = true;
-    db->AddIndex("t_mixed", "sortA", "a", options);
+    AddSortIndex("sortA", "a", true);
     platform::LocalTable table;
-    table.SetDatabase(db);
-    table.SetTableName("t_mixed");
-    table.SetIndexName("sortA");
-    table.SetFilter("keep = 1");
-    table.SetFiltered(true);
-    table.Open();
+    OpenFiltered(table, "sortA", "keep = 1");
     EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid"));
 }
 
@@ -263,17 +262,9 @@ TEST_F(LocalRowSort, RowsInsertedAfterASortAreMergedIntoSqlitesOrder)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.orderBy);
         const QByteArray index = "merge" + QByteArray::number(++number);
-        platform::LocalIndexOptions options;
-        options.caseInsensitive = c.caseInsensitive;
-        options.descending = c.descending;
-        db->AddIndex("t_mixed", index, c.fields, options);
+        AddSortIndex(index, c.fields, c.caseInsensitive, c.descending);
         platform::LocalTable table;
-        table.SetDatabase(db);
-        table.SetTableName("t_mixed");
-        table.SetIndexName(index);
-        table.SetFilter("keep = ?" + QByteArray(c.also), {1});
-        table.SetFiltered(true);
-        table.Open();
+        OpenFiltered(table, index, "keep = ?" + QByteArray(c.also), {1});
         int id = 1000 * number;
         for (int round = 0; round < 3; ++round) {
             for (const QVariant &a : added) {
@@ -313,18 +304,11 @@ TEST_F(LocalRowSort, AnyOtherWriteSortsAllRowsAgain)
     };
     for (const char *write : writes) {
         SCOPED_TRACE(write);
-        platform::LocalIndexOptions options;
-        options.caseInsensitive = true;
         if (!db->IndexNames("t_mixed").contains(QStringLiteral("sortA"))) {
-            db->AddIndex("t_mixed", "sortA", "a", options);
+            AddSortIndex("sortA", "a", true);
         }
         platform::LocalTable table;
-        table.SetDatabase(db);
-        table.SetTableName("t_mixed");
-        table.SetIndexName("sortA");
-        table.SetFilter(where);
-        table.SetFiltered(true);
-        table.Open();
+        OpenFiltered(table, "sortA", where);
         db->ExecSql("INSERT INTO t_mixed VALUES (600, 'aaa', NULL, 1)");
         for (const QByteArray &statement : QByteArray(write).split(';')) {
             db->ExecSql(statement);
@@ -338,16 +322,9 @@ TEST_F(LocalRowSort, AnyOtherWriteSortsAllRowsAgain)
 
 TEST_F(LocalRowSort, InsertsRolledBackLeaveTheRowsSortedAgain)
 {
-    platform::LocalIndexOptions options;
-    options.caseInsensitive = true;
-    db->AddIndex("t_mixed", "sortA", "a", options);
+    AddSortIndex("sortA", "a", true);
     platform::LocalTable table;
-    table.SetDatabase(db);
-    table.SetTableName("t_mixed");
-    table.SetIndexName("sortA");
-    table.SetFilter("keep = 1");
-    table.SetFiltered(true);
-    table.Open();
+    OpenFiltered(table, "sortA", "keep = 1");
     db->BeginTransaction();
     db->ExecSql("INSERT INTO t_mixed VALUES (600, 'aaa', NULL, 1)");
     table.Refresh();
@@ -377,16 +354,9 @@ TEST_F(LocalRowSort, AFilterThatMayPassOtherRowsByItselfSortsAllRowsAgain)
     ASSERT_TRUE(count.Step());
     const QByteArray where =
         "keep = 1 OR total_changes() > " + QByteArray::number(count.ColumnInt(0));
-    platform::LocalIndexOptions options;
-    options.caseInsensitive = true;
-    db->AddIndex("t_mixed", "sortA", "a", options);
+    AddSortIndex("sortA", "a", true);
     platform::LocalTable table;
-    table.SetDatabase(db);
-    table.SetTableName("t_mixed");
-    table.SetIndexName("sortA");
-    table.SetFilter(where);
-    table.SetFiltered(true);
-    table.Open();
+    OpenFiltered(table, "sortA", where);
     db->ExecSql("INSERT INTO t_mixed VALUES (600, 'aaa', NULL, 1)");
     table.Refresh();
     EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid", where));
@@ -401,19 +371,12 @@ TEST_F(LocalRowSort, AFilterReadingItsOwnTableSortsAllRowsAgain)
         "keep = 1 AND rowid > (SELECT last FROM v_latest) - 20",
         "keep = 1 AND rowid NOT IN v_latest",
     };
-    platform::LocalIndexOptions options;
-    options.caseInsensitive = true;
-    db->AddIndex("t_mixed", "sortA", "a", options);
+    AddSortIndex("sortA", "a", true);
     int id = 600;
     for (const QByteArray &where : wheres) {
         SCOPED_TRACE(where.constData());
         platform::LocalTable table;
-        table.SetDatabase(db);
-        table.SetTableName("t_mixed");
-        table.SetIndexName("sortA");
-        table.SetFilter(where);
-        table.SetFiltered(true);
-        table.Open();
+        OpenFiltered(table, "sortA", where);
         for (int i = 0; i < 10; ++i) {
             db->ExecSql("INSERT INTO t_mixed VALUES (?, 'aaa', NULL, 1)", {++id});
         }
@@ -425,17 +388,10 @@ TEST_F(LocalRowSort, AFilterReadingItsOwnTableSortsAllRowsAgain)
 TEST_F(LocalRowSort, AFilterValueOfAnotherTypeSortsAllRowsAgain)
 {
     // 1 and 1.0 are equal values but other texts.
-    platform::LocalIndexOptions options;
-    options.caseInsensitive = true;
-    db->AddIndex("t_mixed", "sortA", "a", options);
+    AddSortIndex("sortA", "a", true);
     platform::LocalTable table;
-    table.SetDatabase(db);
-    table.SetTableName("t_mixed");
-    table.SetIndexName("sortA");
     const QByteArray where = "keep = 1 AND CAST(? AS TEXT) = '1.0'";
-    table.SetFilter(where, {1});
-    table.SetFiltered(true);
-    table.Open();
+    OpenFiltered(table, "sortA", where, {1});
     EXPECT_EQ(table.RecordCount(), 0);
     table.SetFilter(where, {1.0});
     EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid", "keep = 1"));
@@ -447,16 +403,9 @@ TEST_F(LocalRowSort, ARowInsertedBelowTheLargestRowIdSortsAllRowsAgain)
     // later insert above it need not lie above the rows then.
     db->ExecSql("INSERT INTO t_mixed (rowid, JUBNETRECORDID, a, keep) VALUES (1000, 600, 'x', 1)");
     db->ExecSql("INSERT INTO t_mixed (rowid, JUBNETRECORDID, a, keep) VALUES (500, 601, 'y', 1)");
-    platform::LocalIndexOptions options;
-    options.caseInsensitive = true;
-    db->AddIndex("t_mixed", "sortA", "a", options);
+    AddSortIndex("sortA", "a", true);
     platform::LocalTable table;
-    table.SetDatabase(db);
-    table.SetTableName("t_mixed");
-    table.SetIndexName("sortA");
-    table.SetFilter("keep = 1");
-    table.SetFiltered(true);
-    table.Open();
+    OpenFiltered(table, "sortA", "keep = 1");
     db->ExecSql("INSERT INTO t_mixed (rowid, JUBNETRECORDID, a, keep) VALUES (700, 602, 'z', 1)");
     table.Refresh();
     EXPECT_EQ(CursorOrder(table), SqliteOrder("a COLLATE NOCASE, rowid"));
