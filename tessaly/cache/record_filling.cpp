@@ -1,5 +1,6 @@
 #include "tessaly/cache/record_filling.h"
 
+#include "platform/local_column_read.h"
 #include "platform/local_database.h"
 #include "platform/local_session.h"
 #include "platform/local_table.h"
@@ -11,8 +12,6 @@
 #include "tessaly/common/date_text.h"
 
 #include <QString>
-
-#include <sqlite3.h>
 
 #include <cstdint>
 #include <cstring>
@@ -94,45 +93,15 @@ public:
     }
     std::int64_t Integer(const char *field) const override
     {
-        const int column = ColumnOf(field);
-        switch (TypeOf(column)) {
-        case SQLITE_INTEGER:
-            return sqlite3_column_int64(Statement.Handle(), column);
-        case SQLITE_NULL:
-            return 0;
-        default:
-            return FieldReader::Integer(field);
-        }
+        return platform::LocalColumnInteger(Statement, ColumnOf(field));
     }
     double Number(const char *field) const override
     {
-        const int column = ColumnOf(field);
-        switch (TypeOf(column)) {
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(Statement.Handle(), column);
-        case SQLITE_INTEGER:
-            return static_cast<double>(sqlite3_column_int64(Statement.Handle(), column));
-        case SQLITE_NULL:
-            return 0;
-        default:
-            return FieldReader::Number(field);
-        }
+        return platform::LocalColumnFloat(Statement, ColumnOf(field));
     }
     std::string Text(const char *field) const override
     {
-        const int column = ColumnOf(field);
-        switch (TypeOf(column)) {
-        case SQLITE_TEXT: {
-            const auto *text =
-                reinterpret_cast<const char *>(sqlite3_column_text(Statement.Handle(), column));
-            const int size = sqlite3_column_bytes(Statement.Handle(), column);
-            return text ? std::string(text, static_cast<std::size_t>(size)) : std::string();
-        }
-        case SQLITE_NULL:
-            return {};
-        default:
-            return FieldReader::Text(field);
-        }
+        return platform::LocalColumnText(Statement, ColumnOf(field));
     }
 
 private:
@@ -150,12 +119,6 @@ private:
         }
         return -1;
     }
-    // A field the statement lacks reads as null.
-    int TypeOf(int column) const
-    {
-        return column >= 0 ? sqlite3_column_type(Statement.Handle(), column) : SQLITE_NULL;
-    }
-
     const platform::LocalStatement &Statement;
     const std::vector<const char *> &Fields;
     mutable std::size_t Next = 0;

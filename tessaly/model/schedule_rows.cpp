@@ -1,5 +1,6 @@
 #include "tessaly/model/schedule_rows.h"
 
+#include "platform/local_column_read.h"
 #include "platform/local_database.h"
 #include "platform/local_session.h"
 #include "platform/local_statement.h"
@@ -12,10 +13,7 @@
 #include "tessaly/common/vocabulary.h"
 #include "tessaly/model/schedule_time_axis.h"
 
-#include <QLocale>
 #include <QString>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,90 +23,6 @@
 #include <utility>
 
 namespace {
-
-// The conversions of the cache's dataset reads (AsInteger, AsFloat,
-// AsString) on a column value.
-qint64 IntOf(const QVariant &value)
-{
-    return value.metaType().id() == QMetaType::QByteArray
-               ? value.toByteArray().trimmed().toLongLong()
-               : value.toLongLong();
-}
-
-double FloatOf(const QVariant &value)
-{
-    return value.metaType().id() == QMetaType::QByteArray ? value.toByteArray().trimmed().toDouble()
-                                                          : value.toDouble();
-}
-
-std::string TextOf(const QVariant &value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Double:
-        return QLocale::c().toString(value.toDouble(), 'g', 15).toStdString();
-    case QMetaType::LongLong:
-        return std::to_string(value.toLongLong());
-    default:
-        return value.toByteArray().toStdString();
-    }
-}
-
-// The same conversions read from a result column. A refill reads thousands
-// of rows: integers, numbers, texts and nulls are taken straight from the
-// statement, and only other storage classes go through a value.
-qint64 IntAt(const platform::LocalStatement &row, int column)
-{
-    switch (sqlite3_column_type(row.Handle(), column)) {
-    case SQLITE_INTEGER:
-        return sqlite3_column_int64(row.Handle(), column);
-    case SQLITE_NULL:
-        return 0;
-    default:
-        return IntOf(row.Column(column));
-    }
-}
-
-double FloatAt(const platform::LocalStatement &row, int column)
-{
-    switch (sqlite3_column_type(row.Handle(), column)) {
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(row.Handle(), column);
-    case SQLITE_INTEGER:
-        return static_cast<double>(sqlite3_column_int64(row.Handle(), column));
-    case SQLITE_NULL:
-        return 0;
-    default:
-        return FloatOf(row.Column(column));
-    }
-}
-
-std::string TextAt(const platform::LocalStatement &row, int column)
-{
-    switch (sqlite3_column_type(row.Handle(), column)) {
-    case SQLITE_TEXT: {
-        const auto *text =
-            reinterpret_cast<const char *>(sqlite3_column_text(row.Handle(), column));
-        return std::string(text,
-                           static_cast<std::size_t>(sqlite3_column_bytes(row.Handle(), column)));
-    }
-    case SQLITE_NULL:
-        return {};
-    default:
-        return TextOf(row.Column(column));
-    }
-}
-
-// TextAt into a text the caller keeps, whose room is reused.
-void TextInto(const platform::LocalStatement &row, int column, std::string &text)
-{
-    if (sqlite3_column_type(row.Handle(), column) == SQLITE_TEXT) {
-        const auto *bytes =
-            reinterpret_cast<const char *>(sqlite3_column_text(row.Handle(), column));
-        text.assign(bytes, static_cast<std::size_t>(sqlite3_column_bytes(row.Handle(), column)));
-    } else {
-        text = TextAt(row, column);
-    }
-}
 
 // Runs a read-only statement on the cache and hands every row to `row`; false
 // when it cannot run. Refills read thousands of rows: they are read by
@@ -184,12 +98,13 @@ bool ReadStaff(const QByteArray &sql, const QVariantList &values, std::vector<St
     // Columns as StaffColumns lists them.
     return ForEachRow(sql, values, [&out](const platform::LocalStatement &row) {
         StaffRecord record;
-        record.Id = static_cast<std::intptr_t>(IntAt(row, 0));
-        record.Name = TextAt(row, 1);
-        record.Type = TextAt(row, 2);
-        record.MaskLo = MaskWord(IntAt(row, 3));
-        record.MaskHi = MaskWord(IntAt(row, 4));
-        record.Home = {FloatAt(row, 6), FloatAt(row, 5), FloatAt(row, 8), FloatAt(row, 7)};
+        record.Id = static_cast<std::intptr_t>(platform::LocalColumnInteger(row, 0));
+        record.Name = platform::LocalColumnText(row, 1);
+        record.Type = platform::LocalColumnText(row, 2);
+        record.MaskLo = MaskWord(platform::LocalColumnInteger(row, 3));
+        record.MaskHi = MaskWord(platform::LocalColumnInteger(row, 4));
+        record.Home = {platform::LocalColumnFloat(row, 6), platform::LocalColumnFloat(row, 5),
+                       platform::LocalColumnFloat(row, 8), platform::LocalColumnFloat(row, 7)};
         out.push_back(std::move(record));
     });
 }
@@ -200,12 +115,12 @@ bool ReadMasks(const QByteArray &sql, const QVariantList &values, bool withDay,
 {
     return ForEachRow(sql, values, [&out, withDay](const platform::LocalStatement &row) {
         MaskRecord record;
-        record.Area = static_cast<std::intptr_t>(IntAt(row, 0));
-        record.Staff = static_cast<std::intptr_t>(IntAt(row, 1));
-        record.MaskLo = MaskWord(IntAt(row, 2));
-        record.MaskHi = MaskWord(IntAt(row, 3));
+        record.Area = static_cast<std::intptr_t>(platform::LocalColumnInteger(row, 0));
+        record.Staff = static_cast<std::intptr_t>(platform::LocalColumnInteger(row, 1));
+        record.MaskLo = MaskWord(platform::LocalColumnInteger(row, 2));
+        record.MaskHi = MaskWord(platform::LocalColumnInteger(row, 3));
         if (withDay)
-            record.Day = TextAt(row, 4);
+            record.Day = platform::LocalColumnText(row, 4);
         out.push_back(std::move(record));
     });
 }
@@ -544,26 +459,30 @@ bool NUQ_ReadScheduleOrders(const ScheduleFilters &f, double endDate,
                 item->Texts.reserve(Type + 1);
             }
             // The highest slot of each list first: the list grows once.
-            item->SetValue(Duration, NUQ_OrderDuration(IntAt(row, Work)));
-            item->SetValue(0, static_cast<std::intptr_t>(IntAt(row, RecordId)));
-            item->SetValue(OrderId, static_cast<std::intptr_t>(IntAt(row, OrderIdColumn)));
-            item->SetValue(Area, static_cast<std::intptr_t>(IntAt(row, AreaId)));
-            item->SetValue(Staff, static_cast<std::intptr_t>(IntAt(row, StaffId)));
-            TextInto(row, Appointment, appointment);
+            item->SetValue(Duration, NUQ_OrderDuration(platform::LocalColumnInteger(row, Work)));
+            item->SetValue(0,
+                           static_cast<std::intptr_t>(platform::LocalColumnInteger(row, RecordId)));
+            item->SetValue(OrderId, static_cast<std::intptr_t>(
+                                        platform::LocalColumnInteger(row, OrderIdColumn)));
+            item->SetValue(Area,
+                           static_cast<std::intptr_t>(platform::LocalColumnInteger(row, AreaId)));
+            item->SetValue(Staff,
+                           static_cast<std::intptr_t>(platform::LocalColumnInteger(row, StaffId)));
+            platform::LocalColumnTextInto(row, Appointment, appointment);
             auto known = appointments.find(appointment);
             if (known == appointments.end()) {
                 if (appointments.size() >= 4096)
                     appointments.clear();
                 known = appointments.emplace(appointment, AStringToDateTime(appointment)).first;
             }
-            item->SetNumber(Longitude, FloatAt(row, Lon));
+            item->SetNumber(Longitude, platform::LocalColumnFloat(row, Lon));
             item->SetNumber(Date, known->second);
-            item->SetNumber(Latitude, FloatAt(row, Lat));
+            item->SetNumber(Latitude, platform::LocalColumnFloat(row, Lat));
             // The texts straight into their slots (SetText with TextAt).
             item->Texts.resize(std::max<std::size_t>(item->Texts.size(), Type + 1));
-            TextInto(row, XType, item->Texts[Type]);
-            TextInto(row, StrNo, item->Texts[0]);
-            TextInto(row, StatusColumn, item->Texts[Status]);
+            platform::LocalColumnTextInto(row, XType, item->Texts[Type]);
+            platform::LocalColumnTextInto(row, StrNo, item->Texts[0]);
+            platform::LocalColumnTextInto(row, StatusColumn, item->Texts[Status]);
             each(item);
         });
 }

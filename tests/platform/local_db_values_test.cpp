@@ -2,9 +2,17 @@
 // cuts and empty texts stored as NULL.
 #include "tests/platform/local_db_fixture.h"
 
+#include "platform/local_column_read.h"
+#include "platform/local_dataset.h"
 #include "platform/local_query.h"
 #include "platform/local_schema.h"
+#include "platform/local_statement.h"
 #include "platform/local_values.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
 
 using platform::LocalConvertText;
 using platform::LocalDbError;
@@ -124,4 +132,33 @@ TEST_F(LocalDbTest, AValueThatDoesNotConvertIsRefusedAndTheBufferKept)
     EXPECT_THROW(table->SetAsString("person_id", "ten"), LocalDbError);
     EXPECT_EQ(table->State(), platform::LocalDataSetState::Insert);
     EXPECT_EQ(table->Value("JUBNETRECORDID").toLongLong(), 1);
+}
+
+TEST(LocalDbValues, ColumnsReadAsADatasetConvertsTheirValues)
+{
+    // Every storage class, read straight from a row, gives what the
+    // dataset's conversions give for the column's value.
+    sqlite3 *handle = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &handle), SQLITE_OK);
+    const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(handle, &sqlite3_close);
+    platform::LocalStatement row(handle, "SELECT NULL, 42, -7, 2.75, 1e300, ' 12 ', '3.5x', '', "
+                                         "'text', x'00410042', x'', 9223372036854775807");
+    ASSERT_TRUE(row.Step());
+    const int columns = row.ColumnCount();
+    for (int column = 0; column < columns; ++column) {
+        SCOPED_TRACE(column);
+        const QVariant value = row.Column(column);
+        EXPECT_EQ(platform::LocalColumnInteger(row, column),
+                  platform::LocalDataSet::IntegerOf(value));
+        EXPECT_EQ(platform::LocalColumnFloat(row, column), platform::LocalDataSet::FloatOf(value));
+        const std::string text = platform::LocalDataSet::StringOf(value).toStdString();
+        EXPECT_EQ(platform::LocalColumnText(row, column), text);
+        std::string kept = "left from before";
+        platform::LocalColumnTextInto(row, column, kept);
+        EXPECT_EQ(kept, text);
+    }
+    // A field the statement does not select reads as null.
+    EXPECT_EQ(platform::LocalColumnInteger(row, -1), 0);
+    EXPECT_EQ(platform::LocalColumnFloat(row, -1), 0.0);
+    EXPECT_EQ(platform::LocalColumnText(row, -1), "");
 }
