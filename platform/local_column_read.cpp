@@ -11,27 +11,37 @@ namespace platform {
 
 namespace {
 
-int TypeOf(const LocalStatement &row, int column)
+// The column's value in the current row, asked for once and then read
+// through: each sqlite3_column_* call would look the column up again. The
+// row is read on the thread that steps it, as every statement here is, so
+// its values need no mutex of their own. Null for a column below 0.
+sqlite3_value *ValueOf(const LocalStatement &row, int column)
 {
-    return column >= 0 ? sqlite3_column_type(row.Handle(), column) : SQLITE_NULL;
+    return column >= 0 ? sqlite3_column_value(row.Handle(), column) : nullptr;
 }
 
-// The row's text as it stands; only a TEXT column may be asked.
-std::string_view TextOf(const LocalStatement &row, int column)
+int TypeOf(sqlite3_value *value)
 {
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(row.Handle(), column));
+    return value ? sqlite3_value_type(value) : SQLITE_NULL;
+}
+
+// The row's text as it stands; only a TEXT value may be asked.
+std::string_view TextOf(sqlite3_value *value)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
     if (!text)
         return {};
-    return {text, static_cast<std::size_t>(sqlite3_column_bytes(row.Handle(), column))};
+    return {text, static_cast<std::size_t>(sqlite3_value_bytes(value))};
 }
 
 } // namespace
 
 qint64 LocalColumnInteger(const LocalStatement &row, int column)
 {
-    switch (TypeOf(row, column)) {
+    sqlite3_value *value = ValueOf(row, column);
+    switch (TypeOf(value)) {
     case SQLITE_INTEGER:
-        return sqlite3_column_int64(row.Handle(), column);
+        return sqlite3_value_int64(value);
     case SQLITE_NULL:
         return 0;
     default:
@@ -41,11 +51,12 @@ qint64 LocalColumnInteger(const LocalStatement &row, int column)
 
 double LocalColumnFloat(const LocalStatement &row, int column)
 {
-    switch (TypeOf(row, column)) {
+    sqlite3_value *value = ValueOf(row, column);
+    switch (TypeOf(value)) {
     case SQLITE_FLOAT:
-        return sqlite3_column_double(row.Handle(), column);
+        return sqlite3_value_double(value);
     case SQLITE_INTEGER:
-        return static_cast<double>(sqlite3_column_int64(row.Handle(), column));
+        return static_cast<double>(sqlite3_value_int64(value));
     case SQLITE_NULL:
         return 0;
     default:
@@ -62,9 +73,10 @@ std::string LocalColumnText(const LocalStatement &row, int column)
 
 void LocalColumnTextInto(const LocalStatement &row, int column, std::string &text)
 {
-    switch (TypeOf(row, column)) {
+    sqlite3_value *value = ValueOf(row, column);
+    switch (TypeOf(value)) {
     case SQLITE_TEXT:
-        text.assign(TextOf(row, column));
+        text.assign(TextOf(value));
         break;
     case SQLITE_NULL:
         text.clear();
@@ -73,6 +85,15 @@ void LocalColumnTextInto(const LocalStatement &row, int column, std::string &tex
         text = LocalDataSet::StringOf(row.Column(column)).toStdString();
         break;
     }
+}
+
+std::string_view LocalColumnTextView(const LocalStatement &row, int column, std::string &scratch)
+{
+    sqlite3_value *value = ValueOf(row, column);
+    if (TypeOf(value) == SQLITE_TEXT)
+        return TextOf(value);
+    LocalColumnTextInto(row, column, scratch);
+    return scratch;
 }
 
 } // namespace platform

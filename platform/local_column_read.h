@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -18,5 +19,9 @@ double LocalColumnFloat(const LocalStatement &row, int column);
 std::string LocalColumnText(const LocalStatement &row, int column);
 // LocalColumnText into a text the caller keeps, whose room is reused.
 void LocalColumnTextInto(const LocalStatement &row, int column, std::string &text);
+// LocalColumnText without a copy where it can: a TEXT column's bytes as the
+// row holds them, valid until the statement steps on; any other column is
+// converted into `scratch`, which the view then shows.
+std::string_view LocalColumnTextView(const LocalStatement &row, int column, std::string &scratch);
 
 } // namespace platform

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -61,6 +63,17 @@ QVariant DateValue(double date)
 {
     return QString::fromStdString(ADoubleToDateText(date));
 }
+
+// Texts hashed as they are or as views, so that a row's text is looked up
+// without a copy.
+struct TextHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const
+    {
+        return std::hash<std::string_view>()(text);
+    }
+};
 
 // One person as the staff query gives him.
 struct StaffRecord
@@ -443,12 +456,12 @@ bool NUQ_ReadScheduleOrders(const ScheduleFilters &f, double endDate,
     // One item serves every row that `each` leaves it with: a refill that
     // keeps its items allocates nothing per order.
     std::unique_ptr<TABookItem> item;
-    std::string appointment;
-    // The orders of a period share few appointment texts: each is read once.
-    std::unordered_map<std::string, double> appointments;
+    std::string scratch;
+    // The orders of a period share few appointment texts: each is read once,
+    // looked up as the row holds it.
+    std::unordered_map<std::string, double, TextHash, std::equal_to<>> appointments;
     return ForEachRow(
-        sql, values,
-        [&item, &appointment, &appointments, &each](const platform::LocalStatement &row) {
+        sql, values, [&item, &scratch, &appointments, &each](const platform::LocalStatement &row) {
             if (item) {
                 item->ClearValues();
             } else {
@@ -458,28 +471,32 @@ bool NUQ_ReadScheduleOrders(const ScheduleFilters &f, double endDate,
                 item->Numbers.reserve(Longitude + 1);
                 item->Texts.reserve(Type + 1);
             }
-            // The highest slot of each list first: the list grows once.
-            item->SetValue(Duration, NUQ_OrderDuration(platform::LocalColumnInteger(row, Work)));
-            item->SetValue(0,
-                           static_cast<std::intptr_t>(platform::LocalColumnInteger(row, RecordId)));
-            item->SetValue(OrderId, static_cast<std::intptr_t>(
-                                        platform::LocalColumnInteger(row, OrderIdColumn)));
-            item->SetValue(Area,
-                           static_cast<std::intptr_t>(platform::LocalColumnInteger(row, AreaId)));
-            item->SetValue(Staff,
-                           static_cast<std::intptr_t>(platform::LocalColumnInteger(row, StaffId)));
-            platform::LocalColumnTextInto(row, Appointment, appointment);
+            // Straight into the slots, as SetValue, SetNumber and SetText
+            // write them: the lists are empty and grow once each.
+            std::vector<std::intptr_t> &ids = item->Values;
+            ids.resize(Duration + 1, 0);
+            ids[Duration] = NUQ_OrderDuration(platform::LocalColumnInteger(row, Work));
+            ids[0] = static_cast<std::intptr_t>(platform::LocalColumnInteger(row, RecordId));
+            ids[OrderId] =
+                static_cast<std::intptr_t>(platform::LocalColumnInteger(row, OrderIdColumn));
+            ids[Area] = static_cast<std::intptr_t>(platform::LocalColumnInteger(row, AreaId));
+            ids[Staff] = static_cast<std::intptr_t>(platform::LocalColumnInteger(row, StaffId));
+            const std::string_view appointment =
+                platform::LocalColumnTextView(row, Appointment, scratch);
             auto known = appointments.find(appointment);
             if (known == appointments.end()) {
                 if (appointments.size() >= 4096)
                     appointments.clear();
-                known = appointments.emplace(appointment, AStringToDateTime(appointment)).first;
+                std::string text(appointment);
+                const double at = AStringToDateTime(text);
+                known = appointments.emplace(std::move(text), at).first;
             }
-            item->SetNumber(Longitude, platform::LocalColumnFloat(row, Lon));
-            item->SetNumber(Date, known->second);
-            item->SetNumber(Latitude, platform::LocalColumnFloat(row, Lat));
-            // The texts straight into their slots (SetText with TextAt).
-            item->Texts.resize(std::max<std::size_t>(item->Texts.size(), Type + 1));
+            std::vector<std::optional<double>> &numbers = item->Numbers;
+            numbers.resize(Longitude + 1);
+            numbers[Longitude] = platform::LocalColumnFloat(row, Lon);
+            numbers[Date] = known->second;
+            numbers[Latitude] = platform::LocalColumnFloat(row, Lat);
+            item->Texts.resize(Type + 1);
             platform::LocalColumnTextInto(row, XType, item->Texts[Type]);
             platform::LocalColumnTextInto(row, StrNo, item->Texts[0]);
             platform::LocalColumnTextInto(row, StatusColumn, item->Texts[Status]);

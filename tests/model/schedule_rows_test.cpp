@@ -1,6 +1,9 @@
 #include "tessaly/model/schedule_rows.h"
 
+#include "platform/local_query.h"
 #include "support/local_cache_fixture.h"
+#include "tessaly/cache/local_queries.h"
+#include "tessaly/cache/record_filling.h"
 #include "tessaly/common/date_time.h"
 #include "tessaly/model/schedule_time_axis.h"
 
@@ -235,6 +238,43 @@ TEST_F(ScheduleRowsTest, FilterTextsAreValuesNotSql)
     std::vector<std::unique_ptr<TABookItem>> orders;
     EXPECT_TRUE(NUQ_LoadScheduleOrders(f, Date(1), orders));
     EXPECT_TRUE(orders.empty());
+}
+
+TEST_F(ScheduleRowsTest, OrdersAreReadIntoTheSlotsTheOrderFillerGives)
+{
+    // Read straight from the rows, each order's item holds what the order
+    // item filler makes of its record, whatever the columns store: texts in
+    // number columns, numbers in text columns, nulls, and appointments read
+    // once and again.
+    const QString d = DayText();
+    const QVariant none;
+    const std::vector<QVariantList> rows = {
+        {1, 1, 10, 1, d + " 08:00", 90, "Scheduled", "Sales", -97.25, 32.5, "N-1"},
+        {2, 2, 10, 1, d + " 08:00", none, "Completed", "Delivery", -97, 32, none},
+        {3, 3, "10", "1", d + " 09:15", "45", "Scheduled", none, "-97.5", "32.75", 17},
+        {4, 4, 11, 2, d + " 23:59", 400, "Scheduled", "Sales", none, none, ""},
+        {5, 5, 11, 2, d + " 09:15", 2.5, "Completed", 3, 1e300, -0.0, "x"},
+    };
+    for (const QVariantList &row : rows)
+        Exec("insert into disp_order (JUBNETRECORDID,order_id,staff_id,area_id,appointment,"
+             "timetowork,status,xtype,longitude,latitude,str_no) values (?,?,?,?,?,?,?,?,?,?,?)",
+             row);
+    std::vector<std::unique_ptr<TABookItem>> orders;
+    ASSERT_TRUE(NUQ_LoadScheduleOrders(Filters(), Date(1), orders));
+    ASSERT_EQ(orders.size(), rows.size());
+    for (const auto &order : orders) {
+        const std::intptr_t id = order->GetValue(OrderId);
+        SCOPED_TRACE(id);
+        auto query = NUQ_NewLocalQuery();
+        ASSERT_TRUE(NUQ_OpenQuery(query.get(), "select * from disp_order where order_id=?",
+                                  {static_cast<qint64>(id)}));
+        TABookItem filled;
+        NUQ_FillOrderBookItem(query.get(), &filled);
+        NUQ_FreeDataSet(std::move(query));
+        EXPECT_EQ(order->Values, filled.Values);
+        EXPECT_EQ(order->Numbers, filled.Numbers);
+        EXPECT_EQ(order->Texts, filled.Texts);
+    }
 }
 
 TEST_F(ScheduleRowsTest, OrdersFindTheirRowsAndColumns)

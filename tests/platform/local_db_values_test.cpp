@@ -156,9 +156,13 @@ TEST(LocalDbValues, ColumnsReadAsADatasetConvertsTheirValues)
         std::string kept = "left from before";
         platform::LocalColumnTextInto(row, column, kept);
         EXPECT_EQ(kept, text);
+        std::string scratch = "left from before";
+        EXPECT_EQ(platform::LocalColumnTextView(row, column, scratch), text);
     }
     // A field the statement does not select reads as null.
     EXPECT_EQ(platform::LocalColumnInteger(row, -1), 0);
     EXPECT_EQ(platform::LocalColumnFloat(row, -1), 0.0);
     EXPECT_EQ(platform::LocalColumnText(row, -1), "");
+    std::string scratch = "left from before";
+    EXPECT_EQ(platform::LocalColumnTextView(row, -1, scratch), "");
 }
