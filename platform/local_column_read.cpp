@@ -13,8 +13,9 @@ namespace {
 
 // The column's value in the current row, asked for once and then read
 // through: each sqlite3_column_* call would look the column up again. The
-// row is read on the thread that steps it, as every statement here is, so
-// its values need no mutex of their own. Null for a column below 0.
+// cache's connections are opened without mutexes (LocalDatabase), where such
+// a value reads as any other, and a row is read only on the thread that
+// steps it. Null for a column below 0.
 sqlite3_value *ValueOf(const LocalStatement &row, int column)
 {
     return column >= 0 ? sqlite3_column_value(row.Handle(), column) : nullptr;
