@@ -473,14 +473,16 @@ bool NUQ_ReadScheduleOrders(const ScheduleFilters &f, double endDate,
             }
             // Straight into the slots, as SetValue, SetNumber and SetText
             // write them: the lists are empty and grow once each.
-            std::vector<std::intptr_t> &ids = item->Values;
-            ids.resize(Duration + 1, 0);
-            ids[Duration] = NUQ_OrderDuration(platform::LocalColumnInteger(row, Work));
-            ids[0] = static_cast<std::intptr_t>(platform::LocalColumnInteger(row, RecordId));
-            ids[OrderId] =
+            std::vector<std::intptr_t> &valueSlots = item->Values;
+            valueSlots.resize(Duration + 1, 0);
+            valueSlots[Duration] = NUQ_OrderDuration(platform::LocalColumnInteger(row, Work));
+            valueSlots[0] = static_cast<std::intptr_t>(platform::LocalColumnInteger(row, RecordId));
+            valueSlots[OrderId] =
                 static_cast<std::intptr_t>(platform::LocalColumnInteger(row, OrderIdColumn));
-            ids[Area] = static_cast<std::intptr_t>(platform::LocalColumnInteger(row, AreaId));
-            ids[Staff] = static_cast<std::intptr_t>(platform::LocalColumnInteger(row, StaffId));
+            valueSlots[Area] =
+                static_cast<std::intptr_t>(platform::LocalColumnInteger(row, AreaId));
+            valueSlots[Staff] =
+                static_cast<std::intptr_t>(platform::LocalColumnInteger(row, StaffId));
             const std::string_view appointment =
                 platform::LocalColumnTextView(row, Appointment, scratch);
             auto known = appointments.find(appointment);
