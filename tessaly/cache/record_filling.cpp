@@ -13,6 +13,9 @@
 
 #include <QString>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -236,6 +239,94 @@ void FillItem(const FieldReader &read, TABookItem &item, Layout layout)
     FillHomes(read, item);
 }
 
+// The select list of a layout's fields.
+QByteArray FieldList(Layout layout)
+{
+    const std::vector<const char *> &fields = LayoutFields(layout);
+    QByteArray list;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        list += (i ? ", " : "") + platform::LocalQuoteName(fields[i]);
+    return list;
+}
+
+// Ids this far apart or closer are reached by stepping along the rows in
+// id order instead of looking the next one up.
+constexpr std::int64_t StepReach = 8;
+
+// Fills every item of the book from one walk along the table's records in
+// id order: the items in id order, each found by a few steps from the row
+// before it where the ids lie close together, by a look-up otherwise. A
+// selection of neighbouring records costs a step per record instead of a
+// look-up. True when every item was filled; false, leaving the rest alone,
+// when a record is missing, an id is held by more than one row or by an
+// item more than once, or the walk failed: the items are then looked up one
+// by one, which fills again whatever was filled here.
+bool FillInIdOrder(TABook &book, platform::LocalDatabase &db, const QByteArray &table,
+                   Layout layout)
+{
+    const int count = book.Count();
+    std::vector<std::pair<std::int64_t, int>> byId;
+    byId.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        byId.emplace_back(book.Item(i)->GetValue(0), i);
+    std::sort(byId.begin(), byId.end());
+    if (std::adjacent_find(byId.begin(), byId.end(), [](const auto &a, const auto &b) {
+            return a.first == b.first;
+        }) != byId.end())
+        return false;
+    const std::vector<const char *> &fields = LayoutFields(layout);
+    const QByteArray id = platform::LocalQuoteName(ASDMBridge::RecordIdField);
+    platform::LocalStatement &walk = db.CachedStatement("SELECT " + FieldList(layout) + " FROM " +
+                                                        platform::LocalQuoteName(table) +
+                                                        " WHERE " + id + " >= ?1 ORDER BY " + id);
+    sqlite3_stmt *handle = walk.Handle();
+    bool filled = true;
+    try {
+        platform::LocalTransaction reading(db);
+        walk.Reset();
+        const StatementReader read(walk, fields);
+        bool positioned = false;
+        bool onRow = false;
+        std::int64_t rowId = 0;
+        // Moves to the next row; false past the last one or at an id that
+        // is not an integer (the walk cannot tell where that one belongs).
+        const auto step = [&] {
+            onRow = walk.Step();
+            if (onRow && sqlite3_column_type(handle, 0) != SQLITE_INTEGER)
+                throw std::runtime_error("a record id that is no integer");
+            rowId = onRow ? sqlite3_column_int64(handle, 0) : 0;
+        };
+        for (const auto &[target, index] : byId) {
+            if (positioned && onRow && rowId < target && target - rowId <= StepReach) {
+                for (int n = 0; onRow && rowId < target && n < StepReach; ++n)
+                    step();
+            }
+            if (!positioned || (onRow && rowId < target)) {
+                walk.Reset();
+                walk.BindValue(1, QVariant::fromValue<qint64>(target));
+                positioned = true;
+                step();
+            }
+            if (!onRow || rowId != target) {
+                filled = false; // no such record
+                break;
+            }
+            FillItem(read, *book.Item(index), layout);
+            step();
+            if (onRow && rowId == target) {
+                filled = false; // more than one row of the id
+                break;
+            }
+        }
+        walk.Reset();
+        reading.Commit();
+    } catch (const std::exception &) {
+        walk.Reset();
+        return false;
+    }
+    return filled;
+}
+
 // The bridge of a cached table with its edit table, or null.
 ASDMBridge *CachedBridge(const std::string &tableName)
 {
@@ -295,12 +386,12 @@ void NUQ_RefreshBookItems(TABook *book)
         const std::shared_ptr<platform::LocalDatabase> db = table->Database();
         const Layout layout = LayoutOf(book->TableName);
         const std::vector<const char *> &fields = LayoutFields(layout);
-        QByteArray sql = "SELECT ";
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            sql += (i ? ", " : "") + platform::LocalQuoteName(fields[i]);
-        sql += " FROM " + platform::LocalQuoteName(table->TableName()) + " WHERE " +
-               platform::LocalQuoteName(ASDMBridge::RecordIdField) + " = ?1";
+        const QByteArray sql = "SELECT " + FieldList(layout) + " FROM " +
+                               platform::LocalQuoteName(table->TableName()) + " WHERE " +
+                               platform::LocalQuoteName(ASDMBridge::RecordIdField) + " = ?1";
         db->FlushPendingPosts();
+        if (FillInIdOrder(*book, *db, table->TableName(), layout))
+            return;
         platform::LocalStatement &select = db->CachedStatement(sql);
         select.Reset(); // each look-up binds the one id again
         const StatementReader read(select, fields);
