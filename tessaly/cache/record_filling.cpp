@@ -8,12 +8,11 @@
 #include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
+#include "tessaly/cache/id_order_walk.h"
 #include "tessaly/cache/record_book.h"
 #include "tessaly/common/date_text.h"
 
 #include <QString>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -249,18 +248,11 @@ QByteArray FieldList(Layout layout)
     return list;
 }
 
-// Ids this far apart or closer are reached by stepping along the rows in
-// id order instead of looking the next one up.
-constexpr std::int64_t StepReach = 8;
-
-// Fills every item of the book from one walk along the table's records in
-// id order: the items in id order, each found by a few steps from the row
-// before it where the ids lie close together, by a look-up otherwise. A
-// selection of neighbouring records costs a step per record instead of a
-// look-up. True when every item was filled; false, leaving the rest alone,
-// when a record is missing, an id is held by more than one row or by an
-// item more than once, or the walk failed: the items are then looked up one
-// by one, which fills again whatever was filled here.
+// Fills every item of the book from one walk along the table's rows in id
+// order (see TIdOrderWalk). True when every item was filled; false, leaving
+// the rest alone, when a record is missing, is held by more than one row or
+// by an item more than once, or the walk failed: the items are then looked
+// up one by one, which fills again whatever was filled here.
 bool FillInIdOrder(TABook &book, platform::LocalDatabase &db, const QByteArray &table,
                    Layout layout)
 {
@@ -274,56 +266,28 @@ bool FillInIdOrder(TABook &book, platform::LocalDatabase &db, const QByteArray &
             return a.first == b.first;
         }) != byId.end())
         return false;
-    const std::vector<const char *> &fields = LayoutFields(layout);
-    const QByteArray id = platform::LocalQuoteName(ASDMBridge::RecordIdField);
-    platform::LocalStatement &walk = db.CachedStatement("SELECT " + FieldList(layout) + " FROM " +
-                                                        platform::LocalQuoteName(table) +
-                                                        " WHERE " + id + " >= ?1 ORDER BY " + id);
-    sqlite3_stmt *handle = walk.Handle();
+    // One read transaction for the walk; nothing is written in it, so it is
+    // closed the same way whatever happens.
+    platform::LocalTransaction reading(db);
     bool filled = true;
     try {
-        platform::LocalTransaction reading(db);
-        walk.Reset();
-        const StatementReader read(walk, fields);
-        bool positioned = false;
-        bool onRow = false;
-        std::int64_t rowId = 0;
-        // Moves to the next row; false past the last one or at an id that
-        // is not an integer (the walk cannot tell where that one belongs).
-        const auto step = [&] {
-            onRow = walk.Step();
-            if (onRow && sqlite3_column_type(handle, 0) != SQLITE_INTEGER)
-                throw std::runtime_error("a record id that is no integer");
-            rowId = onRow ? sqlite3_column_int64(handle, 0) : 0;
-        };
-        for (const auto &[target, index] : byId) {
-            if (positioned && onRow && rowId < target && target - rowId <= StepReach) {
-                for (int n = 0; onRow && rowId < target && n < StepReach; ++n)
-                    step();
-            }
-            if (!positioned || (onRow && rowId < target)) {
-                walk.Reset();
-                walk.BindValue(1, QVariant::fromValue<qint64>(target));
-                positioned = true;
-                step();
-            }
-            if (!onRow || rowId != target) {
-                filled = false; // no such record
+        TIdOrderWalk walk(db, table, FieldList(layout));
+        const StatementReader read(walk.Row(), LayoutFields(layout));
+        for (const auto &[id, index] : byId) {
+            if (!walk.MoveTo(id)) {
+                filled = false;
                 break;
             }
             FillItem(read, *book.Item(index), layout);
-            step();
-            if (onRow && rowId == target) {
-                filled = false; // more than one row of the id
+            if (!walk.LeaveRecord()) {
+                filled = false;
                 break;
             }
         }
-        walk.Reset();
-        reading.Commit();
     } catch (const std::exception &) {
-        walk.Reset();
-        return false;
+        filled = false;
     }
+    reading.Commit();
     return filled;
 }
 

@@ -1,0 +1,70 @@
+#include "tessaly/cache/id_order_walk.h"
+
+#include "platform/local_database.h"
+#include "platform/local_statement.h"
+#include "platform/local_values.h"
+#include "tessaly/cache/data_bridge.h"
+
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace {
+
+// Ids this far apart or closer are reached by stepping along the rows in
+// between (there are at most this many, the ids being integers and each
+// record's own); farther ones are looked up.
+constexpr std::int64_t StepReach = 8;
+
+QByteArray WalkSql(const QByteArray &table, const QByteArray &columns)
+{
+    const QByteArray id = platform::LocalQuoteName(ASDMBridge::RecordIdField);
+    return "SELECT " + columns + " FROM " + platform::LocalQuoteName(table) + " WHERE " + id +
+           " >= ?1 ORDER BY " + id;
+}
+
+} // namespace
+
+TIdOrderWalk::TIdOrderWalk(platform::LocalDatabase &db, const QByteArray &table,
+                           const QByteArray &columns)
+    : Walk(db.CachedStatement(WalkSql(table, columns)))
+{
+    Walk.Reset();
+}
+
+TIdOrderWalk::~TIdOrderWalk()
+{
+    Walk.Reset();
+}
+
+void TIdOrderWalk::Step()
+{
+    OnRow = Walk.Step();
+    if (OnRow && sqlite3_column_type(Walk.Handle(), 0) != SQLITE_INTEGER)
+        throw std::runtime_error("a record id that is not an integer");
+    RowId = OnRow ? sqlite3_column_int64(Walk.Handle(), 0) : 0;
+}
+
+bool TIdOrderWalk::MoveTo(std::int64_t id)
+{
+    if (Positioned && OnRow && RowId < id && id - RowId <= StepReach) {
+        for (std::int64_t n = 0; OnRow && RowId < id && n < StepReach; ++n)
+            Step();
+    }
+    if (!Positioned || (OnRow && RowId < id)) {
+        Walk.Reset();
+        Walk.BindValue(1, QVariant::fromValue<qint64>(id));
+        Positioned = true;
+        Step();
+    }
+    return OnRow && RowId == id;
+}
+
+bool TIdOrderWalk::LeaveRecord()
+{
+    const std::int64_t left = RowId;
+    Step();
+    return !OnRow || RowId != left;
+}
