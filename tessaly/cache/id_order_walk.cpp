@@ -25,11 +25,25 @@ QByteArray WalkSql(const QByteArray &table, const QByteArray &columns)
            " >= ?1 ORDER BY " + id;
 }
 
+// True when a unique index of the table on the record id alone leaves no
+// record more than one row.
+bool UniqueRecordIds(platform::LocalDatabase &db, const QByteArray &table)
+{
+    platform::LocalStatement &unique = db.CachedStatement(
+        "SELECT EXISTS (SELECT 1 FROM pragma_index_list(?1) AS list WHERE list.\"unique\" = 1 "
+        "AND list.partial = 0 AND (SELECT count(*) FROM pragma_index_info(list.name)) = 1 AND "
+        "(SELECT name FROM pragma_index_info(list.name)) = ?2 COLLATE NOCASE)");
+    unique.Bind({QString::fromUtf8(table), QString::fromLatin1(ASDMBridge::RecordIdField)});
+    const bool found = unique.Step() && unique.ColumnInt(0) == 1;
+    unique.Reset();
+    return found;
+}
+
 } // namespace
 
 TIdOrderWalk::TIdOrderWalk(platform::LocalDatabase &db, const QByteArray &table,
                            const QByteArray &columns)
-    : Walk(db.CachedStatement(WalkSql(table, columns)))
+    : Walk(db.CachedStatement(WalkSql(table, columns))), Unique(UniqueRecordIds(db, table))
 {
     Walk.Reset();
 }
@@ -64,6 +78,8 @@ bool TIdOrderWalk::MoveTo(std::int64_t id)
 
 bool TIdOrderWalk::LeaveRecord()
 {
+    if (Unique)
+        return true;
     const std::int64_t left = RowId;
     Step();
     return !OnRow || RowId != left;

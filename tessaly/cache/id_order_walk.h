@@ -31,12 +31,14 @@ public:
     // The row MoveTo found.
     const platform::LocalStatement &Row() const { return Walk; }
     // Steps past the row MoveTo found: false when the next row is of the same
-    // record. Throws as MoveTo.
+    // record. Where a unique index on the record id leaves no second row,
+    // nothing is stepped. Throws as MoveTo.
     bool LeaveRecord();
 
 private:
     void Step();
     platform::LocalStatement &Walk;
+    bool Unique = false;
     bool Positioned = false;
     bool OnRow = false;
     std::int64_t RowId = 0;
