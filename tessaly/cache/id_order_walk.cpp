@@ -16,7 +16,7 @@ namespace {
 // Ids this far apart or closer are reached by stepping along the rows in
 // between (there are at most this many, the ids being integers and each
 // record's own); farther ones are looked up.
-constexpr std::int64_t StepReach = 8;
+constexpr std::uint64_t StepReach = 8;
 
 QByteArray WalkSql(const QByteArray &table, const QByteArray &columns)
 {
@@ -63,8 +63,10 @@ void TIdOrderWalk::Step()
 
 bool TIdOrderWalk::MoveTo(std::int64_t id)
 {
-    if (Positioned && OnRow && RowId < id && id - RowId <= StepReach) {
-        for (std::int64_t n = 0; OnRow && RowId < id && n < StepReach; ++n)
+    // Apart as unsigned numbers: the difference of any two ids fits.
+    if (Positioned && OnRow && RowId < id &&
+        static_cast<std::uint64_t>(id) - static_cast<std::uint64_t>(RowId) <= StepReach) {
+        for (std::uint64_t n = 0; OnRow && RowId < id && n < StepReach; ++n)
             Step();
     }
     if (!Positioned || (OnRow && RowId < id)) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -56,6 +57,11 @@ TEST_F(IdOrderWalk, FindsEachRecordsFirstRowInRisingOrder)
           {31, true, "g", true},
           {40, false, nullptr, {}}});
     Walk({{0, false, nullptr, {}}, {30, true, "f", {}}, {31, true, "g", {}}});
+    // Ids far apart, their difference beyond the integers.
+    Exec("insert into walked values (-9000000000000000000, 'n'), (9000000000000000000, 'p')");
+    Walk({{std::numeric_limits<std::int64_t>::min(), false, nullptr, {}},
+          {-9000000000000000000, true, "n", {}},
+          {9000000000000000000, true, "p", {}}});
 }
 
 TEST_F(IdOrderWalk, AUniqueIndexOnTheIdLeavesARecordWithoutAStep)
