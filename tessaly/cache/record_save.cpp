@@ -169,8 +169,9 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
                 list.push_back(index);
         }
     };
-    const auto readOldValues = [&](std::int64_t recordId, std::size_t first) {
-        columnsOf(first, entries->size(), columns);
+    // A record's entries are [first, end): those after it are other records'.
+    const auto readOldValues = [&](std::int64_t recordId, std::size_t first, std::size_t end) {
+        columnsOf(first, end, columns);
         if (!db || columns.empty())
             return;
         platform::LocalStatement *&reader = readers[columns];
@@ -185,7 +186,7 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
         reader->BindValue(1, QVariant::fromValue<qint64>(recordId));
         if (reader->Step()) {
             int column = 0;
-            for (std::size_t e = first; e < entries->size(); ++e)
+            for (std::size_t e = first; e < end; ++e)
                 if ((*entries)[e].FieldIndex + 1 < table->FieldCount())
                     (*entries)[e].OldValue = reader->Column(column++);
         }
@@ -251,7 +252,7 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
     }
     if (entries && table && !ReadInIdOrder(db.get(), *table, records, *entries, columnsOf))
         for (const SavedRecord &record : records)
-            readOldValues(record.Id, record.First);
+            readOldValues(record.Id, record.First, record.End);
     return blocks;
 }
 

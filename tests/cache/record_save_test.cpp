@@ -149,7 +149,8 @@ TEST_F(RecordSave, AWrittenBackSaveLeavesTheCacheAsItWas)
 // The old values of a save are read along the rows in id order when every
 // record saves the same fields; each must be what a look-up of its own row
 // gives, whatever the book's order, the gaps between the ids, a record the
-// cache does not hold, a record twice or records saving different fields.
+// cache does not hold, a record twice or records saving different fields
+// (a record the cache does not hold keeps no old value of the one before).
 TEST_F(RecordSave, OldValuesAreEachRecordsOwn)
 {
     Exec("insert into disp_order (JUBNETRECORDID, order_id, staff_id, status, latitude, "
@@ -167,6 +168,8 @@ TEST_F(RecordSave, OldValuesAreEachRecordsOwn)
         {"a record not cached", {30, 32, 34, 41}, false},
         {"a record twice", {30, 41, 30}, false},
         {"different fields", {30, 31, 33}, true},
+        {"different fields, a record not cached", {30, 32, 33}, true},
+        {"a record twice, one not cached", {30, 32, 30}, false},
     };
     for (const Case &c : cases) {
         TABook book;
