@@ -8,11 +8,13 @@
 #include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
+#include "tessaly/cache/id_order_walk.h"
 #include "tessaly/cache/record_book.h"
 #include "tessaly/common/date_text.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -236,6 +238,59 @@ void FillItem(const FieldReader &read, TABookItem &item, Layout layout)
     FillHomes(read, item);
 }
 
+// The select list of a layout's fields.
+QByteArray FieldList(Layout layout)
+{
+    const std::vector<const char *> &fields = LayoutFields(layout);
+    QByteArray list;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        list += (i ? ", " : "") + platform::LocalQuoteName(fields[i]);
+    return list;
+}
+
+// Fills every item of the book from one walk along the table's rows in id
+// order (see TIdOrderWalk). True when every item was filled; false, leaving
+// the rest alone, when a record is missing, is held by more than one row or
+// by an item more than once, or the walk failed: the items are then looked
+// up one by one, which fills again whatever was filled here.
+bool FillInIdOrder(TABook &book, platform::LocalDatabase &db, const QByteArray &table,
+                   Layout layout)
+{
+    const int count = book.Count();
+    std::vector<std::pair<std::int64_t, int>> byId;
+    byId.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        byId.emplace_back(book.Item(i)->GetValue(0), i);
+    std::sort(byId.begin(), byId.end());
+    if (std::adjacent_find(byId.begin(), byId.end(), [](const auto &a, const auto &b) {
+            return a.first == b.first;
+        }) != byId.end())
+        return false;
+    // One read transaction for the walk; nothing is written in it, so it is
+    // closed the same way whatever happens.
+    platform::LocalTransaction reading(db);
+    bool filled = true;
+    try {
+        TIdOrderWalk walk(db, table, FieldList(layout));
+        const StatementReader read(walk.Row(), LayoutFields(layout));
+        for (const auto &[id, index] : byId) {
+            if (!walk.MoveTo(id)) {
+                filled = false;
+                break;
+            }
+            FillItem(read, *book.Item(index), layout);
+            if (!walk.LeaveRecord()) {
+                filled = false;
+                break;
+            }
+        }
+    } catch (const std::exception &) {
+        filled = false;
+    }
+    reading.Commit();
+    return filled;
+}
+
 // The bridge of a cached table with its edit table, or null.
 ASDMBridge *CachedBridge(const std::string &tableName)
 {
@@ -295,12 +350,12 @@ void NUQ_RefreshBookItems(TABook *book)
         const std::shared_ptr<platform::LocalDatabase> db = table->Database();
         const Layout layout = LayoutOf(book->TableName);
         const std::vector<const char *> &fields = LayoutFields(layout);
-        QByteArray sql = "SELECT ";
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            sql += (i ? ", " : "") + platform::LocalQuoteName(fields[i]);
-        sql += " FROM " + platform::LocalQuoteName(table->TableName()) + " WHERE " +
-               platform::LocalQuoteName(ASDMBridge::RecordIdField) + " = ?1";
+        const QByteArray sql = "SELECT " + FieldList(layout) + " FROM " +
+                               platform::LocalQuoteName(table->TableName()) + " WHERE " +
+                               platform::LocalQuoteName(ASDMBridge::RecordIdField) + " = ?1";
         db->FlushPendingPosts();
+        if (FillInIdOrder(*book, *db, table->TableName(), layout))
+            return;
         platform::LocalStatement &select = db->CachedStatement(sql);
         select.Reset(); // each look-up binds the one id again
         const StatementReader read(select, fields);

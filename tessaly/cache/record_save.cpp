@@ -2,14 +2,18 @@
 
 #include "platform/local_database.h"
 #include "platform/local_table.h"
+#include "platform/local_values.h"
 #include "tessaly/cache/data_bridge.h"
+#include "tessaly/cache/id_order_walk.h"
 #include "tessaly/cache/record_book.h"
 #include "tessaly/link/message_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <exception>
 #include <map>
+#include <stdexcept>
 #include <strings.h>
 
 namespace {
@@ -38,6 +42,70 @@ bool TextInteger(const TAUpdateItem &update, long long *value)
         ++first;
     const auto [end, error] = std::from_chars(first, last, *value);
     return error == std::errc() && end != first;
+}
+
+// A record of a save: its id and its entries [First, End) of the list.
+struct SavedRecord
+{
+    std::int64_t Id = 0;
+    std::size_t First = 0;
+    std::size_t End = 0;
+};
+
+// Reads the old values of every record of a save along the table's rows in
+// id order (see TIdOrderWalk) when the records all save the same fields and
+// none comes twice; a record the table does not hold keeps no old value, as
+// its look-up leaves it. False, with no value read, when that does not apply
+// or the walk failed: the records are then looked up one by one.
+template <typename ColumnsOf>
+bool ReadInIdOrder(platform::LocalDatabase *db, platform::LocalTable &table,
+                   const std::vector<SavedRecord> &saved, std::vector<TSavedValue> &entries,
+                   const ColumnsOf &columnsOf)
+{
+    if (!db || saved.size() < 2)
+        return false;
+    std::vector<int> columns;
+    std::vector<int> others;
+    columnsOf(saved.front().First, saved.front().End, columns);
+    if (columns.empty())
+        return false;
+    for (const SavedRecord &record : saved) {
+        columnsOf(record.First, record.End, others);
+        if (others != columns)
+            return false;
+    }
+    std::vector<const SavedRecord *> byId;
+    byId.reserve(saved.size());
+    for (const SavedRecord &record : saved)
+        byId.push_back(&record);
+    std::sort(byId.begin(), byId.end(),
+              [](const SavedRecord *a, const SavedRecord *b) { return a->Id < b->Id; });
+    if (std::adjacent_find(byId.begin(), byId.end(), [](const auto *a, const auto *b) {
+            return a->Id == b->Id;
+        }) != byId.end())
+        return false;
+    QByteArray list = platform::LocalQuoteName(ASDMBridge::RecordIdField);
+    for (const int column : columns)
+        list += ", " + platform::LocalQuoteName(table.Fields()[column + 1].name);
+    try {
+        TIdOrderWalk walk(*db, table.TableName(), list);
+        for (const SavedRecord *record : byId) {
+            if (!walk.MoveTo(record->Id))
+                continue;
+            int column = 1;
+            for (std::size_t e = record->First; e < record->End; ++e)
+                if (entries[e].FieldIndex + 1 < table.FieldCount())
+                    entries[e].OldValue = walk.Row().Column(column++);
+            if (!walk.LeaveRecord())
+                throw std::runtime_error("a record of more than one row");
+        }
+        return true;
+    } catch (const std::exception &) {
+        for (const SavedRecord &record : saved)
+            for (std::size_t e = record.First; e < record.End; ++e)
+                entries[e].OldValue = QVariant();
+        return false;
+    }
 }
 
 } // namespace
@@ -93,13 +161,17 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
     const std::shared_ptr<platform::LocalDatabase> db = table ? table->Database() : nullptr;
     std::map<std::vector<int>, platform::LocalStatement *> readers;
     std::vector<int> columns;
-    const auto readOldValues = [&](std::int64_t recordId, std::size_t first) {
-        columns.clear();
-        for (std::size_t e = first; e < entries->size(); ++e) {
+    const auto columnsOf = [&](std::size_t first, std::size_t end, std::vector<int> &list) {
+        list.clear();
+        for (std::size_t e = first; e < end; ++e) {
             const int index = (*entries)[e].FieldIndex;
             if (index + 1 < table->FieldCount())
-                columns.push_back(index);
+                list.push_back(index);
         }
+    };
+    // A record's entries are [first, end): those after it are other records'.
+    const auto readOldValues = [&](std::int64_t recordId, std::size_t first, std::size_t end) {
+        columnsOf(first, end, columns);
         if (!db || columns.empty())
             return;
         platform::LocalStatement *&reader = readers[columns];
@@ -114,12 +186,15 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
         reader->BindValue(1, QVariant::fromValue<qint64>(recordId));
         if (reader->Step()) {
             int column = 0;
-            for (std::size_t e = first; e < entries->size(); ++e)
+            for (std::size_t e = first; e < end; ++e)
                 if ((*entries)[e].FieldIndex + 1 < table->FieldCount())
                     (*entries)[e].OldValue = reader->Column(column++);
         }
         reader->Reset();
     };
+    // The records' entries, read once all are known: the whole save's old
+    // values can then be read along the rows in id order.
+    std::vector<SavedRecord> records;
     std::string lastName;
     int lastIndex = bridge.FieldIndex(lastName);
     for (int i = 0; i < book.Count(); ++i) {
@@ -173,8 +248,11 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
             }
         }
         if (entries && table)
-            readOldValues(recordId, firstEntry);
+            records.push_back({recordId, firstEntry, entries->size()});
     }
+    if (entries && table && !ReadInIdOrder(db.get(), *table, records, *entries, columnsOf))
+        for (const SavedRecord &record : records)
+            readOldValues(record.Id, record.First, record.End);
     return blocks;
 }
 

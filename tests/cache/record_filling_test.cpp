@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(OrderDuration, RoundsDownToQuartersWithinItsRange)
@@ -133,6 +135,80 @@ TEST_F(RecordFilling, RefreshFillsAsTheDatasetDoesWhateverTheStorage)
                 << c.Id << " number " << slot;
         for (int slot = 0; slot < 3; ++slot)
             EXPECT_EQ(refreshed->GetText(slot), filled.GetText(slot)) << c.Id << " text " << slot;
+    }
+}
+
+// A book of many records is refreshed along the rows in id order; each item
+// must come out as its own row fills it, whatever the book's order, the gaps
+// between the ids, a record gone or an item twice.
+TEST_F(RecordFilling, RefreshOfManyFillsEachItemFromItsOwnRow)
+{
+    QByteArray rows;
+    for (int id = 100; id <= 139; ++id)
+        rows += QStringLiteral(
+                    "%1(%2, %3, %4, %5, %2, '2005-03-%6 14:05', %7, %8, 'N%2', 'S%2', 'T%2')")
+                    .arg(rows.isEmpty() ? "" : ",")
+                    .arg(id)
+                    .arg(id * 10)
+                    .arg(id % 7)
+                    .arg(id % 5)
+                    .arg(id % 28 + 10)
+                    .arg(id / 4.0)
+                    .arg(-id / 8.0)
+                    .toUtf8();
+    Exec("insert into disp_order (JUBNETRECORDID, order_id, area_id, staff_id, timetowork, "
+         "appointment, latitude, longitude, str_no, status, xtype) values " +
+         rows);
+    Exec("insert into disp_order (JUBNETRECORDID, order_id, timetowork, str_no, status) values "
+         "(147, 1, 30, 'N147', 'Hold'), (155, 2, 45, 'N155', 'Hold'), (170, 3, 60, 'N170', NULL), "
+         "(1000, 4, 90, 'N1000', 'Done')");
+    struct Case
+    {
+        const char *Name;
+        std::vector<std::intptr_t> Ids;
+        std::vector<std::intptr_t> Kept;
+    };
+    std::vector<std::intptr_t> dense;
+    for (std::intptr_t id = 100; id <= 139; ++id)
+        dense.push_back(id);
+    const Case cases[] = {
+        {"neighbours", dense, dense},
+        {"gaps in any order",
+         {170, 100, 147, 139, 155, 1000, 101, 10},
+         {170, 100, 147, 139, 155, 1000, 101, 10}},
+        {"a record gone", {100, 105, 140, 110, 1001}, {100, 105, 110}},
+        {"an item twice", {100, 101, 100}, {100, 101, 100}},
+    };
+    for (const Case &c : cases) {
+        TABook book;
+        book.SetTableName("disp_order");
+        for (const std::intptr_t id : c.Ids) {
+            auto *item = new TABookItem;
+            item->SetValue(0, id);
+            item->SetText(0, "old");
+            item->SetNumber(1, -1);
+            book.Add(item);
+        }
+        NUQ_RefreshBookItems(&book);
+        ASSERT_EQ(book.Count(), static_cast<int>(c.Kept.size())) << c.Name;
+        for (int i = 0; i < book.Count(); ++i) {
+            const TABookItem *refreshed = book.Item(i);
+            const std::intptr_t id = c.Kept[static_cast<std::size_t>(i)];
+            ASSERT_EQ(refreshed->GetValue(0), id) << c.Name;
+            auto query = Open("select * from disp_order where JUBNETRECORDID=" +
+                              QByteArray::number(static_cast<qint64>(id)));
+            TABookItem filled;
+            NUQ_FillBookItem(query.get(), &filled, "disp_order");
+            for (int slot = 0; slot < 9; ++slot)
+                EXPECT_EQ(refreshed->GetValue(slot), filled.GetValue(slot))
+                    << c.Name << " " << id << " value " << slot;
+            for (int slot = 0; slot < 3; ++slot) {
+                EXPECT_EQ(refreshed->GetNumber(slot), filled.GetNumber(slot))
+                    << c.Name << " " << id << " number " << slot;
+                EXPECT_EQ(refreshed->GetText(slot), filled.GetText(slot))
+                    << c.Name << " " << id << " text " << slot;
+            }
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tessaly/cache/record_save.h"
 
+#include "platform/local_database.h"
 #include "platform/local_query.h"
 #include "support/data_bridge_fixture.h"
 #include "support/local_cache_fixture.h"
@@ -9,6 +10,8 @@
 #include "tessaly/link/message_format.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -141,6 +144,60 @@ TEST_F(RecordSave, AWrittenBackSaveLeavesTheCacheAsItWas)
     EXPECT_EQ(CachedStatus(10), "Completed");
     EXPECT_TRUE(NUQ_RestoreSavedValues(*Orders, saved));
     EXPECT_EQ(CachedStatus(10), "Ordered");
+}
+
+// The old values of a save are read along the rows in id order when every
+// record saves the same fields; each must be what a look-up of its own row
+// gives, whatever the book's order, the gaps between the ids, a record the
+// cache does not hold, a record twice or records saving different fields
+// (a record the cache does not hold keeps no old value of the one before).
+TEST_F(RecordSave, OldValuesAreEachRecordsOwn)
+{
+    Exec("insert into disp_order (JUBNETRECORDID, order_id, staff_id, status, latitude, "
+         "grid_flag) values (30, 1, 3, 'Hold', 1.5, 1), (31, 2, NULL, NULL, NULL, NULL), "
+         "(33, 3, 5, 'Done', '2.5', 0), (41, 4, 6, '', 7, 1), (500, 5, 7, 'Far', -1, NULL)");
+    struct Case
+    {
+        const char *Name;
+        std::vector<std::intptr_t> Ids;
+        bool MoreFields; // the second record also saves its latitude
+    };
+    const Case cases[] = {
+        {"neighbours", {30, 31, 33}, false},
+        {"gaps in any order", {500, 11, 33, 30, 41, 10}, false},
+        {"a record not cached", {30, 32, 34, 41}, false},
+        {"a record twice", {30, 41, 30}, false},
+        {"different fields", {30, 31, 33}, true},
+        {"different fields, a record not cached", {30, 32, 33}, true},
+        {"a record twice, one not cached", {30, 32, 30}, false},
+    };
+    for (const Case &c : cases) {
+        TABook book;
+        book.SetTableName("disp_order");
+        for (std::size_t i = 0; i < c.Ids.size(); ++i) {
+            auto *item = new TABookItem;
+            item->SetValue(0, c.Ids[i]);
+            item->AddUpdate("staff_id", "9");
+            item->AddUpdate("status", "Scheduled");
+            if (c.MoreFields && i == 1)
+                item->AddUpdate("latitude", "4.5");
+            book.Add(item);
+        }
+        std::vector<TSavedValue> saved;
+        NetBufferList local;
+        ASSERT_TRUE(NUQ_BuildSaveBlocks(*Orders, book, &saved, &local)) << c.Name;
+        // staff_id, status and the edit mark of each record, and the latitude
+        ASSERT_EQ(saved.size(), c.Ids.size() * 3 + (c.MoreFields ? 1 : 0)) << c.Name;
+        for (const TSavedValue &value : saved) {
+            const QByteArray field = Orders->GetEditTable()->Fields()[value.FieldIndex + 1].name;
+            platform::LocalStatement own = Database->Prepare(
+                "select " + field + " from disp_order where JUBNETRECORDID = ?1", true);
+            own.Bind({QVariant::fromValue<qint64>(value.RecordId)});
+            const QVariant expected = own.Step() ? own.Column(0) : QVariant();
+            EXPECT_EQ(value.OldValue, expected)
+                << c.Name << " " << value.RecordId << " " << field.constData();
+        }
+    }
 }
 
 TEST_F(RecordSave, NoHeaderBeforeTheFirstSetOfTheTable)
