@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
 
 namespace {
@@ -45,74 +46,81 @@ const std::vector<MarkerMask> &MarkerMasks()
 
 // The pixels of the painted area that markers drawn later cover: the
 // markers are looked at from the last drawn to the first, and one whose
-// every drawn pixel is covered already would not show.
+// every drawn pixel is covered already would not show. A bit a pixel, with a
+// margin all round that counts as covered, in columns 64 pixels wide: the
+// rows of one column follow one another, so that a marker, wherever it lies,
+// is in two short runs of words.
 class MarkerCover
 {
 public:
     MarkerCover(int width, int height)
-        : Width(width), Height(height), Words(static_cast<std::size_t>(width) / 64 + 2),
-          Bits(Words * static_cast<std::size_t>(std::max(height, 0)))
-    {}
-
-    // Whether some pixel of the marker at top-left (x, y) inside the area is
-    // not covered yet; then its opaque pixels are covered.
-    bool Shows(const MarkerMask &mask, int x, int y)
+        : Width(std::max(width, 0)), Height(std::max(height, 0)),
+          Rows(static_cast<std::size_t>(Height + 2 * GeoMarkerSize)),
+          Bits(Rows * (static_cast<std::size_t>(Width + 2 * Margin) / 64 + 2), ~std::uint64_t{0})
     {
-        bool shows = false;
-        for (int r = 0; r < GeoMarkerSize; ++r) {
-            std::uint64_t *row = RowAt(y + r);
-            if (!row)
-                continue;
-            const auto [lo, hi, word] = Place(mask.Drawn[static_cast<std::size_t>(r)], x);
-            if ((row[word] & lo) != lo || (row[word + 1] & hi) != hi) {
-                shows = true;
-                break;
-            }
+        std::vector<std::uint64_t> area(Bits.size() / Rows, ~std::uint64_t{0});
+        for (int x = 0; x < Width; ++x) {
+            const auto bit = static_cast<std::size_t>(x + Margin);
+            area[bit / 64] &= ~(std::uint64_t{1} << (bit % 64));
         }
-        for (int r = 0; shows && r < GeoMarkerSize; ++r) {
-            std::uint64_t *row = RowAt(y + r);
-            if (!row)
-                continue;
-            const auto [lo, hi, word] = Place(mask.Opaque[static_cast<std::size_t>(r)], x);
-            row[word] |= lo;
-            row[word + 1] |= hi;
+        for (std::size_t word = 0; word < area.size(); ++word)
+            std::fill_n(ColumnAt(word), Height, area[word]);
+    }
+
+    // Whether some drawn pixel of the marker at top-left (x, y) inside the
+    // area is not covered yet; then its opaque pixels are covered, and
+    // `part` is the smallest rectangle of the marker's picture round those
+    // pixels.
+    bool Shows(const MarkerMask &mask, int x, int y, QRect &part)
+    {
+        if (x <= -GeoMarkerSize || x >= Width || y <= -GeoMarkerSize || y >= Height)
+            return false;
+        const auto bit = static_cast<std::size_t>(x + Margin);
+        const std::size_t shift = bit % 64;
+        std::uint64_t *const left = ColumnAt(bit / 64) + y;
+        std::uint64_t *const right = left + Rows;
+        // The bits under row r of the marker; (w << 1) << (63 - shift) is
+        // w << (64 - shift) without a shift by 64.
+        const auto open = [&](std::size_t r) {
+            const std::uint64_t covered = (left[r] >> shift) | ((right[r] << 1) << (63 - shift));
+            return mask.Drawn[r] & ~static_cast<std::uint32_t>(covered);
+        };
+        std::uint32_t columns = 0;
+        for (std::size_t r = 0; r < GeoMarkerSize; ++r)
+            columns |= open(r);
+        if (columns == 0)
+            return false;
+        int top = 0;
+        while (open(static_cast<std::size_t>(top)) == 0)
+            ++top;
+        int bottom = GeoMarkerSize - 1;
+        while (open(static_cast<std::size_t>(bottom)) == 0)
+            --bottom;
+        for (std::size_t r = 0; r < GeoMarkerSize; ++r) {
+            const std::uint64_t opaque = mask.Opaque[r];
+            left[r] |= opaque << shift;
+            right[r] |= (opaque >> 1) >> (63 - shift);
         }
-        return shows;
+        const int first = std::countr_zero(columns);
+        part = QRect(first, top, std::bit_width(columns) - first, bottom - top + 1);
+        return true;
     }
 
 private:
-    struct Placed
-    {
-        std::uint64_t Lo = 0;
-        std::uint64_t Hi = 0;
-        std::size_t Word = 0;
-    };
+    // Columns of margin left of the area; a marker row fits in them.
+    static constexpr int Margin = 32;
+    static_assert(GeoMarkerSize <= Margin);
 
-    std::uint64_t *RowAt(int y)
+    // Column `word` from the area's row 0 on; a margin of GeoMarkerSize rows
+    // lies above and below.
+    std::uint64_t *ColumnAt(std::size_t word)
     {
-        return y >= 0 && y < Height ? Bits.data() + Words * static_cast<std::size_t>(y) : nullptr;
-    }
-
-    // A marker row at x as bits of the row words, cut to the area.
-    Placed Place(std::uint32_t bits, int x) const
-    {
-        std::uint64_t row = bits;
-        if (x < 0) {
-            row = -x >= GeoMarkerSize ? 0 : row >> -x;
-            x = 0;
-        }
-        if (x >= Width)
-            return {};
-        if (Width - x < 64)
-            row &= (std::uint64_t{1} << (Width - x)) - 1;
-        const int shift = x % 64;
-        return {row << shift, shift == 0 ? 0 : row >> (64 - shift),
-                static_cast<std::size_t>(x / 64)};
+        return Bits.data() + Rows * word + static_cast<std::size_t>(GeoMarkerSize);
     }
 
     int Width = 0;
     int Height = 0;
-    std::size_t Words = 0;
+    std::size_t Rows = 0; // of a column, with the margins
     std::vector<std::uint64_t> Bits;
 };
 
@@ -152,7 +160,23 @@ void TGeoMarkerPlaces::Update(const TABook &orders, const GeoProjection &project
     State.reserve(records);
     OrderId.reserve(records);
     Row.reserve(records);
+    // The records lie scattered over the heap: each is asked for a few
+    // records ahead of its turn, its slots a little later.
+    constexpr int RecordAhead = 16;
+    constexpr int SlotsAhead = 8;
+    const auto ahead = [&orders](int i) { return orders.Item(i); };
+    for (int i = 0; i < std::min(Records, RecordAhead); ++i)
+        __builtin_prefetch(ahead(i));
+    const GeoProjection::ClippedPlacer place(projection);
     for (int i = 0; i < Records; ++i) {
+        if (i + RecordAhead < Records)
+            __builtin_prefetch(ahead(i + RecordAhead));
+        if (i + SlotsAhead < Records) {
+            const TABookItem &later = *ahead(i + SlotsAhead);
+            __builtin_prefetch(later.Numbers.data() + GeoLatitudeSlot);
+            __builtin_prefetch(later.Values.data() + GeoOrderIdSlot);
+            __builtin_prefetch(later.Values.data() + GeoMarkerKindSlot);
+        }
         const TABookItem &item = *orders.Item(i);
         const double longitude = item.GetNumber(GeoLongitudeSlot);
         if (longitude == 0)
@@ -160,8 +184,8 @@ void TGeoMarkerPlaces::Update(const TABook &orders, const GeoProjection &project
         int x = 0;
         int y = 0;
         const auto kind = item.GetValue(GeoMarkerKindSlot);
-        if (!projection.GeoToScreen(longitude, item.GetNumber(GeoLatitudeSlot), true, x, y) ||
-            kind < 0 || kind >= GeoHighlightOffset)
+        if (!place(longitude, item.GetNumber(GeoLatitudeSlot), x, y) || kind < 0 ||
+            kind >= GeoHighlightOffset)
             continue;
         At.emplace_back(x, y - GeoMarkerSize);
         Kind.push_back(static_cast<std::uint8_t>(kind));
@@ -243,22 +267,30 @@ TGeoMarkerPlaces::Cover &TGeoMarkerPlaces::CoverFor(const std::vector<std::uint8
     NextCover = (NextCover + 1) % Covers.size();
     cover.Size = size;
     cover.Pictures = pictures;
-    cover.Shown.clear();
+    cover.Markers.clear();
     cover.Layer = QImage();
     cover.Asked = false;
     const std::vector<MarkerMask> &masks = MarkerMasks();
     MarkerCover covered(size.width(), size.height());
+    QRect part;
     for (std::size_t i = pictures.size(); i-- > 0;)
-        if (covered.Shows(masks[pictures[i]], At[i].x(), At[i].y()))
-            cover.Shown.push_back(static_cast<std::uint32_t>(i));
-    std::reverse(cover.Shown.begin(), cover.Shown.end());
+        if (covered.Shows(masks[pictures[i]], At[i].x(), At[i].y(), part))
+            cover.Markers.push_back({static_cast<std::uint32_t>(i), part});
+    std::reverse(cover.Markers.begin(), cover.Markers.end());
     return cover;
 }
 
-const std::vector<std::uint32_t> &
+const std::vector<TGeoMarkerPlaces::Shown> &
 TGeoMarkerPlaces::Showing(const std::vector<std::uint8_t> &pictures, QSize size)
 {
-    return CoverFor(pictures, size).Shown;
+    return CoverFor(pictures, size).Markers;
+}
+
+void TGeoMarkerPlaces::Draw(QPainter &painter, const Shown &shown,
+                            const std::vector<std::uint8_t> &pictures) const
+{
+    painter.drawImage(At[shown.Marker] + shown.Part.topLeft(),
+                      NUQ_GeoLabelImages()[pictures[shown.Marker]], shown.Part);
 }
 
 const QImage *TGeoMarkerPlaces::Layer(const std::vector<std::uint8_t> &pictures, QSize size)
@@ -271,10 +303,9 @@ const QImage *TGeoMarkerPlaces::Layer(const std::vector<std::uint8_t> &pictures,
     if (cover.Layer.isNull()) {
         cover.Layer = QImage(size, QImage::Format_ARGB32_Premultiplied);
         cover.Layer.fill(Qt::transparent);
-        const std::vector<QImage> &images = NUQ_GeoLabelImages();
         QPainter painter(&cover.Layer);
-        for (const std::uint32_t i : cover.Shown)
-            painter.drawImage(At[i], images[pictures[i]]);
+        for (const Shown &shown : cover.Markers)
+            Draw(painter, shown, pictures);
     }
     return &cover.Layer;
 }

@@ -190,8 +190,8 @@ void DrawMarkers(QPainter &painter, const TGeoOverlayInput &input, const GeoProj
             return;
         }
     }
-    for (const std::uint32_t i : places.Showing(pictures, area))
-        painter.drawImage(places.TopLeft(i), images[pictures[i]]);
+    for (const TGeoMarkerPlaces::Shown &shown : places.Showing(pictures, area))
+        places.Draw(painter, shown, pictures);
 }
 
 void DrawStops(QPainter &painter, const TGeoOverlayInput &input, const GeoProjection &projection,
