@@ -195,6 +195,28 @@ void TGeoMarkerPlaces::Update(const TABook &orders, const GeoProjection &project
     }
 }
 
+bool TGeoMarkerPlaces::MarkSelectedByBits(const std::unordered_set<std::intptr_t> &selected)
+{
+    const auto [low, high] = std::minmax_element(selected.begin(), selected.end());
+    // The width of the ids' range, taken without overflow.
+    const std::uintptr_t range =
+        static_cast<std::uintptr_t>(*high) - static_cast<std::uintptr_t>(*low);
+    if (range / 64 >= Count() + selected.size())
+        return false;
+    std::vector<std::uint64_t> bits(range / 64 + 1);
+    for (const std::intptr_t id : selected) {
+        const std::uintptr_t bit =
+            static_cast<std::uintptr_t>(id) - static_cast<std::uintptr_t>(*low);
+        bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+    for (std::size_t i = 0; i < Count(); ++i) {
+        const std::uintptr_t bit =
+            static_cast<std::uintptr_t>(OrderId[i]) - static_cast<std::uintptr_t>(*low);
+        Selected[i] = bit <= range && (bits[bit / 64] >> (bit % 64) & 1) != 0 ? 1 : 0;
+    }
+    return true;
+}
+
 void TGeoMarkerPlaces::Blink(TABook &orders, const std::unordered_set<std::intptr_t> &selected,
                              bool phase, bool blinkOnly, bool kept,
                              std::vector<std::uint8_t> &pictures, std::vector<std::uint32_t> &drawn)
@@ -224,7 +246,7 @@ void TGeoMarkerPlaces::Blink(TABook &orders, const std::unordered_set<std::intpt
                 for (; at != ById.end() && at->first == id; ++at)
                     Selected[at->second] = 1;
             }
-        } else {
+        } else if (!MarkSelectedByBits(selected)) {
             for (std::size_t i = 0; i < count; ++i)
                 Selected[i] = selected.count(OrderId[i]) != 0 ? 1 : 0;
         }

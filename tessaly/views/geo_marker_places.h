@@ -97,6 +97,12 @@ private:
         bool Asked = false;
     };
 
+    // Marks in Selected the markers whose order is in `selected`, through
+    // a bit per id over the range of its ids, when that range is narrow
+    // enough; false, having marked nothing, when it is not. `selected` is
+    // not empty.
+    bool MarkSelectedByBits(const std::unordered_set<std::intptr_t> &selected);
+
     Cover &CoverFor(const std::vector<std::uint8_t> &pictures, QSize size);
 
     // What the markers were gathered from.

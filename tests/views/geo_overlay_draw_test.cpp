@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPicture>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -257,6 +259,53 @@ TEST_F(GeoOverlayDrawTest, MarkersKeptBetweenDrawingsDrawAsGatheredAfresh)
         for (int i = 0; i < orders.Count(); ++i)
             ASSERT_EQ(kept.Item(i)->GetValue(GeoBlinkSlot), orders.Item(i)->GetValue(GeoBlinkSlot))
                 << "order " << i + 1;
+    }
+}
+
+TEST_F(GeoOverlayDrawTest, SelectionMarksTheSameMarkersWhateverTheSpreadOfItsIds)
+{
+    // Selected ids within a narrow range are looked up as bits over it; a
+    // selection whose ids spread wide is looked up id by id. Both must pick
+    // the same markers: the one as drawn, the other with an id no order has
+    // far away added. Orders lie just outside the range at both ends, and
+    // at the ends of the id type, where the distance to the range wraps.
+    std::vector<std::intptr_t> ids;
+    for (std::intptr_t id = -100; id < 500; id += 3)
+        ids.push_back(id);
+    ids.insert(ids.end(), {-101, 501, INTPTR_MIN, INTPTR_MAX, INTPTR_MIN + 1, 0});
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        AddOrder(ids[i], -97.19 + static_cast<double>(i % 20) * 0.019,
+                 35.14 - static_cast<double>(i / 20) * 0.025, static_cast<int>(i % 4));
+    input.Orders = &orders;
+    const std::vector<std::vector<std::intptr_t>> selections = {
+        {-100, 200, 497},                     // the ends of the orders' range
+        {-1, 2, 5, 8, 11, 14, 17, 20, 23, 0}, // one word's worth and a bit
+        {-100},                               // a range of one id
+        {502, 503},                           // none of the orders
+    };
+    for (const auto &chosen : selections) {
+        SCOPED_TRACE(chosen.front());
+        std::vector<QImage> drawings;
+        std::vector<std::vector<std::intptr_t>> states;
+        for (const bool spreadWide : {false, true}) {
+            selection.Clear();
+            for (const std::intptr_t id : chosen)
+                Select(id);
+            if (spreadWide)
+                Select(std::intptr_t{1} << 40);
+            input.Selection = &selection;
+            input.BlinkOn = true;
+            drawings.push_back(Draw());
+            states.emplace_back();
+            for (int i = 0; i < orders.Count(); ++i)
+                states.back().push_back(orders.Item(i)->GetValue(GeoBlinkSlot));
+        }
+        EXPECT_EQ(drawings[0], drawings[1]);
+        EXPECT_EQ(states[0], states[1]);
+        EXPECT_EQ(std::count(states[0].begin(), states[0].end(), 1),
+                  std::count_if(chosen.begin(), chosen.end(), [&ids](std::intptr_t id) {
+                      return std::find(ids.begin(), ids.end(), id) != ids.end();
+                  }));
     }
 }
 
