@@ -217,6 +217,23 @@ bool TGeoMarkerPlaces::MarkSelectedByBits(const std::unordered_set<std::intptr_t
     return true;
 }
 
+void TGeoMarkerPlaces::WriteChangedStates(TABook &orders) const
+{
+    // Each record is asked for a few writes ahead of its turn, its slots a
+    // little later.
+    constexpr std::size_t RecordAhead = 16;
+    constexpr std::size_t SlotsAhead = 8;
+    const auto record = [&](std::size_t k) { return orders.Item(Row[Changed[k]]); };
+    const std::size_t count = Changed.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k + RecordAhead < count)
+            __builtin_prefetch(record(k + RecordAhead));
+        if (k + SlotsAhead < count)
+            __builtin_prefetch(record(k + SlotsAhead)->Values.data() + GeoBlinkSlot, 1);
+        record(k)->SetValue(GeoBlinkSlot, State[Changed[k]]);
+    }
+}
+
 void TGeoMarkerPlaces::Blink(TABook &orders, const std::unordered_set<std::intptr_t> &selected,
                              bool phase, bool blinkOnly, bool kept,
                              std::vector<std::uint8_t> &pictures, std::vector<std::uint32_t> &drawn)
@@ -258,6 +275,7 @@ void TGeoMarkerPlaces::Blink(TABook &orders, const std::unordered_set<std::intpt
         std::iota(drawn.begin(), drawn.end(), 0u);
     }
     const std::int8_t on = phase ? 1 : 0;
+    Changed.clear();
     for (std::size_t i = 0; i < count; ++i) {
         const bool isSelected = Selected[i] != 0;
         if (blinkOnly && !isSelected && State[i] == -1) {
@@ -268,14 +286,15 @@ void TGeoMarkerPlaces::Blink(TABook &orders, const std::unordered_set<std::intpt
         // these arrays do not.
         const std::int8_t state = isSelected ? on : -1;
         if (State[i] != state) {
-            orders.Item(Row[i])->SetValue(GeoBlinkSlot, state);
             State[i] = state;
+            Changed.push_back(static_cast<std::uint32_t>(i));
         }
         pictures[i] =
             static_cast<std::uint8_t>(Kind[i] + (isSelected && phase ? GeoHighlightOffset : 0));
         if (blinkOnly)
             drawn.push_back(static_cast<std::uint32_t>(i));
     }
+    WriteChangedStates(orders);
 }
 
 TGeoMarkerPlaces::Cover &TGeoMarkerPlaces::CoverFor(const std::vector<std::uint8_t> &pictures,

@@ -103,6 +103,9 @@ private:
     // not empty.
     bool MarkSelectedByBits(const std::unordered_set<std::intptr_t> &selected);
 
+    // Writes the state of each marker in Changed into its record.
+    void WriteChangedStates(TABook &orders) const;
+
     Cover &CoverFor(const std::vector<std::uint8_t> &pictures, QSize size);
 
     // What the markers were gathered from.
@@ -121,6 +124,7 @@ private:
     // (order id, marker) sorted, made when first needed.
     std::vector<std::pair<std::intptr_t, std::uint32_t>> ById;
     std::vector<std::uint8_t> Selected; // scratch of Blink
+    std::vector<std::uint32_t> Changed; // markers whose state Blink changed
     std::array<Cover, 2> Covers;
     std::size_t NextCover = 0;
 };
