@@ -6,6 +6,7 @@
 #include "tessaly/model/geo_overlay_model.h"
 #include "tessaly/model/rounds_list.h"
 #include "tessaly/views/geo_marker_places.h"
+#include "tessaly/views/geo_stop_labels.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QPicture>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -330,6 +332,57 @@ TEST_F(GeoOverlayDrawTest, MarkersOutsideTheViewOrWithoutKindAreNotDrawn)
         const QImage image = Draw(false, Qt::white);
         const int x = c.longitude < -97.15 ? 1 : 101;
         EXPECT_EQ(image.pixelColor(x, 285) != QColor(Qt::white), c.drawn);
+    }
+}
+
+TEST_F(GeoOverlayDrawTest, StopNumbersKeptBetweenDrawingsDrawAsLaidOutAfresh)
+{
+    // A trip of twelve legs in a ring, so that one- and two-digit numbers
+    // show; drawn with the numbers kept from drawing to drawing and laid out
+    // afresh, in two fonts one after the other and through a shifted
+    // painter, both must show the same.
+    NUQ_RoundsList trips;
+    TABook book;
+    book.Add(new TABookItem);
+    for (int i = 0; i < 12; ++i) {
+        const double angle = i * 3.14159265 / 6;
+        auto *leg = new NUQ_RoundItem;
+        leg->FromLongitude = -97.0 + 0.15 * std::cos(angle);
+        leg->FromLatitude = 35.0 + 0.1 * std::sin(angle);
+        leg->ToLongitude = -97.0 + 0.15 * std::cos(angle + 3.14159265 / 6);
+        leg->ToLatitude = 35.0 + 0.1 * std::sin(angle + 3.14159265 / 6);
+        trips.AddRound(leg);
+        auto *row = new TABookItem;
+        row->SetValue(GeoOrderIdSlot, i % 3 ? i + 1 : 0);
+        row->SetValue(GeoTripIdSlot, leg->RoundId);
+        book.Add(row);
+    }
+    book.Add(new TABookItem);
+    input.TripsBook = &book;
+    input.Trips = &trips;
+    TGeoStopLabels labels;
+    TGeoOverlayInput keptInput = input;
+    keptInput.StopLabels = &labels;
+    const auto draw = [](const TGeoOverlayInput &with, int pointSize, QPoint shift) {
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QFont font = painter.font();
+        font.setPointSize(pointSize);
+        painter.setFont(font);
+        painter.translate(shift);
+        NUQ_DrawGeoOverlay(painter, with, false);
+        return image;
+    };
+    const struct
+    {
+        int pointSize;
+        QPoint shift;
+    } steps[] = {{8, {}}, {8, {}}, {20, {}}, {20, QPoint(7, 4)}, {8, QPoint(7, 4)}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.pointSize);
+        ASSERT_EQ(draw(keptInput, step.pointSize, step.shift),
+                  draw(input, step.pointSize, step.shift));
     }
 }
 
