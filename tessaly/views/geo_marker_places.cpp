@@ -146,53 +146,59 @@ void TGeoMarkerPlaces::Update(const TABook &orders, const GeoProjection &project
     Records = orders.Count();
     View = projection.Descriptor();
     Factor = projection.Factor();
-    At.clear();
-    Kind.clear();
-    State.clear();
-    OrderId.clear();
-    Row.clear();
     ById.clear();
     Covers = {};
     Fresh = true;
     const auto records = static_cast<std::size_t>(std::max(Records, 0));
-    At.reserve(records);
-    Kind.reserve(records);
-    State.reserve(records);
-    OrderId.reserve(records);
-    Row.reserve(records);
+    // Room for every record, cut to the markers found at the end.
+    At.resize(records);
+    Kind.resize(records);
+    State.resize(records);
+    OrderId.resize(records);
+    Row.resize(records);
+    const std::vector<void *> &items = orders.List();
+    const auto item = [&items](int i) {
+        return static_cast<const TABookItem *>(items[static_cast<std::size_t>(i)]);
+    };
     // The records lie scattered over the heap: each is asked for a few
     // records ahead of its turn, its slots a little later.
     constexpr int RecordAhead = 16;
     constexpr int SlotsAhead = 8;
-    const auto ahead = [&orders](int i) { return orders.Item(i); };
     for (int i = 0; i < std::min(Records, RecordAhead); ++i)
-        __builtin_prefetch(ahead(i));
+        __builtin_prefetch(item(i));
     const GeoProjection::ClippedPlacer place(projection);
+    std::size_t found = 0;
     for (int i = 0; i < Records; ++i) {
         if (i + RecordAhead < Records)
-            __builtin_prefetch(ahead(i + RecordAhead));
+            __builtin_prefetch(item(i + RecordAhead));
         if (i + SlotsAhead < Records) {
-            const TABookItem &later = *ahead(i + SlotsAhead);
+            const TABookItem &later = *item(i + SlotsAhead);
             __builtin_prefetch(later.Numbers.data() + GeoLatitudeSlot);
             __builtin_prefetch(later.Values.data() + GeoOrderIdSlot);
             __builtin_prefetch(later.Values.data() + GeoMarkerKindSlot);
         }
-        const TABookItem &item = *orders.Item(i);
-        const double longitude = item.GetNumber(GeoLongitudeSlot);
+        const TABookItem &record = *item(i);
+        const double longitude = record.GetNumber(GeoLongitudeSlot);
         if (longitude == 0)
             continue;
         int x = 0;
         int y = 0;
-        const auto kind = item.GetValue(GeoMarkerKindSlot);
-        if (!place(longitude, item.GetNumber(GeoLatitudeSlot), x, y) || kind < 0 ||
+        const auto kind = record.GetValue(GeoMarkerKindSlot);
+        if (!place(longitude, record.GetNumber(GeoLatitudeSlot), x, y) || kind < 0 ||
             kind >= GeoHighlightOffset)
             continue;
-        At.emplace_back(x, y - GeoMarkerSize);
-        Kind.push_back(static_cast<std::uint8_t>(kind));
-        State.push_back(KeptState(item.GetValue(GeoBlinkSlot)));
-        OrderId.push_back(item.GetValue(GeoOrderIdSlot));
-        Row.push_back(i);
+        At[found] = QPoint(x, y - GeoMarkerSize);
+        Kind[found] = static_cast<std::uint8_t>(kind);
+        State[found] = KeptState(record.GetValue(GeoBlinkSlot));
+        OrderId[found] = record.GetValue(GeoOrderIdSlot);
+        Row[found] = i;
+        ++found;
     }
+    At.resize(found);
+    Kind.resize(found);
+    State.resize(found);
+    OrderId.resize(found);
+    Row.resize(found);
 }
 
 bool TGeoMarkerPlaces::MarkSelectedByBits(const std::unordered_set<std::intptr_t> &selected)
