@@ -147,7 +147,14 @@ void TGeoMarkerPlaces::Update(const TABook &orders, const GeoProjection &project
     View = projection.Descriptor();
     Factor = projection.Factor();
     ById.clear();
-    Covers = {};
+    // Forgotten, keeping the room of their lists for the next answers.
+    for (Cover &cover : Covers) {
+        cover.Size = QSize();
+        cover.Pictures.clear();
+        cover.Markers.clear();
+        cover.Layer = QImage();
+        cover.Asked = false;
+    }
     Fresh = true;
     const auto records = static_cast<std::size_t>(std::max(Records, 0));
     // Room for every record, cut to the markers found at the end.
