@@ -124,6 +124,16 @@ private:
     std::vector<std::uint64_t> Bits;
 };
 
+// Asks the cache for where slot `slot` of `cells` lies, or would lie: a
+// record may have fewer slots, and a prefetch reads nothing.
+template <typename T>
+void PrefetchSlot(const std::vector<T> &cells, int slot)
+{
+    const auto at = reinterpret_cast<std::uintptr_t>(cells.data()) +
+                    static_cast<std::uintptr_t>(slot) * sizeof(T);
+    __builtin_prefetch(reinterpret_cast<const void *>(at));
+}
+
 } // namespace
 
 void TGeoMarkerPlaces::Forget()
@@ -180,9 +190,9 @@ void TGeoMarkerPlaces::Update(const TABook &orders, const GeoProjection &project
             __builtin_prefetch(item(i + RecordAhead));
         if (i + SlotsAhead < Records) {
             const TABookItem &later = *item(i + SlotsAhead);
-            __builtin_prefetch(later.Numbers.data() + GeoLatitudeSlot);
-            __builtin_prefetch(later.Values.data() + GeoOrderIdSlot);
-            __builtin_prefetch(later.Values.data() + GeoMarkerKindSlot);
+            PrefetchSlot(later.Numbers, GeoLatitudeSlot);
+            PrefetchSlot(later.Values, GeoOrderIdSlot);
+            PrefetchSlot(later.Values, GeoMarkerKindSlot);
         }
         const TABookItem &record = *item(i);
         const double longitude = record.GetNumber(GeoLongitudeSlot);
@@ -242,7 +252,7 @@ void TGeoMarkerPlaces::WriteChangedStates(TABook &orders) const
         if (k + RecordAhead < count)
             __builtin_prefetch(record(k + RecordAhead));
         if (k + SlotsAhead < count)
-            __builtin_prefetch(record(k + SlotsAhead)->Values.data() + GeoBlinkSlot, 1);
+            PrefetchSlot(record(k + SlotsAhead)->Values, GeoBlinkSlot);
         record(k)->SetValue(GeoBlinkSlot, State[Changed[k]]);
     }
 }
