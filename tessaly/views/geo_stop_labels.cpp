@@ -4,14 +4,17 @@
 
 const TGeoStopLabels::Label &TGeoStopLabels::For(const QString &text, const QFont &font)
 {
-    if (font != Font || Labels.size() >= MostKept) {
+    // Fonts compare equal whatever the resolution of the device they are
+    // for, while their widths follow it.
+    const QFontMetrics metrics(font);
+    if (font != Font || metrics.fontDpi() != Dpi || Labels.size() >= MostKept) {
         Labels.clear();
         Font = font;
+        Dpi = metrics.fontDpi();
     }
     const auto found = Labels.find(text);
     if (found != Labels.end())
         return found->second;
-    return Labels
-        .emplace(text, Label{QStaticText(text), QFontMetrics(font).horizontalAdvance(text)})
+    return Labels.emplace(text, Label{QStaticText(text), metrics.horizontalAdvance(text)})
         .first->second;
 }

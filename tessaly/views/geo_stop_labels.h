@@ -19,7 +19,8 @@ public:
     };
 
     // The label of `text` in `font`, laid out when first asked for. Asking
-    // for another font forgets the labels of the last one.
+    // for another font, or the same for a device of another resolution,
+    // forgets the labels of the last one.
     const Label &For(const QString &text, const QFont &font);
 
 private:
@@ -27,5 +28,6 @@ private:
     static constexpr std::size_t MostKept = 4096;
 
     QFont Font;
+    qreal Dpi = 0; // of Font
     std::unordered_map<QString, Label> Labels;
 };

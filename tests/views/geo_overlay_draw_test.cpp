@@ -339,8 +339,9 @@ TEST_F(GeoOverlayDrawTest, StopNumbersKeptBetweenDrawingsDrawAsLaidOutAfresh)
 {
     // A trip of twelve legs in a ring, so that one- and two-digit numbers
     // show; drawn with the numbers kept from drawing to drawing and laid out
-    // afresh, in two fonts one after the other and through a shifted
-    // painter, both must show the same.
+    // afresh, in two fonts one after the other, through a shifted painter
+    // and onto pictures of another resolution (a print's, a second screen's),
+    // both must show the same.
     NUQ_RoundsList trips;
     TABook book;
     book.Add(new TABookItem);
@@ -363,8 +364,10 @@ TEST_F(GeoOverlayDrawTest, StopNumbersKeptBetweenDrawingsDrawAsLaidOutAfresh)
     TGeoStopLabels labels;
     TGeoOverlayInput keptInput = input;
     keptInput.StopLabels = &labels;
-    const auto draw = [](const TGeoOverlayInput &with, int pointSize, QPoint shift) {
+    const auto draw = [](const TGeoOverlayInput &with, int pointSize, QPoint shift, int dpi) {
         QImage image(400, 300, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(dpi / 0.0254));
         image.fill(Qt::white);
         QPainter painter(&image);
         QFont font = painter.font();
@@ -378,11 +381,14 @@ TEST_F(GeoOverlayDrawTest, StopNumbersKeptBetweenDrawingsDrawAsLaidOutAfresh)
     {
         int pointSize;
         QPoint shift;
-    } steps[] = {{8, {}}, {8, {}}, {20, {}}, {20, QPoint(7, 4)}, {8, QPoint(7, 4)}};
+        int dpi;
+    } steps[] = {{8, {}, 96},           {8, {}, 96},  {20, {}, 96}, {20, QPoint(7, 4), 96},
+                 {8, QPoint(7, 4), 96}, {8, {}, 192}, {8, {}, 96}};
     for (const auto &step : steps) {
         SCOPED_TRACE(step.pointSize);
-        ASSERT_EQ(draw(keptInput, step.pointSize, step.shift),
-                  draw(input, step.pointSize, step.shift));
+        SCOPED_TRACE(step.dpi);
+        ASSERT_EQ(draw(keptInput, step.pointSize, step.shift, step.dpi),
+                  draw(input, step.pointSize, step.shift, step.dpi));
     }
 }
 
