@@ -1,8 +1,9 @@
 // The geographic map page's drawing: a 1256 x 1004 server view with order
 // markers (every twentieth selected) and a trip of 500 legs, each with its
 // route points, drawn as the paint box's paint event draws it (the picture
-// below, then the overlay, with the markers' places kept from paint to paint
-// as the page keeps them), and the blink-only drawing.
+// below, then the overlay, with the markers' places and the stops' numbers
+// kept from paint to paint as the page keeps them), and the blink-only
+// drawing.
 //
 //   BM_GeoMapPagePaint/M    the whole page with M markers (10,000 and
 //                           100,000)          goal: 16 ms at 10,000 in every run
@@ -28,6 +29,7 @@
 #include "tessaly/model/rounds_list.h"
 #include "tessaly/views/geo_marker_places.h"
 #include "tessaly/views/geo_overlay_draw.h"
+#include "tessaly/views/geo_stop_labels.h"
 
 #include <QImage>
 #include <QPainter>
@@ -107,7 +109,8 @@ struct MapPage
         input.TripsBook = &trips;
         input.Trips = &legs;
         input.Selection = &selection;
-        input.Places = &places; // as the page keeps them between paints
+        input.Places = &places;         // as the page keeps them between paints
+        input.StopLabels = &stopLabels; // likewise
         canvas = QImage(Width, Height, QImage::Format_RGB32); // as an opaque window
     }
 
@@ -120,6 +123,7 @@ struct MapPage
     TABook trips;
     NUQ_RoundsList legs;
     TGeoMarkerPlaces places;
+    TGeoStopLabels stopLabels;
     TGeoOverlayInput input;
     std::string error;
 };

@@ -46,26 +46,43 @@ void GeoProjection::ScreenToGeo64(long long x, long long y, double &longitude,
 
 bool GeoProjection::GeoToScreen(double longitude, double latitude, bool clip, int &x, int &y) const
 {
+    if (clip)
+        return ClippedPlacer(*this)(longitude, latitude, x, y);
     if (std::fabs(longitude) < NoPosition || std::fabs(latitude) < NoPosition)
         return false;
     x = 0;
     y = 0;
-    if (clip) {
-        double left = 0;
-        double top = 0;
-        double right = 0;
-        double bottom = 0;
-        ScreenToGeo64(0, 0, left, top);
-        ScreenToGeo64(static_cast<long long>(View.Width) - 1,
-                      static_cast<long long>(View.Height) - 1, right, bottom);
-        if (latitude > top || latitude < bottom || longitude < left || longitude > right)
-            return false;
-    }
+    return ToPixels(longitude, latitude, View.Scale > 0 ? 1000000 / View.Scale : 0, x, y);
+}
+
+bool GeoProjection::ToPixels(double longitude, double latitude, int pixelsPerDegree, int &x,
+                             int &y) const
+{
     if (View.Scale <= 0)
         return false;
-    const int pixelsPerDegree = 1000000 / View.Scale;
     y = TruncToInt(pixelsPerDegree * (View.Latitude - latitude) + View.Height / 2);
     x = TruncToInt(View.Width / 2 -
                    pixelsPerDegree * (View.Longitude - longitude) * LongitudeFactor);
     return true;
+}
+
+GeoProjection::ClippedPlacer::ClippedPlacer(const GeoProjection &projection)
+    : Projection(projection),
+      PixelsPerDegree(projection.View.Scale > 0 ? 1000000 / projection.View.Scale : 0)
+{
+    projection.ScreenToGeo64(0, 0, Left, Top);
+    projection.ScreenToGeo64(static_cast<long long>(projection.View.Width) - 1,
+                             static_cast<long long>(projection.View.Height) - 1, Right, Bottom);
+}
+
+bool GeoProjection::ClippedPlacer::operator()(double longitude, double latitude, int &x,
+                                              int &y) const
+{
+    if (std::fabs(longitude) < NoPosition || std::fabs(latitude) < NoPosition)
+        return false;
+    x = 0;
+    y = 0;
+    if (latitude > Top || latitude < Bottom || longitude < Left || longitude > Right)
+        return false;
+    return Projection.ToPixels(longitude, latitude, PixelsPerDegree, x, y);
 }

@@ -33,11 +33,31 @@ public:
     // ends.
     bool GeoToScreen(double longitude, double latitude, bool clip, int &x, int &y) const;
 
+    // GeoToScreen with `clip` set, for many points of one view: the view's
+    // bounds in degrees and its pixels per degree are worked out once. Lives
+    // no longer than its projection.
+    class ClippedPlacer
+    {
+    public:
+        explicit ClippedPlacer(const GeoProjection &projection);
+        bool operator()(double longitude, double latitude, int &x, int &y) const;
+
+    private:
+        const GeoProjection &Projection;
+        double Left = 0;
+        double Top = 0;
+        double Right = 0;
+        double Bottom = 0;
+        int PixelsPerDegree = 0;
+    };
+
     const GeoMapDescriptor &Descriptor() const { return View; }
     double Factor() const { return LongitudeFactor; }
 
 private:
     void ScreenToGeo64(long long x, long long y, double &longitude, double &latitude) const;
+    // The pixel of a point with a position; false when the view has no scale.
+    bool ToPixels(double longitude, double latitude, int pixelsPerDegree, int &x, int &y) const;
 
     GeoMapDescriptor View;
     double LongitudeFactor = ServerLongitudeFactor;

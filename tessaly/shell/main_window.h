@@ -89,6 +89,7 @@ class OrvCGeoMapsList;
 struct GeoFrame;
 class TGeoMapTool;
 class TGeoMarkerPlaces;
+class TGeoStopLabels;
 class TGeoPaintBox;
 class QMouseEvent;
 class OrvClientSendTh;
@@ -687,6 +688,8 @@ public:
     // Where the markers of GeoOrdersBook lie on the view on show, kept for
     // the blink timer's repaints; forgotten whenever the book is refilled.
     std::unique_ptr<TGeoMarkerPlaces> GeoMarkerPlaces;
+    // The trip stops' numbers as laid out by earlier paints.
+    std::unique_ptr<TGeoStopLabels> GeoStopLabels;
     std::unique_ptr<TABook> TripsBook;
     std::unique_ptr<BackNextList> History;
     std::unique_ptr<APopupMenu> GeoObjectsMenu;

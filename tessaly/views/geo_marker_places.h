@@ -14,6 +14,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 #include <array>
@@ -22,6 +23,7 @@
 #include <vector>
 
 class GeoProjection;
+class QPainter;
 class TABook;
 
 class TGeoMarkerPlaces
@@ -51,12 +53,25 @@ public:
                bool blinkOnly, bool kept, std::vector<std::uint8_t> &pictures,
                std::vector<std::uint32_t> &drawn);
 
+    // A marker that shows, and the part of its picture that does: the
+    // smallest rectangle round its drawn pixels that no later marker covers.
+    struct Shown
+    {
+        std::uint32_t Marker = 0;
+        QRect Part;
+    };
+
     // The markers that show when every one is drawn with `pictures` onto an
     // area of `size` pixels, one to one, in order: those of which some drawn
     // pixel inside the area is not covered by the markers drawn after them.
     // The last two answers are kept.
-    const std::vector<std::uint32_t> &Showing(const std::vector<std::uint8_t> &pictures,
-                                              QSize size);
+    const std::vector<Shown> &Showing(const std::vector<std::uint8_t> &pictures, QSize size);
+    // Draws the part of a marker that shows, with `pictures` as asked of
+    // Showing(). Each of them so drawn in order leaves what drawing every
+    // marker whole leaves on the area: what lies outside a part is clear or
+    // drawn over by a later part.
+    void Draw(QPainter &painter, const Shown &shown,
+              const std::vector<std::uint8_t> &pictures) const;
 
     // The markers of Showing(pictures, size) drawn in order on a clear layer
     // of `size`, made for that answer when it is asked for a second time
@@ -77,10 +92,19 @@ private:
     {
         QSize Size;
         std::vector<std::uint8_t> Pictures;
-        std::vector<std::uint32_t> Shown;
-        QImage Layer; // made when asked for again
+        std::vector<Shown> Markers; // those that show
+        QImage Layer;               // made when asked for again
         bool Asked = false;
     };
+
+    // Marks in Selected the markers whose order is in `selected`, through
+    // a bit per id over the range of its ids, when that range is narrow
+    // enough; false, having marked nothing, when it is not. `selected` is
+    // not empty.
+    bool MarkSelectedByBits(const std::unordered_set<std::intptr_t> &selected);
+
+    // Writes the state of each marker in Changed into its record.
+    void WriteChangedStates(TABook &orders) const;
 
     Cover &CoverFor(const std::vector<std::uint8_t> &pictures, QSize size);
 
@@ -100,6 +124,7 @@ private:
     // (order id, marker) sorted, made when first needed.
     std::vector<std::pair<std::intptr_t, std::uint32_t>> ById;
     std::vector<std::uint8_t> Selected; // scratch of Blink
+    std::vector<std::uint32_t> Changed; // markers whose state Blink changed
     std::array<Cover, 2> Covers;
     std::size_t NextCover = 0;
 };

@@ -5,17 +5,16 @@
 #include "tessaly/model/geo_overlay_model.h"
 #include "tessaly/model/rounds_list.h"
 #include "tessaly/views/geo_marker_places.h"
+#include "tessaly/views/geo_stop_labels.h"
 
 #include <QFontMetrics>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
-#include <QStaticText>
 
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -190,8 +189,8 @@ void DrawMarkers(QPainter &painter, const TGeoOverlayInput &input, const GeoProj
             return;
         }
     }
-    for (const std::uint32_t i : places.Showing(pictures, area))
-        painter.drawImage(places.TopLeft(i), images[pictures[i]]);
+    for (const TGeoMarkerPlaces::Shown &shown : places.Showing(pictures, area))
+        places.Draw(painter, shown, pictures);
 }
 
 void DrawStops(QPainter &painter, const TGeoOverlayInput &input, const GeoProjection &projection,
@@ -201,9 +200,11 @@ void DrawStops(QPainter &painter, const TGeoOverlayInput &input, const GeoProjec
     const int n = book.Count();
     painter.save();
     painter.setPen(QPen(Qt::black, 1));
-    const QFontMetrics metrics(painter.font());
+    const QFont font = painter.font();
+    const int height = QFontMetrics(font).height();
     std::optional<QRect> previous;
-    std::unordered_map<QString, QStaticText> texts;
+    TGeoStopLabels once;
+    TGeoStopLabels &labels = input.StopLabels ? *input.StopLabels : once;
     for (int row = 1; row < n; ++row) {
         TABookItem &item = *book.Item(row);
         const std::intptr_t orderId = item.GetValue(GeoOrderIdSlot);
@@ -231,13 +232,11 @@ void DrawStops(QPainter &painter, const TGeoOverlayInput &input, const GeoProjec
         painter.drawEllipse(circle.Box);
         previous = circle.Box;
         painter.setBrush(Qt::NoBrush);
-        // The numbers are laid out once a drawing, not once a stop.
-        const auto laid = texts.try_emplace(circle.Text, circle.Text).first;
-        QStaticText &label = laid->second;
-        const QSize text(metrics.horizontalAdvance(circle.Text), metrics.height());
-        const QPoint at(circle.Box.left() + circle.Box.width() / 2 - text.width() / 2,
-                        circle.Box.top() + circle.Box.height() / 2 - text.height() / 2);
-        painter.drawStaticText(at, label);
+        // The numbers are laid out once, not once a stop.
+        const TGeoStopLabels::Label &label = labels.For(circle.Text, font);
+        const QPoint at(circle.Box.left() + circle.Box.width() / 2 - label.Advance / 2,
+                        circle.Box.top() + circle.Box.height() / 2 - height / 2);
+        painter.drawStaticText(at, label.Text);
     }
     painter.restore();
 }

@@ -15,6 +15,7 @@ class OrvCGeoMapsList;
 class QPainter;
 class TABook;
 class TGeoMarkerPlaces;
+class TGeoStopLabels;
 
 // The eight 20 x 20 marker pictures (see GeoMarkerSize): the four kinds, then
 // the same highlighted.
@@ -34,6 +35,9 @@ struct TGeoOverlayInput
     // The markers as the last drawing found them, kept by the page between
     // drawings (see TGeoMarkerPlaces); none gathers them for this drawing.
     TGeoMarkerPlaces *Places = nullptr;
+    // The stops' numbers as laid out by earlier drawings, kept by the page;
+    // none lays them out for this drawing.
+    TGeoStopLabels *StopLabels = nullptr;
 };
 
 // Draws the overlay. With `blinkOnly` only the markers and stops that are

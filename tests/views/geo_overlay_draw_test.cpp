@@ -6,12 +6,16 @@
 #include "tessaly/model/geo_overlay_model.h"
 #include "tessaly/model/rounds_list.h"
 #include "tessaly/views/geo_marker_places.h"
+#include "tessaly/views/geo_stop_labels.h"
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
 #include <QPicture>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -260,6 +264,53 @@ TEST_F(GeoOverlayDrawTest, MarkersKeptBetweenDrawingsDrawAsGatheredAfresh)
     }
 }
 
+TEST_F(GeoOverlayDrawTest, SelectionMarksTheSameMarkersWhateverTheSpreadOfItsIds)
+{
+    // Selected ids within a narrow range are looked up as bits over it; a
+    // selection whose ids spread wide is looked up id by id. Both must pick
+    // the same markers: the one as drawn, the other with an id no order has
+    // far away added. Orders lie just outside the range at both ends, and
+    // at the ends of the id type, where the distance to the range wraps.
+    std::vector<std::intptr_t> ids;
+    for (std::intptr_t id = -100; id < 500; id += 3)
+        ids.push_back(id);
+    ids.insert(ids.end(), {-101, 501, INTPTR_MIN, INTPTR_MAX, INTPTR_MIN + 1, 0});
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        AddOrder(ids[i], -97.19 + static_cast<double>(i % 20) * 0.019,
+                 35.14 - static_cast<double>(i / 20) * 0.025, static_cast<int>(i % 4));
+    input.Orders = &orders;
+    const std::vector<std::vector<std::intptr_t>> selections = {
+        {-100, 200, 497},                     // the ends of the orders' range
+        {-1, 2, 5, 8, 11, 14, 17, 20, 23, 0}, // one word's worth and a bit
+        {-100},                               // a range of one id
+        {502, 503},                           // none of the orders
+    };
+    for (const auto &chosen : selections) {
+        SCOPED_TRACE(chosen.front());
+        std::vector<QImage> drawings;
+        std::vector<std::vector<std::intptr_t>> states;
+        for (const bool spreadWide : {false, true}) {
+            selection.Clear();
+            for (const std::intptr_t id : chosen)
+                Select(id);
+            if (spreadWide)
+                Select(std::intptr_t{1} << 40);
+            input.Selection = &selection;
+            input.BlinkOn = true;
+            drawings.push_back(Draw());
+            states.emplace_back();
+            for (int i = 0; i < orders.Count(); ++i)
+                states.back().push_back(orders.Item(i)->GetValue(GeoBlinkSlot));
+        }
+        EXPECT_EQ(drawings[0], drawings[1]);
+        EXPECT_EQ(states[0], states[1]);
+        EXPECT_EQ(std::count(states[0].begin(), states[0].end(), 1),
+                  std::count_if(chosen.begin(), chosen.end(), [&ids](std::intptr_t id) {
+                      return std::find(ids.begin(), ids.end(), id) != ids.end();
+                  }));
+    }
+}
+
 TEST_F(GeoOverlayDrawTest, MarkersOutsideTheViewOrWithoutKindAreNotDrawn)
 {
     const struct
@@ -281,6 +332,63 @@ TEST_F(GeoOverlayDrawTest, MarkersOutsideTheViewOrWithoutKindAreNotDrawn)
         const QImage image = Draw(false, Qt::white);
         const int x = c.longitude < -97.15 ? 1 : 101;
         EXPECT_EQ(image.pixelColor(x, 285) != QColor(Qt::white), c.drawn);
+    }
+}
+
+TEST_F(GeoOverlayDrawTest, StopNumbersKeptBetweenDrawingsDrawAsLaidOutAfresh)
+{
+    // A trip of twelve legs in a ring, so that one- and two-digit numbers
+    // show; drawn with the numbers kept from drawing to drawing and laid out
+    // afresh, in two fonts one after the other, through a shifted painter
+    // and onto pictures of another resolution (a print's, a second screen's),
+    // both must show the same.
+    NUQ_RoundsList trips;
+    TABook book;
+    book.Add(new TABookItem);
+    for (int i = 0; i < 12; ++i) {
+        const double angle = i * 3.14159265 / 6;
+        auto *leg = new NUQ_RoundItem;
+        leg->FromLongitude = -97.0 + 0.15 * std::cos(angle);
+        leg->FromLatitude = 35.0 + 0.1 * std::sin(angle);
+        leg->ToLongitude = -97.0 + 0.15 * std::cos(angle + 3.14159265 / 6);
+        leg->ToLatitude = 35.0 + 0.1 * std::sin(angle + 3.14159265 / 6);
+        trips.AddRound(leg);
+        auto *row = new TABookItem;
+        row->SetValue(GeoOrderIdSlot, i % 3 ? i + 1 : 0);
+        row->SetValue(GeoTripIdSlot, leg->RoundId);
+        book.Add(row);
+    }
+    book.Add(new TABookItem);
+    input.TripsBook = &book;
+    input.Trips = &trips;
+    TGeoStopLabels labels;
+    TGeoOverlayInput keptInput = input;
+    keptInput.StopLabels = &labels;
+    const auto draw = [](const TGeoOverlayInput &with, int pointSize, QPoint shift, int dpi) {
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(dpi / 0.0254));
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QFont font = painter.font();
+        font.setPointSize(pointSize);
+        painter.setFont(font);
+        painter.translate(shift);
+        NUQ_DrawGeoOverlay(painter, with, false);
+        return image;
+    };
+    const struct
+    {
+        int pointSize;
+        QPoint shift;
+        int dpi;
+    } steps[] = {{8, {}, 96},           {8, {}, 96},  {20, {}, 96}, {20, QPoint(7, 4), 96},
+                 {8, QPoint(7, 4), 96}, {8, {}, 192}, {8, {}, 96}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.pointSize);
+        SCOPED_TRACE(step.dpi);
+        ASSERT_EQ(draw(keptInput, step.pointSize, step.shift, step.dpi),
+                  draw(input, step.pointSize, step.shift, step.dpi));
     }
 }
 

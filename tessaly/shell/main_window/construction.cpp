@@ -11,6 +11,7 @@
 #include "tessaly/views/geo_map_tools.h"
 #include "tessaly/views/geo_marker_places.h"
 #include "tessaly/views/geo_paint_box.h"
+#include "tessaly/views/geo_stop_labels.h"
 
 #include "tessaly/widgets/focus_frame.h"
 #include "tessaly/widgets/tool_window.h"
@@ -229,6 +230,7 @@ void TOrvCMainForm::CreateToolsAndBooks()
     FilterTool = std::make_unique<VokToolObject>(this, FilterToolMessage);
     GeoOrdersBook = std::make_unique<TABook>();
     GeoMarkerPlaces = std::make_unique<TGeoMarkerPlaces>();
+    GeoStopLabels = std::make_unique<TGeoStopLabels>();
     TripsBook = std::make_unique<TABook>();
     History = std::make_unique<BackNextList>(OrdMapPages->count());
     GeoObjectsMenu = std::make_unique<APopupMenu>(GeoPaintBox, 8);
@@ -606,6 +608,7 @@ TOrvCMainForm::~TOrvCMainForm()
     RunDestructorStep("FreeBooks", [this] {
         GeoOrdersBook.reset();
         GeoMarkerPlaces.reset();
+        GeoStopLabels.reset();
         TripsBook.reset();
     });
     RunDestructorStep("StopSendThread", [this] { StopSendThread(); });

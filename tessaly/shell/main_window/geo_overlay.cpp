@@ -48,6 +48,7 @@ void TOrvCMainForm::DrawGeoOverlay(QPainter &painter, int mode)
     input.Selection = OrdersSelection();
     input.BlinkOn = GeoBlinkOn;
     input.Places = GeoMarkerPlaces.get();
+    input.StopLabels = GeoStopLabels.get();
     NUQ_DrawGeoOverlay(painter, input, mode != 0);
     const auto &band = GeoMaps->FrameRect;
     if (onBox && (band.Right - band.Left > 0 || band.Bottom - band.Top > 0))
