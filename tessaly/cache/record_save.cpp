@@ -122,6 +122,7 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
     };
     std::string lastName;
     int lastIndex = bridge.FieldIndex(lastName);
+    std::vector<std::uint8_t> block;
     for (int i = 0; i < book.Count(); ++i) {
         const TABookItem *item = book.Item(i);
         const std::int64_t recordId = item->GetValue(0);
@@ -141,15 +142,15 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
             const TAUpdateItem::Buffer value = update.GetBuffer();
             if (!value.Data || value.Length <= 0 || index < 0 || NUQ_IsLocalUpdate(update))
                 continue;
-            auto block =
-                std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(value.Length) + 12);
-            PutInt32(block.get(), static_cast<std::int32_t>(recordId));
-            PutInt32(block.get() + 4, index);
-            PutInt32(block.get() + 8, value.Length);
-            std::memcpy(block.get() + 12, value.Data, static_cast<std::size_t>(value.Length));
+            // Built in one buffer for every field; each list keeps a copy.
+            block.resize(static_cast<std::size_t>(value.Length) + 12);
+            PutInt32(block.data(), static_cast<std::int32_t>(recordId));
+            PutInt32(block.data() + 4, index);
+            PutInt32(block.data() + 8, value.Length);
+            std::memcpy(block.data() + 12, value.Data, static_cast<std::size_t>(value.Length));
             if (local)
-                local->AddData(block.get(), value.Length + 12);
-            blocks->Add(std::make_unique<_NetBufItem>(std::move(block), value.Length + 12));
+                local->AddData(block.data(), value.Length + 12);
+            blocks->AddData(block.data(), value.Length + 12);
             written = true;
             if (entries) {
                 TSavedValue saved;
