@@ -104,11 +104,12 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
             return;
         platform::LocalStatement *&reader = readers[columns];
         if (!reader) {
-            QByteArray sql = "SELECT ";
-            for (std::size_t c = 0; c < columns.size(); ++c)
-                sql += (c ? ", " : "") + table->Fields()[columns[c] + 1].name;
-            reader = &db->CachedStatement(sql + " FROM " + table->TableName() + " WHERE " +
-                                          ASDMBridge::RecordIdField + " = ?1");
+            // The table keeps the text of each field list's SELECT.
+            std::vector<int> fields(columns);
+            for (int &field : fields)
+                ++field; // the record id comes first in the table
+            reader = &db->CachedStatement(
+                table->SelectRecordSql(table->FieldByName(ASDMBridge::RecordIdField), fields));
             reader->Reset(); // each look-up binds the one id again
         }
         reader->BindValue(1, QVariant::fromValue<qint64>(recordId));
