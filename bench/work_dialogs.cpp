@@ -106,22 +106,23 @@ BENCHMARK(BM_RouteOrder)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 using bench_support::ThreadCpuSeconds;
 
-// Voluntary context switches of the calling thread: how often it slept and
-// was woken.
-long ThreadWakeups()
+// What the calling thread went through besides its own work: how often it
+// slept and was woken (voluntary context switches), how often another task
+// took its processor while it could have run (involuntary ones), and the
+// page faults it took that needed no reading from disk. Counts, not times:
+// the kernel splits a thread's processor time into user and kernel time by
+// sampling at the scheduler's tick, so for a run of some 70 ms that split
+// read anything from 0 to 45 ms in the kernel for the same work.
+struct ThreadCounts
 {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_nvcsw;
-}
+    long wakeups = 0, preemptions = 0, faults = 0;
+};
 
-// The calling thread's processor time in the kernel, in seconds.
-double ThreadSystemSeconds()
+ThreadCounts ThreadCountsNow()
 {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
-    return static_cast<double>(usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_stime.tv_usec) * 1e-6;
+    return {usage.ru_nvcsw, usage.ru_nivcsw, usage.ru_minflt};
 }
 
 // The bytes the connection has received so far (0 when unknown).
@@ -214,8 +215,7 @@ struct MeasuredRun
 {
     QPointer<TKT_OptimizeForm> dialog;
     double startCpu = 0, routeCpu = 0, doneCpu = 0;
-    long wakeups = 0;
-    double systemCpu = 0;
+    ThreadCounts counts;
     std::int64_t bytes = 0;
     std::chrono::duration<double> wall{};
     std::string error;
@@ -231,8 +231,7 @@ struct MeasuredRun
     bench_support::ProfiledSection profiled;
     const int socket = window.ClntSocket ? window.ClntSocket->SocketHandle() : -1;
     const std::int64_t bytesBefore = BytesReceived(socket);
-    const long wakeupsBefore = ThreadWakeups();
-    const double systemBefore = ThreadSystemSeconds();
+    const ThreadCounts countsBefore = ThreadCountsNow();
     const auto start = std::chrono::steady_clock::now();
     run.startCpu = ThreadCpuSeconds();
     run.dialog = window.ShowOptimization(&book, 5);
@@ -249,8 +248,10 @@ struct MeasuredRun
     }
     run.doneCpu = ThreadCpuSeconds();
     run.wall = std::chrono::steady_clock::now() - start;
-    run.wakeups = ThreadWakeups() - wakeupsBefore;
-    run.systemCpu = ThreadSystemSeconds() - systemBefore;
+    const ThreadCounts countsAfter = ThreadCountsNow();
+    run.counts = {countsAfter.wakeups - countsBefore.wakeups,
+                  countsAfter.preemptions - countsBefore.preemptions,
+                  countsAfter.faults - countsBefore.faults};
     run.bytes = BytesReceived(socket) - bytesBefore;
     return run;
 }
@@ -319,10 +320,11 @@ void BM_OptimizeTwoHundredOrders(benchmark::State &state)
         state.SetIterationTime(run.wall.count());
         std::printf(
             "optimize orders=%d processed=%d: main thread CPU %.1f ms (launcher and route "
-            "order %.1f ms, in the kernel %.1f ms), %ld wake-ups, %.1f MB received, wall %.2f s; "
-            "floor %.1f ms\n",
-            book.Count(), processed, cpu * 1000, launcher * 1000, run.systemCpu * 1000, run.wakeups,
-            static_cast<double>(run.bytes) / 1e6, run.wall.count(), floor * 1000);
+            "order %.1f ms), %ld wake-ups, %ld preemptions, %ld page faults, %.1f MB received, "
+            "wall %.2f s; floor %.1f ms\n",
+            book.Count(), processed, cpu * 1000, launcher * 1000, run.counts.wakeups,
+            run.counts.preemptions, run.counts.faults, static_cast<double>(run.bytes) / 1e6,
+            run.wall.count(), floor * 1000);
         std::fflush(stdout);
         dialog->close();
     }

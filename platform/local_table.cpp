@@ -108,6 +108,7 @@ void LocalTable::Open()
     insertSql_ = "INSERT INTO " + schema_->sqlName + " (" + columns + ") VALUES (" + places + ")";
     insert_ = nullptr;
     updateSqls_.clear();
+    selectSqls_.clear();
     try {
         BuildOrder();
     } catch (...) {
@@ -629,7 +630,8 @@ bool LocalTable::ReadRow(qint64 rowId, std::vector<QVariant> &values)
     for (size_t i = 0; i < fields_.size(); ++i) {
         QVariant value = statement.Column(static_cast<int>(i));
         // A blob column may hold an empty blob; it reads as null like a cleared one.
-        if (value.metaType().id() == QMetaType::QByteArray && value.toByteArray().isEmpty()) {
+        if (value.metaType().id() == QMetaType::QByteArray &&
+            static_cast<const QByteArray *>(value.constData())->isEmpty()) {
             value = QVariant();
         }
         values[i] = std::move(value);

@@ -158,6 +158,11 @@ public:
     // when it is the one written. Throws LocalDbError.
     bool UpdateRecord(int keyField, qint64 key, const std::vector<int> &columns,
                       const std::vector<LocalRawValue> &values);
+    // The SELECT of the fields of `columns` (in that order) of the record
+    // whose field `keyField` holds the bound ?1. Built once per key field and
+    // field list while the table is open, as UpdateRecord's UPDATEs are.
+    // Throws LocalDbError for a field out of range.
+    QByteArray SelectRecordSql(int keyField, const std::vector<int> &columns);
     // Called after every successful Post; empty to detach.
     ScrollEvent AfterPost;
 
@@ -271,6 +276,8 @@ private:
         QByteArray sql;
     };
     std::vector<UpdateSql> updateSqls_;
+    // The SELECTs of SelectRecordSql, kept the same way.
+    std::vector<UpdateSql> selectSqls_;
     // Key look-ups built so far; emptied whenever indexes_ is read again.
     std::vector<KeyLookup> keyLookups_;
     // The passing rows of the last sort here (SortPassingRows) with their

@@ -251,6 +251,32 @@ void LocalTable::BindRaw(LocalStatement &statement, int position, size_t field,
     }
 }
 
+QByteArray LocalTable::SelectRecordSql(int keyField, const std::vector<int> &columns)
+{
+    RequireOpen();
+    for (const UpdateSql &each : selectSqls_) {
+        if (each.keyField == keyField && each.columns == columns) {
+            return each.sql;
+        }
+    }
+    const auto name = [this](int field) {
+        if (field < 0 || field >= FieldCount()) {
+            throw LocalDbError("Field index " + std::to_string(field) + " out of range");
+        }
+        return LocalQuoteName(fields_[static_cast<size_t>(field)].name);
+    };
+    UpdateSql made{keyField, columns, "SELECT "};
+    for (size_t i = 0; i < columns.size(); ++i) {
+        made.sql += (i == 0 ? "" : ", ") + name(columns[i]);
+    }
+    made.sql += " FROM " + schema_->sqlName + " WHERE " + name(keyField) + " = ?1";
+    if (selectSqls_.size() >= 32) {
+        selectSqls_.clear(); // a few field lists are usual; never an endless one
+    }
+    selectSqls_.push_back(std::move(made));
+    return selectSqls_.back().sql;
+}
+
 bool LocalTable::UpdateRecord(int keyField, qint64 key, const std::vector<int> &columns,
                               const std::vector<LocalRawValue> &values)
 {

@@ -176,11 +176,12 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
             return;
         platform::LocalStatement *&reader = readers[columns];
         if (!reader) {
-            QByteArray sql = "SELECT ";
-            for (std::size_t c = 0; c < columns.size(); ++c)
-                sql += (c ? ", " : "") + table->Fields()[columns[c] + 1].name;
-            reader = &db->CachedStatement(sql + " FROM " + table->TableName() + " WHERE " +
-                                          ASDMBridge::RecordIdField + " = ?1");
+            // The table keeps the text of each field list's SELECT.
+            std::vector<int> fields(columns);
+            for (int &field : fields)
+                ++field; // the record id comes first in the table
+            reader = &db->CachedStatement(
+                table->SelectRecordSql(table->FieldByName(ASDMBridge::RecordIdField), fields));
             reader->Reset(); // each look-up binds the one id again
         }
         reader->BindValue(1, QVariant::fromValue<qint64>(recordId));
@@ -197,6 +198,7 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
     std::vector<SavedRecord> records;
     std::string lastName;
     int lastIndex = bridge.FieldIndex(lastName);
+    std::vector<std::uint8_t> block;
     for (int i = 0; i < book.Count(); ++i) {
         const TABookItem *item = book.Item(i);
         const std::int64_t recordId = item->GetValue(0);
@@ -216,15 +218,15 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
             const TAUpdateItem::Buffer value = update.GetBuffer();
             if (!value.Data || value.Length <= 0 || index < 0 || NUQ_IsLocalUpdate(update))
                 continue;
-            auto block =
-                std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(value.Length) + 12);
-            PutInt32(block.get(), static_cast<std::int32_t>(recordId));
-            PutInt32(block.get() + 4, index);
-            PutInt32(block.get() + 8, value.Length);
-            std::memcpy(block.get() + 12, value.Data, static_cast<std::size_t>(value.Length));
+            // Built in one buffer for every field; each list keeps a copy.
+            block.resize(static_cast<std::size_t>(value.Length) + 12);
+            PutInt32(block.data(), static_cast<std::int32_t>(recordId));
+            PutInt32(block.data() + 4, index);
+            PutInt32(block.data() + 8, value.Length);
+            std::memcpy(block.data() + 12, value.Data, static_cast<std::size_t>(value.Length));
             if (local)
-                local->AddData(block.get(), value.Length + 12);
-            blocks->Add(std::make_unique<_NetBufItem>(std::move(block), value.Length + 12));
+                local->AddData(block.data(), value.Length + 12);
+            blocks->AddData(block.data(), value.Length + 12);
             written = true;
             if (entries) {
                 TSavedValue saved;

@@ -214,6 +214,7 @@ public:
     // A command not built yet keeps " (not available yet)" at the end of its
     // hint and stays disabled; a built one loses that ending.
     void ShowBuiltState(QAction *action);
+    void ShowBuiltState(QAction *action, const QVariant &mark);
 
     // ---- filters and the orders query (main_window/orders_query.cpp) ----
     // Mode 0 the orders grid's local filter, 1 the server's query, 2 a select

@@ -159,6 +159,27 @@ void TStatusImage::Step()
     }
     if (height <= 0)
         return;
+    if (Overlay) {
+        // The picture's pixels are set directly: the same opaque values a
+        // painter's fill writes, without a painter for each step of a bar
+        // that steps twenty times a second.
+        QImage &picture = Overlay->picture;
+        if (picture.isNull())
+            return;
+        const int rows = std::min(height, picture.height());
+        const qsizetype stride = picture.bytesPerLine();
+        uchar *bits = picture.bits();
+        for (int i = 0; i < count; ++i) {
+            const int x = strips[i].x - Bounds.left;
+            if (x < 0 || x >= picture.width())
+                continue;
+            const QRgb colour = strips[i].colour | 0xff000000u;
+            for (int y = 0; y < rows; ++y)
+                reinterpret_cast<QRgb *>(bits + y * stride)[x] = colour;
+        }
+        Overlay->update();
+        return;
+    }
     drawOnCanvas([&](QPainter &painter) {
         for (int i = 0; i < count; ++i)
             painter.fillRect(QRect(strips[i].x, Bounds.top, 1, height), QColor(strips[i].colour));

@@ -166,3 +166,23 @@ TEST(LocalDbValues, ColumnsReadAsADatasetConvertsTheirValues)
     std::string scratch = "left from before";
     EXPECT_EQ(platform::LocalColumnTextView(row, -1, scratch), "");
 }
+
+// An empty blob or text left in the database by another writer reads as null
+// through a cursor, like a cleared field; other values read as stored.
+TEST_F(LocalDbTest, ACursorReadsAnEmptyBlobOrTextAsNull)
+{
+    db->ExecSql("INSERT INTO t_people (JUBNETRECORDID, person_id, name, notes, photo) "
+                "VALUES (1, 10, '', x'', x'00'), (2, 20, 'Al', 'memo', x'')");
+    auto table = OpenTable();
+    table->First();
+    ASSERT_FALSE(table->Eof());
+    EXPECT_TRUE(table->Value("name").isNull());
+    EXPECT_TRUE(table->Value("notes").isNull());
+    EXPECT_EQ(table->Value("photo").toByteArray(), QByteArray("\x00", 1));
+    table->Next();
+    ASSERT_FALSE(table->Eof());
+    EXPECT_EQ(table->Value("name").toByteArray(), "Al");
+    EXPECT_EQ(table->Value("notes").toByteArray(), "memo");
+    EXPECT_TRUE(table->Value("photo").isNull());
+    EXPECT_EQ(table->Value("JUBNETRECORDID").toLongLong(), 2);
+}

@@ -4,6 +4,7 @@
 
 #include "platform/local_database.h"
 #include "platform/local_query.h"
+#include "platform/local_statement.h"
 
 using platform::LocalDataSetState;
 using platform::LocalDbError;
@@ -200,4 +201,49 @@ TEST_F(LocalDbTest, TransactionsNestAndRollBack)
     db->Rollback(); // the held-back post belonged to the transaction
     EXPECT_EQ(CountRows(db), 1);
     EXPECT_THROW(db->Commit(), LocalDbError);
+}
+
+// A record's fields read by the table's kept SELECT: the fields asked for, in
+// their order, of the record the key field names; one text per key field and
+// field list, made again when the table opens again.
+TEST_F(LocalDbTest, SelectRecordSqlReadsTheAskedFieldsOfTheKeyedRecord)
+{
+    auto table = OpenTable();
+    Add(*table, 1, "Ann", 1.5);
+    Add(*table, 2, "Bob", 2.5);
+    const int id = table->FieldByName("JUBNETRECORDID");
+    const int person = table->FieldByName("person_id");
+    const int name = table->FieldByName("name");
+    const int score = table->FieldByName("score");
+    const auto read = [&](int key, const std::vector<int> &fields, qint64 value) {
+        platform::LocalStatement &statement =
+            db->CachedStatement(table->SelectRecordSql(key, fields));
+        statement.Reset();
+        statement.BindValue(1, QVariant::fromValue(value));
+        std::vector<QVariant> values;
+        if (statement.Step())
+            for (int i = 0; i < static_cast<int>(fields.size()); ++i)
+                values.push_back(statement.Column(i));
+        statement.Reset();
+        return values;
+    };
+    EXPECT_EQ(read(id, {score, name}, 2), (std::vector<QVariant>{2.5, QByteArray("Bob")}));
+    EXPECT_EQ(read(person, {score, name}, 10), (std::vector<QVariant>{1.5, QByteArray("Ann")}));
+    EXPECT_EQ(read(id, {name, score}, 1), (std::vector<QVariant>{QByteArray("Ann"), 1.5}));
+    EXPECT_EQ(read(id, {name}, 2), (std::vector<QVariant>{QByteArray("Bob")}));
+    EXPECT_TRUE(read(id, {name}, 3).empty());
+    EXPECT_EQ(table->SelectRecordSql(id, {name}), table->SelectRecordSql(id, {name}));
+    EXPECT_THROW(table->SelectRecordSql(id, {99}), platform::LocalDbError);
+    EXPECT_THROW(table->SelectRecordSql(-1, {name}), platform::LocalDbError);
+
+    // Opened again over another layout of the table, the texts follow it.
+    table->Close();
+    db->ExecSql("DROP TABLE t_people");
+    db->ExecSql("CREATE TABLE \"t_people\"(JUBNETRECORDID INTEGER, name CHARACTER(8), "
+                "score NUMERIC, person_id INTEGER)");
+    db->ExecSql("INSERT INTO t_people VALUES (5, 'Cy', 4.5, 50)");
+    table->Open();
+    ASSERT_EQ(id, 0);
+    ASSERT_EQ(name, 2);
+    EXPECT_EQ(read(id, {name}, 5), (std::vector<QVariant>{4.5}));
 }

@@ -222,6 +222,33 @@ TEST_F(StatusImageTest, WidgetBelowShowsUntilTheBarCoversItsRectangle)
     EXPECT_EQ(shot.pixel(160, 10), red);
 }
 
+// A bar over a widget sets its picture's pixels itself; a bar on an image
+// draws with a painter. Both show the same pixels at every step, through a
+// whole sweep, the turn at the right edge and back.
+TEST_F(StatusImageTest, WidgetBarShowsThePixelsOfAnImageBar)
+{
+    QWidget widget;
+    widget.resize(200, 30);
+    QImage canvas(200, 30, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::red);
+    TStatusImage onWidget(&widget, 10, 5, 110, 25);
+    TStatusImage onImage(&canvas, 10, 5, 110, 25);
+    widget.show();
+    onWidget.Reset();
+    onImage.Reset();
+    const QRect rect(10, 5, 100, 20);
+    for (int step = 1; step <= 320; ++step) {
+        onWidget.Step();
+        onImage.Step();
+        if (step % 7 != 0 && step != 101)
+            continue;
+        const QImage shown =
+            widget.grab().toImage().copy(rect).convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = canvas.copy(rect).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown, drawn) << "step " << step;
+    }
+}
+
 TEST_F(StatusImageTest, AutoBarStepsOnItsTimerAndIgnoresARepeatedSwitch)
 {
     QImage canvas(300, 10, QImage::Format_RGB32);

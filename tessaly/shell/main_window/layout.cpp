@@ -613,6 +613,10 @@ void TOrvCMainForm::BuildMenus()
 
 QAction *TOrvCMainForm::Command(const char *name) const
 {
+    // A known name is looked up without a copy of it.
+    const auto known = CommandCache.constFind(QByteArray::fromRawData(name, qstrlen(name)));
+    if (known != CommandCache.cend() && *known)
+        return *known;
     QPointer<QAction> &found = CommandCache[QByteArray(name)];
     if (!found)
         found = findChild<QAction *>(QLatin1String(name));
@@ -628,16 +632,22 @@ void TOrvCMainForm::SetCommandEnabled(QAction *action, bool enabled)
 {
     if (!action)
         return;
-    ShowBuiltState(action);
-    action->setEnabled(enabled && action->property(BuiltProperty).toBool());
+    // The mark is read once: showing it never changes it.
+    const QVariant mark = action->property(BuiltProperty);
+    ShowBuiltState(action, mark);
+    action->setEnabled(enabled && mark.toBool());
 }
 
 void TOrvCMainForm::ShowBuiltState(QAction *action)
 {
+    ShowBuiltState(action, action->property(BuiltProperty));
+}
+
+void TOrvCMainForm::ShowBuiltState(QAction *action, const QVariant &mark)
+{
     // Only the named commands of the tree; separators and generated list
     // items carry no built mark.
     // The "Empty" fillers of the generated lists are no commands either.
-    const QVariant mark = action->property(BuiltProperty);
     if (!mark.isValid() || action->isSeparator())
         return;
     const QString name = action->objectName();
