@@ -165,6 +165,21 @@ public:
         Syncing = false;
     }
 
+    void KeepWidths()
+    {
+        Widths.clear();
+        if (QTableView *v = View)
+            for (int i = 0; i < v->horizontalHeader()->count(); ++i)
+                Widths.push_back(v->columnWidth(i));
+    }
+
+    void RestoreWidths()
+    {
+        if (QTableView *v = View; v && v->horizontalHeader()->count() == int(Widths.size()))
+            for (int i = 0; i < int(Widths.size()); ++i)
+                v->setColumnWidth(i, Widths[size_t(i)]);
+    }
+
     ASDMGridView &Owner;
     QPointer<QTableView> View;
     platform::LocalTableModel Model;
@@ -202,16 +217,20 @@ ASDMGridView::ASDMGridView(QTableView *view, const QList<QByteArray> &columns)
                      [this](const QModelIndex &current) { d->ViewRowChanged(current.row()); });
     // A reset (the table opened, closed or refiltered) keeps the columns, so
     // it keeps the widths the user gave them too.
-    QObject::connect(&d->Proxy, &QAbstractItemModel::modelAboutToBeReset, d.get(), [this] {
-        d->Widths.clear();
-        if (QTableView *v = d->View)
-            for (int i = 0; i < v->horizontalHeader()->count(); ++i)
-                d->Widths.push_back(v->columnWidth(i));
-    });
+    QObject::connect(&d->Proxy, &QAbstractItemModel::modelAboutToBeReset, d.get(),
+                     [this] { d->KeepWidths(); });
     QObject::connect(&d->Proxy, &QAbstractItemModel::modelReset, d.get(), [this] {
-        if (QTableView *v = d->View; v && v->horizontalHeader()->count() == int(d->Widths.size()))
-            for (int i = 0; i < int(d->Widths.size()); ++i)
-                v->setColumnWidth(i, d->Widths[size_t(i)]);
+        d->RestoreWidths();
+        d->FollowCursor();
+    });
+    // Values read again in place of a reset: the view drops its selection
+    // and current cell as on a reset and follows the cursor again; its
+    // headers, which a reset would leave as they are, are not repainted.
+    QObject::connect(&d->Model, &platform::LocalTableModel::ValuesReloaded, d.get(), [this] {
+        d->KeepWidths();
+        if (QTableView *v = d->View)
+            v->reset();
+        d->RestoreWidths();
         d->FollowCursor();
     });
 }
