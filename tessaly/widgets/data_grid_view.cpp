@@ -4,6 +4,7 @@
 #include "platform/local_table_model.h"
 #include "tessaly/widgets/grid_cell_delegate.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QColor>
 #include <QEvent>
@@ -165,6 +166,36 @@ public:
         Syncing = false;
     }
 
+    // True when the view already shows what a reset and FollowCursor would
+    // leave: the cursor's row selected alone, current in the first column,
+    // no button held (a reset ends a drag-select; the model has no editable
+    // cells, so no editor is open); it is only scrolled to that cell, as setting it
+    // current would. The headers then need no repaint.
+    bool FollowsCursorAsAfterReset()
+    {
+        platform::LocalTable *table = Table.data();
+        QTableView *view = View.data();
+        if (!view || !table || !table->Active() || !view->isVisible() ||
+            QApplication::mouseButtons() != Qt::NoButton || Proxy.columnCount() == 0)
+            return false;
+        int row = -1;
+        try {
+            row = table->RecNo() - 1;
+        } catch (const std::exception &) {
+            return false;
+        }
+        const QModelIndex cell = Proxy.index(row, 0);
+        const QItemSelectionModel *selection = view->selectionModel();
+        const QItemSelection selected = selection->selection();
+        if (row < 0 || selection->currentIndex() != cell || selected.size() != 1 ||
+            selected.first() !=
+                QItemSelectionRange(cell, Proxy.index(row, Proxy.columnCount() - 1)))
+            return false;
+        if (view->hasAutoScroll())
+            view->scrollTo(cell);
+        return true;
+    }
+
     void KeepWidths()
     {
         Widths.clear();
@@ -228,6 +259,10 @@ ASDMGridView::ASDMGridView(QTableView *view, const QList<QByteArray> &columns)
     // headers, which a reset would leave as they are, are not repainted.
     QObject::connect(&d->Model, &platform::LocalTableModel::ValuesReloaded, d.get(), [this] {
         d->KeepWidths();
+        if (d->FollowsCursorAsAfterReset()) {
+            d->RestoreWidths(); // as a reset does to hidden columns
+            return;
+        }
         if (QTableView *v = d->View)
             v->reset();
         d->RestoreWidths();

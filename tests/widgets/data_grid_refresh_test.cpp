@@ -109,6 +109,8 @@ TEST_F(DataGridRefresh, KeptRowsLeaveTheViewAsAResetDoes)
         {"current row in view, another column current", 3, 2, 0},
         {"current row scrolled out of view", 40, 1, 0},
         {"current row below, view scrolled to the end", 10, 0, 1000},
+        {"current row in view, first column current", 3, 0, 0},
+        {"current row above the view, first column current", 2, 0, 300},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
