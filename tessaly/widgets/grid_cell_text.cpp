@@ -14,8 +14,9 @@
 namespace {
 
 constexpr int Flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
-// Laid-out texts kept: a few screens of cells.
-constexpr qsizetype CachedTexts = 4096;
+// Laid-out texts kept (about a kilobyte each): more than a large screen of
+// cells.
+constexpr qsizetype CachedTexts = 2048;
 
 struct TextKey
 {
