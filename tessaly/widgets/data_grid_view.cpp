@@ -204,11 +204,14 @@ public:
                 Widths.push_back(v->columnWidth(i));
     }
 
+    // A hidden column is left alone: its width reads 0 while hidden, and
+    // setting that would be the width it comes back with when shown.
     void RestoreWidths()
     {
         if (QTableView *v = View; v && v->horizontalHeader()->count() == int(Widths.size()))
             for (int i = 0; i < int(Widths.size()); ++i)
-                v->setColumnWidth(i, Widths[size_t(i)]);
+                if (!v->isColumnHidden(i))
+                    v->setColumnWidth(i, Widths[size_t(i)]);
     }
 
     ASDMGridView &Owner;
@@ -258,11 +261,9 @@ ASDMGridView::ASDMGridView(QTableView *view, const QList<QByteArray> &columns)
     // and current cell as on a reset and follows the cursor again; its
     // headers, which a reset would leave as they are, are not repainted.
     QObject::connect(&d->Model, &platform::LocalTableModel::ValuesReloaded, d.get(), [this] {
-        d->KeepWidths();
-        if (d->FollowsCursorAsAfterReset()) {
-            d->RestoreWidths(); // as a reset does to hidden columns
+        if (d->FollowsCursorAsAfterReset())
             return;
-        }
+        d->KeepWidths();
         if (QTableView *v = d->View)
             v->reset();
         d->RestoreWidths();

@@ -76,6 +76,9 @@ protected:
 
     static void ExpectSameView(ShownGrid &a, ShownGrid &b)
     {
+        // A column shown again is laid out from a zero timer, and repainted
+        // in the pass after it.
+        QApplication::processEvents();
         QApplication::processEvents();
         EXPECT_EQ(a.view.currentIndex(), a.view.model()->index(b.view.currentIndex().row(),
                                                                b.view.currentIndex().column()));
@@ -134,5 +137,44 @@ TEST_F(DataGridRefresh, KeptRowsLeaveTheViewAsAResetDoes)
         fast.view.setColumnHidden(3, false);
         reset.view.setColumnHidden(3, false);
         ExpectSameView(fast, reset);
+    }
+}
+
+TEST_F(DataGridRefresh, HiddenColumnShownAfterARefreshKeepsItsWidth)
+{
+    // Hidden, then the table refreshed, then shown again: the column comes
+    // back at the width it had before.
+    struct Case
+    {
+        const char *what;
+        bool valuesOnly;
+        int currentColumn;
+    };
+    const Case cases[] = {
+        {"values read again, view already as after a reset", true, 0},
+        {"values read again, another column current", true, 2},
+        {"reset", false, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ShownGrid g(OpenTable(), 10);
+        g.view.setCurrentIndex(g.view.model()->index(0, c.currentColumn));
+        g.view.setColumnWidth(1, 77);
+        g.view.setColumnWidth(3, 61);
+        g.view.setColumnHidden(3, true);
+        QApplication::processEvents();
+
+        const std::int64_t from = db->TableVersion("t_people");
+        db->ExecSql("update t_people set name='changed' where person_id<=300");
+        if (c.valuesOnly)
+            g.table->RefreshAfterWrite(from, db->TableVersion("t_people"), {"name"});
+        else
+            g.table->Refresh();
+        QApplication::processEvents();
+
+        g.view.setColumnHidden(3, false);
+        EXPECT_EQ(g.view.columnWidth(3), 61);
+        EXPECT_EQ(g.view.columnWidth(1), 77);
+        EXPECT_EQ(g.view.currentIndex(), g.view.model()->index(0, 0));
     }
 }
