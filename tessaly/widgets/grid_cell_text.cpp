@@ -14,9 +14,16 @@
 namespace {
 
 constexpr int Flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
-// Laid-out texts kept (about a kilobyte each): more than a large screen of
-// cells.
+// Laid-out texts kept: more than a large screen of cells. A laid-out text
+// takes a few kilobytes plus some tens of bytes a character, so each counts
+// one unit and one more for every hundred characters; the cache stays within
+// about ten megabytes whatever the texts.
 constexpr qsizetype CachedTexts = 2048;
+
+qsizetype CostOf(const QString &text)
+{
+    return 1 + text.size() / 100;
+}
 
 struct TextKey
 {
@@ -108,7 +115,7 @@ void NUQ_DrawGridCellText(QPainter &painter, const QRect &rect, const QString &t
             return;
         }
         laid = made.get();
-        Cache().insert(key, made.release());
+        Cache().insert(key, made.release(), CostOf(text));
     }
     // Clipped to the rectangle only where the text's box leaves it, as
     // drawText does.
