@@ -292,6 +292,15 @@ void LocalDataSet::NotifyRowsReset()
     }
 }
 
+void LocalDataSet::NotifyValuesChanged()
+{
+    if (ControlsDisabled()) {
+        heldBack_ = true;
+    } else {
+        emit ValuesChanged();
+    }
+}
+
 void LocalDataSet::NotifyRowChanged(int row)
 {
     if (ControlsDisabled()) {

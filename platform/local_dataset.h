@@ -103,6 +103,9 @@ signals:
     // The rows, their order or the field list changed (open, close, refresh,
     // filter, index): views read everything again.
     void RowsReset();
+    // The values of any rows changed, while the rows, their order and the
+    // fields stayed as they were: views read the values again.
+    void ValuesChanged();
     // The values of the row at `row` (0-based) changed by a post.
     void RowChanged(int row);
     // The current record moved to another row.
@@ -122,6 +125,9 @@ protected:
     void FireBeforeScroll();
     void FireAfterScroll();
     void NotifyRowsReset();
+    // ValuesChanged, or while controls are disabled the RowsReset that
+    // follows EnableControls.
+    void NotifyValuesChanged();
     void NotifyRowChanged(int row);
     void ResetCursorState();
     // Call after fields_ changed: rebuilds the name look-up.

@@ -294,7 +294,7 @@ void LocalTable::RefreshAfterWrite(std::int64_t from, std::int64_t to,
         Refresh();
         return;
     }
-    NotifyRowsReset();
+    NotifyValuesChanged();
 }
 
 bool LocalTable::OrderUses(const QList<QByteArray> &fields) const

@@ -112,7 +112,7 @@ public:
     // taken at `from`, the table is still at `to` and none of `fields`
     // orders the cursor or is named in its filter, every row stays where it
     // is, so only the current record is read again and the watchers are
-    // told (RowsReset), in time independent of the number of rows. Anything
+    // told (ValuesChanged), in time independent of the number of rows. Anything
     // else takes the rows again as Refresh does.
     void RefreshAfterWrite(std::int64_t from, std::int64_t to, const QList<QByteArray> &fields);
 

@@ -21,6 +21,7 @@ void LocalTableModel::SetTable(LocalTable *table)
     table_ = table;
     if (table_) {
         connect(table_, &LocalDataSet::RowsReset, this, &LocalTableModel::Reload);
+        connect(table_, &LocalDataSet::ValuesChanged, this, &LocalTableModel::OnValuesChanged);
         connect(table_, &LocalDataSet::RowChanged, this, &LocalTableModel::OnRowChanged);
         connect(table_, &QObject::destroyed, this, &LocalTableModel::Reload);
     }
@@ -43,16 +44,9 @@ QByteArray LocalTableModel::FieldOfColumn(int column) const
     return columnNames_[static_cast<size_t>(column)];
 }
 
-// Called on every reset of the cursor. The QPointer is read once into a
-// plain pointer in each function here: every read of it may give null.
-void LocalTableModel::Reload()
+LocalTableModel::Shape LocalTableModel::CurrentShape() const
 {
-    beginResetModel();
-    lru_.clear();
-    cache_.clear();
-    columns_.clear();
-    columnNames_.clear();
-    rows_ = 0;
+    Shape shape;
     LocalTable *table = table_.data();
     const bool open = table && table->Active();
     if (!requested_.isEmpty()) {
@@ -60,24 +54,55 @@ void LocalTableModel::Reload()
         // columns (and their layout) while its table is closed. A field the
         // table lacks shows as empty.
         for (const QByteArray &name : requested_) {
-            columns_.push_back(open ? table->FieldIndex(name) : -1);
-            columnNames_.push_back(name);
+            shape.columns.push_back(open ? table->FieldIndex(name) : -1);
+            shape.columnNames.push_back(name);
         }
     }
     if (open) {
         if (requested_.isEmpty()) {
             for (int i = 0; i < table->FieldCount(); ++i) {
-                columns_.push_back(i);
-                columnNames_.push_back(table->Fields()[static_cast<size_t>(i)].name);
+                shape.columns.push_back(i);
+                shape.columnNames.push_back(table->Fields()[static_cast<size_t>(i)].name);
             }
         }
         try {
-            rows_ = table->RecordCount();
+            shape.rows = table->RecordCount();
         } catch (const LocalDbError &) {
-            rows_ = 0; // the view shows nothing rather than stale rows
+            shape.rows = 0; // the view shows nothing rather than stale rows
         }
     }
+    return shape;
+}
+
+// Called on every reset of the cursor. The QPointer is read once into a
+// plain pointer in each function here: every read of it may give null.
+void LocalTableModel::Reload()
+{
+    beginResetModel();
+    lru_.clear();
+    cache_.clear();
+    Shape shape = CurrentShape();
+    columns_ = std::move(shape.columns);
+    columnNames_ = std::move(shape.columnNames);
+    rows_ = shape.rows;
     endResetModel();
+}
+
+// The same rows with other values: a view keeps its header and layout, and
+// only repaints.
+void LocalTableModel::OnValuesChanged()
+{
+    Shape shape = CurrentShape();
+    if (shape.rows != rows_ || shape.columns != columns_ || shape.columnNames != columnNames_) {
+        Reload();
+        return;
+    }
+    lru_.clear();
+    cache_.clear();
+    if (rows_ > 0 && !columns_.empty()) {
+        emit dataChanged(index(0, 0), index(rows_ - 1, static_cast<int>(columns_.size()) - 1));
+    }
+    emit ValuesReloaded();
 }
 
 void LocalTableModel::OnRowChanged(int row)

@@ -4,7 +4,12 @@
 // rows a view asks for, through the cursor's row ids, and keeps a small cache
 // of them, so a cursor of 100,000 records costs a view nothing up front. The
 // current record shows its edit buffer. It follows the cursor's signals:
-// RowsReset resets the model, RowChanged repaints one row.
+// RowsReset resets the model, RowChanged repaints one row, ValuesChanged
+// (rows kept, values changed) reads the values again and signals every row
+// changed instead of resetting, then emits ValuesReloaded: a view that needs
+// what a reset does to it (its selection and current cell dropped) does it
+// there. When the columns or the row count came out different after all,
+// ValuesChanged resets like RowsReset.
 //
 // Display values: texts as QString (UTF-8), numbers as numbers, blobs as
 // "(BLOB)"; EditRole gives the stored value (QByteArray for texts).
@@ -50,8 +55,21 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+signals:
+    // The values were read again in place of a reset (see above).
+    void ValuesReloaded();
+
 private:
+    // The columns and row count of the cursor as they are now.
+    struct Shape
+    {
+        std::vector<int> columns;
+        std::vector<QByteArray> columnNames;
+        int rows = 0;
+    };
+    Shape CurrentShape() const;
     void Reload();
+    void OnValuesChanged();
     void OnRowChanged(int row);
     const std::vector<QVariant> *CachedRow(int row) const;
 

@@ -4,6 +4,7 @@
 #include "platform/local_table_model.h"
 #include "tessaly/widgets/grid_cell_delegate.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QColor>
 #include <QEvent>
@@ -165,6 +166,54 @@ public:
         Syncing = false;
     }
 
+    // True when the view already shows what a reset and FollowCursor would
+    // leave: the cursor's row selected alone, current in the first column,
+    // no button held (a reset ends a drag-select; the model has no editable
+    // cells, so no editor is open); it is only scrolled to that cell, as setting it
+    // current would. The headers then need no repaint.
+    bool FollowsCursorAsAfterReset()
+    {
+        platform::LocalTable *table = Table.data();
+        QTableView *view = View.data();
+        if (!view || !table || !table->Active() || !view->isVisible() ||
+            QApplication::mouseButtons() != Qt::NoButton || Proxy.columnCount() == 0)
+            return false;
+        int row = -1;
+        try {
+            row = table->RecNo() - 1;
+        } catch (const std::exception &) {
+            return false;
+        }
+        const QModelIndex cell = Proxy.index(row, 0);
+        const QItemSelectionModel *selection = view->selectionModel();
+        const QItemSelection selected = selection->selection();
+        if (row < 0 || selection->currentIndex() != cell || selected.size() != 1 ||
+            selected.first() !=
+                QItemSelectionRange(cell, Proxy.index(row, Proxy.columnCount() - 1)))
+            return false;
+        if (view->hasAutoScroll())
+            view->scrollTo(cell);
+        return true;
+    }
+
+    void KeepWidths()
+    {
+        Widths.clear();
+        if (QTableView *v = View)
+            for (int i = 0; i < v->horizontalHeader()->count(); ++i)
+                Widths.push_back(v->columnWidth(i));
+    }
+
+    // A hidden column is left alone: its width reads 0 while hidden, and
+    // setting that would be the width it comes back with when shown.
+    void RestoreWidths()
+    {
+        if (QTableView *v = View; v && v->horizontalHeader()->count() == int(Widths.size()))
+            for (int i = 0; i < int(Widths.size()); ++i)
+                if (!v->isColumnHidden(i))
+                    v->setColumnWidth(i, Widths[size_t(i)]);
+    }
+
     ASDMGridView &Owner;
     QPointer<QTableView> View;
     platform::LocalTableModel Model;
@@ -202,16 +251,22 @@ ASDMGridView::ASDMGridView(QTableView *view, const QList<QByteArray> &columns)
                      [this](const QModelIndex &current) { d->ViewRowChanged(current.row()); });
     // A reset (the table opened, closed or refiltered) keeps the columns, so
     // it keeps the widths the user gave them too.
-    QObject::connect(&d->Proxy, &QAbstractItemModel::modelAboutToBeReset, d.get(), [this] {
-        d->Widths.clear();
-        if (QTableView *v = d->View)
-            for (int i = 0; i < v->horizontalHeader()->count(); ++i)
-                d->Widths.push_back(v->columnWidth(i));
-    });
+    QObject::connect(&d->Proxy, &QAbstractItemModel::modelAboutToBeReset, d.get(),
+                     [this] { d->KeepWidths(); });
     QObject::connect(&d->Proxy, &QAbstractItemModel::modelReset, d.get(), [this] {
-        if (QTableView *v = d->View; v && v->horizontalHeader()->count() == int(d->Widths.size()))
-            for (int i = 0; i < int(d->Widths.size()); ++i)
-                v->setColumnWidth(i, d->Widths[size_t(i)]);
+        d->RestoreWidths();
+        d->FollowCursor();
+    });
+    // Values read again in place of a reset: the view drops its selection
+    // and current cell as on a reset and follows the cursor again; its
+    // headers, which a reset would leave as they are, are not repainted.
+    QObject::connect(&d->Model, &platform::LocalTableModel::ValuesReloaded, d.get(), [this] {
+        if (d->FollowsCursorAsAfterReset())
+            return;
+        d->KeepWidths();
+        if (QTableView *v = d->View)
+            v->reset();
+        d->RestoreWidths();
         d->FollowCursor();
     });
 }

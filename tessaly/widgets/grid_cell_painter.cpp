@@ -1,5 +1,7 @@
 #include "tessaly/widgets/grid_cell_painter.h"
 
+#include "tessaly/widgets/grid_cell_text.h"
+
 #include <QPainter>
 #include <QPalette>
 
@@ -52,7 +54,7 @@ void NUQ_PaintGridCell(QPainter &painter, const QRect &cell, const TGridCellLook
     if (!look.Text.isEmpty()) {
         painter.setPen(PenColour(look, palette));
         const QRect textRect = cell.adjusted(look.TextLeft, 2, 0, 0);
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, look.Text);
+        NUQ_DrawGridCellText(painter, textRect, look.Text);
     }
     if (look.IconList != TGridCellLook::Icons::None && images) {
         const QPixmap icon = images(look.IconList, look.IconIndex);

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QLoggingCategory>
+#include <QSignalSpy>
 
 #include "platform/local_table_model.h"
 
@@ -164,4 +165,44 @@ TEST_F(LocalTableModelTesterTest, RefreshSortFilterAndCloseKeepTheModelConsisten
     EXPECT_EQ(model->rowCount(), 6);
     table.reset();
     EXPECT_EQ(model->rowCount(), 0);
+}
+
+TEST_F(LocalTableModelTesterTest, AWriteThatKeepsEveryRowRepaintsThemInsteadOfAReset)
+{
+    QSignalSpy resets(model.get(), &QAbstractItemModel::modelReset);
+    QSignalSpy changes(model.get(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reloaded(model.get(), &LocalTableModel::ValuesReloaded);
+    const auto write = [&](const QByteArray &sql, const QList<QByteArray> &fields) {
+        const std::int64_t from = db->TableVersion("t_people");
+        db->ExecSql(sql);
+        table->RefreshAfterWrite(from, db->TableVersion("t_people"), fields);
+    };
+    ASSERT_EQ(NameAt(0), QStringLiteral("n5")); // read into the row cache
+
+    // Values only: every cell is told, the cached values are read again.
+    write("update t_people set name='x', grid_flag=1 where JUBNETRECORDID=1", {"name"});
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes[0][0].value<QModelIndex>(), model->index(0, 0));
+    EXPECT_EQ(changes[0][1].value<QModelIndex>(), model->index(4, model->columnCount() - 1));
+    EXPECT_EQ(reloaded.count(), 1);
+    EXPECT_EQ(NameAt(0), QStringLiteral("x"));
+    EXPECT_EQ(model->rowCount(), 5);
+
+    // A write that may move rows (the sort field) resets as before.
+    table->AddIndex("nameIndex", "name", LocalIndexOptions{false, true, false});
+    table->SetIndexName("nameIndex");
+    resets.clear();
+    write("update t_people set name='a' where JUBNETRECORDID=5", {"name"});
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(reloaded.count(), 1);
+    EXPECT_EQ(NameAt(0), QStringLiteral("a"));
+
+    // With the controls disabled, one reset follows EnableControls.
+    table->DisableControls();
+    write("update t_people set score=7 where JUBNETRECORDID=2", {"score"});
+    EXPECT_EQ(resets.count(), 1);
+    table->EnableControls();
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(reloaded.count(), 1);
 }

@@ -1,0 +1,132 @@
+#include "tessaly/widgets/grid_cell_text.h"
+
+#include <QCache>
+#include <QFont>
+#include <QHashFunctions>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QRect>
+#include <QTextLayout>
+#include <QTextLine>
+
+#include <memory>
+
+namespace {
+
+constexpr int Flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+// Laid-out texts kept: more than a large screen of cells. A laid-out text
+// takes a few kilobytes plus some tens of bytes a character, so each counts
+// one unit and one more for every hundred characters; the cache stays within
+// about ten megabytes whatever the texts.
+constexpr qsizetype CachedTexts = 2048;
+
+qsizetype CostOf(const QString &text)
+{
+    return 1 + text.size() / 100;
+}
+
+struct TextKey
+{
+    QString Text;
+    QFont Font;
+    int DpiX = 0;
+    int DpiY = 0;
+
+    bool operator==(const TextKey &other) const
+    {
+        return DpiX == other.DpiX && DpiY == other.DpiY && Text == other.Text && Font == other.Font;
+    }
+};
+
+size_t qHash(const TextKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.Text, key.Font, key.DpiX, key.DpiY);
+}
+
+// One line laid out as drawText lays it out: no wrapping, its top at 0.
+struct LaidOutText
+{
+    explicit LaidOutText(const TextKey &key) : Layout(key.Text, key.Font)
+    {
+        Layout.setCacheEnabled(true);
+        QTextOption option = Layout.textOption();
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft);
+        Layout.setTextOption(option);
+        Layout.beginLayout();
+        QTextLine line = Layout.createLine();
+        if (line.isValid()) {
+            line.setLineWidth(0x01000000);
+            line.setPosition(QPointF(0, 0));
+            Width = line.naturalTextWidth();
+            Height = line.height();
+        }
+        // Only one line: TextSingleLine, and the text holds no separators.
+        OneLine = !Layout.createLine().isValid();
+        Layout.endLayout();
+    }
+
+    QTextLayout Layout;
+    qreal Width = 0;
+    qreal Height = 0;
+    bool OneLine = false;
+};
+
+// Characters and fonts drawText handles beyond laying out one line.
+bool NeedsDrawText(const QPainter &painter, const QString &text)
+{
+    if (painter.layoutDirection() != Qt::LeftToRight || painter.pen().style() == Qt::NoPen)
+        return true;
+    const QFont &font = painter.font();
+    if (font.underline() || font.overline() || font.strikeOut())
+        return true;
+    if (text.isEmpty() || text.back().isSpace())
+        return true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == u'&' || u == 0x9c || u == QChar::LineSeparator ||
+            u == QChar::ParagraphSeparator || (u >= 0x7f && u < 0xa0))
+            return true;
+    }
+    return false;
+}
+
+QCache<TextKey, LaidOutText> &Cache()
+{
+    static QCache<TextKey, LaidOutText> cache(CachedTexts);
+    return cache;
+}
+
+} // namespace
+
+void NUQ_DrawGridCellText(QPainter &painter, const QRect &rect, const QString &text)
+{
+    QPaintDevice *device = painter.device();
+    if (!device || NeedsDrawText(painter, text)) {
+        painter.drawText(rect, Flags, text);
+        return;
+    }
+    TextKey key{text, painter.font(), device->logicalDpiX(), device->logicalDpiY()};
+    LaidOutText *laid = Cache().object(key);
+    if (!laid) {
+        auto made = std::make_unique<LaidOutText>(key);
+        if (!made->OneLine) {
+            painter.drawText(rect, Flags, text);
+            return;
+        }
+        laid = made.get();
+        Cache().insert(key, made.release(), CostOf(text));
+    }
+    // Clipped to the rectangle only where the text's box leaves it, as
+    // drawText does.
+    const QRectF bounds(rect.x(), rect.y(), laid->Width, laid->Height);
+    const QRectF area(rect);
+    const bool clip = !area.contains(bounds);
+    if (clip) {
+        painter.save();
+        painter.setClipRect(area, Qt::IntersectClip);
+    }
+    laid->Layout.lineAt(0).draw(&painter, QPointF(rect.x(), rect.y()));
+    if (clip)
+        painter.restore();
+}
