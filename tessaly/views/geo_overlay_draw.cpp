@@ -146,10 +146,8 @@ bool DrawsPixelForPixel(const QPainter &painter)
            painter.opacity() == 1.0;
 }
 
-// Whether a layer of clear and opaque pixels the size of the device, drawn
-// at its top-left corner, leaves what drawing the markers on it one by one
-// leaves, on a painter that draws them pixel for pixel: onto a 32-bit
-// picture (a window's too).
+// Whether the painter draws onto a 32-bit picture (a window's too), where
+// blending a clear or opaque pixel leaves what drawing that pixel does.
 bool OntoPlain32BitPicture(const QPainter &painter)
 {
     const QPaintDevice *target = painter.paintEngine()->paintDevice();
@@ -159,6 +157,9 @@ bool OntoPlain32BitPicture(const QPainter &painter)
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
 }
 
+// Whether a layer of clear and opaque pixels the size of the device, drawn
+// at its top-left corner, leaves what drawing the markers on it one by one
+// leaves, on a painter that draws them pixel for pixel.
 bool LayerDrawsAsMarkersDo(const QPainter &painter)
 {
     return TGeoMarkerPlaces::MarkersClearOrOpaque() && OntoPlain32BitPicture(painter);
