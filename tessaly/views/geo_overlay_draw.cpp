@@ -146,20 +146,83 @@ bool DrawsPixelForPixel(const QPainter &painter)
            painter.opacity() == 1.0;
 }
 
-// Whether a layer of clear and opaque pixels the size of the device, drawn
-// at its top-left corner, leaves what drawing the markers on it one by one
-// leaves, on a painter that draws them pixel for pixel: onto a 32-bit
-// picture (a window's too).
-bool LayerDrawsAsMarkersDo(const QPainter &painter)
+// Whether the painter draws onto a 32-bit picture (a window's too), where
+// blending a clear or opaque pixel leaves what drawing that pixel does.
+bool OntoPlain32BitPicture(const QPainter &painter)
 {
-    if (!TGeoMarkerPlaces::MarkersClearOrOpaque())
-        return false;
     const QPaintDevice *target = painter.paintEngine()->paintDevice();
     if (!target || target->devType() != QInternal::Image)
         return false;
     const QImage::Format format = static_cast<const QImage *>(target)->format();
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
 }
+
+// Whether a layer of clear and opaque pixels the size of the device, drawn
+// at its top-left corner, leaves what drawing the markers on it one by one
+// leaves, on a painter that draws them pixel for pixel.
+bool LayerDrawsAsMarkersDo(const QPainter &painter)
+{
+    return TGeoMarkerPlaces::MarkersClearOrOpaque() && OntoPlain32BitPicture(painter);
+}
+
+// The stops' circles, one picture per size and colour: the circle as the
+// stops are drawn (a black pen one pixel wide, no antialiasing) with a clear
+// margin round it, so its pixels are clear or opaque and blending it leaves
+// what drawing the circle leaves. Drawing a picture costs a fraction of
+// drawing an outlined circle.
+class StopCircles
+{
+public:
+    // Whether the painter lays the pictures' pixels as drawing the circles
+    // would; if not, every circle is drawn.
+    explicit StopCircles(const QPainter &painter)
+        : Usable(!painter.testRenderHint(QPainter::Antialiasing) && DrawsPixelForPixel(painter) &&
+                 OntoPlain32BitPicture(painter))
+    {}
+
+    // The painter's pen is the stops' pen and its brush no brush.
+    void Draw(QPainter &painter, const QRect &box, const QColor &brush)
+    {
+        if (!Usable) {
+            painter.setBrush(brush);
+            painter.drawEllipse(box);
+            painter.setBrush(Qt::NoBrush);
+            return;
+        }
+        painter.drawImage(box.topLeft() - QPoint(Margin, Margin), For(box.size(), brush));
+    }
+
+private:
+    static constexpr int Margin = 2;
+
+    struct Made
+    {
+        QSize Size;
+        QRgb Brush;
+        QImage Picture;
+    };
+
+    const QImage &For(QSize size, const QColor &brush)
+    {
+        for (const Made &made : Pictures)
+            if (made.Size == size && made.Brush == brush.rgba())
+                return made.Picture;
+        QImage picture(size.grownBy(QMargins(Margin, Margin, Margin + 1, Margin + 1)),
+                       QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        {
+            QPainter circle(&picture);
+            circle.setPen(QPen(Qt::black, 1));
+            circle.setBrush(brush);
+            circle.drawEllipse(QRect(QPoint(Margin, Margin), size));
+        }
+        Pictures.push_back({size, brush.rgba(), picture});
+        return Pictures.back().Picture;
+    }
+
+    bool Usable;
+    std::vector<Made> Pictures;
+};
 
 void DrawMarkers(QPainter &painter, const TGeoOverlayInput &input, const GeoProjection &projection,
                  const std::unordered_set<std::intptr_t> &selected, bool blinkOnly)
@@ -200,6 +263,8 @@ void DrawStops(QPainter &painter, const TGeoOverlayInput &input, const GeoProjec
     const int n = book.Count();
     painter.save();
     painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::NoBrush);
+    StopCircles circles(painter);
     const QFont font = painter.font();
     const int height = QFontMetrics(font).height();
     std::optional<QRect> previous;
@@ -222,16 +287,13 @@ void DrawStops(QPainter &painter, const TGeoOverlayInput &input, const GeoProjec
         QColor brush = circle.HasOrder ? Cyan : Lime;
         if (previous && *previous == circle.Box) {
             // Stops at one place show as a stack.
-            painter.setBrush(brush);
-            painter.drawEllipse(circle.Box.translated(-4, -2));
-            painter.drawEllipse(circle.Box.translated(-2, -1));
+            circles.Draw(painter, circle.Box.translated(-4, -2), brush);
+            circles.Draw(painter, circle.Box.translated(-2, -1), brush);
         }
         if (Blink(item, isSelected, input.BlinkOn))
             brush = Qt::white;
-        painter.setBrush(brush);
-        painter.drawEllipse(circle.Box);
+        circles.Draw(painter, circle.Box, brush);
         previous = circle.Box;
-        painter.setBrush(Qt::NoBrush);
         // The numbers are laid out once, not once a stop.
         const TGeoStopLabels::Label &label = labels.For(circle.Text, font);
         const QPoint at(circle.Box.left() + circle.Box.width() / 2 - label.Advance / 2,

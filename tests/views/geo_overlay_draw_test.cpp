@@ -432,3 +432,56 @@ TEST_F(GeoOverlayDrawTest, RouteTintsTheMapAndStopsStackWithLabelsOnTop)
     EXPECT_EQ(image.pixelColor(271, 203), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(262, 217), QColor(200, 100, 50));
 }
+
+TEST_F(GeoOverlayDrawTest, StopCirclesLeaveThePictureAsDrawingEveryCircleDoes)
+{
+    // Legs starting at stops all over the view, some over its four edges,
+    // every third twice at one place (a stack), with and without orders
+    // (the home stop is wider), some selected so that they blink white.
+    NUQ_RoundsList trips;
+    TABook book;
+    book.Add(new TABookItem);
+    for (int i = 0; i < 60; ++i) {
+        auto *leg = new NUQ_RoundItem;
+        const int at = i % 3 == 2 ? i - 1 : i;
+        leg->FromLongitude = -97.205 + (at * 37 % 411) / 1000.0;
+        leg->FromLatitude = 34.845 + (at * 53 % 311) / 1000.0;
+        leg->ToLongitude = leg->FromLongitude + 0.01;
+        leg->ToLatitude = leg->FromLatitude;
+        trips.AddRound(leg);
+        auto *row = new TABookItem;
+        row->SetValue(GeoOrderIdSlot, i % 4 ? i + 1 : 0);
+        row->SetValue(GeoTripIdSlot, leg->RoundId);
+        book.Add(row);
+        if (i % 5 == 0)
+            Select(i + 1);
+    }
+    book.Add(new TABookItem);
+    input.TripsBook = &book;
+    input.Trips = &trips;
+    input.Selection = &selection;
+    for (const bool phase : {true, false}) {
+        SCOPED_TRACE(phase);
+        input.BlinkOn = phase;
+        // A recorded picture is no raster device: every circle is drawn
+        // when it is played back.
+        QPicture recorded;
+        {
+            QPainter painter(&recorded);
+            NUQ_DrawGeoOverlay(painter, input, false);
+        }
+        for (const QImage::Format format :
+             {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+            QImage reference(400, 300, format);
+            reference.fill(QColor(200, 100, 50));
+            QPainter(&reference).drawPicture(0, 0, recorded);
+            QImage image(400, 300, format);
+            image.fill(QColor(200, 100, 50));
+            {
+                QPainter painter(&image);
+                NUQ_DrawGeoOverlay(painter, input, false);
+            }
+            EXPECT_EQ(image, reference);
+        }
+    }
+}
