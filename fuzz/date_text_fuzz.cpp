@@ -1,6 +1,7 @@
 // Date and time texts: any text reads as 0 or as a date-time of the years 1
 // to 9999 whose own text reads back the same; times stay inside their day;
-// minute stamps have their "m:ss" form for any count.
+// minute stamps have their "m:ss" form for any count; the shortcut for
+// well-formed date-times reads them bit for bit as the general reading does.
 #include "fuzz_check.h"
 
 #include "tessaly/common/date_text.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -31,6 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string text(reinterpret_cast<const char *>(data), size);
 
     const double dateTime = AStringToDateTime(text);
+    const double general = AGeneralStringToDateTime(text);
+    FUZZ_CHECK(std::memcmp(&dateTime, &general, sizeof dateTime) == 0,
+               "a date-time reads bit for bit as the general reading reads it");
+    double wellFormed = 0.0;
+    if (AWellFormedStringToDateTime(text, wellFormed))
+        FUZZ_CHECK(std::memcmp(&wellFormed, &general, sizeof wellFormed) == 0,
+                   "the well-formed shortcut reads as the general reading");
     FUZZ_CHECK(std::isfinite(dateTime), "a read date-time is finite");
     if (dateTime != 0.0) {
         FUZZ_CHECK(InYears(dateTime), "a read date-time lies in the years 1 to 9999");

@@ -212,6 +212,8 @@ def date_texts():
     return {
         "date_time": b"2026-03-07 14:05",
         "seconds": b"2026-03-07 14:05:59",
+        "before_day_zero": b"1899-12-29 06:00:00.5",
+        "no_leap_century": b"1900-02-29 12:00:00",
         "date": b"2024-02-29",
         "time": b"23:59:59",
         "bad_month": b"2026-13-01",

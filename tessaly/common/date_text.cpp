@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -21,7 +22,7 @@ struct DateGroups
     bool Valid = true;
 };
 
-DateGroups readDateGroups(const std::string &text, std::size_t slotCount)
+DateGroups readDateGroups(std::string_view text, std::size_t slotCount)
 {
     constexpr int SlotMax = 0xFFFF;
     DateGroups groups;
@@ -55,9 +56,65 @@ QDate dateOf(int year, int month, int day)
     return QDate(year, month, day);
 }
 
+// The two digits at `at` as a number, or -1.
+int twoDigits(std::string_view text, std::size_t at)
+{
+    if (!isDigit(text[at]) || !isDigit(text[at + 1]))
+        return -1;
+    return (text[at] - '0') * 10 + (text[at + 1] - '0');
+}
+
 } // namespace
 
-double AStringToDateTime(const std::string &text)
+bool AWellFormedStringToDateTime(std::string_view text, double &value)
+{
+    // yyyy-mm-dd hh:nn:ss: digits at fixed places, one separator between
+    // groups; a digit right after the seconds would lengthen them.
+    constexpr std::size_t Length = 19;
+    if (text.size() < Length || (text.size() > Length && isDigit(text[Length])))
+        return false;
+    constexpr std::array<std::size_t, 5> Separators = {4, 7, 10, 13, 16};
+    for (const std::size_t at : Separators)
+        if (isDigit(text[at]))
+            return false;
+    const int century = twoDigits(text, 0);
+    const int decade = twoDigits(text, 2);
+    const int monthNumber = twoDigits(text, 5);
+    const int dayNumber = twoDigits(text, 8);
+    const int hour = twoDigits(text, 11);
+    const int minute = twoDigits(text, 14);
+    const int second = twoDigits(text, 17);
+    if (century < 0 || decade < 0 || monthNumber < 0 || dayNumber < 0 || hour < 0 || minute < 0 ||
+        second < 0)
+        return false;
+    // The proleptic Gregorian calendar of QDate, years 1 to 9999.
+    using namespace std::chrono;
+    const year_month_day date{year(century * 100 + decade),
+                              month(static_cast<unsigned>(monthNumber)),
+                              day(static_cast<unsigned>(dayNumber))};
+    if (!date.ok() || date.year() < year(1) || hour > 23 || minute > 59 || second > 59)
+        return false;
+    // The same sums as ADateTimeToDouble on the QDate and QTime.
+    constexpr sys_days DayZero = year(1899) / December / 30;
+    constexpr double MsecsPerDay = 86'400'000.0;
+    const double days = static_cast<double>((sys_days(date) - DayZero).count());
+    const int msecs = ((hour * 60 + minute) * 60 + second) * 1000;
+    const double fraction = static_cast<double>(msecs) / MsecsPerDay;
+    value = days >= 0 ? days + fraction : days - fraction;
+    return true;
+}
+
+double AStringToDateTime(std::string_view text)
+{
+    // Stored appointments have the well-formed shape: a book of thousands of
+    // orders reads them without building a QDate and QTime each.
+    double value = 0.0;
+    if (AWellFormedStringToDateTime(text, value))
+        return value;
+    return AGeneralStringToDateTime(text);
+}
+
+double AGeneralStringToDateTime(std::string_view text)
 {
     if (text.empty())
         return 0.0;
