@@ -66,6 +66,8 @@ public:
     {
         return platform::LocalDataSet::StringOf(Value(field)).toStdString();
     }
+    // The text of the field read as a date and time (see AStringToDateTime).
+    virtual double DateTime(const char *field) const { return AStringToDateTime(Text(field)); }
 };
 
 class DataSetReader : public FieldReader
@@ -105,6 +107,12 @@ public:
     {
         return platform::LocalColumnText(Statement, ColumnOf(field));
     }
+    // Read from the row's own bytes: no text is made per record.
+    double DateTime(const char *field) const override
+    {
+        return AStringToDateTime(
+            platform::LocalColumnTextView(Statement, ColumnOf(field), Scratch));
+    }
 
 private:
     // The layouts read their fields in the order they are selected: the
@@ -124,6 +132,7 @@ private:
     const platform::LocalStatement &Statement;
     const std::vector<const char *> &Fields;
     mutable std::size_t Next = 0;
+    mutable std::string Scratch; // a column that is not text, as text
 };
 
 std::intptr_t ValueOf(const FieldReader &read, const char *field)
@@ -194,7 +203,7 @@ void FillOrder(const FieldReader &read, TABookItem &item)
     const std::intptr_t area = ValueOf(read, "area_id");
     const std::intptr_t staff = ValueOf(read, "staff_id");
     const std::int32_t duration = NUQ_OrderDuration(read.Integer("timetowork"));
-    const double appointment = AStringToDateTime(TextOf(read, "appointment"));
+    const double appointment = read.DateTime("appointment");
     const double latitude = NumberOf(read, "latitude");
     const double longitude = NumberOf(read, "longitude");
     const std::string number = TextOf(read, "str_no");

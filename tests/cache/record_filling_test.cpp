@@ -104,7 +104,11 @@ TEST_F(RecordFilling, RefreshFillsAsTheDatasetDoesWhateverTheStorage)
          "appointment, latitude, longitude, str_no, status, xtype) values "
          "(30, 4.7, ' 12 ', x'3334', 'x7', 20050307, '12.5', 3, 12.25, 1e300, x'4142'), "
          "(31, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
-         "(32, -4.5, '7abc', 9, 60.9, '2005-03-07 14:05', x'', 'n', '', '  ', 'Sales')");
+         "(32, -4.5, '7abc', 9, 60.9, '2005-03-07 14:05', x'', 'n', '', '  ', 'Sales'), "
+         "(33, 1, 1, 1, 30, '1899-12-29 06:00:00', 0, 0, '', '', ''), "
+         "(34, 1, 1, 1, 30, x'323030352d30332d30372031343a30353a3039', 0, 0, '', '', ''), "
+         "(35, 1, 1, 1, 30, 38418.5, 0, 0, '', '', ''), "
+         "(36, 1, 1, 1, 30, '2005-02-29 14:05:09', 0, 0, '', '', '')");
     Exec("insert into disp_staff (JUBNETRECORDID, staff_id, cust_id, own_id, homelat, homelon, "
          "homelat2, homelon2, str_no, xtype) values "
          "(40, 2.5, '8', NULL, '1.25', 7, NULL, x'31', 5, 6.5)");
@@ -114,7 +118,9 @@ TEST_F(RecordFilling, RefreshFillsAsTheDatasetDoesWhateverTheStorage)
         std::intptr_t Id;
     };
     const Case cases[] = {{"disp_order", 30}, {"disp_order", 31}, {"disp_order", 32},
-                          {"disp_order", 10}, {"disp_staff", 40}, {"disp_staff", 20}};
+                          {"disp_order", 33}, {"disp_order", 34}, {"disp_order", 35},
+                          {"disp_order", 36}, {"disp_order", 10}, {"disp_staff", 40},
+                          {"disp_staff", 20}};
     for (const Case &c : cases) {
         TABook book;
         book.SetTableName(c.Table);
