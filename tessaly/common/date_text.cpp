@@ -68,14 +68,17 @@ int twoDigits(std::string_view text, std::size_t at)
 
 bool AWellFormedStringToDateTime(std::string_view text, double &value)
 {
-    // yyyy-mm-dd hh:nn:ss: digits at fixed places, one separator between
-    // groups; a digit right after the seconds would lengthen them.
+    // yyyy-mm-dd hh:nn, the whole text, or yyyy-mm-dd hh:nn:ss: digits at
+    // fixed places, one separator between groups; a digit right after the
+    // seconds would lengthen them.
+    constexpr std::size_t MinutesLength = 16;
     constexpr std::size_t Length = 19;
-    if (text.size() < Length || (text.size() > Length && isDigit(text[Length])))
+    const bool withSeconds = text.size() != MinutesLength;
+    if (withSeconds && (text.size() < Length || (text.size() > Length && isDigit(text[Length]))))
         return false;
     constexpr std::array<std::size_t, 5> Separators = {4, 7, 10, 13, 16};
     for (const std::size_t at : Separators)
-        if (isDigit(text[at]))
+        if (at < text.size() && isDigit(text[at]))
             return false;
     const int century = twoDigits(text, 0);
     const int decade = twoDigits(text, 2);
@@ -83,7 +86,7 @@ bool AWellFormedStringToDateTime(std::string_view text, double &value)
     const int dayNumber = twoDigits(text, 8);
     const int hour = twoDigits(text, 11);
     const int minute = twoDigits(text, 14);
-    const int second = twoDigits(text, 17);
+    const int second = withSeconds ? twoDigits(text, 17) : 0;
     if (century < 0 || decade < 0 || monthNumber < 0 || dayNumber < 0 || hour < 0 || minute < 0 ||
         second < 0)
         return false;

@@ -11,8 +11,9 @@
 double AStringToDateTime(std::string_view text);
 
 // The common well-formed case of AStringToDateTime, read without a calendar
-// object: "yyyy-mm-dd hh:nn:ss" with any single non-digit separators and,
-// after the seconds, nothing or a non-digit and anything. True, with the same
+// object: "yyyy-mm-dd hh:nn" as the whole text, or "yyyy-mm-dd hh:nn:ss" and
+// after the seconds nothing or a non-digit and anything; any single non-digit
+// separates the groups. True, with the same
 // double as the general reading, when the text has that shape and is a valid
 // date and time; false, leaving `value` alone, when the general reading must
 // decide.

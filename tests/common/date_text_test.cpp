@@ -97,7 +97,15 @@ TEST(AStringToDateTime, WellFormedShortcutReadsAsTheGeneralReading)
         {"1899-12-29 06:00:00", true}, // before day zero the time counts away from it
         {"1899-12-30 06:00:00", true},
         {"1899-12-31 06:00:00", true},
-        {"2005-03-07 14:05", false}, // missing group
+        {"2005-03-07 14:05", true}, // no seconds
+        {"2005-03-07 14:5", false},
+        {"2005-03-07 14:05 ", false},
+        {"2005-03-07 14:05:", false},
+        {"2005-02-29 14:05", false},
+        {"2005-03-07 24:05", false},
+        {"0000-03-07 14:05", false},
+        {"1899-12-29 06:00", true},
+        {"2005-03-07 14", false}, // missing groups
         {"2005-03-07", false},
         {"2005-3-7 14:05:09", false},   // short groups
         {"2005-03-07  14:05:0", false}, // an empty group
@@ -117,8 +125,11 @@ TEST(AStringToDateTime, WellFormedShortcutMatchesOverManyDatesAndTimes)
     // spread of days across all years, each at times throughout the day.
     char text[32];
     const auto check = [&text](int y, int mo, int d, int h, int mi, int s) {
+        const bool valid = QDate::isValid(y, mo, d) && y >= 1;
         std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
-        expectSameAsGeneral(text, QDate::isValid(y, mo, d) && y >= 1);
+        expectSameAsGeneral(text, valid);
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", y, mo, d, h, mi);
+        expectSameAsGeneral(text, valid);
     };
     for (int y : {1, 2, 4, 100, 400, 1600, 1899, 1900, 1901, 1999, 2000, 2024, 2100, 9999})
         for (int mo = 1; mo <= 12; ++mo)
