@@ -116,13 +116,15 @@ public:
 
 private:
     // The layouts read their fields in the order they are selected: the
-    // search starts after the field read last.
+    // search starts after the field read last. The layouts name their
+    // fields with the same literals as the field lists, which are mostly
+    // one string: the same address is the same name without comparing.
     int ColumnOf(const char *field) const
     {
         const std::size_t count = Fields.size();
         for (std::size_t n = 0; n < count; ++n) {
             const std::size_t i = (Next + n) % count;
-            if (std::strcmp(Fields[i], field) == 0) {
+            if (Fields[i] == field || std::strcmp(Fields[i], field) == 0) {
                 Next = i + 1;
                 return static_cast<int>(i);
             }
