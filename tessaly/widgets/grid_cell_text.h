@@ -3,7 +3,7 @@
 //   painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text)
 // does, pixel for pixel, but keeps the laid-out text of recent (text, font)
 // pairs, so that repainting the same cells does not lay out and shape their
-// texts again. Texts that drawText treats specially (control characters,
+// texts again. Texts that drawText handles in its own way (control characters,
 // '&', line separators, length variants, trailing spaces), decorated fonts,
 // right-to-left painters and a painter without a pen go to drawText itself.
 // Main thread only.
