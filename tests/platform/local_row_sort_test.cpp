@@ -96,15 +96,21 @@ protected:
     }
 };
 
+// An index kind of the table's rows: its fields, NOCASE or not, descending
+// or not, the ORDER BY that gives SQLite's order for it, and what a case
+// adds to the filter.
+struct IndexKind
+{
+    const char *fields;
+    bool caseInsensitive;
+    bool descending;
+    const char *orderBy;
+    const char *also = "";
+};
+
 TEST_F(LocalRowSort, FilteredOrderIsSqlitesOrderForEveryIndexKind)
 {
-    struct Case
-    {
-        const char *fields;
-        bool caseInsensitive;
-        bool descending;
-        const char *orderBy;
-    };
+    using Case = IndexKind;
     const Case cases[] = {
         {"a", false, false, "a, rowid"},
         {"a", true, false, "a COLLATE NOCASE, rowid"},
@@ -230,14 +236,7 @@ TEST_F(LocalRowSort, RowsInsertedAfterASortAreMergedIntoSqlitesOrder)
     // the order stays SQLite's for every kind of index, refresh after
     // refresh, with new rows before, between and after the old ones.
     // The last two cases pass short texts alone, which are sorted apart.
-    struct Case
-    {
-        const char *fields;
-        bool caseInsensitive;
-        bool descending;
-        const char *orderBy;
-        const char *also = "";
-    };
+    using Case = IndexKind;
     const char *const shortTexts = " AND typeof(a) = 'text' AND length(CAST(a AS BLOB)) <= 16";
     const Case cases[] = {
         {"a", true, false, "a COLLATE NOCASE, rowid"},
