@@ -126,6 +126,10 @@ struct OnlineOrders
         }
         DataModule->RefreshTable("disp_order");
         Select(status, count);
+        // The grid takes in the rewritten table and paints it before any
+        // timing, as a dispatcher's grid has long done when they drop.
+        QCoreApplication::processEvents();
+        Repaint();
     }
 
     void Select(const char *status, int count)
