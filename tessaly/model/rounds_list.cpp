@@ -210,11 +210,15 @@ void NUQ_RoundsList::IndexId(NUQ_RoundItem *leg)
             FirstSlotId = leg->RoundId;
         const std::int64_t slot = std::int64_t{leg->RoundId} - FirstSlotId;
         const auto size = static_cast<std::int64_t>(IdSlots.size());
+        if (slot == size) {
+            IdSlots.push_back(leg); // the next id, as the list gives them
+            return;
+        }
         // Ids skipped by deleted legs leave empty slots; past twice the legs
         // (and a margin) the slots would be mostly empty.
         const auto legs = static_cast<std::int64_t>(Items.List().size());
         if (slot >= 0 && slot < 2 * legs + 1024) {
-            if (slot >= size)
+            if (slot > size)
                 IdSlots.resize(static_cast<std::size_t>(slot) + 1, nullptr);
             NUQ_RoundItem *&first = IdSlots[static_cast<std::size_t>(slot)];
             if (!first)
