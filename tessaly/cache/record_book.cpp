@@ -115,9 +115,22 @@ void TABookItem::Assign(const TABookItem &other)
         Numbers.emplace_back(cell.value_or(0.0));
 }
 
+TAUpdateItems &TABookItem::GetUpdates()
+{
+    if (!Updates)
+        Updates = std::make_unique<TAUpdateItems>();
+    return *Updates;
+}
+
+const TAUpdateItems &TABookItem::GetUpdates() const
+{
+    static const TAUpdateItems none;
+    return Updates ? *Updates : none;
+}
+
 void TABookItem::AddUpdate(const std::string &fieldName, const std::string &text)
 {
-    Updates.Add(new TAUpdateItem(fieldName, text));
+    GetUpdates().Add(new TAUpdateItem(fieldName, text));
 }
 
 // ---- TABook ----------------------------------------------------------------
@@ -198,14 +211,14 @@ void TABook::Assign(const TABook *other)
 void TABook::AddUpdateToAll(const std::string &fieldName, const std::string &text)
 {
     for (int i = 0; i < Count(); ++i)
-        Item(i)->Updates.Add(new TAUpdateItem(fieldName, text));
+        Item(i)->GetUpdates().Add(new TAUpdateItem(fieldName, text));
 }
 
 void TABook::AddBinaryUpdateToAll(const std::string &fieldName, const void *bytes,
                                   std::int32_t size)
 {
     for (int i = 0; i < Count(); ++i)
-        Item(i)->Updates.Add(new TAUpdateItem(fieldName, size, bytes));
+        Item(i)->GetUpdates().Add(new TAUpdateItem(fieldName, size, bytes));
 }
 
 void TABook::SetUpdate(const std::string &fieldName, const std::string &text)
@@ -223,5 +236,6 @@ void TABook::SetBinaryUpdate(const std::string &fieldName, const void *bytes, st
 void TABook::ClearUpdates()
 {
     for (int i = 0; i < Count(); ++i)
-        Item(i)->Updates.Clear();
+        if (Item(i)->Updates)
+            Item(i)->Updates->Clear();
 }

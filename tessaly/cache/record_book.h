@@ -85,15 +85,22 @@ public:
     // cell holding 0); pending updates are not copied.
     void Assign(const TABookItem &other);
 
-    TAUpdateItems &GetUpdates() { return Updates; }
-    const TAUpdateItems &GetUpdates() const { return Updates; }
+    // The list is made when first asked for through a changeable item; an
+    // item without one reads as an empty list.
+    TAUpdateItems &GetUpdates();
+    const TAUpdateItems &GetUpdates() const;
     // Appends a text update through the list's add events.
     void AddUpdate(const std::string &fieldName, const std::string &text);
 
     std::vector<std::intptr_t> Values;
     std::vector<std::optional<double>> Numbers; // an empty optional is a slot without a cell
     std::vector<std::string> Texts;
-    TAUpdateItems Updates;
+
+private:
+    friend class TABook;
+    // Most items never carry updates (the schedule map's orders, search
+    // results): without a list of their own they stay a third of the size.
+    std::unique_ptr<TAUpdateItems> Updates;
 };
 
 // A list of records of one cache table, owning its items, with the events

@@ -117,7 +117,8 @@ QStringList NUQ_PendingFieldNames(const TABook &book)
     // seen is settled already.
     const std::string *last = nullptr;
     for (int i = 0; i < book.Count(); ++i) {
-        const TAUpdateItems &updates = book.Item(i)->GetUpdates();
+        const TABookItem *item = book.Item(i);
+        const TAUpdateItems &updates = item->GetUpdates();
         for (int u = 0; u < updates.Count(); ++u) {
             const std::string &field = updates.Item(u)->FieldName;
             if (last && *last == field)

@@ -200,15 +200,54 @@ void NUQ_RoundsList::IndexLeg(NUQ_RoundItem *leg)
     const PointsKey key = KeyOf(*leg);
     if (Comparable(key))
         ByPoints.try_emplace(key, leg);
+    IndexId(leg);
+}
+
+void NUQ_RoundsList::IndexId(NUQ_RoundItem *leg)
+{
+    if (SlotsHoldIds) {
+        if (IdSlots.empty())
+            FirstSlotId = leg->RoundId;
+        const std::int64_t slot = std::int64_t{leg->RoundId} - FirstSlotId;
+        const auto size = static_cast<std::int64_t>(IdSlots.size());
+        if (slot == size) {
+            IdSlots.push_back(leg); // the next id, as the list gives them
+            return;
+        }
+        // Ids skipped by deleted legs leave empty slots; past twice the legs
+        // (and a margin) the slots would be mostly empty.
+        const auto legs = static_cast<std::int64_t>(Items.List().size());
+        if (slot >= 0 && slot < 2 * legs + 1024) {
+            if (slot > size)
+                IdSlots.resize(static_cast<std::size_t>(slot) + 1, nullptr);
+            NUQ_RoundItem *&first = IdSlots[static_cast<std::size_t>(slot)];
+            if (!first)
+                first = leg;
+            return;
+        }
+        SlotsHoldIds = false;
+        IdSlots = {};
+        // The legs before this one, in their order, keep the first of
+        // each id.
+        ById.reserve(Items.List().size());
+        for (void *entry : Items.List()) {
+            if (entry == leg)
+                break;
+            auto *before = static_cast<NUQ_RoundItem *>(entry);
+            ById.try_emplace(before->RoundId, before);
+        }
+    }
     ById.try_emplace(leg->RoundId, leg);
 }
 
 void NUQ_RoundsList::Reindex()
 {
     ByPoints.clear();
+    IdSlots.clear();
+    SlotsHoldIds = true;
     ById.clear();
     ByPoints.reserve(Items.List().size());
-    ById.reserve(Items.List().size());
+    IdSlots.reserve(Items.List().size());
     for (int i = 0; i < Items.Count(); ++i)
         IndexLeg(Items.Item(i));
 }
@@ -233,6 +272,12 @@ int NUQ_RoundsList::IndexOfRoundId(std::int32_t id) const
 
 NUQ_RoundItem *NUQ_RoundsList::FindRoundId(std::int32_t id) const
 {
+    if (SlotsHoldIds) {
+        const std::int64_t slot = std::int64_t{id} - FirstSlotId;
+        return slot >= 0 && slot < static_cast<std::int64_t>(IdSlots.size())
+                   ? IdSlots[static_cast<std::size_t>(slot)]
+                   : nullptr;
+    }
     const auto found = ById.find(id);
     return found != ById.end() ? found->second : nullptr;
 }
@@ -251,6 +296,8 @@ void NUQ_RoundsList::Clear()
     ++EditCount;
     Items.Clear();
     ByPoints.clear();
+    IdSlots.clear();
+    SlotsHoldIds = true;
     ById.clear();
 }
 
@@ -258,7 +305,10 @@ void NUQ_RoundsList::Reserve(std::size_t legs)
 {
     Items.List().reserve(legs);
     ByPoints.reserve(legs);
-    ById.reserve(legs);
+    if (SlotsHoldIds)
+        IdSlots.reserve(legs);
+    else
+        ById.reserve(legs);
 }
 
 void NUQ_RoundsList::PackRounds()
@@ -348,7 +398,7 @@ NUQ_RoundItem *NUQ_RoundsList::FindOrAddRound(const double *from, const double *
     NUQ_RoundItem *owned = leg.release();
     if (first)
         *first = owned;
-    ById.try_emplace(owned->RoundId, owned);
+    IndexId(owned);
     added = true;
     return owned;
 }

@@ -125,10 +125,20 @@ private:
     // False for a coordinate that equals nothing (not a number).
     static bool Comparable(const PointsKey &key);
     void IndexLeg(NUQ_RoundItem *leg);
+    // Indexes the leg by its id: in a slot while the ids fit the slots,
+    // else (all legs then) in ById.
+    void IndexId(NUQ_RoundItem *leg);
     void Reindex();
 
     AClassesList<NUQ_RoundItem> Items;                                   // owns its legs
     std::unordered_map<PointsKey, NUQ_RoundItem *, PointsHash> ByPoints; // the first of each
-    std::unordered_map<std::int32_t, NUQ_RoundItem *> ById;              // the first of each
+    // The first leg of each id. The list gives the ids rising from one leg to
+    // the next, so they mostly fit one slot per id from the first: a refill's
+    // thousands of legs then need no entry of their own. Ids that do not fit
+    // (gone round past the largest, or set back) move every leg to ById.
+    std::vector<NUQ_RoundItem *> IdSlots;
+    std::int64_t FirstSlotId = 0;
+    bool SlotsHoldIds = true;
+    std::unordered_map<std::int32_t, NUQ_RoundItem *> ById;
     std::uint64_t EditCount = 0;
 };

@@ -545,6 +545,7 @@ NUQ_ScheduleOrderPlacer::NUQ_ScheduleOrderPlacer(const std::vector<TABook *> &ro
     using namespace ScheduleSlots;
     const int rowCount = static_cast<int>(Rows.size());
     Stale.assign(Rows.size(), 0);
+    Held.assign(Rows.size(), 0);
     for (int r = 1; r < rowCount; ++r) {
         TABook *book = Rows[static_cast<std::size_t>(r)];
         if (!book)
@@ -552,6 +553,7 @@ NUQ_ScheduleOrderPlacer::NUQ_ScheduleOrderPlacer(const std::vector<TABook *> &ro
         for (int i = 0; i < book->Count(); ++i)
             book->Item(i)->SetValue(Mark, Unplaced);
         Stale[static_cast<std::size_t>(r)] = std::max(book->Count() - 1, 0);
+        Held[static_cast<std::size_t>(r)] = Stale[static_cast<std::size_t>(r)];
         const TABookItem *head = book->Count() > 0 ? book->Item(0) : nullptr;
         if (head && head->GetValue(Staff) != 0) {
             ByPair.try_emplace({head->GetValue(Staff), head->GetValue(Area)}, r);
@@ -607,11 +609,15 @@ void NUQ_ScheduleOrderPlacer::Place(std::unique_ptr<TABookItem> &order)
                item.GetText(Status) == order->GetText(Status);
     };
     const std::intptr_t id = order->GetValue(OrderId);
-    TABook &book = *Rows[static_cast<std::size_t>(row)];
     TABookItem *held = nullptr;
-    for (int i = 1; i < book.Count() && !held; ++i)
-        if (book.Item(i)->GetValue(OrderId) == id && book.Item(i)->GetValue(Mark) != Replaced)
-            held = book.Item(i);
+    // The books do not change until Finish: a row that held no orders has
+    // none to look through, and its book is not read at all.
+    if (Held[static_cast<std::size_t>(row)] > 0) {
+        const TABook &book = *Rows[static_cast<std::size_t>(row)];
+        for (int i = 1; i < book.Count() && !held; ++i)
+            if (book.Item(i)->GetValue(OrderId) == id && book.Item(i)->GetValue(Mark) != Replaced)
+                held = book.Item(i);
+    }
     // An order read twice: the later appointment stands, as when the orders
     // came in appointment order (Finish settles those not placed yet).
     if (held && held->GetValue(Mark) == Kept && at < held->GetNumber(Date))
@@ -673,6 +679,10 @@ void NUQ_ScheduleOrderPlacer::Finish()
             std::sort(first, last, byAppointment);
         }
     }
+    // Each row's list grows once to take its new items.
+    for (std::size_t r = 1; r + 1 < start.size(); ++r)
+        if (TABook *book = Rows[r]; book && start[r + 1] > start[r])
+            book->List().reserve(book->List().size() + (start[r + 1] - start[r]));
     // The items were made long before and are added far from the order they
     // were made in: their memory is asked for a few items ahead, the item
     // first and then its slots, which the books' handlers read.

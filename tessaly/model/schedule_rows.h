@@ -159,6 +159,8 @@ private:
     std::vector<Added> Pending;
     // Per row: the items from before not placed again (yet).
     std::vector<int> Stale;
+    // Per row: the order items it held when the placing began.
+    std::vector<int> Held;
 };
 
 // The columns an order of `minutes` covers: max(1, minutes / step).

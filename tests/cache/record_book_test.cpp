@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -69,8 +70,8 @@ TEST(BookItem, AssignCopiesSlotsButNotUpdates)
     ASSERT_EQ(copy.Numbers.size(), 2u);
     EXPECT_TRUE(copy.Numbers[0].has_value()); // a slot without a cell becomes a cell of 0
     EXPECT_EQ(copy.GetNumber(1), 2.5);
-    ASSERT_EQ(copy.Updates.Count(), 1);
-    EXPECT_EQ(copy.Updates[0]->FieldName, "name");
+    ASSERT_EQ(copy.GetUpdates().Count(), 1);
+    EXPECT_EQ(copy.GetUpdates()[0]->FieldName, "name");
 }
 
 TEST(UpdateItem, TextsCarryTheirZeroAndEmptyBinaryHasNoData)
@@ -127,8 +128,24 @@ TEST(Book, TableNameEventsAndAssign)
     EXPECT_EQ(book.TableName, "disp_staff");
     EXPECT_EQ(book.DoDelete(101), 3);
     EXPECT_EQ(SlotValues(book, 0), (std::vector<std::intptr_t>{7, 8}));
-    EXPECT_EQ(book.Item(0)->Updates.Count(), 0);
+    EXPECT_EQ(book.Item(0)->GetUpdates().Count(), 0);
     EXPECT_NE(book.Item(0), other.Item(0));
+}
+
+TEST(Book, ItemsWithoutUpdatesReadAsEmptyAndClearWithTheOthers)
+{
+    TABook book;
+    Fill(book, {1, 2, 3});
+    book.Item(1)->AddUpdate("status", "Hold");
+    const TABook &seen = book;
+    EXPECT_EQ(std::as_const(*seen.Item(0)).GetUpdates().Count(), 0);
+    EXPECT_EQ(std::as_const(*seen.Item(1)).GetUpdates().Count(), 1);
+    book.ClearUpdates();
+    for (int i = 0; i < book.Count(); ++i)
+        EXPECT_EQ(std::as_const(*book.Item(i)).GetUpdates().Count(), 0);
+    book.Item(2)->AddUpdate("name", "x");
+    EXPECT_EQ(std::as_const(*book.Item(2)).GetUpdates().Count(), 1);
+    EXPECT_EQ(std::as_const(*book.Item(0)).GetUpdates().Count(), 0);
 }
 
 TEST(Book, UpdatesToAllAndClear)
@@ -136,18 +153,18 @@ TEST(Book, UpdatesToAllAndClear)
     TABook book;
     Fill(book, {1, 2, 3});
     int added = 0;
-    book.Item(0)->Updates.OnAfterAdd = [&](AClassesList<TAUpdateItem> &, TAUpdateItem *) {
+    book.Item(0)->GetUpdates().OnAfterAdd = [&](AClassesList<TAUpdateItem> &, TAUpdateItem *) {
         ++added;
     };
     book.AddUpdateToAll("status", "Hold");
     book.SetBinaryUpdate("ord_items", "\x01\x02", 2);
     EXPECT_EQ(added, 2);
     for (int i = 0; i < book.Count(); ++i) {
-        ASSERT_EQ(book.Item(i)->Updates.Count(), 1);
-        EXPECT_EQ(book.Item(i)->Updates[0]->Length, 2);
+        ASSERT_EQ(book.Item(i)->GetUpdates().Count(), 1);
+        EXPECT_EQ(book.Item(i)->GetUpdates()[0]->Length, 2);
     }
     book.ClearUpdates();
-    EXPECT_EQ(book.Item(2)->Updates.Count(), 0);
+    EXPECT_EQ(book.Item(2)->GetUpdates().Count(), 0);
     EXPECT_EQ(book.IndexOfValue(0, 3), 2);
     EXPECT_EQ(book.IndexOfValue(0, 9), -1);
     book.SetValueOfAll(4, 5);

@@ -132,6 +132,21 @@ TEST_F(RecordSave, PendingNamesComeOnceInTheOrderFirstSeen)
               (QStringList{"staff_id", "status", "str_no", "xtype", "area_id"}));
 }
 
+// A book's items mostly carry no updates (a selection, the schedule map's
+// orders): reading them for a save gives them no list of their own.
+TEST_F(RecordSave, ReadingASaveLeavesItemsWithoutUpdatesWithoutAList)
+{
+    AddRecord(10)->AddUpdate("status", "Scheduled");
+    const TABookItem *plain = AddRecord(11);
+    const TABookItem none;
+    EXPECT_EQ(NUQ_PendingFieldNames(Book), QStringList{"status"});
+    std::vector<TSavedValue> saved;
+    ASSERT_TRUE(NUQ_BuildSaveBlocks(*Orders, Book, &saved));
+    EXPECT_EQ(saved.size(), 1u);
+    // Items without a list all read the one shared empty list.
+    EXPECT_EQ(&plain->GetUpdates(), &none.GetUpdates());
+}
+
 TEST_F(RecordSave, AWrittenBackSaveLeavesTheCacheAsItWas)
 {
     AddRecord(10)->AddUpdate("status", "Scheduled");

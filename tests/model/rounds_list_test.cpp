@@ -8,7 +8,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -400,6 +402,81 @@ TEST(RoundsList, FindOrAddRoundFindsAndAddsAsFindAndAddRoundDo)
     EXPECT_EQ(list.FindOrAddRound(nullptr, cases[0].points.data(), added), nullptr);
     EXPECT_FALSE(added);
     EXPECT_EQ(list.GetCount(), 5);
+}
+
+// The first leg of an id, looked for leg by leg.
+NUQ_RoundItem *FirstLegOfId(const NUQ_RoundsList &list, std::int32_t id)
+{
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list.GetItem(i)->RoundId == id)
+            return list.GetItem(i);
+    return nullptr;
+}
+
+TEST(RoundsList, FindRoundIdGivesTheFirstLegOfTheIdWhateverOrderTheIdsCameIn)
+{
+    // Each step changes the list; after each, every id near those of the
+    // legs is looked up through the index and leg by leg.
+    const struct
+    {
+        const char *step;
+        std::function<void(NUQ_RoundsList &)> change;
+    } steps[] = {
+        {"rising ids", [](NUQ_RoundsList &l) { l.AddRound(Leg(1, 2, 3, 4)); }},
+        {"more rising", [](NUQ_RoundsList &l) { l.AddRound(Leg(1, 2, 3, 5)); }},
+        {"found or added",
+         [](NUQ_RoundsList &l) {
+             const double from[2] = {7, 8};
+             const double to[2] = {9, 10};
+             bool added = false;
+             l.FindOrAddRound(from, to, added);
+         }},
+        {"ids set back: twins of ids",
+         [](NUQ_RoundsList &l) {
+             l.LastRoundId = 1;
+             l.AddRound(Leg(5, 5, 5, 5));
+             l.AddRound(Leg(6, 6, 6, 6));
+         }},
+        {"a deleted first twin", [](NUQ_RoundsList &l) { l.DeleteRound(1); }},
+        {"back to rising after a clear",
+         [](NUQ_RoundsList &l) {
+             l.Clear();
+             l.AddRound(Leg(1, 2, 3, 4));
+             l.AddRound(Leg(1, 2, 3, 4));
+         }},
+        {"a few ids skipped",
+         [](NUQ_RoundsList &l) {
+             l.LastRoundId += 40;
+             l.AddRound(Leg(2, 2, 2, 2));
+         }},
+        {"packed", [](NUQ_RoundsList &l) { l.PackRounds(); }},
+        {"below the first id",
+         [](NUQ_RoundsList &l) {
+             l.LastRoundId = -5;
+             l.AddRound(Leg(5, 6, 7, 8));
+         }},
+        {"a clear, then a far jump",
+         [](NUQ_RoundsList &l) {
+             l.Clear();
+             l.AddRound(Leg(1, 2, 3, 4));
+             l.LastRoundId = 1000000;
+             l.AddRound(Leg(3, 3, 3, 3));
+             l.AddRound(Leg(4, 4, 4, 4));
+         }},
+        {"reindexed by a delete", [](NUQ_RoundsList &l) { l.DeleteRound(0); }},
+    };
+    NUQ_RoundsList list;
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.step);
+        s.change(list);
+        std::vector<std::int32_t> ids = {0, -1, std::numeric_limits<std::int32_t>::min(),
+                                         std::numeric_limits<std::int32_t>::max()};
+        for (int i = 0; i < list.GetCount(); ++i)
+            for (int d = -2; d <= 2; ++d)
+                ids.push_back(list.GetItem(i)->RoundId + d);
+        for (std::int32_t id : ids)
+            EXPECT_EQ(list.FindRoundId(id), FirstLegOfId(list, id)) << id;
+    }
 }
 
 } // namespace

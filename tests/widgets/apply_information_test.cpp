@@ -61,8 +61,8 @@ protected:
             std::vector<QStringList> records;
             for (int i = 0; i < b.Count(); ++i) {
                 QStringList fields;
-                for (int u = 0; u < b.Item(i)->Updates.Count(); ++u) {
-                    const TAUpdateItem *update = b.Item(i)->Updates.Item(u);
+                for (int u = 0; u < b.Item(i)->GetUpdates().Count(); ++u) {
+                    const TAUpdateItem *update = b.Item(i)->GetUpdates().Item(u);
                     fields << QString::fromStdString(update->FieldName) + '=' +
                                   QString::fromUtf8(update->Data.get());
                 }
@@ -146,7 +146,7 @@ TEST_F(ApplyInformationTest, EachTablePairCopiesItsFields)
             for (const QString &field : c.none)
                 EXPECT_FALSE(record.contains(field)) << field.toStdString();
         }
-        EXPECT_EQ(destination->Item(0)->Updates.Count(), 0) << "cleared after the post";
+        EXPECT_EQ(destination->Item(0)->GetUpdates().Count(), 0) << "cleared after the post";
     }
     EXPECT_TRUE(boxes.isEmpty());
 }
@@ -217,13 +217,13 @@ TEST_F(ApplyInformationTest, AFailureLeavesNoUpdatesBehind)
     // The source record is not cached.
     source = Source("disp_staff", 4242);
     EXPECT_EQ(Apply(leftOver(*destination), source.get(), 0), 1);
-    EXPECT_EQ(destination->Item(1)->Updates.Count(), 0);
+    EXPECT_EQ(destination->Item(1)->GetUpdates().Count(), 0);
 
     // A mapped field the source table lacks (an area has no company).
     source = Source("disp_area", 71);
     auto staff = Destination("disp_staff", {8});
     EXPECT_EQ(Apply(leftOver(*staff), source.get(), 0), 1);
-    EXPECT_EQ(staff->Item(0)->Updates.Count(), 0);
+    EXPECT_EQ(staff->Item(0)->GetUpdates().Count(), 0);
     EXPECT_TRUE(posts.empty());
 }
 

@@ -91,8 +91,8 @@ protected:
             PostedIds.push_back(ids);
             Updates updates;
             for (int i = 0; i < book.Count(); ++i)
-                for (int u = 0; u < book.Item(i)->Updates.Count(); ++u) {
-                    const TAUpdateItem *update = book.Item(i)->Updates[u];
+                for (int u = 0; u < book.Item(i)->GetUpdates().Count(); ++u) {
+                    const TAUpdateItem *update = book.Item(i)->GetUpdates()[u];
                     updates.emplace_back(update->FieldName, std::string(update->Data.get()));
                 }
             Posted.push_back(updates);
@@ -284,7 +284,7 @@ TEST_F(RecordEditorTest, NotesArePostedOnceWhenChangedAndRetriedAfterAFailedSave
     enterAndLeave(QString());
     EXPECT_EQ(Posts.size(), 2u);
     EXPECT_EQ(Editor.NotesText, QStringLiteral("new"));
-    EXPECT_EQ(Book.Item(0)->Updates.Count(), 0);
+    EXPECT_EQ(Book.Item(0)->GetUpdates().Count(), 0);
 }
 
 // Moving to a record with the same notes leaves the memo as it stands; one
@@ -418,7 +418,7 @@ TEST_F(RecordEditorTest, NotesTypedForOneRecordGoToItWhenAnotherOrNoneIsShownMea
         EXPECT_EQ(Editor.NotesMemo->toPlainText(), QLatin1String(c.shown));
         EXPECT_TRUE(Boxes.isEmpty());
         for (int i = 0; i < Book.Count(); ++i)
-            EXPECT_EQ(Book.Item(i)->Updates.Count(), 0);
+            EXPECT_EQ(Book.Item(i)->GetUpdates().Count(), 0);
     }
 }
 
@@ -606,7 +606,7 @@ TEST_F(RecordEditorTest, AnUnchangedValueIsPostedOnlyForSeveralRecords)
     ASSERT_EQ(Posts, std::vector<int>{101});
     EXPECT_EQ(Posted[0].size(), 3u);
     EXPECT_EQ(Changes, std::vector<QString>{QStringLiteral("contactname")});
-    EXPECT_EQ(Book.Item(0)->Updates.Count(), 0);
+    EXPECT_EQ(Book.Item(0)->GetUpdates().Count(), 0);
 
     // Ids of pick lists are written as numbers, statuses as text.
     Posted.clear();
@@ -709,7 +709,7 @@ TEST_F(RecordEditorTest, ACustomerNumberOpensTheFastFindAndAFailedPostShowsNothi
     EXPECT_FALSE(Accept("contactname", QStringLiteral("Zed")));
     EXPECT_EQ(Posts.size(), 1u);
     EXPECT_TRUE(Changes.empty());
-    EXPECT_EQ(Book.Item(0)->Updates.Count(), 0);
+    EXPECT_EQ(Book.Item(0)->GetUpdates().Count(), 0);
 }
 
 // A list-only editor whose value matches no entry shows entry 0, but leaving

@@ -102,14 +102,14 @@ TEST_F(DeleteTest, ALiveOrderAmongTheSelectedMarksThemAllDeleted)
     book.OnPost = [&](TABook &b, int code) {
         EXPECT_EQ(code, 101);
         for (int i = 0; i < b.Count(); ++i)
-            for (int u = 0; u < b.Item(i)->Updates.Count(); ++u)
-                posted.push_back(b.Item(i)->Updates.Item(u)->FieldName + "=" +
-                                 b.Item(i)->Updates.Item(u)->Data.get());
+            for (int u = 0; u < b.Item(i)->GetUpdates().Count(); ++u)
+                posted.push_back(b.Item(i)->GetUpdates().Item(u)->FieldName + "=" +
+                                 b.Item(i)->GetUpdates().Item(u)->Data.get());
         return 55;
     };
     EXPECT_EQ(window->DeleteSelected(book, 101), 55);
     EXPECT_EQ(posted, (std::vector<std::string>{"status=Deleted", "status=Deleted"}));
-    EXPECT_EQ(book.Item(0)->Updates.Count(), 0);
+    EXPECT_EQ(book.Item(0)->GetUpdates().Count(), 0);
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(Ids("disp_order"), QStringLiteral("1,2"));
     EXPECT_TRUE(boxes.isEmpty());
