@@ -18,6 +18,8 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
 
-    // Paints each cell; empty: the cell is filled with the base colour only.
+    // Paints each cell, with the painter clipped to the cell (option.rect)
+    // and restored afterwards; empty: the cell is filled with the base
+    // colour only.
     DrawCell OnDrawCell;
 };
