@@ -81,6 +81,7 @@ void LocalTableModel::Reload()
     beginResetModel();
     lru_.clear();
     cache_.clear();
+    fieldPositions_.clear();
     Shape shape = CurrentShape();
     columns_ = std::move(shape.columns);
     columnNames_ = std::move(shape.columnNames);
@@ -198,7 +199,7 @@ QVariant LocalTableModel::RowValue(int row, const QByteArray &field) const
     if (!table || !table->Active() || row < 0 || row >= rows_) {
         return {};
     }
-    const int position = table->FieldIndex(field);
+    const int position = FieldPosition(*table, field);
     if (position < 0) {
         return {};
     }
@@ -210,6 +211,36 @@ QVariant LocalTableModel::RowValue(int row, const QByteArray &field) const
         return {};
     }
     return (*values)[static_cast<size_t>(position)];
+}
+
+int LocalTableModel::FieldPosition(const LocalTable &table, const QByteArray &field) const
+{
+    // Kept only for a name that is the field's own, byte for byte: a table
+    // has no two fields of one name, so where that field still stands it is
+    // what FieldIndex finds.
+    const std::vector<LocalFieldDef> &fields = table.Fields();
+    const auto isAt = [&fields, &field](int position) {
+        return position >= 0 && static_cast<size_t>(position) < fields.size() &&
+               fields[static_cast<size_t>(position)].name == field;
+    };
+    for (const auto &[name, position] : fieldPositions_) {
+        if (name == field) {
+            if (isAt(position)) {
+                return position;
+            }
+            break;
+        }
+    }
+    const int position = table.FieldIndex(field);
+    if (isAt(position)) {
+        constexpr size_t KeptNames = 16;
+        if (fieldPositions_.size() >= KeptNames) {
+            fieldPositions_.clear();
+        }
+        std::erase_if(fieldPositions_, [&field](const auto &kept) { return kept.first == field; });
+        fieldPositions_.emplace_back(field, position);
+    }
+    return position;
 }
 
 QVariant LocalTableModel::headerData(int section, Qt::Orientation orientation, int role) const
