@@ -238,7 +238,8 @@ int LocalTableModel::FieldPosition(const LocalTable &table, const QByteArray &fi
             fieldPositions_.clear();
         }
         std::erase_if(fieldPositions_, [&field](const auto &kept) { return kept.first == field; });
-        fieldPositions_.emplace_back(field, position);
+        // A copy of its own: the name asked may be raw data that goes.
+        fieldPositions_.emplace_back(QByteArray(field.constData(), field.size()), position);
     }
     return position;
 }
