@@ -1,5 +1,6 @@
 #include "tessaly/widgets/grid_cell_painter.h"
 
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
@@ -7,6 +8,8 @@
 #include <QPixmap>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -87,8 +90,22 @@ QImage PaintClipped(const TGridCellLook &look, const QRect &cell, bool clippedTo
     const TGridImageSource images = [&icon](TGridCellLook::Icons, int) { return icon; };
     QPainter painter(&image);
     painter.setPen(QPen(QColor(0, 128, 0), 3));
+    painter.setBrush(QColor(1, 2, 3));
+    QFont font = painter.font();
+    font.setPointSize(11);
+    painter.setFont(font);
     painter.setClipRect(cell);
+    // What the painter holds besides its clip, before and after.
+    const auto state = [&painter] {
+        return std::make_tuple(painter.pen(), painter.brush(), painter.font(),
+                               painter.brushOrigin(), painter.transform(), painter.opacity(),
+                               painter.compositionMode(), painter.renderHints(),
+                               painter.background(), painter.backgroundMode(),
+                               painter.layoutDirection(), painter.clipRegion());
+    };
+    const auto before = state();
     NUQ_PaintGridCell(painter, cell, look, palette, images, clippedToCell);
+    EXPECT_TRUE(state() == before) << "the painter is left as it was";
     painter.setClipping(false);
     painter.drawLine(0, 38, 89, 38);
     return image;
