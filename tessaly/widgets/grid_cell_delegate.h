@@ -22,4 +22,9 @@ public:
     // and restored afterwards; empty: the cell is filled with the base
     // colour only.
     DrawCell OnDrawCell;
+    // Set when OnDrawCell leaves every state of the painter but its clip as
+    // it found it: a painter the view has not clipped then has the cell's
+    // clip set and switched off again around it instead of the whole painter
+    // saved and restored, a good part of a grid's repaint.
+    bool DrawCellKeepsPainter = false;
 };

@@ -49,6 +49,8 @@ void TOrvCMainForm::InitDataGrids()
             OrdersGridDrawColumnCell(*grid, kind, painter, option.rect, index.row(), index.column(),
                                      true);
         };
+        // The cell painter gives back the pen it sets, the one state it changes.
+        adapter->CellDelegate()->DrawCellKeepsPainter = true;
         // The orders sort by their appointment, the other grids by their ids.
         bridge->SortColumn = kind == TGridKind::Orders ? 4 : 2;
     }
