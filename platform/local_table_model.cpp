@@ -223,21 +223,19 @@ int LocalTableModel::FieldPosition(const LocalTable &table, const QByteArray &fi
         return position >= 0 && static_cast<size_t>(position) < fields.size() &&
                fields[static_cast<size_t>(position)].name == field;
     };
-    for (const auto &[name, position] : fieldPositions_) {
+    for (auto &[name, kept] : fieldPositions_) {
         if (name == field) {
-            if (isAt(position)) {
-                return position;
+            if (!isAt(kept)) {
+                kept = table.FieldIndex(field);
             }
-            break;
+            return kept;
         }
     }
     const int position = table.FieldIndex(field);
-    if (isAt(position)) {
-        constexpr size_t KeptNames = 16;
-        if (fieldPositions_.size() >= KeptNames) {
-            fieldPositions_.clear();
-        }
-        std::erase_if(fieldPositions_, [&field](const auto &kept) { return kept.first == field; });
+    // Once the list is full the names kept stay: emptying it would make a
+    // view that asks many names miss every one of them in turn.
+    constexpr size_t KeptNames = 32;
+    if (isAt(position) && fieldPositions_.size() < KeptNames) {
         // A copy of its own: the name asked may be raw data that goes.
         fieldPositions_.emplace_back(QByteArray(field.constData(), field.size()), position);
     }
