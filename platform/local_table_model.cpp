@@ -81,6 +81,7 @@ void LocalTableModel::Reload()
     beginResetModel();
     lru_.clear();
     cache_.clear();
+    fieldPositions_.clear();
     Shape shape = CurrentShape();
     columns_ = std::move(shape.columns);
     columnNames_ = std::move(shape.columnNames);
@@ -198,7 +199,7 @@ QVariant LocalTableModel::RowValue(int row, const QByteArray &field) const
     if (!table || !table->Active() || row < 0 || row >= rows_) {
         return {};
     }
-    const int position = table->FieldIndex(field);
+    const int position = FieldPosition(*table, field);
     if (position < 0) {
         return {};
     }
@@ -210,6 +211,35 @@ QVariant LocalTableModel::RowValue(int row, const QByteArray &field) const
         return {};
     }
     return (*values)[static_cast<size_t>(position)];
+}
+
+int LocalTableModel::FieldPosition(const LocalTable &table, const QByteArray &field) const
+{
+    // Kept only for a name that is the field's own, byte for byte: a table
+    // has no two fields of one name, so where that field still stands it is
+    // what FieldIndex finds.
+    const std::vector<LocalFieldDef> &fields = table.Fields();
+    const auto isAt = [&fields, &field](int position) {
+        return position >= 0 && static_cast<size_t>(position) < fields.size() &&
+               fields[static_cast<size_t>(position)].name == field;
+    };
+    for (auto &[name, kept] : fieldPositions_) {
+        if (name == field) {
+            if (!isAt(kept)) {
+                kept = table.FieldIndex(field);
+            }
+            return kept;
+        }
+    }
+    const int position = table.FieldIndex(field);
+    // Once the list is full the names kept stay: emptying it would make a
+    // view that asks many names miss every one of them in turn.
+    constexpr size_t KeptNames = 32;
+    if (isAt(position) && fieldPositions_.size() < KeptNames) {
+        // A copy of its own: the name asked may be raw data that goes.
+        fieldPositions_.emplace_back(QByteArray(field.constData(), field.size()), position);
+    }
+    return position;
 }
 
 QVariant LocalTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -24,6 +24,8 @@
 
 #include <list>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -72,6 +74,11 @@ private:
     void OnValuesChanged();
     void OnRowChanged(int row);
     const std::vector<QVariant> *CachedRow(int row) const;
+    // The table's FieldIndex of a name, answered from the names asked
+    // recently where the table still has that field there: a repaint asks
+    // the same few names for every cell, and comparing a few names costs
+    // less than hashing one.
+    int FieldPosition(const LocalTable &table, const QByteArray &field) const;
 
     QPointer<LocalTable> table_;
     QList<QByteArray> requested_;
@@ -82,6 +89,8 @@ private:
     mutable std::list<std::pair<int, std::vector<QVariant>>> lru_;
     mutable std::unordered_map<int, decltype(lru_)::iterator> cache_;
     mutable qint64 rowsRead_ = 0;
+    // Names asked by RowValue with their positions (see FieldPosition).
+    mutable std::vector<std::pair<QByteArray, int>> fieldPositions_;
 };
 
 } // namespace platform

@@ -48,6 +48,7 @@ bool ASDMBridge::IsSelected(std::int64_t recordId) const
 {
     if (SelectedIdsCount != Selection.Count()) {
         SelectedIds.clear();
+        SelectedIds.reserve(static_cast<std::size_t>(Selection.Count()));
         for (int i = 0; i < Selection.Count(); ++i)
             ++SelectedIds[static_cast<std::int64_t>(Selection.Item(i)->GetValue(RecordIdSlot))];
         SelectedIdsCount = Selection.Count();

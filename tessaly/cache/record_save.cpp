@@ -197,6 +197,15 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
     // The records' entries, read once all are known: the whole save's old
     // values can then be read along the rows in id order.
     std::vector<SavedRecord> records;
+    if (entries && table) {
+        // Room for every update and mark at once: a save of thousands of
+        // records would otherwise move the list a dozen times.
+        std::size_t updates = 0;
+        for (int i = 0; i < book.Count(); ++i)
+            updates += static_cast<std::size_t>(book.Item(i)->GetUpdates().Count()) + 1;
+        entries->reserve(entries->size() + updates);
+        records.reserve(static_cast<std::size_t>(book.Count()));
+    }
     std::string lastName;
     int lastIndex = bridge.FieldIndex(lastName);
     std::vector<std::uint8_t> block;

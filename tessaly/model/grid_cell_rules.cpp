@@ -32,7 +32,8 @@ void SetFont(TGridCellLook &look, const TGridCellInput &input, std::uint32_t col
     look.FontColour = colour;
 }
 
-QVariant Field(const TGridCellInput &input, const char *name)
+// The names are passed on as they are: a grid asks for every cell it paints.
+QVariant Field(const TGridCellInput &input, const QByteArray &name)
 {
     return input.Record ? input.Record->Value(name) : QVariant();
 }
@@ -57,7 +58,7 @@ std::uint32_t FromBgr(std::intptr_t value)
 // The name of an id from a dictionary; "Unknown" in blue when missing.
 void ShowName(TGridCellLook &look, const TGridCellInput &input, const AStringList *names)
 {
-    const qint64 id = IntOf(Field(input, input.Field.constData()));
+    const qint64 id = IntOf(Field(input, input.Field));
     if (id == 0)
         return;
     const int index = names ? names->IndexOfObject(static_cast<std::intptr_t>(id)) : -1;
@@ -71,11 +72,12 @@ void ShowName(TGridCellLook &look, const TGridCellInput &input, const AStringLis
 
 void Overdue(TGridCellLook &look, const TGridCellInput &input)
 {
-    const QString status = TextOf(Field(input, "status"));
+    static const QByteArray statusField("status");
+    const QString status = TextOf(Field(input, statusField));
     if (status == QString::fromStdString(OrderStatusDeleted) ||
         status == QString::fromStdString(OrderStatusCompleted))
         return;
-    const QVariant value = Field(input, input.Field.constData());
+    const QVariant value = Field(input, input.Field);
     const qint64 days = IntOf(value);
     if (days > 9)
         SetFont(look, input, Red);
@@ -89,7 +91,7 @@ void Overdue(TGridCellLook &look, const TGridCellInput &input)
 
 void Status(TGridCellLook &look, const TGridCellInput &input)
 {
-    const QString text = TextOf(Field(input, input.Field.constData()));
+    const QString text = TextOf(Field(input, input.Field));
     std::uint32_t colour = UnknownStatus;
     look.Text = QStringLiteral("Unknown");
     if (StatusNames) {
@@ -112,7 +114,7 @@ void Status(TGridCellLook &look, const TGridCellInput &input)
 
 void StaffType(TGridCellLook &look, const TGridCellInput &input)
 {
-    const QString type = TextOf(Field(input, input.Field.constData()));
+    const QString type = TextOf(Field(input, input.Field));
     if (input.CellWidth > 20) {
         look.Text = type;
         look.TextLeft = 20;
@@ -127,10 +129,10 @@ void StaffType(TGridCellLook &look, const TGridCellInput &input)
 
 void Area(TGridCellLook &look, const TGridCellInput &input)
 {
-    const qint64 id = IntOf(Field(input, input.Field.constData()));
+    const qint64 id = IntOf(Field(input, input.Field));
     if (id == -1) {
-        const char *coordinate = input.Grid == TGridKind::Orders ? "longitude" : "homelat";
-        const QVariant at = Field(input, coordinate);
+        const QVariant at =
+            Field(input, QByteArray(input.Grid == TGridKind::Orders ? "longitude" : "homelat"));
         if (!at.isNull() && at.toDouble() != 0) {
             SetFont(look, input, Blue);
             look.Text = QStringLiteral("Not served");
@@ -176,7 +178,7 @@ TGridCellLook NUQ_GridCellLook(const TGridCellInput &input)
     const QByteArray &field = input.Field;
     if (Is(field, "grid_flag")) {
         look.Background = TGridCellLook::Fill::ButtonFace;
-        const qint64 flag = IntOf(Field(input, field.constData()));
+        const qint64 flag = IntOf(Field(input, field));
         if (flag != 0 && flag < 5) {
             look.IconList = TGridCellLook::Icons::Cursors;
             look.IconIndex = GridEditedMarkImage;
@@ -193,8 +195,8 @@ TGridCellLook NUQ_GridCellLook(const TGridCellInput &input)
     } else if (Is(field, "cust_id")) {
         ShowName(look, input, CustomerNames);
     } else if (Is(field, "timetowork")) {
-        look.Text = QString::fromStdString(
-            NUQ_TimeToStr(NUQ_OrderDuration(IntOf(Field(input, field.constData())))));
+        look.Text =
+            QString::fromStdString(NUQ_TimeToStr(NUQ_OrderDuration(IntOf(Field(input, field)))));
     } else if (Is(field, "own_id")) {
         ShowName(look, input, OwnerNames);
     } else if (Is(field, "area_id")) {
@@ -202,9 +204,9 @@ TGridCellLook NUQ_GridCellLook(const TGridCellInput &input)
     } else if (Is(field, "item_price")) {
         QLocale locale;
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        look.Text = locale.toString(Field(input, field.constData()).toDouble(), 'f', 2);
+        look.Text = locale.toString(Field(input, field).toDouble(), 'f', 2);
     } else {
-        look.Text = TextOf(Field(input, field.constData()));
+        look.Text = TextOf(Field(input, field));
     }
     return look;
 }

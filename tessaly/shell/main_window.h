@@ -308,9 +308,11 @@ public:
     // Gives the grids their columns and cell drawing and the bridges their
     // handlers; called once the bridges exist.
     void InitDataGrids();
-    // Paints one data cell of any of the five grids.
+    // Paints one data cell of any of the five grids; `clippedToCell` as for
+    // NUQ_PaintGridCell.
     void OrdersGridDrawColumnCell(const ASDMGridView &grid, TGridKind kind, QPainter &painter,
-                                  const QRect &rect, int row, int column);
+                                  const QRect &rect, int row, int column,
+                                  bool clippedToCell = false);
     void DataModuleOnRecordUpdate(ASDMBridge &bridge);
     void DataModuleOnCursorChange(ASDMBridge &bridge);
     void DataModuleOnDataRefresh(ASDMBridge &bridge);

@@ -3,6 +3,7 @@
 #include <QHelpEvent>
 #include <QIcon>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyleOption>
@@ -127,7 +128,7 @@ bool StatusPanels::event(QEvent *event)
     return QStatusBar::event(event);
 }
 
-void StatusPanels::paintEvent(QPaintEvent *)
+void StatusPanels::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     QStyleOption option;
@@ -137,6 +138,10 @@ void StatusPanels::paintEvent(QPaintEvent *)
     for (int panel = 0; panel < PanelCount; ++panel) {
         const QRect rect = PanelRect(panel);
         if (rect.width() <= 0 || rect.height() <= 0)
+            continue;
+        // Everything of a panel lies inside its rectangle: one outside the
+        // region being painted would leave no pixel.
+        if (!event->region().intersects(rect))
             continue;
         qDrawShadePanel(&painter, rect, palette(), true, 1);
         const QRect inner = rect.adjusted(1, 1, -1, -1);

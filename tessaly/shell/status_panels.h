@@ -58,7 +58,8 @@ public:
     static void DrawPanelImage(QPainter &painter, const QRect &rect, const QPixmap &picture,
                                bool enabled);
 
-    // Owner-drawn panels 0 and 1; the painter is clipped to the panel.
+    // Owner-drawn panels 0 and 1; the painter is clipped to the panel. A
+    // panel outside the region being painted is not drawn.
     std::function<void(QPainter &painter, int panel, const QRect &rect)> OnDrawPanel;
     std::function<void(int x, int y)> OnMouseMove;
     std::function<void(Qt::MouseButton button, int x, int y)> OnMouseDown;

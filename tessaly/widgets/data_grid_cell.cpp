@@ -36,7 +36,8 @@ bool NUQ_DataGridCellLook(const ASDMGridView &grid, TGridKind kind, int row, int
     input.CellWidth = cellWidth;
     input.Focused = grid.View() && grid.View()->hasFocus();
     if (bridge) {
-        const QVariant id = record.Value(ASDMBridge::RecordIdField);
+        static const QByteArray idField(ASDMBridge::RecordIdField);
+        const QVariant id = record.Value(idField);
         input.Selected = !id.isNull() && bridge->IsSelected(id.toLongLong());
     }
     look = NUQ_GridCellLook(input);

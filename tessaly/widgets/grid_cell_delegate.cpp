@@ -7,6 +7,12 @@ void TGridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 {
     if (!painter)
         return;
+    if (OnDrawCell && DrawCellKeepsPainter && !painter->hasClipping()) {
+        painter->setClipRect(option.rect);
+        OnDrawCell(*painter, option, index);
+        painter->setClipping(false);
+        return;
+    }
     painter->save();
     painter->setClipRect(option.rect);
     if (OnDrawCell)

@@ -18,6 +18,13 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
 
-    // Paints each cell; empty: the cell is filled with the base colour only.
+    // Paints each cell, with the painter clipped to the cell (option.rect)
+    // and restored afterwards; empty: the cell is filled with the base
+    // colour only.
     DrawCell OnDrawCell;
+    // Set when OnDrawCell leaves every state of the painter but its clip as
+    // it found it: a painter the view has not clipped then has the cell's
+    // clip set and switched off again around it instead of the whole painter
+    // saved and restored, a good part of a grid's repaint.
+    bool DrawCellKeepsPainter = false;
 };

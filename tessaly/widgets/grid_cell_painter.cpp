@@ -4,6 +4,9 @@
 
 #include <QPainter>
 #include <QPalette>
+#include <QPen>
+
+#include <optional>
 
 namespace {
 
@@ -43,10 +46,17 @@ QColor PenColour(const TGridCellLook &look, const QPalette &palette)
 } // namespace
 
 void NUQ_PaintGridCell(QPainter &painter, const QRect &cell, const TGridCellLook &look,
-                       const QPalette &palette, const TGridImageSource &images)
+                       const QPalette &palette, const TGridImageSource &images, bool clippedToCell)
 {
-    painter.save();
-    painter.setClipRect(cell);
+    // The pen is the only state the drawing below changes.
+    std::optional<QPen> pen;
+    if (clippedToCell) {
+        if (!look.Text.isEmpty())
+            pen = painter.pen();
+    } else {
+        painter.save();
+        painter.setClipRect(cell);
+    }
     painter.fillRect(cell, FillColour(look.Background, palette));
     if (look.HasSwatch && look.SwatchWidth > 0)
         painter.fillRect(QRect(cell.left(), cell.top(), look.SwatchWidth, cell.height()),
@@ -63,5 +73,8 @@ void NUQ_PaintGridCell(QPainter &painter, const QRect &cell, const TGridCellLook
             painter.drawPixmap(x, cell.top(), icon);
         }
     }
-    painter.restore();
+    if (!clippedToCell)
+        painter.restore();
+    else if (pen)
+        painter.setPen(*pen);
 }

@@ -206,3 +206,64 @@ TEST_F(LocalTableModelTesterTest, AWriteThatKeepsEveryRowRepaintsThemInsteadOfAR
     EXPECT_EQ(resets.count(), 2);
     EXPECT_EQ(reloaded.count(), 1);
 }
+
+// RowValue keeps the positions of the names it was asked: whatever names are
+// asked, in whatever order and case, and whichever table the cursor shows,
+// each answer is the row's value of that field.
+TEST_F(LocalDbTest, RowValueFindsEachFieldWhateverNamesWereAskedBefore)
+{
+    QByteArray wide = "CREATE TABLE t_wide (";
+    for (int i = 0; i < 20; ++i)
+        wide += "c" + QByteArray::number(i) + " INTEGER, ";
+    wide += "name TEXT, JUBNETRECORDID INTEGER)";
+    db->ExecSql(wide);
+    db->ExecSql("insert into t_wide (c3, c17, name, JUBNETRECORDID) values (3, 17, 'w', 9)");
+    std::unique_ptr<platform::LocalTable> table = OpenTable();
+    Add(*table, 1, "n1", 2.5);
+    table->Refresh();
+    LocalTableModel model(table.get());
+
+    const auto expectRow = [&](const char *when) {
+        const std::vector<platform::LocalFieldDef> &fields = table->Fields();
+        // Every field twice, in both cases, and names the table lacks.
+        for (int round = 0; round < 2; ++round) {
+            for (const platform::LocalFieldDef &field : fields) {
+                for (const QByteArray &name : {field.name, field.name.toUpper()}) {
+                    EXPECT_EQ(model.RowValue(0, name), table->Value(table->FieldIndex(name)))
+                        << when << ": " << name.constData();
+                }
+            }
+            EXPECT_FALSE(model.RowValue(0, "missing").isValid()) << when;
+        }
+    };
+    table->First();
+    expectRow("people");
+    EXPECT_EQ(model.RowValue(0, "name"), QVariant(QByteArray("n1")));
+
+    // Another table with the same names at other places.
+    table->Close();
+    table->SetTableName("t_wide");
+    table->Open();
+    table->First();
+    expectRow("wide");
+    EXPECT_EQ(model.RowValue(0, "name"), QVariant(QByteArray("w")));
+    EXPECT_EQ(model.RowValue(0, "c17"), QVariant(qint64{17}));
+    EXPECT_EQ(model.RowValue(0, "JUBNETRECORDID"), QVariant(qint64{9}));
+
+    // The fields change before the model hears of it (controls disabled):
+    // the record being edited is read from the cursor, by the names' places
+    // in the table as it is now.
+    table->Edit();
+    EXPECT_EQ(model.RowValue(0, "name"), QVariant(QByteArray("w")));
+    table->Cancel();
+    table->DisableControls();
+    table->Close();
+    table->SetTableName("t_people");
+    table->Open();
+    table->First();
+    table->Edit();
+    EXPECT_EQ(model.RowValue(0, "name"), QVariant(QByteArray("n1")));
+    EXPECT_EQ(model.RowValue(0, "JUBNETRECORDID"), QVariant(qint64{1}));
+    table->Cancel();
+    table->EnableControls();
+}

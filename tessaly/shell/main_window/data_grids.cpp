@@ -45,9 +45,12 @@ void TOrvCMainForm::InitDataGrids()
         adapter->CellDelegate()->OnDrawCell = [this, grid, kind](QPainter &painter,
                                                                  const QStyleOptionViewItem &option,
                                                                  const QModelIndex &index) {
-            OrdersGridDrawColumnCell(*grid, kind, painter, option.rect, index.row(),
-                                     index.column());
+            // The delegate has clipped the painter to the cell.
+            OrdersGridDrawColumnCell(*grid, kind, painter, option.rect, index.row(), index.column(),
+                                     true);
         };
+        // The cell painter gives back the pen it sets, the one state it changes.
+        adapter->CellDelegate()->DrawCellKeepsPainter = true;
         // The orders sort by their appointment, the other grids by their ids.
         bridge->SortColumn = kind == TGridKind::Orders ? 4 : 2;
     }
@@ -73,7 +76,7 @@ ASDMGridView *TOrvCMainForm::GridAdapterOf(const QTableView *view) const
 
 void TOrvCMainForm::OrdersGridDrawColumnCell(const ASDMGridView &grid, TGridKind kind,
                                              QPainter &painter, const QRect &rect, int row,
-                                             int column)
+                                             int column, bool clippedToCell)
 {
     QTableView *view = grid.View();
     // A grid switched off draws nothing; one that is off only because a
@@ -83,7 +86,7 @@ void TOrvCMainForm::OrdersGridDrawColumnCell(const ASDMGridView &grid, TGridKind
     const ASDMBridge *bridge = DataModule ? DataModule->BridgeByGrid(&grid) : nullptr;
     TGridCellLook look;
     if (NUQ_DataGridCellLook(grid, kind, row, column, rect.width(), bridge, look))
-        NUQ_PaintGridCell(painter, rect, look, view->palette(), NUQ_DataGridImage);
+        NUQ_PaintGridCell(painter, rect, look, view->palette(), NUQ_DataGridImage, clippedToCell);
 }
 
 void TOrvCMainForm::DataModuleOnRecordUpdate(ASDMBridge &bridge)
