@@ -49,10 +49,24 @@ bool IsShippedPath(const QByteArray &name)
     return name.contains('\\') || name.contains('/');
 }
 
+// SQLite counts every allocation for its memory statistics under one global
+// lock; nothing here reads them, and a save allocates hundreds of times. The
+// setting holds only before SQLite's first use (later it is refused, which
+// changes nothing).
+void LeaveMemoryUncounted()
+{
+    static const bool done = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)done;
+}
+
 } // namespace
 
 LocalDatabase::LocalDatabase(const QString &directory) : directory_(QDir(directory).absolutePath())
 {
+    LeaveMemoryUncounted();
     const QByteArray file =
         QFile::encodeName(QDir(directory_).filePath(QString::fromLatin1(FileName)));
     sqlite3 *handle = nullptr;
