@@ -390,10 +390,7 @@ bool TKT_OptimizeForm::ProcessStep()
 
 void TKT_OptimizeForm::UpdateRequestOrders()
 {
-    std::vector<int> rows;
-    for (int row = std::max(CurrentRow, 0); row < Orders.Count(); ++row)
-        if (IsRowEligible(row))
-            rows.push_back(row);
+    std::vector<int> rows = Model->EligibleRows(CurrentRow);
     const std::size_t dropped =
         RequestRows.size() >= rows.size() ? RequestRows.size() - rows.size() : 0;
     const bool tail = RequestRows.size() >= rows.size() &&

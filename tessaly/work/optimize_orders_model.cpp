@@ -126,6 +126,22 @@ bool TKT_OptimizeOrdersModel::IsRowEligible(int row) const
     return Orders->Item(row)->GetValue(OrderIdValue) != 0 && state.Code >= 0 && state.SwitchOn;
 }
 
+std::vector<int> TKT_OptimizeOrdersModel::EligibleRows(int first) const
+{
+    std::vector<int> rows;
+    const int count = OrderCount();
+    first = std::max(first, 0);
+    if (first >= count)
+        return rows;
+    rows.reserve(static_cast<std::size_t>(count - first));
+    for (int row = first; row < count; ++row) {
+        const RowState &state = Rows[static_cast<std::size_t>(row)];
+        if (state.SwitchOn && state.Code >= 0 && Orders->Item(row)->GetValue(OrderIdValue) != 0)
+            rows.push_back(row);
+    }
+    return rows;
+}
+
 void TKT_OptimizeOrdersModel::SetState(int row, std::int32_t code, const QString &text)
 {
     if (row < 0 || row >= rowCount())

@@ -55,6 +55,9 @@ public:
     // The row takes part in a run: an order with an id, code 0 or above,
     // switch on.
     bool IsRowEligible(int row) const;
+    // The rows from `first` on that take part, in order: each request of a
+    // run lists them all, so the rule is read here in one pass.
+    std::vector<int> EligibleRows(int first) const;
 
     const RowState &State(int row) const { return Rows[static_cast<std::size_t>(row)]; }
     void SetState(int row, std::int32_t code, const QString &text);

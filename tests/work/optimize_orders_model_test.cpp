@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -84,6 +85,37 @@ TEST(OptimizeOrdersModel, RowsShowOrdersStatesAndColours)
 
     StaffNames = oldStaff;
     AreaNames = oldAreas;
+}
+
+// Each request of a run lists the rows that take part from the current one
+// on; the list read in one pass holds exactly the rows the row-by-row rule
+// admits, whatever makes a row drop out (no id, a code below 0, its switch).
+TEST(OptimizeOrdersModel, TheEligibleRowsAreThoseTheRuleAdmitsRowByRow)
+{
+    TABook orders;
+    for (int i = 0; i < 8; ++i)
+        orders.Add(Order(i == 3 ? 0 : 100 + i, "NQO", "Ordered", 1, 0));
+    TKT_OptimizeOrdersModel model;
+    EXPECT_TRUE(model.EligibleRows(0).empty()) << "no orders";
+    model.SetOrders(&orders);
+    model.SetSwitch(1, false);
+    model.SetCode(5, RowCannotTakePart);
+    model.SetCode(6, RowDone); // done rows still count from where they stand
+    const auto rowByRow = [&](int first) {
+        std::vector<int> rows;
+        for (int row = first; row < model.rowCount(); ++row)
+            if (model.IsRowEligible(row))
+                rows.push_back(row);
+        return rows;
+    };
+    EXPECT_EQ(model.EligibleRows(0), (std::vector<int>{0, 2, 4, 6, 7}));
+    for (const int first : {-1, 0, 2, 3, 7, 8, 20}) {
+        SCOPED_TRACE(first);
+        EXPECT_EQ(model.EligibleRows(first), rowByRow(std::max(first, 0)));
+    }
+    model.SetSwitch(1, true);
+    model.SetCode(7, RowNoResult);
+    EXPECT_EQ(model.EligibleRows(1), rowByRow(1));
 }
 
 // A run changes rows faster than a screen shows them: the view hears of the
