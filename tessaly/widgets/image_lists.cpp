@@ -20,27 +20,35 @@ constexpr int DialogImageCount = 14;
 constexpr int CursorImageCount = 6;
 constexpr int DragImageCount = 2;
 
-// Loads ":/icons/<folder>/NN.png" for every index. A picture that is missing
-// or of another size becomes a transparent one, so the indexes never shift.
-ImageList LoadList(const char *folder, QSize size, int count)
+// Loads ":/icons/<folder>/NN.png". A picture that is missing or of another
+// size becomes a transparent one, so the indexes never shift.
+QImage LoadPicture(const char *folder, QSize size, int index)
 {
     static const bool initialised = (InitIconResources(), true);
     Q_UNUSED(initialised);
+    const QString path = QStringLiteral(":/icons/%1/%2.png")
+                             .arg(QLatin1String(folder))
+                             .arg(index, 2, 10, QLatin1Char('0'));
+    QImage picture(path);
+    if (picture.size() != size) {
+        picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+    }
+    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Every picture of a folder, by index.
+ImageList LoadList(const char *folder, QSize size, int count)
+{
     std::vector<QImage> pictures;
     pictures.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const QString path = QStringLiteral(":/icons/%1/%2.png")
-                                 .arg(QLatin1String(folder))
-                                 .arg(i, 2, 10, QLatin1Char('0'));
-        QImage picture(path);
-        if (picture.size() != size) {
-            picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
-            picture.fill(Qt::transparent);
-        }
-        pictures.push_back(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    }
+    for (int i = 0; i < count; ++i)
+        pictures.push_back(LoadPicture(folder, size, i));
     return ImageList(size, std::move(pictures));
 }
+
+const char *const DialogFolder = "dialog";
+const QSize DialogPictureSize(45, 45);
 
 struct TableEntry
 {
@@ -124,7 +132,7 @@ const ImageList &NUQ_GetCursorImages()
 
 const ImageList &NUQ_GetDialogImages()
 {
-    static const ImageList list = LoadList("dialog", QSize(45, 45), DialogImageCount);
+    static const ImageList list = LoadList(DialogFolder, DialogPictureSize, DialogImageCount);
     return list;
 }
 
@@ -136,7 +144,15 @@ const ImageList &NUQ_GetDragImages()
 
 QPixmap NUQ_GetDialogBitmap(int index)
 {
-    return NUQ_GetDialogImages().Pixmap(index);
+    // A dialog shows one picture: decoding all of them for it is left to
+    // whoever asks for the list.
+    static std::array<QImage, DialogImageCount> pictures;
+    if (index < 0 || index >= DialogImageCount)
+        return {};
+    QImage &picture = pictures[static_cast<size_t>(index)];
+    if (picture.isNull())
+        picture = LoadPicture(DialogFolder, DialogPictureSize, index);
+    return QPixmap::fromImage(picture);
 }
 
 QPixmap NUQ_GetTableBitmap(const QString &table, int use)

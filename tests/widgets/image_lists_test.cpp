@@ -62,10 +62,14 @@ TEST(ImageListsTest, DialogBitmapIsACopyInsideTheListOnly)
     const ImageList &dialog = NUQ_GetDialogImages();
     EXPECT_TRUE(NUQ_GetDialogBitmap(-1).isNull());
     EXPECT_TRUE(NUQ_GetDialogBitmap(dialog.Count()).isNull());
-    const QPixmap last = NUQ_GetDialogBitmap(dialog.Count() - 1);
-    ASSERT_FALSE(last.isNull());
-    EXPECT_EQ(last.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
-              dialog.Image(dialog.Count() - 1));
+    // Each picture is decoded on its own for a dialog, and is the list's.
+    for (int i = 0; i < dialog.Count(); ++i) {
+        const QPixmap picture = NUQ_GetDialogBitmap(i);
+        ASSERT_FALSE(picture.isNull()) << i;
+        EXPECT_EQ(picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  dialog.Image(i))
+            << i;
+    }
 
     // The caller owns its copy: painting on it leaves the list as it was.
     QPixmap copy = NUQ_GetDialogBitmap(2);
