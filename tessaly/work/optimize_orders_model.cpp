@@ -212,8 +212,13 @@ QVariant TKT_OptimizeOrdersModel::data(const QModelIndex &index, int role) const
     const RowState &state = Rows[static_cast<std::size_t>(index.row())];
     const TABookItem *order = Orders->Item(index.row());
     const int column = index.column();
-    if (role == Qt::DecorationRole && column == SwitchColumn)
-        return SwitchPicture((state.SwitchOn ? 1 : 0) + (state.Code < -1 ? 2 : 0));
+    if (role == Qt::DecorationRole && column == SwitchColumn) {
+        const int picture = (state.SwitchOn ? 1 : 0) + (state.Code < -1 ? 2 : 0);
+        QPixmap &kept = SwitchPictures[static_cast<std::size_t>(picture)];
+        if (kept.isNull())
+            kept = SwitchPicture(picture);
+        return kept;
+    }
     if (role == Qt::ForegroundRole && column == StateColumn)
         return QBrush(StateColour(state));
     if (role != Qt::DisplayRole)

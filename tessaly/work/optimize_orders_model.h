@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QPixmap>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -97,4 +98,7 @@ private:
     QTimer *FrameTimer = nullptr;
     // Since the view last heard of changes (invalid before the first time).
     QElapsedTimer SinceFlush;
+    // The switch pictures, drawn on first use: a view asks for the picture at
+    // every paint of a cell.
+    mutable std::array<QPixmap, 4> SwitchPictures;
 };

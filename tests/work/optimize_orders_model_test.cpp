@@ -87,6 +87,33 @@ TEST(OptimizeOrdersModel, RowsShowOrdersStatesAndColours)
     AreaNames = oldAreas;
 }
 
+// The switch column shows, for every state, the picture drawn for it, also
+// when the model hands it out again.
+TEST(OptimizeOrdersModel, TheSwitchColumnShowsThePictureOfItsState)
+{
+    TABook orders;
+    orders.Add(Order(11, "NQO-11", "Ordered", 1, 0));
+    TKT_OptimizeOrdersModel model;
+    model.SetOrders(&orders);
+    struct Case
+    {
+        bool on;
+        std::int32_t code;
+        int picture;
+    };
+    const Case cases[] = {
+        {true, 0, 1}, {false, 0, 0}, {true, -2, 3}, {false, -2, 2}, {true, -1, 1}};
+    for (int round = 0; round < 2; ++round)
+        for (const Case &c : cases) {
+            model.SetSwitch(0, c.on);
+            model.SetCode(0, c.code);
+            const QPixmap shown =
+                model.data(model.index(0, 0), Qt::DecorationRole).value<QPixmap>();
+            EXPECT_EQ(shown.toImage(), TKT_OptimizeOrdersModel::SwitchPicture(c.picture).toImage())
+                << c.on << " " << c.code << " round " << round;
+        }
+}
+
 // Each request of a run lists the rows that take part from the current one
 // on; the list read in one pass holds exactly the rows the row-by-row rule
 // admits, whatever makes a row drop out (no id, a code below 0, its switch).
