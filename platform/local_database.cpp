@@ -52,7 +52,9 @@ bool IsShippedPath(const QByteArray &name)
 // SQLite counts every allocation for its memory statistics under one global
 // lock; nothing here reads them, and a save allocates hundreds of times. The
 // setting holds only before SQLite's first use (later it is refused, which
-// changes nothing).
+// changes nothing) and must not meet another thread's use of SQLite: it is
+// made while the program starts, before main and any thread, and again by the
+// first database for a global made earlier.
 void LeaveMemoryUncounted()
 {
     static const bool done = [] {
@@ -61,6 +63,8 @@ void LeaveMemoryUncounted()
     }();
     (void)done;
 }
+
+[[maybe_unused]] const bool memoryUncountedAtStart = (LeaveMemoryUncounted(), true);
 
 } // namespace
 
