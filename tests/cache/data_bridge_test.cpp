@@ -430,6 +430,25 @@ TEST_F(BridgeRecords, HandlerMovingTheEditTableLosesNoValue)
     EXPECT_EQ(ValueOf("disp_order", 1, "str_id").toByteArray(), "other");
 }
 
+// A set that changes records the table holds leaves the edit table on the
+// last of them, showing what the set wrote, whatever changes the record
+// afterwards.
+TEST_F(BridgeRecords, TheEditTableRestsOnTheLastRecordChanged)
+{
+    PacketBuilder first("disp_order");
+    first.Text(4, StrId, "four").Text(5, StrId, "five").Text(6, StrId, "six");
+    ASSERT_TRUE(Apply(first));
+    ASSERT_TRUE(Orders->LocateRecord(6));
+    PacketBuilder change("disp_order");
+    change.Text(4, StrId, "four again").Text(5, StrId, "five again");
+    ASSERT_TRUE(Apply(change));
+    Database->ExecSql("update disp_order set str_id = 'later' where JUBNETRECORDID = 5");
+    platform::LocalTable *table = Orders->GetEditTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->Value("JUBNETRECORDID").toLongLong(), 5);
+    EXPECT_EQ(table->Value("str_id").toByteArray(), "five again");
+}
+
 TEST_F(BridgeRecords, SetTableNameIsRefusedWhileActive)
 {
     EXPECT_THROW(Orders->SetTableName("disp_area"), std::runtime_error);
