@@ -201,8 +201,10 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
         // Room for every update and mark at once: a save of thousands of
         // records would otherwise move the list a dozen times.
         std::size_t updates = 0;
-        for (int i = 0; i < book.Count(); ++i)
-            updates += static_cast<std::size_t>(book.Item(i)->GetUpdates().Count()) + 1;
+        for (int i = 0; i < book.Count(); ++i) {
+            const TABookItem *item = book.Item(i); // read only: no list made
+            updates += static_cast<std::size_t>(item->GetUpdates().Count()) + 1;
+        }
         entries->reserve(entries->size() + updates);
         records.reserve(static_cast<std::size_t>(book.Count()));
     }
