@@ -609,6 +609,13 @@ void LocalDatabase::Rollback()
     } catch (const LocalDbError &) {
         // The rollback undoes the transaction whatever the flush managed.
     }
+    if (sqlite3_get_autocommit(db_.get())) {
+        // SQLite undid the whole transaction on its own (a full disk, say):
+        // every savepoint of it went, and its rollback was counted then.
+        savepoints_ = 0;
+        ClearSchemaCaches();
+        return;
+    }
     const QByteArray name = "local_sp" + QByteArray::number(savepoints_ - 1);
     // Counted first: a failing undo may have undone part of the writes.
     ++rollbacks_;

@@ -6,6 +6,8 @@
 #include "platform/local_query.h"
 #include "platform/local_statement.h"
 
+#include <sqlite3.h>
+
 using platform::LocalDataSetState;
 using platform::LocalDbError;
 using platform::LocalIndexOptions;
@@ -201,6 +203,39 @@ TEST_F(LocalDbTest, TransactionsNestAndRollBack)
     db->Rollback(); // the held-back post belonged to the transaction
     EXPECT_EQ(CountRows(db), 1);
     EXPECT_THROW(db->Commit(), LocalDbError);
+}
+
+// A full disk makes SQLite undo the whole transaction on its own: the
+// transactions opened here end with it, and the next one works as usual.
+TEST_F(LocalDbTest, ATransactionSQLiteUndidOnItsOwnEndsHereToo)
+{
+    auto table = OpenTable();
+    Add(*table, 1, "kept");
+    // The cache's own statements may not set the page limit: set it past
+    // the guard, on this test's own database.
+    sqlite3_set_authorizer(db->Handle(), nullptr, nullptr);
+    ASSERT_EQ(sqlite3_exec(db->Handle(), "PRAGMA max_page_count = 8", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const auto rollbacks = db->Writes("t_people").rollbacks;
+    {
+        platform::LocalTransaction outer(*db);
+        platform::LocalTransaction inner(*db);
+        EXPECT_THROW(for (int i = 0; i < 100; ++i) db->ExecSql(
+                         "insert into t_people (JUBNETRECORDID, notes) values (?, zeroblob(4000))",
+                         {100 + i}),
+                     LocalDbError);
+        EXPECT_THROW(inner.Commit(), LocalDbError);
+    }
+    EXPECT_EQ(db->TransactionDepth(), 0);
+    EXPECT_GT(db->Writes("t_people").rollbacks, rollbacks); // kept orders know
+    sqlite3_exec(db->Handle(), "PRAGMA max_page_count = 1000000", nullptr, nullptr, nullptr);
+    {
+        platform::LocalTransaction next(*db);
+        Add(*table, 2, "after");
+        next.Commit();
+    }
+    EXPECT_EQ(db->TransactionDepth(), 0);
+    EXPECT_EQ(CountRows(db), 2);
 }
 
 // A record's fields read by the table's kept SELECT: the fields asked for, in
