@@ -3,6 +3,7 @@
 #include "platform/local_table.h"
 #include "platform/local_table_model.h"
 #include "tessaly/widgets/grid_cell_delegate.h"
+#include "tessaly/widgets/grid_lines.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -75,7 +76,8 @@ ASDMInputState StateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons
 class ASDMGridView::Private : public QObject
 {
 public:
-    Private(ASDMGridView &owner, QTableView *view) : Owner(owner), View(view) {}
+    Private(ASDMGridView &owner, QTableView *view) : Owner(owner), View(view), Lines(view, Delegate)
+    {}
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -219,6 +221,7 @@ public:
     platform::LocalTableModel Model;
     TitleColourModel Proxy;
     TGridCellDelegate Delegate;
+    TGridLines Lines;        // the view's grid lines, drawn by Delegate
     std::vector<int> Widths; // column widths kept over a model reset
     QPointer<platform::LocalTable> Table;
     QMetaObject::Connection CursorConnection;

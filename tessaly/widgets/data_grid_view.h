@@ -3,7 +3,8 @@
 // table's model. It moves the table's cursor when the user moves the current
 // row, follows the cursor when the table moves it, reports title clicks,
 // keys, mouse releases and focus changes to the bridge's handlers, and paints
-// the sort column's title in its colour.
+// the sort column's title in its colour. Its cell delegate draws the view's
+// solid grid lines (TGridLines).
 //
 // The view is not owned and may go first (the adapter then does nothing).
 // The adapter owns its model. Main thread only.

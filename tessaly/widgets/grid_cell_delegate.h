@@ -3,9 +3,12 @@
 // owner's draw handler, which paints the whole cell. The view draws no
 // selection of its own (the grid's selection book is the selection).
 
+#include <QColor>
 #include <QStyledItemDelegate>
 
 #include <functional>
+
+class QPaintDevice;
 
 class TGridCellDelegate : public QStyledItemDelegate
 {
@@ -18,6 +21,13 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
 
+    // The table view's grid lines, drawn here in place of the view (see
+    // TGridLines): each cell painted on `device` first gets the pixels of
+    // the view's grid around it filled with `colour`, the column beside
+    // option.rect (right of it, left in a right-to-left view) and the row
+    // under it. An invalid colour draws none; the colour is opaque.
+    void SetGridLines(const QColor &colour, const QPaintDevice *device);
+
     // Paints each cell, with the painter clipped to the cell (option.rect)
     // and restored afterwards; empty: the cell is filled with the base
     // colour only.
@@ -27,4 +37,10 @@ public:
     // clip set and switched off again around it instead of the whole painter
     // saved and restored, a good part of a grid's repaint.
     bool DrawCellKeepsPainter = false;
+
+private:
+    void FillGridLines(QPainter &painter, const QStyleOptionViewItem &option) const;
+
+    QColor GridLineColour;
+    const QPaintDevice *GridDevice = nullptr; // only compared, never used
 };
