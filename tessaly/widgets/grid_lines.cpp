@@ -41,10 +41,10 @@ TGridLines::~TGridLines()
 {
     Delegate.SetGridLines({}, nullptr);
     QTableView *view = View;
-    if (!view || !Managed)
+    if (!view)
         return;
     view->viewport()->removeEventFilter(this);
-    if (view->gridStyle() == OwnStyle)
+    if (Managed && view->gridStyle() == OwnStyle)
         view->setGridStyle(Qt::SolidLine);
 }
 

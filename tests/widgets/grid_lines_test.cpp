@@ -11,7 +11,6 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
-#include <QPointer>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStandardItemModel>
