@@ -616,6 +616,22 @@ int LocalTable::CurrentRow() const
     return Active() && !orderStale_ && rowKnown_ ? row_ : -1;
 }
 
+namespace {
+
+// A column of a row read by ReadRow: a blob column may hold an empty blob; it
+// reads as null like a cleared one.
+QVariant RowColumn(const LocalStatement &statement, int column)
+{
+    QVariant value = statement.Column(column);
+    if (value.metaType().id() == QMetaType::QByteArray &&
+        static_cast<const QByteArray *>(value.constData())->isEmpty()) {
+        value = QVariant();
+    }
+    return value;
+}
+
+} // namespace
+
 bool LocalTable::ReadRow(qint64 rowId, std::vector<QVariant> &values)
 {
     RequireOpen();
@@ -628,13 +644,26 @@ bool LocalTable::ReadRow(qint64 rowId, std::vector<QVariant> &values)
     }
     values.resize(fields_.size());
     for (size_t i = 0; i < fields_.size(); ++i) {
-        QVariant value = statement.Column(static_cast<int>(i));
-        // A blob column may hold an empty blob; it reads as null like a cleared one.
-        if (value.metaType().id() == QMetaType::QByteArray &&
-            static_cast<const QByteArray *>(value.constData())->isEmpty()) {
-            value = QVariant();
-        }
-        values[i] = std::move(value);
+        values[i] = RowColumn(statement, static_cast<int>(i));
+    }
+    statement.Reset();
+    return true;
+}
+
+bool LocalTable::ReadRow(qint64 rowId, const std::vector<int> &fields,
+                         std::vector<QVariant> &values)
+{
+    RequireOpen();
+    db_->FlushPendingPosts();
+    LocalStatement &statement = db_->CachedStatement(SelectSql(RowIdKey, fields));
+    statement.Bind({rowId});
+    if (!statement.Step()) {
+        statement.Reset();
+        return false;
+    }
+    values.resize(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        values[i] = RowColumn(statement, static_cast<int>(i));
     }
     statement.Reset();
     return true;

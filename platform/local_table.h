@@ -177,6 +177,11 @@ public:
     qint64 RowIdAt(int row);
     qint64 CurrentRowId() const { return rowId_; }
     bool ReadRow(qint64 rowId, std::vector<QVariant> &values);
+    // A read by row id of the fields at `fields` alone (positions in the
+    // table): `values` holds theirs in the same order. Reading the few fields
+    // a view shows costs a fraction of the whole row. Throws LocalDbError for
+    // a field out of range.
+    bool ReadRow(qint64 rowId, const std::vector<int> &fields, std::vector<QVariant> &values);
     // The row (0-based) of the current record when known without rebuilding
     // the order, −1 otherwise.
     int CurrentRow() const;
@@ -276,8 +281,11 @@ private:
         QByteArray sql;
     };
     std::vector<UpdateSql> updateSqls_;
-    // The SELECTs of SelectRecordSql, kept the same way.
+    // The SELECTs of SelectRecordSql, kept the same way; a key field of
+    // RowIdKey selects by row id (ReadRow of some fields).
+    static constexpr int RowIdKey = -1;
     std::vector<UpdateSql> selectSqls_;
+    const QByteArray &SelectSql(int keyField, const std::vector<int> &columns);
     // Key look-ups built so far; emptied whenever indexes_ is read again.
     std::vector<KeyLookup> keyLookups_;
     // The passing rows of the last sort here (SortPassingRows) with their

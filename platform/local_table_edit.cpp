@@ -253,6 +253,14 @@ void LocalTable::BindRaw(LocalStatement &statement, int position, size_t field,
 
 QByteArray LocalTable::SelectRecordSql(int keyField, const std::vector<int> &columns)
 {
+    if (keyField == RowIdKey) {
+        throw LocalDbError("Field index " + std::to_string(keyField) + " out of range");
+    }
+    return SelectSql(keyField, columns);
+}
+
+const QByteArray &LocalTable::SelectSql(int keyField, const std::vector<int> &columns)
+{
     RequireOpen();
     for (const UpdateSql &each : selectSqls_) {
         if (each.keyField == keyField && each.columns == columns) {
@@ -269,7 +277,8 @@ QByteArray LocalTable::SelectRecordSql(int keyField, const std::vector<int> &col
     for (size_t i = 0; i < columns.size(); ++i) {
         made.sql += (i == 0 ? "" : ", ") + name(columns[i]);
     }
-    made.sql += " FROM " + schema_->sqlName + " WHERE " + name(keyField) + " = ?1";
+    made.sql += " FROM " + schema_->sqlName + " WHERE " +
+                (keyField == RowIdKey ? QByteArray("rowid") : name(keyField)) + " = ?1";
     if (selectSqls_.size() >= 32) {
         selectSqls_.clear(); // a few field lists are usual; never an endless one
     }

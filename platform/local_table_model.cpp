@@ -79,8 +79,9 @@ LocalTableModel::Shape LocalTableModel::CurrentShape() const
 void LocalTableModel::Reload()
 {
     beginResetModel();
-    lru_.clear();
-    cache_.clear();
+    ClearCache();
+    wanted_.clear();
+    wantedAt_.clear();
     fieldPositions_.clear();
     Shape shape = CurrentShape();
     columns_ = std::move(shape.columns);
@@ -98,8 +99,7 @@ void LocalTableModel::OnValuesChanged()
         Reload();
         return;
     }
-    lru_.clear();
-    cache_.clear();
+    ClearCache();
     if (rows_ > 0 && !columns_.empty()) {
         emit dataChanged(index(0, 0), index(rows_ - 1, static_cast<int>(columns_.size()) - 1));
     }
@@ -127,33 +127,62 @@ int LocalTableModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : static_cast<int>(columns_.size());
 }
 
-const std::vector<QVariant> *LocalTableModel::CachedRow(int row) const
+void LocalTableModel::ClearCache() const
 {
-    if (auto found = cache_.find(row); found != cache_.end()) {
-        lru_.splice(lru_.begin(), lru_, found->second);
-        return &found->second->second;
-    }
+    lru_.clear();
+    cache_.clear();
+}
+
+const QVariant *LocalTableModel::CachedValue(int row, int field) const
+{
     LocalTable *table = table_.data();
-    if (!table) {
+    if (!table || field < 0 || field >= table->FieldCount()) {
         return nullptr;
     }
-    std::vector<QVariant> values;
+    if (wantedAt_.size() != static_cast<size_t>(table->FieldCount())) {
+        // Other fields than at the last reset: the reset is still on its way.
+        ClearCache();
+        wanted_.clear();
+        wantedAt_.assign(static_cast<size_t>(table->FieldCount()), -1);
+    }
+    int &at = wantedAt_[static_cast<size_t>(field)];
+    if (at < 0) {
+        at = static_cast<int>(wanted_.size());
+        wanted_.push_back(field);
+    }
+    const auto place = static_cast<size_t>(at);
+    std::vector<QVariant> *values = nullptr;
+    if (auto found = cache_.find(row); found != cache_.end()) {
+        lru_.splice(lru_.begin(), lru_, found->second);
+        values = &found->second->second;
+        if (place < values->size()) {
+            return &(*values)[place];
+        }
+    }
+    // Read afresh with every field wanted now, so the row's next cells are
+    // served from the cache.
+    std::vector<QVariant> read;
     try {
         const qint64 rowId = table->RowIdAt(row);
-        if (rowId == 0 || !table->ReadRow(rowId, values)) {
+        if (rowId == 0 || !table->ReadRow(rowId, wanted_, read)) {
             return nullptr;
         }
     } catch (const LocalDbError &) {
         return nullptr;
     }
     ++rowsRead_;
-    lru_.emplace_front(row, std::move(values));
-    cache_[row] = lru_.begin();
-    if (lru_.size() > static_cast<size_t>(RowCacheSize)) {
-        cache_.erase(lru_.back().first);
-        lru_.pop_back();
+    if (values) {
+        *values = std::move(read);
+    } else {
+        lru_.emplace_front(row, std::move(read));
+        cache_[row] = lru_.begin();
+        values = &lru_.front().second;
+        if (lru_.size() > static_cast<size_t>(RowCacheSize)) {
+            cache_.erase(lru_.back().first);
+            lru_.pop_back();
+        }
     }
-    return &lru_.front().second;
+    return &(*values)[place];
 }
 
 QVariant LocalTableModel::data(const QModelIndex &index, int role) const
@@ -173,11 +202,11 @@ QVariant LocalTableModel::data(const QModelIndex &index, int role) const
     if (table->State() == LocalDataSetState::Edit && table->CurrentRow() == index.row()) {
         value = table->Value(field);
     } else {
-        const std::vector<QVariant> *row = CachedRow(index.row());
-        if (!row) {
+        const QVariant *cached = CachedValue(index.row(), field);
+        if (!cached) {
             return {};
         }
-        value = (*row)[static_cast<size_t>(field)];
+        value = *cached;
     }
     if (role == Qt::EditRole || value.isNull()) {
         return value;
@@ -206,11 +235,8 @@ QVariant LocalTableModel::RowValue(int row, const QByteArray &field) const
     if (table->State() == LocalDataSetState::Edit && table->CurrentRow() == row) {
         return table->Value(position);
     }
-    const std::vector<QVariant> *values = CachedRow(row);
-    if (!values || static_cast<size_t>(position) >= values->size()) {
-        return {};
-    }
-    return (*values)[static_cast<size_t>(position)];
+    const QVariant *value = CachedValue(row, position);
+    return value ? *value : QVariant();
 }
 
 int LocalTableModel::FieldPosition(const LocalTable &table, const QByteArray &field) const

@@ -2,7 +2,9 @@
 // A table model over a LocalTable cursor for the data grids: one row per
 // record in the cursor's order, one column per shown field. It reads only the
 // rows a view asks for, through the cursor's row ids, and keeps a small cache
-// of them, so a cursor of 100,000 records costs a view nothing up front. The
+// of them, so a cursor of 100,000 records costs a view nothing up front. Of a
+// row it reads only the fields asked for so far (a grid paints a few of its
+// columns at a time, and a table has dozens of fields). The
 // current record shows its edit buffer. It follows the cursor's signals:
 // RowsReset resets the model, RowChanged repaints one row, ValuesChanged
 // (rows kept, values changed) reads the values again and signals every row
@@ -73,7 +75,11 @@ private:
     void Reload();
     void OnValuesChanged();
     void OnRowChanged(int row);
-    const std::vector<QVariant> *CachedRow(int row) const;
+    // The value of the field at `field` (a position in the table) in a row,
+    // read with the row's other wanted fields when not cached; null pointer
+    // for a row or field that is not there.
+    const QVariant *CachedValue(int row, int field) const;
+    void ClearCache() const;
     // The table's FieldIndex of a name, answered from the names asked
     // recently where the table still has that field there: a repaint asks
     // the same few names for every cell, and comparing a few names costs
@@ -85,7 +91,14 @@ private:
     std::vector<int> columns_;            // field positions shown
     std::vector<QByteArray> columnNames_; // their names, as at the last reload
     int rows_ = 0;
-    // Read cache: row → values, least recently used at the back.
+    // The fields read of each row, in the order first asked (positions in
+    // the table), and per position its place there (-1: never asked). The
+    // list only grows until a reset: a row read when it held n fields holds
+    // the values of its first n, in that order.
+    mutable std::vector<int> wanted_;
+    mutable std::vector<int> wantedAt_;
+    // Read cache: row → values of the first wanted fields, least recently
+    // used at the back.
     mutable std::list<std::pair<int, std::vector<QVariant>>> lru_;
     mutable std::unordered_map<int, decltype(lru_)::iterator> cache_;
     mutable qint64 rowsRead_ = 0;

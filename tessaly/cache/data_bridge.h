@@ -24,7 +24,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 struct IntJUBSetStruct;
@@ -201,9 +200,12 @@ private:
 
     // Keeps SelectedIds in step with Selection's add and delete events.
     void WatchSelection();
-    // Selection's record ids with their item counts, and the book's count
-    // they stand for (-1: stale); a different count means the book was
-    // emptied without events, and the index is built again.
-    mutable std::unordered_map<std::int64_t, int> SelectedIds;
+    // Selection's record ids in ascending order (an id once per item that
+    // holds it), and the book's count they stand for (-1: stale); a
+    // different count means the book was emptied without events, or changed
+    // where the list cannot follow at the cost of a step, and the list is
+    // built again. One sorted block: built for a selection of thousands at
+    // one allocation, searched without hashing.
+    mutable std::vector<std::int64_t> SelectedIds;
     mutable int SelectedIdsCount = 0;
 };

@@ -6,6 +6,8 @@
 
 #include <Qt>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int RecordIdSlot = 0;
@@ -23,23 +25,27 @@ void AppendSelected(TABook &book, std::int64_t recordId, std::int64_t recNo)
 
 void ASDMBridge::WatchSelection()
 {
+    // Records added in ascending id order (a range, a select-all) and the
+    // last one taken off again keep the list at a step each; any other
+    // change leaves it to be built again when next asked.
     Selection.OnAfterAdd = [this](AClassesList<TABookItem> &, TABookItem *item) {
-        if (SelectedIdsCount != Selection.Count() - 1) {
-            SelectedIdsCount = -1; // emptied without events: built again when asked
-            return;
-        }
-        ++SelectedIds[static_cast<std::int64_t>(item->GetValue(RecordIdSlot))];
-        ++SelectedIdsCount;
-    };
-    Selection.OnAfterDelete = [this](AClassesList<TABookItem> &, TABookItem *item) {
-        if (SelectedIdsCount != Selection.Count() + 1) {
+        const auto id = static_cast<std::int64_t>(item->GetValue(RecordIdSlot));
+        if (SelectedIdsCount != Selection.Count() - 1 ||
+            (!SelectedIds.empty() && id < SelectedIds.back())) {
             SelectedIdsCount = -1;
             return;
         }
-        const auto found =
-            SelectedIds.find(static_cast<std::int64_t>(item->GetValue(RecordIdSlot)));
-        if (found != SelectedIds.end() && --found->second <= 0)
-            SelectedIds.erase(found);
+        SelectedIds.push_back(id);
+        ++SelectedIdsCount;
+    };
+    Selection.OnAfterDelete = [this](AClassesList<TABookItem> &, TABookItem *item) {
+        const auto id = static_cast<std::int64_t>(item->GetValue(RecordIdSlot));
+        if (SelectedIdsCount != Selection.Count() + 1 || SelectedIds.empty() ||
+            SelectedIds.back() != id) {
+            SelectedIdsCount = -1;
+            return;
+        }
+        SelectedIds.pop_back();
         --SelectedIdsCount;
     };
 }
@@ -50,10 +56,14 @@ bool ASDMBridge::IsSelected(std::int64_t recordId) const
         SelectedIds.clear();
         SelectedIds.reserve(static_cast<std::size_t>(Selection.Count()));
         for (int i = 0; i < Selection.Count(); ++i)
-            ++SelectedIds[static_cast<std::int64_t>(Selection.Item(i)->GetValue(RecordIdSlot))];
+            SelectedIds.push_back(
+                static_cast<std::int64_t>(Selection.Item(i)->GetValue(RecordIdSlot)));
+        // Selections mostly come in order already: checking costs one pass.
+        if (!std::is_sorted(SelectedIds.begin(), SelectedIds.end()))
+            std::sort(SelectedIds.begin(), SelectedIds.end());
         SelectedIdsCount = Selection.Count();
     }
-    return SelectedIds.find(recordId) != SelectedIds.end();
+    return std::binary_search(SelectedIds.begin(), SelectedIds.end(), recordId);
 }
 
 std::int64_t ASDMBridge::GridRecordId() const

@@ -43,6 +43,10 @@ TAUpdateItem::TAUpdateItem(const std::string &fieldName, std::int32_t size, cons
         SetBytes(bytes, size);
 }
 
+TAUpdateItem::TAUpdateItem(const std::string &fieldName, const TAUpdateItem &value)
+    : Length(value.Length), Data(value.Data), FieldName(fieldName)
+{}
+
 void TAUpdateItem::SetText(const std::string &text)
 {
     // The value travels with its terminating zero, so an empty text is one byte.
@@ -55,8 +59,10 @@ void TAUpdateItem::SetBytes(const void *bytes, std::int32_t size)
     Length = 0;
     if (size <= 0)
         return;
-    Data = std::make_unique<char[]>(static_cast<std::size_t>(size));
-    std::memcpy(Data.get(), bytes, static_cast<std::size_t>(size));
+    std::shared_ptr<char[]> copy =
+        std::make_shared_for_overwrite<char[]>(static_cast<std::size_t>(size));
+    std::memcpy(copy.get(), bytes, static_cast<std::size_t>(size));
+    Data = std::move(copy);
     Length = size;
 }
 
@@ -117,8 +123,17 @@ void TABookItem::Assign(const TABookItem &other)
 
 TAUpdateItems &TABookItem::GetUpdates()
 {
-    if (!Updates)
-        Updates = std::make_unique<TAUpdateItems>();
+    if (!Updates) {
+        Updates = std::make_shared<TAUpdateItems>();
+    } else if (Updates.use_count() > 1) {
+        // A shared list has no events: AddUpdateToAll makes it bare.
+        auto own = std::make_shared<TAUpdateItems>();
+        for (int i = 0; i < Updates->Count(); ++i) {
+            const TAUpdateItem &update = *Updates->Item(i);
+            own->Add(new TAUpdateItem(update.FieldName, update));
+        }
+        Updates = std::move(own);
+    }
     return *Updates;
 }
 
@@ -208,17 +223,100 @@ void TABook::Assign(const TABook *other)
     OnDelete = other->OnDelete;
 }
 
+// What AddUpdateToAll and ClearUpdates do with a list items share.
+enum class TABook::SharedList {
+    InBookAlone, // every holder is an item of the book: changed once for all
+    Served,      // an InBookAlone list that has the update
+    Beyond,      // held outside the book too: left to the other holders
+};
+
+std::vector<TABook::SharedListUse> TABook::SharedLists() const
+{
+    // Each shared list with its holders here and everywhere; items sharing a
+    // list mostly stand together, so they are counted in runs.
+    struct Held
+    {
+        const TAUpdateItems *List;
+        long Here;
+        long All;
+    };
+    std::vector<Held> held;
+    for (int i = 0; i < Count(); ++i) {
+        const std::shared_ptr<TAUpdateItems> &list = Item(i)->Updates;
+        if (!list || list.use_count() == 1)
+            continue;
+        if (!held.empty() && held.back().List == list.get())
+            ++held.back().Here;
+        else
+            held.push_back({list.get(), 1, list.use_count()});
+    }
+    const auto byList = [](const Held &a, const Held &b) { return a.List < b.List; };
+    std::sort(held.begin(), held.end(), byList);
+    std::vector<SharedListUse> lists;
+    for (std::size_t i = 0; i < held.size();) {
+        long here = 0;
+        std::size_t next = i;
+        for (; next < held.size() && held[next].List == held[i].List; ++next)
+            here += held[next].Here;
+        lists.push_back(
+            {held[i].List, here == held[i].All ? SharedList::InBookAlone : SharedList::Beyond});
+        i = next;
+    }
+    return lists;
+}
+
+namespace {
+
+// The entry of a list in SharedLists' answer; null for one not shared.
+template <typename Uses>
+auto FindList(Uses &lists, const TAUpdateItems *list) -> decltype(&*lists.begin())
+{
+    const auto found = std::lower_bound(
+        lists.begin(), lists.end(), list,
+        [](const auto &use, const TAUpdateItems *wanted) { return use.List < wanted; });
+    return found != lists.end() && found->List == list ? &*found : nullptr;
+}
+
+} // namespace
+
+void TABook::AddToAll(const TAUpdateItem &value)
+{
+    const auto copy = [&value] { return new TAUpdateItem(value.FieldName, value); };
+    // Settled before any item changes.
+    std::vector<SharedListUse> shared = SharedLists();
+    std::shared_ptr<TAUpdateItems> fresh; // for the items without updates
+    for (int i = 0; i < Count(); ++i) {
+        TABookItem &item = *Item(i);
+        std::shared_ptr<TAUpdateItems> &list = item.Updates;
+        if (!list) {
+            if (!fresh) {
+                fresh = std::make_shared<TAUpdateItems>();
+                fresh->Add(copy());
+            }
+            list = fresh;
+            continue;
+        }
+        SharedListUse *found = FindList(shared, list.get());
+        if (!found) {
+            list->Add(copy()); // the item's own
+        } else if (found->Use == SharedList::InBookAlone) {
+            list->Add(copy());
+            found->Use = SharedList::Served;
+        } else if (found->Use == SharedList::Beyond) {
+            item.GetUpdates().Add(copy()); // a copy of the list of its own first
+        }
+    }
+}
+
 void TABook::AddUpdateToAll(const std::string &fieldName, const std::string &text)
 {
-    for (int i = 0; i < Count(); ++i)
-        Item(i)->GetUpdates().Add(new TAUpdateItem(fieldName, text));
+    AddToAll(TAUpdateItem(fieldName, text));
 }
 
 void TABook::AddBinaryUpdateToAll(const std::string &fieldName, const void *bytes,
                                   std::int32_t size)
 {
-    for (int i = 0; i < Count(); ++i)
-        Item(i)->GetUpdates().Add(new TAUpdateItem(fieldName, size, bytes));
+    AddToAll(TAUpdateItem(fieldName, size, bytes));
 }
 
 void TABook::SetUpdate(const std::string &fieldName, const std::string &text)
@@ -235,7 +333,18 @@ void TABook::SetBinaryUpdate(const std::string &fieldName, const void *bytes, st
 
 void TABook::ClearUpdates()
 {
-    for (int i = 0; i < Count(); ++i)
-        if (Item(i)->Updates)
-            Item(i)->Updates->Clear();
+    // A shared list is emptied once where only items of this book hold it,
+    // and left to its other holders otherwise; either way each list object
+    // stays while an item holds it.
+    const std::vector<SharedListUse> shared = SharedLists();
+    for (int i = 0; i < Count(); ++i) {
+        std::shared_ptr<TAUpdateItems> &list = Item(i)->Updates;
+        if (!list)
+            continue;
+        const SharedListUse *found = FindList(shared, list.get());
+        if (found && found->Use == SharedList::Beyond)
+            list.reset();
+        else
+            list->Clear();
+    }
 }

@@ -36,11 +36,18 @@ public:
     TAUpdateItem(const TAUpdateItem &) = delete;
     TAUpdateItem &operator=(const TAUpdateItem &) = delete;
 
+    // An update of another field with the same value bytes as `value`,
+    // sharing them rather than copying: the bytes of an update are never
+    // changed in place, only replaced.
+    TAUpdateItem(const std::string &fieldName, const TAUpdateItem &value);
+
     void SetText(const std::string &text);
     Buffer GetBuffer() const { return {Length, Data.get()}; }
 
     std::int32_t Length = 0;
-    std::unique_ptr<char[]> Data; // null when Length is 0
+    // Null when Length is 0. Shared by the updates a book adds to all its
+    // items at once (TABook::AddUpdateToAll).
+    std::shared_ptr<const char[]> Data;
     std::string FieldName;
 
 private:
@@ -86,7 +93,10 @@ public:
     void Assign(const TABookItem &other);
 
     // The list is made when first asked for through a changeable item; an
-    // item without one reads as an empty list.
+    // item without one reads as an empty list. Through a changeable item the
+    // list is the item's own: one it shares with other items of its book
+    // (see TABook::AddUpdateToAll) is copied first, so a change to it never
+    // reaches the others. Read through a const item where nothing changes.
     TAUpdateItems &GetUpdates();
     const TAUpdateItems &GetUpdates() const;
     // Appends a text update through the list's add events.
@@ -99,8 +109,10 @@ public:
 private:
     friend class TABook;
     // Most items never carry updates (the schedule map's orders, search
-    // results): without a list of their own they stay a third of the size.
-    std::unique_ptr<TAUpdateItems> Updates;
+    // results): without a list they stay a third of the size. A list held by
+    // more than one item is shared: it is never changed through one item
+    // alone.
+    std::shared_ptr<TAUpdateItems> Updates;
 };
 
 // A list of records of one cache table, owning its items, with the events
@@ -135,6 +147,11 @@ public:
     // name and events. With none the table name stays.
     void Assign(const TABook *other);
 
+    // Appends an update to every item's updates. Items without updates get
+    // one list together, and a list the items share takes the update once:
+    // a book of thousands of records then carries one copy of the updates
+    // added to all of them. An item with updates of its own gets its own
+    // copy of the update, as does each item of a list shared beyond the book.
     void AddUpdateToAll(const std::string &fieldName, const std::string &text);
     void AddBinaryUpdateToAll(const std::string &fieldName, const void *bytes, std::int32_t size);
     void SetUpdate(const std::string &fieldName, const std::string &text);
@@ -145,4 +162,18 @@ public:
     std::string TableName;
     BookEvent OnDelete;
     BookEvent OnPost;
+
+private:
+    enum class SharedList;
+    struct SharedListUse
+    {
+        const TAUpdateItems *List = nullptr;
+        SharedList Use;
+    };
+    // The lists held by more than one item of the book, and how each is held,
+    // in the order of their addresses.
+    std::vector<SharedListUse> SharedLists() const;
+    // Appends an update of `value`'s field sharing its bytes (see
+    // AddUpdateToAll).
+    void AddToAll(const TAUpdateItem &value);
 };

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,23 @@ void Fill(TABook &book, const std::vector<std::intptr_t> &values)
         book.Add(item);
     }
 }
+
+// Each item's updates as "field=text", read through a const item (which
+// leaves a shared list shared).
+std::vector<std::vector<std::string>> UpdateTexts(const TABook &book)
+{
+    std::vector<std::vector<std::string>> all;
+    for (int i = 0; i < book.Count(); ++i) {
+        const TAUpdateItems &updates = std::as_const(*book.Item(i)).GetUpdates();
+        std::vector<std::string> texts;
+        for (int u = 0; u < updates.Count(); ++u)
+            texts.push_back(updates[u]->FieldName + "=" + updates[u]->GetBuffer().Data);
+        all.push_back(texts);
+    }
+    return all;
+}
+
+using Texts = std::vector<std::vector<std::string>>;
 
 } // namespace
 
@@ -169,6 +188,95 @@ TEST(Book, UpdatesToAllAndClear)
     EXPECT_EQ(book.IndexOfValue(0, 9), -1);
     book.SetValueOfAll(4, 5);
     EXPECT_EQ(book.Item(1)->GetValue(4), 5);
+}
+
+TEST(Book, UpdatesToAllOfAnEmptyOrOneItemBook)
+{
+    TABook empty;
+    empty.AddUpdateToAll("status", "Hold");
+    empty.SetBinaryUpdate("ord_items", "\x01", 1);
+    empty.ClearUpdates();
+    EXPECT_EQ(empty.Count(), 0);
+
+    TABook one;
+    Fill(one, {1});
+    one.AddUpdateToAll("status", "Hold");
+    one.AddUpdateToAll("staff_id", "7");
+    EXPECT_EQ(UpdateTexts(one), (Texts{{"status=Hold", "staff_id=7"}}));
+    one.ClearUpdates();
+    EXPECT_EQ(UpdateTexts(one), (Texts{{}}));
+    one.SetUpdate("area_id", "3");
+    EXPECT_EQ(UpdateTexts(one), (Texts{{"area_id=3"}}));
+}
+
+// The updates a book adds to all its items may be held once for all of them;
+// every item still reads, and changes, its own updates alone.
+TEST(Book, UpdatesToAllKeepEachItemItsOwn)
+{
+    TABook book;
+    Fill(book, {1, 2, 3});
+    book.Item(1)->AddUpdate("notes", "own");
+    book.AddUpdateToAll("status", "Hold");
+    book.AddUpdateToAll("staff_id", "7");
+    EXPECT_EQ(UpdateTexts(book), (Texts{{"status=Hold", "staff_id=7"},
+                                        {"notes=own", "status=Hold", "staff_id=7"},
+                                        {"status=Hold", "staff_id=7"}}));
+    // Changing one item's updates leaves the others as they were.
+    book.Item(0)->AddUpdate("xtype", "Sales");
+    book.Item(2)->GetUpdates().Delete(0);
+    book.Item(2)->GetUpdates()[0]->SetText("9");
+    book.AddUpdateToAll("area_id", "4");
+    EXPECT_EQ(UpdateTexts(book), (Texts{{"status=Hold", "staff_id=7", "xtype=Sales", "area_id=4"},
+                                        {"notes=own", "status=Hold", "staff_id=7", "area_id=4"},
+                                        {"staff_id=9", "area_id=4"}}));
+    // Emptied and filled again, nothing of before comes back.
+    book.ClearUpdates();
+    EXPECT_EQ(UpdateTexts(book), (Texts{{}, {}, {}}));
+    book.AddUpdateToAll("status", "Done");
+    book.Add(new TABookItem);
+    book.AddUpdateToAll("staff_id", "8");
+    EXPECT_EQ(UpdateTexts(book), (Texts{{"status=Done", "staff_id=8"},
+                                        {"status=Done", "staff_id=8"},
+                                        {"status=Done", "staff_id=8"},
+                                        {"staff_id=8"}}));
+}
+
+// An item taken over by another book keeps its updates, and neither book's
+// later updates reach the items of the other.
+TEST(Book, UpdatesToAllStayInTheirBookWhenItemsMove)
+{
+    TABook first;
+    Fill(first, {1, 2, 3});
+    first.AddUpdateToAll("status", "Hold");
+    TABook second;
+    first.OwnsItems = false;
+    TABookItem *moved = first.Item(2);
+    first.Delete(2);
+    first.OwnsItems = true;
+    second.Add(moved);
+
+    first.AddUpdateToAll("staff_id", "7");
+    second.AddUpdateToAll("area_id", "4");
+    EXPECT_EQ(UpdateTexts(first),
+              (Texts{{"status=Hold", "staff_id=7"}, {"status=Hold", "staff_id=7"}}));
+    EXPECT_EQ(UpdateTexts(second), (Texts{{"status=Hold", "area_id=4"}}));
+    second.ClearUpdates();
+    EXPECT_EQ(UpdateTexts(second), (Texts{{}}));
+    EXPECT_EQ(UpdateTexts(first),
+              (Texts{{"status=Hold", "staff_id=7"}, {"status=Hold", "staff_id=7"}}));
+
+    // Cleared while the other book's item still shares the list.
+    TABook third;
+    Fill(third, {4, 5});
+    third.AddUpdateToAll("status", "Done");
+    third.OwnsItems = false;
+    TABookItem *lent = third.Item(1);
+    third.Delete(1);
+    third.OwnsItems = true;
+    second.Add(lent);
+    third.ClearUpdates();
+    EXPECT_EQ(UpdateTexts(third), (Texts{{}}));
+    EXPECT_EQ(UpdateTexts(second), (Texts{{}, {"status=Done"}}));
 }
 
 TEST(Book, DestroyingFiresNoDeleteEvent)

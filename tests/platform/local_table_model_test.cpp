@@ -267,3 +267,46 @@ TEST_F(LocalDbTest, RowValueFindsEachFieldWhateverNamesWereAskedBefore)
     table->Cancel();
     table->EnableControls();
 }
+
+// The model reads of a row only the fields asked so far: whatever fields are
+// asked of whichever rows in whatever order, each answer is the one a read of
+// the whole row gives (an empty blob as null too), before and after a write.
+TEST_F(LocalDbTest, RowsReadInPartServeEveryFieldAsTheWholeRow)
+{
+    std::unique_ptr<platform::LocalTable> table = OpenTable();
+    for (qint64 id = 1; id <= 4; ++id)
+        Add(*table, id, "n" + QByteArray::number(id), static_cast<double>(id) / 2);
+    db->ExecSql("update t_people set notes = x'' where JUBNETRECORDID = 2");
+    db->ExecSql("update t_people set notes = x'0102' where JUBNETRECORDID = 3");
+    table->Refresh();
+    LocalTableModel model(table.get());
+    const std::vector<platform::LocalFieldDef> &fields = table->Fields();
+    const auto expectRows = [&](const char *when) {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            std::vector<QVariant> whole;
+            ASSERT_TRUE(table->ReadRow(table->RowIdAt(row), whole));
+            for (std::size_t f = 0; f < fields.size(); ++f)
+                EXPECT_EQ(model.RowValue(row, fields[f].name), whole[f])
+                    << when << ": row " << row << ", " << fields[f].name.constData();
+        }
+    };
+    // Rows first read with one or two fields, then asked for others.
+    EXPECT_EQ(model.RowValue(1, "notes"), QVariant());
+    EXPECT_EQ(model.RowValue(2, "score"), QVariant(1.5));
+    EXPECT_EQ(model.data(model.index(0, 2)), QVariant(QStringLiteral("n1")));
+    EXPECT_EQ(model.RowValue(2, "notes"), QVariant(QByteArray("\x01\x02", 2)));
+    expectRows("first reads");
+
+    const std::int64_t from = db->TableVersion("t_people");
+    db->ExecSql("update t_people set name = 'x', score = 9 where JUBNETRECORDID = 3");
+    table->RefreshAfterWrite(from, db->TableVersion("t_people"), {"name", "score"});
+    expectRows("after a write");
+    EXPECT_EQ(model.RowValue(2, "name"), QVariant(QByteArray("x")));
+
+    // The read of some fields gives them in the order asked.
+    std::vector<QVariant> some;
+    ASSERT_TRUE(table->ReadRow(table->RowIdAt(0), {3, 0, 2}, some));
+    EXPECT_EQ(some, (std::vector<QVariant>{QVariant(0.5), QVariant(qint64{1}),
+                                           QVariant(QByteArray("n1"))}));
+    EXPECT_THROW(table->ReadRow(table->RowIdAt(0), {0, 99}, some), platform::LocalDbError);
+}
