@@ -24,6 +24,7 @@ void AppendSelected(TABook &book, std::int64_t recordId, std::int64_t recNo)
 void ASDMBridge::WatchSelection()
 {
     Selection.OnAfterAdd = [this](AClassesList<TABookItem> &, TABookItem *item) {
+        SelectionFilled = {}; // the new item holds what its adder put in
         if (SelectedIdsCount != Selection.Count() - 1) {
             SelectedIdsCount = -1; // emptied without events: built again when asked
             return;

@@ -6,7 +6,9 @@
 
 #include "platform/local_query.h"
 #include "platform/local_table.h"
+#include "tessaly/cache/local_queries.h"
 #include "tessaly/cache/record_book.h"
+#include "tessaly/cache/record_filling.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/resync_list.h"
 #include "tessaly/views/schedule_map.h"
@@ -155,6 +157,41 @@ TEST_F(SavingTest, OnlyTheOrdinaryPostCodeRefreshesTheTable)
         return ServerRecord(5).value(QStringLiteral("contactname")).toString() ==
                QLatin1String("Code 101");
     }));
+}
+
+// After a save of the grid's selection its items hold what filling them
+// from the cache gives: the saved values and everything else.
+TEST_F(SavingTest, TheSelectionHoldsWhatTheCacheFillsAfterASave)
+{
+    StartPeer();
+    OnlineWithOrders();
+    TABook &book = Orders().Selection;
+    book.Clear();
+    for (const std::intptr_t id : {5, 6}) {
+        auto *item = new TABookItem;
+        item->SetValue(0, id);
+        book.Add(item);
+    }
+    NUQ_RefreshBookItems(&book);
+    book.AddUpdateToAll("staff_id", "3");
+    book.AddUpdateToAll("latitude", "41.5");
+    book.AddUpdateToAll("str_no", "S-9");
+    ASSERT_NE(book.DoPost(101), 0);
+    book.ClearUpdates();
+    ASSERT_EQ(book.Count(), 2);
+    for (int i = 0; i < book.Count(); ++i) {
+        const TABookItem *item = book.Item(i);
+        auto query = NUQ_NewLocalQuery();
+        ASSERT_TRUE(NUQ_OpenQuery(query.get(), "select * from disp_order where JUBNETRECORDID=?",
+                                  {static_cast<qint64>(item->GetValue(0))}));
+        TABookItem filled;
+        NUQ_FillBookItem(query.get(), &filled, "disp_order");
+        EXPECT_EQ(filled.GetValue(4), 3);
+        EXPECT_EQ(filled.GetText(0), "S-9");
+        EXPECT_EQ(item->Values, filled.Values) << i;
+        EXPECT_EQ(item->Numbers, filled.Numbers) << i;
+        EXPECT_EQ(item->Texts, filled.Texts) << i;
+    }
 }
 
 // After a save the orders grid shows the saved values; a saved field that
