@@ -30,6 +30,7 @@
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/cache/record_book.h"
+#include "tessaly/cache/record_filling.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/resync_list.h"
 #include "tessaly/shell/main_window.h"
@@ -141,6 +142,9 @@ struct OnlineOrders
             item->SetText(1, status);
             orders->Selection.Add(item);
         }
+        // Filled from the cache, as the window fills a selection when the
+        // grid's cursor moves to it.
+        NUQ_RefreshBookItems(&orders->Selection);
     }
 
     // Waits for every answer of the server.

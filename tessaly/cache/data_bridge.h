@@ -14,6 +14,7 @@
 
 #include "tessaly/cache/data_grid.h"
 #include "tessaly/cache/record_book.h"
+#include "tessaly/cache/table_moment.h"
 
 #include <QByteArray>
 #include <QList>
@@ -90,15 +91,39 @@ public:
     // (a save of records read from the table) the records are taken to be
     // there without asking, and one that is gone after all is written anew.
     bool ApplyRecords(const IntJUBSetStruct &set, bool recordsHeld = false);
+    // One field of a record that ApplyRecords updated in one statement, as
+    // the field holds it now where that is a number: an integer value into
+    // an integer field is that integer, a finite real (not -0) into a real
+    // field that real; anything else (Other) has to be read.
+    struct WrittenValue
+    {
+        enum class Kind : unsigned char { Other, Integer, Real };
+        std::int64_t RecordId = 0;
+        int Column = 0;
+        // The update's place among the set's updates, from 1: the table's
+        // version after it is Before.Version + Ordinal.
+        std::int64_t Ordinal = 0;
+        Kind Held = Kind::Other;
+        std::int64_t Integer = 0;
+        double Real = 0;
+    };
     // What the last ApplyRecords wrote: records it updated in one statement
     // each, and whether it wrote anything else (a new record, a write
-    // through the edit buffer).
+    // through the edit buffer). When the set was written whole and by
+    // updates alone, the table's moments around it and the values of its
+    // updates in order; otherwise After is unknown and Values empty.
     struct WrittenRecords
     {
         std::int64_t Updated = 0;
         bool Other = false;
+        TTableMoment Before;
+        TTableMoment After;
+        std::vector<WrittenValue> Values;
     };
     WrittenRecords LastWritten;
+    // The table's moment that every item of Selection was last filled from
+    // (NUQ_RefreshBookItems): unknown again once an item is added.
+    TTableMoment SelectionFilled;
     // Writes one value into the edit table's current record (in edit mode).
     // Throws platform::LocalDbError for a column outside the table or a text
     // that does not convert.
@@ -193,6 +218,9 @@ private:
     // assigned. Throws platform::LocalDbError as SetFieldValue does.
     void ReadRecordValues(std::int32_t recordId, const char *area, std::int64_t from,
                           std::int64_t to, std::vector<int> *columns);
+    // Notes in LastWritten the values of `columns` that the update of the
+    // record just wrote from AppendValues.
+    void NoteUpdatedValues(std::int32_t recordId, const std::vector<int> &columns);
     // The values of the record AppendRecord or WriteRecord writes and the
     // fields WriteRecord updates, kept for the next one.
     std::vector<platform::LocalRawValue> AppendValues;

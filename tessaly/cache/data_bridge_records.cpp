@@ -153,7 +153,22 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set, bool recordsHeld)
         return false;
 
     RecentlyUsed = true;
-    LastWritten = {};
+    const std::shared_ptr<platform::LocalDatabase> database = table->Database();
+    // The edit table may be made anew while the set is written.
+    const QByteArray tableName = table->TableName();
+    // Without the moments the set's writes are only counted, as before.
+    const auto moment = [&] {
+        try {
+            return TTableMoment::Of(database, tableName);
+        } catch (const std::exception &) {
+            return TTableMoment();
+        }
+    };
+    LastWritten.Updated = 0;
+    LastWritten.Other = false;
+    LastWritten.Before = moment();
+    LastWritten.After = {};
+    LastWritten.Values.clear(); // its room is kept for the next set
     if (Module)
         Module->QueueRefresh(TableName);
     JubDescriptors =
@@ -161,8 +176,6 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set, bool recordsHeld)
             ? std::string(set.Descriptors.Data, static_cast<std::size_t>(set.Descriptors.Length))
             : std::string();
     JubDescriptorCount = set.DescriptorCount;
-
-    const std::shared_ptr<platform::LocalDatabase> database = table->Database();
 
     // One transaction for the whole set: the cache is disposable, and one
     // commit is far cheaper than one per record.
@@ -187,6 +200,10 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set, bool recordsHeld)
         AReportCaught("ASDMBridge::ApplyRecords");
         result = false;
     }
+    if (result && !LastWritten.Other)
+        LastWritten.After = moment();
+    else
+        LastWritten.Values = {}; // they serve nobody: their room goes too
     if (Module)
         Module->QueueRefresh(TableName);
     return result;
@@ -321,6 +338,7 @@ bool ASDMBridge::WriteRecord(std::int32_t recordId, const char *area, std::int64
             ReadRecordValues(recordId, area, from, to, &columns);
             if (table->UpdateRecord(0, recordId, columns, AppendValues)) {
                 ++LastWritten.Updated;
+                NoteUpdatedValues(recordId, columns);
             } else {
                 LastWritten.Other = true;
                 table->InsertRecord(AppendValues);
@@ -528,6 +546,36 @@ void ASDMBridge::ReadRecordValues(std::int32_t recordId, const char *area, std::
                 AReportCaught("ASDMBridge::SetOverDue");
             }
         }
+    }
+}
+
+void ASDMBridge::NoteUpdatedValues(std::int32_t recordId, const std::vector<int> &columns)
+{
+    // Once anything else was written they would serve nobody.
+    if (LastWritten.Other)
+        return;
+    const std::vector<platform::LocalFieldDef> &fields = EditTable->Fields();
+    for (const int column : columns) {
+        const platform::LocalRawValue &value = AppendValues[static_cast<std::size_t>(column)];
+        const platform::LocalFieldType type = fields[static_cast<std::size_t>(column)].type;
+        WrittenValue written;
+        written.RecordId = recordId;
+        written.Column = column;
+        written.Ordinal = LastWritten.Updated;
+        // An integer field keeps a bound integer as it is. A real field
+        // keeps a finite real's value, though it may store a whole one as
+        // an integer; -0 would come back as 0, and a NaN as null.
+        if (value.kind == platform::LocalRawValue::Kind::Integer &&
+            type == platform::LocalFieldType::Integer) {
+            written.Held = WrittenValue::Kind::Integer;
+            written.Integer = value.integer;
+        } else if (value.kind == platform::LocalRawValue::Kind::Float &&
+                   type == platform::LocalFieldType::Float && std::isfinite(value.number) &&
+                   !(value.number == 0 && std::signbit(value.number))) {
+            written.Held = WrittenValue::Kind::Real;
+            written.Real = value.number;
+        }
+        LastWritten.Values.push_back(written);
     }
 }
 

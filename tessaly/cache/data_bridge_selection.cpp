@@ -29,6 +29,7 @@ void ASDMBridge::WatchSelection()
     // last one taken off again keep the list at a step each; any other
     // change leaves it to be built again when next asked.
     Selection.OnAfterAdd = [this](AClassesList<TABookItem> &, TABookItem *item) {
+        SelectionFilled = {}; // the new item holds what its adder put in
         const auto id = static_cast<std::int64_t>(item->GetValue(RecordIdSlot));
         if (SelectedIdsCount != Selection.Count() - 1 ||
             (!SelectedIds.empty() && id < SelectedIds.back())) {

@@ -10,6 +10,7 @@
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/cache/id_order_walk.h"
 #include "tessaly/cache/record_book.h"
+#include "tessaly/cache/table_moment.h"
 #include "tessaly/common/date_text.h"
 
 #include <QString>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace {
@@ -187,6 +189,93 @@ const std::vector<const char *> &LayoutFields(Layout layout)
     return others;
 }
 
+// How a written field of a layout reaches its items: not at all, straight
+// into a value or number slot (FillItem takes the field's integer or real as
+// it is), only through the record read again (a conversion, a date, a text),
+// or not without a full refresh (the record id).
+struct Reach
+{
+    enum class Kind : unsigned char { None, Value, Number, Read, RecordId };
+    Kind To = Kind::None;
+    int Slot = 0;
+};
+
+struct DirectSlot
+{
+    const char *Field;
+    Reach Where;
+};
+
+constexpr Reach ValueSlot(int slot)
+{
+    return {Reach::Kind::Value, slot};
+}
+
+constexpr Reach NumberSlot(int slot)
+{
+    return {Reach::Kind::Number, slot};
+}
+
+// The fields each layout puts into a slot as they are; they must agree with
+// FillItem. The home coordinates follow the layouts' own fields.
+constexpr DirectSlot OrderSlots[] = {{"order_id", ValueSlot(1)},
+                                     {"area_id", ValueSlot(3)},
+                                     {"staff_id", ValueSlot(4)},
+                                     {"latitude", NumberSlot(1)},
+                                     {"longitude", NumberSlot(2)}};
+constexpr DirectSlot StaffSlots[] = {
+    {"staff_id", ValueSlot(1)}, {"cust_id", ValueSlot(5)}, {"own_id", ValueSlot(6)}};
+constexpr DirectSlot CustomerSlots[] = {{"cust_id", ValueSlot(1)}, {"area_id", ValueSlot(3)}};
+constexpr DirectSlot OwnerSlots[] = {{"own_id", ValueSlot(1)}, {"area_id", ValueSlot(3)}};
+constexpr DirectSlot OtherSlots[] = {{"area_id", ValueSlot(3)}};
+constexpr DirectSlot HomeSlots[] = {{"homelat", NumberSlot(1)},
+                                    {"homelon", NumberSlot(2)},
+                                    {"homelat2", NumberSlot(3)},
+                                    {"homelon2", NumberSlot(4)}};
+
+Reach ReachOf(Layout layout, const QByteArray &field)
+{
+    const auto named = [&field](const char *name) {
+        return field.compare(QByteArrayView(name), Qt::CaseInsensitive) == 0;
+    };
+    if (named(ASDMBridge::RecordIdField))
+        return {Reach::Kind::RecordId};
+    std::span<const DirectSlot> own;
+    bool homes = true;
+    switch (layout) {
+    case Layout::Orders:
+        own = OrderSlots;
+        homes = false;
+        break;
+    case Layout::Items:
+        homes = false;
+        break;
+    case Layout::Staff:
+        own = StaffSlots;
+        break;
+    case Layout::Customers:
+        own = CustomerSlots;
+        break;
+    case Layout::Owners:
+        own = OwnerSlots;
+        break;
+    case Layout::Other:
+        own = OtherSlots;
+        break;
+    }
+    for (const DirectSlot &slot : own)
+        if (named(slot.Field))
+            return slot.Where;
+    if (homes)
+        for (const DirectSlot &slot : HomeSlots)
+            if (named(slot.Field))
+                return slot.Where;
+    for (const char *name : LayoutFields(layout))
+        if (named(name))
+            return {Reach::Kind::Read};
+    return {};
+}
+
 // The home coordinates that every table but orders and items carries.
 void FillHomes(const FieldReader &read, TABookItem &item)
 {
@@ -302,6 +391,131 @@ bool FillInIdOrder(TABook &book, platform::LocalDatabase &db, const QByteArray &
     return filled;
 }
 
+// The table's moment now; unknown when it cannot be told, which only costs
+// a full refresh.
+TTableMoment MomentOf(const std::shared_ptr<platform::LocalDatabase> &db, const QByteArray &table)
+{
+    try {
+        return TTableMoment::Of(db, table);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+// The statement reading a record's layout fields by its id.
+QByteArray RecordSelect(const platform::LocalTable &table, Layout layout)
+{
+    return "SELECT " + FieldList(layout) + " FROM " + platform::LocalQuoteName(table.TableName()) +
+           " WHERE " + platform::LocalQuoteName(ASDMBridge::RecordIdField) + " = ?1";
+}
+
+// Brings the items of the bridge's selection from the moment they were last
+// filled to `now`, when the only writes in between were updates of the
+// bridge's last set, whose values it noted (ASDMBridge::LastWritten): a field
+// the layout does not read changes no item, a number the layout takes as it
+// is goes into its slot, and a record with any other field of the layout
+// written is read again. False when that cannot be told or a record read is
+// gone; what was changed then is filled again by a full refresh.
+bool RefreshWrittenItems(ASDMBridge &bridge, platform::LocalTable &table, const TTableMoment &now,
+                         Layout layout)
+{
+    using Written = ASDMBridge::WrittenValue;
+    const ASDMBridge::WrittenRecords &written = bridge.LastWritten;
+    const TTableMoment &filled = bridge.SelectionFilled;
+    // Each version between the set's moments is one of its updates.
+    if (written.Other || !written.Before.Precedes(filled) || !filled.Precedes(written.After) ||
+        !written.After.Precedes(now) || now.Version != written.After.Version ||
+        written.After.Version - written.Before.Version != written.Updated)
+        return false;
+    const std::int64_t done = filled.Version - written.Before.Version;
+    const std::vector<platform::LocalFieldDef> &fields = table.Fields();
+    std::vector<std::optional<Reach>> reaches(fields.size());
+    std::vector<const Written *> changes;
+    changes.reserve(written.Values.size());
+    std::vector<std::int64_t> reread;
+    for (const Written &value : written.Values) {
+        if (value.Ordinal <= done)
+            continue; // the items were filled after it
+        if (value.Column < 0 || static_cast<std::size_t>(value.Column) >= fields.size())
+            return false;
+        std::optional<Reach> &reach = reaches[static_cast<std::size_t>(value.Column)];
+        if (!reach)
+            reach = ReachOf(layout, fields[static_cast<std::size_t>(value.Column)].name);
+        switch (reach->To) {
+        case Reach::Kind::None:
+            break;
+        case Reach::Kind::RecordId:
+            return false;
+        case Reach::Kind::Value:
+        case Reach::Kind::Number:
+            if (value.Held ==
+                (reach->To == Reach::Kind::Value ? Written::Kind::Integer : Written::Kind::Real)) {
+                changes.push_back(&value);
+                break;
+            }
+            [[fallthrough]];
+        case Reach::Kind::Read:
+            reread.push_back(value.RecordId);
+            break;
+        }
+    }
+    if (changes.empty() && reread.empty())
+        return true;
+    // A record's values in the order written: the last one stands. A save
+    // writes its records in the book's order, often already by id.
+    const auto byRecord = [](const Written *a, const Written *b) {
+        return a->RecordId < b->RecordId;
+    };
+    if (!std::is_sorted(changes.begin(), changes.end(), byRecord))
+        std::stable_sort(changes.begin(), changes.end(), byRecord);
+    std::sort(reread.begin(), reread.end());
+    reread.erase(std::unique(reread.begin(), reread.end()), reread.end());
+    const std::shared_ptr<platform::LocalDatabase> db = table.Database();
+    std::optional<platform::LocalTransaction> reading;
+    platform::LocalStatement *select = nullptr;
+    TABook &book = bridge.Selection;
+    auto next = changes.begin();
+    for (int i = 0; i < book.Count(); ++i) {
+        TABookItem &item = *book.Item(i);
+        const std::int64_t id = item.GetValue(0);
+        if (std::binary_search(reread.begin(), reread.end(), id)) {
+            if (!select) {
+                reading.emplace(*db);
+                select = &db->CachedStatement(RecordSelect(table, layout));
+                select->Reset();
+            }
+            select->BindValue(1, QVariant::fromValue<qint64>(id));
+            const bool found = select->Step();
+            if (found)
+                FillItem(StatementReader(*select, LayoutFields(layout)), item, layout);
+            select->Reset();
+            if (!found) {
+                reading->Commit();
+                return false;
+            }
+            continue;
+        }
+        // The items in the changes' order find theirs where the item before
+        // left off, without a search.
+        const auto byId = [](const Written *value, std::int64_t recordId) {
+            return value->RecordId < recordId;
+        };
+        if (next == changes.end() || (*next)->RecordId != id ||
+            (next != changes.begin() && (*(next - 1))->RecordId == id))
+            next = std::lower_bound(changes.begin(), changes.end(), id, byId);
+        for (; next != changes.end() && (*next)->RecordId == id; ++next) {
+            const Reach &reach = *reaches[static_cast<std::size_t>((*next)->Column)];
+            if (reach.To == Reach::Kind::Value)
+                item.SetValue(reach.Slot, static_cast<std::intptr_t>((*next)->Integer));
+            else
+                item.SetNumber(reach.Slot, (*next)->Real);
+        }
+    }
+    if (reading)
+        reading->Commit();
+    return true;
+}
+
 // The bridge of a cached table with its edit table, or null.
 ASDMBridge *CachedBridge(const std::string &tableName)
 {
@@ -352,6 +566,9 @@ void NUQ_RefreshBookItems(TABook *book)
             reading.reset();
         }
     };
+    // The selection's items are known to hold what its table held at the
+    // moment they were filled, until an item is added.
+    const bool selection = book == &bridge->Selection;
     try {
         // Each record is read by one prepared statement of just the fields
         // the layout fills, looked up in the table itself (a cursor's row
@@ -361,13 +578,38 @@ void NUQ_RefreshBookItems(TABook *book)
         const std::shared_ptr<platform::LocalDatabase> db = table->Database();
         const Layout layout = LayoutOf(book->TableName);
         const std::vector<const char *> &fields = LayoutFields(layout);
-        const QByteArray sql = "SELECT " + FieldList(layout) + " FROM " +
-                               platform::LocalQuoteName(table->TableName()) + " WHERE " +
-                               platform::LocalQuoteName(ASDMBridge::RecordIdField) + " = ?1";
         db->FlushPendingPosts();
-        if (FillInIdOrder(*book, *db, table->TableName(), layout))
+        const TTableMoment start = MomentOf(db, table->TableName());
+        // After a save only what it wrote is brought in.
+        if (selection) {
+            bool brought = false;
+            try {
+                brought = RefreshWrittenItems(*bridge, *table, start, layout);
+            } catch (const std::exception &) {
+                // Read in full below.
+            }
+            if (brought) {
+                bridge->SelectionFilled = start;
+                return;
+            }
+            // Filled from `start` on, unless an item is added meanwhile (its
+            // event forgets the moment) or the filling fails.
+            bridge->SelectionFilled = start;
+        }
+        // Whether the items were filled from `start`: nothing wrote the
+        // table meanwhile (an item's delete event might).
+        const auto filledFromStart = [&] {
+            if (!selection)
+                return;
+            const TTableMoment end = MomentOf(db, table->TableName());
+            if (!start.Precedes(end) || end.Version != start.Version)
+                bridge->SelectionFilled = {};
+        };
+        if (FillInIdOrder(*book, *db, table->TableName(), layout)) {
+            filledFromStart();
             return;
-        platform::LocalStatement &select = db->CachedStatement(sql);
+        }
+        platform::LocalStatement &select = db->CachedStatement(RecordSelect(*table, layout));
         select.Reset(); // each look-up binds the one id again
         const StatementReader read(select, fields);
         int index = 0;
@@ -388,8 +630,11 @@ void NUQ_RefreshBookItems(TABook *book)
             }
         }
         endReading();
+        filledFromStart();
     } catch (const std::exception &) {
         // The items refreshed so far stay; the rest keep their old values.
+        if (selection)
+            bridge->SelectionFilled = {};
         try {
             endReading();
         } catch (const std::exception &) {

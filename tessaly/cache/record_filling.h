@@ -35,7 +35,12 @@ void NUQ_FillOrderBookItem(platform::LocalDataSet *dataSet, TABookItem *item);
 std::int32_t NUQ_OrderDuration(std::int64_t timeToWork);
 
 // Fills every item again from the cache; an item whose record is gone is
-// removed from the book (its delete events fire). No cursor moves.
+// removed from the book (its delete events fire). No cursor moves. A data
+// bridge's selection that was filled here and has had no item added since,
+// when the bridge's last record set updated the table and nothing else
+// wrote it since the fill, takes only what that set wrote (a save's values):
+// the items come out the same, at a cost that grows with the written
+// values the layout reads rather than with the book.
 void NUQ_RefreshBookItems(TABook *book);
 // Sets grid_flag of every cached record of the book to the value (1: edited
 // and saved in this client, 0: not).

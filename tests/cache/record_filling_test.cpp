@@ -1,6 +1,7 @@
 #include "tessaly/cache/record_filling.h"
 
 #include "platform/local_query.h"
+#include "support/data_bridge_fixture.h"
 #include "support/local_cache_fixture.h"
 #include "tessaly/cache/dictionaries.h"
 #include "tessaly/cache/local_queries.h"
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -21,17 +24,20 @@ TEST(OrderDuration, RoundsDownToQuartersWithinItsRange)
         EXPECT_EQ(NUQ_OrderDuration(minutes), duration) << minutes;
 }
 
+const char *const OrderRows =
+    "insert into disp_order (JUBNETRECORDID, order_id, area_id, staff_id, timetowork, "
+    "appointment, latitude, longitude, str_no, status, xtype) values "
+    "(10, 100, 3, 4, 44, '2005-03-07 14:05', 40.5, -90.25, 'A-1', 'Ordered', 'Sales'), "
+    "(11, 101, 3, 4, 301, NULL, 0, 0, 'A-2', 'Hold', 'Delivery'), "
+    "(12, 102, 3, 4, 15, NULL, 0, 0, 'A-3', 'Scheduled', 'Sales')";
+
 class RecordFilling : public LocalCacheFixture
 {
 protected:
     void SetUp() override
     {
         LocalCacheFixture::SetUp();
-        Exec("insert into disp_order (JUBNETRECORDID, order_id, area_id, staff_id, timetowork, "
-             "appointment, latitude, longitude, str_no, status, xtype) values "
-             "(10, 100, 3, 4, 44, '2005-03-07 14:05', 40.5, -90.25, 'A-1', 'Ordered', 'Sales'), "
-             "(11, 101, 3, 4, 301, NULL, 0, 0, 'A-2', 'Hold', 'Delivery'), "
-             "(12, 102, 3, 4, 15, NULL, 0, 0, 'A-3', 'Scheduled', 'Sales')");
+        Exec(OrderRows);
         Exec("insert into disp_staff (JUBNETRECORDID, staff_id, cust_id, own_id, homelat, homelon, "
              "str_no, xtype) values (20, 7, 8, 9, 1.5, 2.5, 'S-1', 'Delivery')");
     }
@@ -40,6 +46,60 @@ protected:
         auto query = NUQ_NewLocalQuery();
         EXPECT_TRUE(NUQ_OpenQuery(query.get(), sql));
         return query;
+    }
+    // The orders grid's selection, of these records, filled as a cursor
+    // move fills it.
+    TABook &Selected(const std::vector<std::intptr_t> &ids)
+    {
+        ASDMBridge *orders = Module->BridgeByTable("disp_order", true);
+        orders->Selection.Clear();
+        for (const std::intptr_t id : ids) {
+            auto *item = new TABookItem;
+            item->SetValue(0, id);
+            orders->Selection.Add(item);
+        }
+        NUQ_RefreshBookItems(&orders->Selection);
+        return orders->Selection;
+    }
+    struct Written
+    {
+        std::int32_t Id;
+        const char *Field;
+        const char *Value;
+    };
+    // Writes the values as a save of the records writes them.
+    bool Save(const std::vector<Written> &values)
+    {
+        ASDMBridge *orders = Module->BridgeByTable("disp_order", true);
+        sdm_test::PacketBuilder packet("disp_order");
+        for (const Written &value : values)
+            packet.Text(value.Id, orders->FieldIndex(value.Field), value.Value);
+        return Module->ApplyJubSet(packet.Bytes.data(),
+                                   static_cast<std::int64_t>(packet.Bytes.size()), true);
+    }
+    // Every item of the book holds, slot for slot and bit for bit, what a
+    // fill from its record's row gives.
+    void ExpectAsFullRead(const TABook &book, const char *name)
+    {
+        for (int i = 0; i < book.Count(); ++i) {
+            const TABookItem *item = book.Item(i);
+            const std::intptr_t id = item->GetValue(0);
+            auto query = Open("select * from disp_order where JUBNETRECORDID=" +
+                              QByteArray::number(static_cast<qint64>(id)));
+            TABookItem filled;
+            NUQ_FillBookItem(query.get(), &filled, "disp_order");
+            for (int slot = 0; slot < 9; ++slot)
+                EXPECT_EQ(item->GetValue(slot), filled.GetValue(slot))
+                    << name << " " << id << " value " << slot;
+            for (int slot = 0; slot < 3; ++slot) {
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(item->GetNumber(slot)),
+                          std::bit_cast<std::uint64_t>(filled.GetNumber(slot)))
+                    << name << " " << id << " number " << slot << ": " << item->GetNumber(slot)
+                    << " " << filled.GetNumber(slot);
+                EXPECT_EQ(item->GetText(slot), filled.GetText(slot))
+                    << name << " " << id << " text " << slot;
+            }
+        }
     }
 };
 
@@ -216,6 +276,139 @@ TEST_F(RecordFilling, RefreshOfManyFillsEachItemFromItsOwnRow)
             }
         }
     }
+}
+
+// After a save of records of the selection, the refresh leaves every item
+// as a full read of its record does: whatever field the save wrote (in the
+// layout or not, a number taken as it is or a value the layout converts),
+// whichever records (in the book or not, one twice), and whoever else wrote
+// the table before or after it, or when the save failed half-way.
+TEST_F(RecordFilling, AfterASaveTheSelectionHoldsWhatAFullReadGives)
+{
+    struct Case
+    {
+        const char *Name;
+        std::vector<std::intptr_t> Ids;
+        std::vector<Written> Values;
+        int Kept = 3;                 // items left
+        const char *Before = nullptr; // another writer between the fill and the save
+        const char *After = nullptr;  // and between the save and the refresh
+        bool Fails = false;
+    };
+    const Case cases[] = {
+        {"layout numbers",
+         {10, 11, 12},
+         {{10, "staff_id", "7"}, {11, "staff_id", "8"}, {10, "area_id", " 9 "}}},
+        {"outside the layout", {10, 11, 12}, {{10, "contactname", "Ann"}, {11, "grid_flag", "1"}}},
+        {"a record not in the book", {10, 12}, {{11, "staff_id", "7"}, {11, "str_no", "B-2"}}, 2},
+        {"texts, dates and durations",
+         {10, 11, 12},
+         {{10, "str_no", "B-1"},
+          {11, "appointment", "2006-01-02 08:30"},
+          {12, "timetowork", "47"},
+          {12, "status", "5"}}},
+        {"reals",
+         {10, 11, 12},
+         {{10, "latitude", "41.25"},
+          {11, "latitude", "-0"},
+          {12, "longitude", "7,5"},
+          {12, "latitude", ""}}},
+        {"an item twice, a record written twice",
+         {10, 11, 10},
+         {{10, "staff_id", "7"}, {11, "staff_id", "8"}, {10, "staff_id", "9"}}},
+        {"another writer before",
+         {10, 11, 12},
+         {{10, "staff_id", "7"}},
+         3,
+         "update disp_order set xtype = 'Other', staff_id = 5 where JUBNETRECORDID = 11"},
+        {"another writer after",
+         {10, 11, 12},
+         {{10, "staff_id", "7"}},
+         3,
+         nullptr,
+         "update disp_order set order_id = 1 where JUBNETRECORDID in (10, 12)"},
+        {"a record gone after",
+         {10, 11, 12},
+         {{10, "staff_id", "7"}},
+         2,
+         nullptr,
+         "delete from disp_order where JUBNETRECORDID = 11"},
+        {"a failed write",
+         {10, 11, 12},
+         {{10, "staff_id", "7"}, {11, "staff_id", "x"}, {12, "staff_id", "8"}},
+         3,
+         nullptr,
+         nullptr,
+         true},
+    };
+    for (const Case &c : cases) {
+        Exec("delete from disp_order");
+        Exec(OrderRows);
+        TABook &book = Selected(c.Ids);
+        if (c.Before)
+            Exec(c.Before);
+        EXPECT_EQ(Save(c.Values), !c.Fails) << c.Name;
+        if (c.After)
+            Exec(c.After);
+        NUQ_RefreshBookItems(&book);
+        ASSERT_EQ(book.Count(), c.Kept) << c.Name;
+        ExpectAsFullRead(book, c.Name);
+    }
+}
+
+// The refresh after a save reads nothing the save did not write: an item's
+// slot that no fill gave (here put in by hand) stays, unless the item's
+// record is read again for a field the layout converts. An added item, of
+// which the refresh knows nothing, has every item read again.
+TEST_F(RecordFilling, AfterASaveOnlyWhatItWroteIsBroughtIn)
+{
+    TABook &book = Selected({10, 11, 12});
+    for (int i = 0; i < book.Count(); ++i)
+        book.Item(i)->SetText(2, "by hand");
+    ASSERT_TRUE(Save({{10, "staff_id", "7"}, {11, "latitude", "2.5"}, {12, "str_no", "B-3"}}));
+    NUQ_RefreshBookItems(&book);
+    EXPECT_EQ(book.Item(0)->GetValue(4), 7);
+    EXPECT_EQ(book.Item(1)->GetNumber(1), 2.5);
+    EXPECT_EQ(book.Item(2)->GetText(0), "B-3");
+    EXPECT_EQ(book.Item(0)->GetText(2), "by hand");
+    EXPECT_EQ(book.Item(1)->GetText(2), "by hand");
+    EXPECT_EQ(book.Item(2)->GetText(2), "Sales"); // read again
+
+    auto *added = new TABookItem;
+    added->SetValue(0, 10);
+    book.Add(added);
+    ASSERT_TRUE(Save({{11, "staff_id", "8"}}));
+    NUQ_RefreshBookItems(&book);
+    ExpectAsFullRead(book, "an item added");
+}
+
+// Events that run during a long save's pauses may refresh the selection
+// half-way; the refresh after it brings in what was written after that.
+TEST_F(RecordFilling, ARefreshDuringTheSaveIsCarriedOn)
+{
+    QByteArray rows;
+    std::vector<std::intptr_t> ids;
+    std::vector<Written> values;
+    for (int id = 100; id < 180; ++id) {
+        rows += QStringLiteral("%1(%2, 4)").arg(rows.isEmpty() ? "" : ",").arg(id).toUtf8();
+        ids.push_back(id);
+        values.push_back({id, "staff_id", id % 2 ? "7" : "8"});
+    }
+    Exec("insert into disp_order (JUBNETRECORDID, staff_id) values " + rows);
+    TABook &book = Selected(ids);
+    int pauses = 0;
+    Module->PauseGapMs = 0;
+    Module->PumpMessages = [&] {
+        ++pauses;
+        NUQ_RefreshBookItems(&book);
+    };
+    ASSERT_TRUE(Save(values));
+    Module->PumpMessages = nullptr;
+    ASSERT_GT(pauses, 0);
+    NUQ_RefreshBookItems(&book);
+    ASSERT_EQ(book.Count(), static_cast<int>(ids.size()));
+    EXPECT_EQ(book.Item(book.Count() - 1)->GetValue(4), 7);
+    ExpectAsFullRead(book, "refreshed half-way");
 }
 
 TEST_F(RecordFilling, GridFlagMarksTheBooksCachedRecords)

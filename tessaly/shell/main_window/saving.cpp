@@ -162,7 +162,7 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
             // A save that only updated records, each in one statement, with
             // nothing else writing the table meanwhile, moves no row the
             // saved fields do not order or filter.
-            const ASDMBridge::WrittenRecords written = bridge->LastWritten;
+            const ASDMBridge::WrittenRecords &written = bridge->LastWritten;
             const std::int64_t versionAfter = db ? db->TableVersion(tableName) : -1;
             if (db && number != 0 && !marksApart && !written.Other &&
                 versionAfter == versionBefore + written.Updated) {

@@ -6,7 +6,9 @@
 
 #include "platform/local_query.h"
 #include "platform/local_table.h"
+#include "tessaly/cache/local_queries.h"
 #include "tessaly/cache/record_book.h"
+#include "tessaly/cache/record_filling.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/resync_list.h"
 #include "tessaly/views/schedule_map.h"
@@ -155,6 +157,39 @@ TEST_F(SavingTest, OnlyTheOrdinaryPostCodeRefreshesTheTable)
         return ServerRecord(5).value(QStringLiteral("contactname")).toString() ==
                QLatin1String("Code 101");
     }));
+}
+
+// After a save of the grid's selection its items hold what filling them
+// from the cache gives: the saved values and everything else.
+TEST_F(SavingTest, TheSelectionHoldsWhatTheCacheFillsAfterASave)
+{
+    StartPeer();
+    OnlineWithOrders();
+    TABook &book = Orders().Selection;
+    book.Clear();
+    auto *item = new TABookItem;
+    item->SetValue(0, 5);
+    book.Add(item);
+    NUQ_RefreshBookItems(&book);
+    book.AddUpdateToAll("staff_id", "3");
+    book.AddUpdateToAll("latitude", "41.5");
+    ASSERT_NE(book.DoPost(101), 0);
+    book.ClearUpdates();
+    ASSERT_EQ(book.Count(), 1);
+    auto query = NUQ_NewLocalQuery();
+    ASSERT_TRUE(NUQ_OpenQuery(query.get(), "select * from disp_order where JUBNETRECORDID=5", {}));
+    TABookItem filled;
+    NUQ_FillBookItem(query.get(), &filled, "disp_order");
+    EXPECT_EQ(filled.GetValue(4), 3);
+    EXPECT_DOUBLE_EQ(filled.GetNumber(1), 41.5);
+    item = book.Item(0);
+    // Value slot 2 is the grid's row number, no field.
+    for (const int slot : {0, 1, 3, 4, 8})
+        EXPECT_EQ(item->GetValue(slot), filled.GetValue(slot)) << "value " << slot;
+    for (int slot = 0; slot < 3; ++slot) {
+        EXPECT_EQ(item->GetNumber(slot), filled.GetNumber(slot)) << "number " << slot;
+        EXPECT_EQ(item->GetText(slot), filled.GetText(slot)) << "text " << slot;
+    }
 }
 
 // After a save the orders grid shows the saved values; a saved field that
