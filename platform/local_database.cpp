@@ -249,6 +249,11 @@ LocalStatement &LocalDatabase::CachedStatement(const QByteArray &sql)
     return *found->second;
 }
 
+void LocalDatabase::ForgetCachedStatement(const QByteArray &sql)
+{
+    statements_.erase(sql);
+}
+
 LocalStatement LocalDatabase::Prepare(const QByteArray &sql, bool readOnly)
 {
     const QByteArray rewritten = RewriteShippedNames(sql);

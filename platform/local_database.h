@@ -109,6 +109,9 @@ public:
     // A prepared statement kept for the life of the database (or until the
     // schema changes). The reference stays valid until then.
     LocalStatement &CachedStatement(const QByteArray &sql);
+    // Finalizes a kept statement no longer wanted (one of many field lists a
+    // cursor reads by); a later CachedStatement of it prepares it again.
+    void ForgetCachedStatement(const QByteArray &sql);
     // Prepares Local SQL after rewriting shipped table names, refusing more
     // than one statement and, when readOnly, anything that writes.
     LocalStatement Prepare(const QByteArray &sql, bool readOnly);

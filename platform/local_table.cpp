@@ -108,7 +108,7 @@ void LocalTable::Open()
     insertSql_ = "INSERT INTO " + schema_->sqlName + " (" + columns + ") VALUES (" + places + ")";
     insert_ = nullptr;
     updateSqls_.clear();
-    selectSqls_.clear();
+    ForgetSelectSqls();
     try {
         BuildOrder();
     } catch (...) {

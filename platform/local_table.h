@@ -286,6 +286,10 @@ private:
     static constexpr int RowIdKey = -1;
     std::vector<UpdateSql> selectSqls_;
     const QByteArray &SelectSql(int keyField, const std::vector<int> &columns);
+    // Empties selectSqls_; the statements of its reads by row id go too: a
+    // grid's model asks ever other field lists, and none may stay prepared
+    // for the life of the database.
+    void ForgetSelectSqls();
     // Key look-ups built so far; emptied whenever indexes_ is read again.
     std::vector<KeyLookup> keyLookups_;
     // The passing rows of the last sort here (SortPassingRows) with their

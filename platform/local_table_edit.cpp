@@ -280,10 +280,22 @@ const QByteArray &LocalTable::SelectSql(int keyField, const std::vector<int> &co
     made.sql += " FROM " + schema_->sqlName + " WHERE " +
                 (keyField == RowIdKey ? QByteArray("rowid") : name(keyField)) + " = ?1";
     if (selectSqls_.size() >= 32) {
-        selectSqls_.clear(); // a few field lists are usual; never an endless one
+        ForgetSelectSqls(); // a few field lists are usual; never an endless one
     }
     selectSqls_.push_back(std::move(made));
     return selectSqls_.back().sql;
+}
+
+void LocalTable::ForgetSelectSqls()
+{
+    if (db_) {
+        for (const UpdateSql &each : selectSqls_) {
+            if (each.keyField == RowIdKey) {
+                db_->ForgetCachedStatement(each.sql);
+            }
+        }
+    }
+    selectSqls_.clear();
 }
 
 bool LocalTable::UpdateRecord(int keyField, qint64 key, const std::vector<int> &columns,

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -48,6 +49,48 @@ TEST(BridgeSelection, SelectedIdsFollowTheBookThroughEveryChange)
         }
     }
     EXPECT_TRUE(agrees());
+}
+
+// Mostly rising adds (a range, a select-all) and the last taken off again,
+// which the index follows in place, mixed with what it cannot follow: a
+// delete in the middle, a repeated id, a reorder of the entries, an emptying.
+TEST(BridgeSelection, SelectedIdsFollowRisingAddsAndEveryOtherChange)
+{
+    ASDMBridge bridge(nullptr);
+    TABook &book = bridge.Selection;
+    std::intptr_t next = 1;
+    const auto add = [&](std::intptr_t id) {
+        auto *item = new TABookItem;
+        item->SetValue(0, id);
+        book.Add(item);
+    };
+    const auto agrees = [&] {
+        for (std::intptr_t id = 0; id <= next + 1; ++id)
+            if (bridge.IsSelected(id) != (book.IndexOfValue(0, id) >= 0))
+                return false;
+        return true;
+    };
+    std::mt19937 random(11);
+    for (int step = 0; step < 2000; ++step) {
+        const int what = static_cast<int>(random() % 20);
+        if (what < 10) {
+            add(next++);
+        } else if (what < 12) {
+            add(next - 1); // the same id again
+        } else if (what < 16 && book.Count() > 0) {
+            book.Delete(book.Count() - 1);
+        } else if (what == 16 && book.Count() > 0) {
+            book.Delete(static_cast<int>(random() % static_cast<unsigned>(book.Count())));
+        } else if (what == 17 && book.Count() > 1) {
+            auto &items = book.List(); // the current record moved to the end
+            std::rotate(items.begin(), items.begin() + 1, items.end());
+        } else if (what == 18) {
+            add(static_cast<std::intptr_t>(random() % static_cast<unsigned>(next)));
+        } else if (what == 19 && random() % 4 == 0) {
+            book.Clear();
+        }
+        ASSERT_TRUE(agrees()) << "step " << step;
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <QLoggingCategory>
 #include <QSignalSpy>
 
+#include <sqlite3.h>
+
 #include "platform/local_table_model.h"
 
 using platform::LocalIndexOptions;
@@ -309,4 +311,42 @@ TEST_F(LocalDbTest, RowsReadInPartServeEveryFieldAsTheWholeRow)
     EXPECT_EQ(some, (std::vector<QVariant>{QVariant(0.5), QVariant(qint64{1}),
                                            QVariant(QByteArray("n1"))}));
     EXPECT_THROW(table->ReadRow(table->RowIdAt(0), {0, 99}, some), platform::LocalDbError);
+}
+
+// A grid asks its columns in another order after each reset (scrolled
+// sideways, columns moved): the part reads of all those orders keep a few
+// statements prepared, not one more per order for the life of the database.
+TEST_F(LocalDbTest, PartReadsInEverOtherColumnOrdersKeepFewStatements)
+{
+    constexpr int Columns = 20;
+    QByteArray wide = "CREATE TABLE t_wide (";
+    for (int i = 0; i < Columns; ++i)
+        wide += "c" + QByteArray::number(i) + " INTEGER, ";
+    wide += "JUBNETRECORDID INTEGER)";
+    db->ExecSql(wide);
+    db->ExecSql("insert into t_wide (c3, c17, JUBNETRECORDID) values (3, 17, 9)");
+    std::unique_ptr<platform::LocalTable> table = OpenTable();
+    table->Close();
+    table->SetTableName("t_wide");
+    table->Open();
+    LocalTableModel model(table.get());
+    const auto prepared = [&] {
+        int count = 0;
+        for (sqlite3_stmt *each = sqlite3_next_stmt(db->Handle(), nullptr); each;
+             each = sqlite3_next_stmt(db->Handle(), each))
+            ++count;
+        return count;
+    };
+    ASSERT_EQ(model.RowValue(0, "c3"), QVariant(qint64{3}));
+    const int before = prepared();
+    for (int first = 0; first < Columns; ++first) {
+        model.SetColumns({}); // a reset: the fields are asked anew
+        for (int k = 0; k < 6; ++k) {
+            const int column = (first + k) % Columns;
+            const QVariant value = model.RowValue(0, "c" + QByteArray::number(column));
+            EXPECT_EQ(value, column == 3 || column == 17 ? QVariant(qint64{column}) : QVariant());
+        }
+    }
+    // The table keeps at most 32 field lists of its own.
+    EXPECT_LE(prepared() - before, 32);
 }
