@@ -38,6 +38,10 @@ constexpr std::int64_t EntryHeaderBytes = 12;
 // make the look-up's cost small per record, few enough that their entries
 // are still in the processor's cache when they are written.
 constexpr std::size_t RunsPerLookUp = 256;
+// Record sets begun (main thread only). A set begun by an event during
+// another's pause takes the bridge's LastWritten over: the other's account
+// then tells of neither, and is given up.
+std::uint64_t SetsBegun = 0;
 
 // The length of a value's text: the bytes before the first zero.
 qsizetype TextSize(const char *bytes, std::int32_t length)
@@ -164,6 +168,7 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set, bool recordsHeld)
             return TTableMoment();
         }
     };
+    const std::uint64_t begun = ++SetsBegun;
     LastWritten.Updated = 0;
     LastWritten.Other = false;
     LastWritten.Before = moment();
@@ -200,10 +205,14 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set, bool recordsHeld)
         AReportCaught("ASDMBridge::ApplyRecords");
         result = false;
     }
-    if (result && !LastWritten.Other)
+    // Given up too after a failure: a set during a pause may have left its
+    // own moment behind.
+    if (result && !LastWritten.Other && SetsBegun == begun) {
         LastWritten.After = moment();
-    else
+    } else {
+        LastWritten.After = {};
         LastWritten.Values = {}; // they serve nobody: their room goes too
+    }
     if (Module)
         Module->QueueRefresh(TableName);
     return result;

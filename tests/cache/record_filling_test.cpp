@@ -411,6 +411,54 @@ TEST_F(RecordFilling, ARefreshDuringTheSaveIsCarriedOn)
     ExpectAsFullRead(book, "refreshed half-way");
 }
 
+// A set written by an event during another set's pause (a server's set that
+// arrives while a long save pauses), just after the selection was refreshed
+// there: whichever of the two fails, the refresh after both leaves every
+// item as a full read of its record does.
+TEST_F(RecordFilling, ASetWrittenDuringAnothersPauseLeavesItemsAsAFullRead)
+{
+    struct Case
+    {
+        const char *Name;
+        std::vector<Written> During;
+        bool Fails; // the set that paused, on its first record after the pause
+    };
+    const Case cases[] = {
+        {"the set during the pause fails", {{10, "staff_id", "7"}, {11, "staff_id", "x"}}, false},
+        {"the paused set fails after it", {{10, "staff_id", "7"}}, true},
+    };
+    for (const Case &c : cases) {
+        Exec("delete from disp_order");
+        Exec(OrderRows);
+        QByteArray rows;
+        std::vector<std::intptr_t> ids = {10, 11, 12};
+        std::vector<Written> values;
+        // The first pause comes after 51 entries, before record 151.
+        for (int id = 100; id < 180; ++id) {
+            rows += QStringLiteral("%1(%2, 4)").arg(rows.isEmpty() ? "" : ",").arg(id).toUtf8();
+            ids.push_back(id);
+            values.push_back({id, "staff_id", c.Fails && id == 151 ? "x" : "8"});
+        }
+        Exec("insert into disp_order (JUBNETRECORDID, staff_id) values " + rows);
+        TABook &book = Selected(ids);
+        int pauses = 0;
+        Module->PauseGapMs = 0;
+        Module->PumpMessages = [&] {
+            if (++pauses > 1)
+                return;
+            NUQ_RefreshBookItems(&book);
+            Save(c.During);
+        };
+        EXPECT_EQ(Save(values), !c.Fails) << c.Name;
+        Module->PumpMessages = nullptr;
+        ASSERT_GT(pauses, 0) << c.Name;
+        NUQ_RefreshBookItems(&book);
+        ASSERT_EQ(book.Count(), static_cast<int>(ids.size())) << c.Name;
+        EXPECT_EQ(book.Item(0)->GetValue(4), 7) << c.Name;
+        ExpectAsFullRead(book, c.Name);
+    }
+}
+
 TEST_F(RecordFilling, GridFlagMarksTheBooksCachedRecords)
 {
     TABook book;
