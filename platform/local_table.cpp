@@ -630,24 +630,30 @@ QVariant RowColumn(const LocalStatement &statement, int column)
     return value;
 }
 
+// The `count` columns of the row `statement` selects by the row id `rowId`
+// into `values`; false, leaving them alone, when there is no such row.
+bool ReadRowBy(LocalStatement &statement, qint64 rowId, std::size_t count,
+               std::vector<QVariant> &values)
+{
+    statement.Bind({rowId});
+    if (!statement.Step()) {
+        statement.Reset();
+        return false;
+    }
+    values.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        values[i] = RowColumn(statement, static_cast<int>(i));
+    statement.Reset();
+    return true;
+}
+
 } // namespace
 
 bool LocalTable::ReadRow(qint64 rowId, std::vector<QVariant> &values)
 {
     RequireOpen();
     db_->FlushPendingPosts();
-    LocalStatement &statement = db_->CachedStatement(selectByRowId_);
-    statement.Bind({rowId});
-    if (!statement.Step()) {
-        statement.Reset();
-        return false;
-    }
-    values.resize(fields_.size());
-    for (size_t i = 0; i < fields_.size(); ++i) {
-        values[i] = RowColumn(statement, static_cast<int>(i));
-    }
-    statement.Reset();
-    return true;
+    return ReadRowBy(db_->CachedStatement(selectByRowId_), rowId, fields_.size(), values);
 }
 
 bool LocalTable::ReadRow(qint64 rowId, const std::vector<int> &fields,
@@ -655,18 +661,8 @@ bool LocalTable::ReadRow(qint64 rowId, const std::vector<int> &fields,
 {
     RequireOpen();
     db_->FlushPendingPosts();
-    LocalStatement &statement = db_->CachedStatement(SelectSql(RowIdKey, fields));
-    statement.Bind({rowId});
-    if (!statement.Step()) {
-        statement.Reset();
-        return false;
-    }
-    values.resize(fields.size());
-    for (size_t i = 0; i < fields.size(); ++i) {
-        values[i] = RowColumn(statement, static_cast<int>(i));
-    }
-    statement.Reset();
-    return true;
+    return ReadRowBy(db_->CachedStatement(SelectSql(RowIdKey, fields)), rowId, fields.size(),
+                     values);
 }
 
 const LocalTable::KeyLookup &LocalTable::FindKeyLookup(const std::vector<bool> &nulls)
