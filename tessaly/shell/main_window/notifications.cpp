@@ -234,10 +234,10 @@ void TOrvCMainForm::ProcessSyncRequests(std::int32_t finishedRequest)
         } else if (request->WaitingToRetry && request->RequestNumber == 0 &&
                    NUQ_SyncTickCount() - request->SentTick <
                        static_cast<std::uint32_t>(std::max(Options.SyncRetryMs, 0))) {
-            // Refused by the cache before: it waits. A statement holds the
-            // ones after it back, so that they apply in order; re-queries do
-            // not depend on each other.
-            stop = request->Operation != "JUBSET";
+            // Refused by the cache before: it waits, and holds the ones after
+            // it back, so that statements apply in order and only one
+            // re-query is ever out (its completion must find it).
+            stop = true;
         } else if (request->Operation == "JUBSET") {
             if (request->RequestNumber != 0 && request->RequestNumber != finishedRequest) {
                 // One re-query in flight at a time; a lost one is given up.
@@ -251,6 +251,7 @@ void TOrvCMainForm::ProcessSyncRequests(std::int32_t finishedRequest)
                 request->Unstored = false;
                 request->RequestNumber = 0;
                 RetrySyncRequestLater(*request);
+                stop = true;
             } else if (request->RequestNumber != 0) {
                 drop = true; // its query finished
             } else if (FindLaterDuplicate(*SyncRequests, static_cast<std::int32_t>(i)) >= 0) {

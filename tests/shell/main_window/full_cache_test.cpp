@@ -81,7 +81,7 @@ TEST_F(FullCacheTest, ChangesTheCacheCouldNotStoreAreToldOnceAndAskedAgainUntilS
         << CacheValue("select count(*) from disp_order").toStdString() << " "
         << QueriesReceived().join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(peer.Command(QStringLiteral("jubset all disp_order 61 62")).startsWith("OK"));
-    // Two retries of each at least, while nothing can be stored.
+    // Two retries at least, while nothing can be stored.
     const QString first =
         QString::fromStdString(OrdersBaseQuery + " and ( JUBNETRECORDID='1' or JUBNETRECORDID='2'");
     ASSERT_TRUE(WaitFor([&] {
@@ -92,6 +92,11 @@ TEST_F(FullCacheTest, ChangesTheCacheCouldNotStoreAreToldOnceAndAskedAgainUntilS
     }));
     EXPECT_EQ(CacheValue("select count(*) from disp_order"), QStringLiteral("0"));
     EXPECT_EQ(SyncRequests->Count(), 2) << "both are kept";
+    // One re-query out at a time: the later one waits behind the one that
+    // waits to be asked again, or two would be out and the completion of
+    // one would not be seen behind the other.
+    for (const QString &query : QueriesReceived())
+        EXPECT_FALSE(query.contains(QStringLiteral("JUBNETRECORDID='61'"))) << query.toStdString();
     const QStringList lines = MessageLines();
     ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral("could not store the disp_order records")));
