@@ -44,6 +44,14 @@ bool IsPlainName(const QByteArray &name)
 // The folder of the shipped tables, beside the cache directories.
 constexpr const char *ShippedFolder = "KTTables";
 
+// A counted table's name against one asked for, case-insensitive as SQLite
+// names are, without a copy of either.
+bool SameTableName(const std::string &counted, const QByteArray &table)
+{
+    return qstrnicmp(counted.data(), static_cast<qsizetype>(counted.size()), table.constData(),
+                     table.size()) == 0;
+}
+
 bool IsShippedPath(const QByteArray &name)
 {
     return name.contains('\\') || name.contains('/');
@@ -156,7 +164,7 @@ LocalDatabase::WriteCounts LocalDatabase::Writes(const QByteArray &table)
     counts.mainSchema = schemaVersion("PRAGMA main.schema_version");
     counts.tempSchema = schemaVersion("PRAGMA temp.schema_version");
     for (const Inserts &inserts : rowsInserted_) {
-        if (QByteArray::fromStdString(inserts.table).compare(table, Qt::CaseInsensitive) == 0) {
+        if (SameTableName(inserts.table, table)) {
             counts.tableInserts = inserts.count;
             counts.unorderedInserts = inserts.unordered;
             counts.lastInserted = inserts.last;
@@ -177,7 +185,7 @@ std::int64_t LocalDatabase::TableVersion(const QByteArray &table)
     }
     std::int64_t written = 0;
     for (const auto &[name, count] : rowsWritten_) {
-        if (QByteArray::fromStdString(name).compare(table, Qt::CaseInsensitive) == 0) {
+        if (SameTableName(name, table)) {
             written += count;
         }
     }

@@ -6,6 +6,7 @@
 #include "tessaly/link/session_globals.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -154,6 +155,26 @@ void NetBufferList::AddBlock(const void *data, std::size_t length, bool terminat
         std::memcpy(bytes, data, length);
     if (terminate)
         bytes[length] = 0;
+    _NetBufItem &item = Blocks.emplace_back();
+    item.Length = static_cast<std::int32_t>(total);
+    item.Data = bytes;
+    item.OwnsData = false; // the list's chunks hold the bytes
+    Items.push_back(&item);
+}
+
+void NetBufferList::AddNumber(long long value)
+{
+    // Room for the longest, "-9223372036854775808", and the zero byte. A
+    // block this small always takes the tail of the chunk being filled, so
+    // what the digits leave of it goes back to the chunk.
+    constexpr std::size_t MostChars = std::numeric_limits<long long>::digits10 + 2;
+    constexpr std::size_t Room = MostChars + 1;
+    std::uint8_t *bytes = Reserve(Room);
+    char *text = reinterpret_cast<char *>(bytes);
+    char *end = std::to_chars(text, text + MostChars, value).ptr;
+    *end = 0;
+    const std::size_t total = static_cast<std::size_t>(end - text) + 1;
+    ChunkFree += Room - total;
     _NetBufItem &item = Blocks.emplace_back();
     item.Length = static_cast<std::int32_t>(total);
     item.Data = bytes;

@@ -77,6 +77,9 @@ public:
     void AddText(std::string_view text);
     // A block holding a copy of `length` bytes.
     void AddData(const void *data, std::int32_t length);
+    // A text block of the number's decimal digits, as std::to_string writes
+    // them, written in place: a request may carry thousands of ids.
+    void AddNumber(long long value);
 
     auto begin() const { return Items.begin(); }
     auto end() const { return Items.end(); }

@@ -140,22 +140,26 @@ bool NUQ_CheckNetBody(const _NetMess &message, std::string *error)
 {
     const std::int64_t length = static_cast<std::int64_t>(message.Body.size());
     const std::int32_t count = message.Header.BlockCount;
-    const std::string what = "The server sent a message of code " +
-                             std::to_string(message.Header.Code) + " whose block ";
+    // The text is made only for a message that fails: every message passes here.
+    const auto what = [&message] {
+        return "The server sent a message of code " + std::to_string(message.Header.Code) +
+               " whose block ";
+    };
     if (count < 0) {
-        SetError(error, what.substr(0, what.size() - 7) + "with a negative block count.");
+        const std::string start = what();
+        SetError(error, start.substr(0, start.size() - 7) + "with a negative block count.");
         return false;
     }
     std::int64_t offset = 0;
     for (std::int32_t i = 0; i < count; ++i) {
         if (length - offset < 4) {
-            SetError(error, what + std::to_string(i + 1) + " of " + std::to_string(count) +
+            SetError(error, what() + std::to_string(i + 1) + " of " + std::to_string(count) +
                                 " lies past the end of its body.");
             return false;
         }
         const std::int64_t block = ReadInt32(message.Body.data() + offset);
         if (block < 0 || block > length - offset - 4) {
-            SetError(error, what + std::to_string(i + 1) + " has a length of " +
+            SetError(error, what() + std::to_string(i + 1) + " has a length of " +
                                 std::to_string(block) + " bytes, which its body cannot hold.");
             return false;
         }

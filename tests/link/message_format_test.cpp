@@ -132,6 +132,15 @@ TEST_F(NetMessage, ManyMixedBlocksKeepTheirBytesAcrossClear)
             const std::string text = std::to_string(i * 7919 + round);
             blocks.AddText(text);
             expect(text + '\0');
+            if (i % 3 == 0) {
+                // Numbers in place, of every length up to the extremes.
+                const long long number =
+                    i == 0   ? std::numeric_limits<long long>::min()
+                    : i == 3 ? std::numeric_limits<long long>::max()
+                             : (i % 2 ? -1 : 1) * (static_cast<long long>(i) << (i % 50));
+                blocks.AddNumber(number);
+                expect(std::to_string(number) + '\0');
+            }
             if (i % 500 == 250) {
                 const std::string big(1500 + i, static_cast<char>('a' + i % 26));
                 blocks.AddData(big.data(), static_cast<std::int32_t>(big.size()));
@@ -148,7 +157,7 @@ TEST_F(NetMessage, ManyMixedBlocksKeepTheirBytesAcrossClear)
         const Bytes bytes = packed(NUQ_NewMessHeader(2, 101), &blocks);
         ASSERT_EQ(bytes.size(), 32u + body.size());
         EXPECT_EQ(Bytes(bytes.begin() + 32, bytes.end()), body) << round;
-        EXPECT_EQ(blocks.Count(), 3000 + 6 * 3);
+        EXPECT_EQ(blocks.Count(), 3000 + 1000 + 6 * 3); // texts, numbers, the rest
     }
 }
 
