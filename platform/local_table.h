@@ -279,6 +279,9 @@ private:
         int keyField = -1;
         std::vector<int> columns;
         QByteArray sql;
+        // The database's statement of an UPDATE's sql, once asked: a set
+        // writes the same fields of thousands of records.
+        LocalStatement *statement = nullptr;
     };
     std::vector<UpdateSql> updateSqls_;
     // The SELECTs of SelectRecordSql, kept the same way; a key field of

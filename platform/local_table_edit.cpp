@@ -314,8 +314,8 @@ bool LocalTable::UpdateRecord(int keyField, qint64 key, const std::vector<int> &
     }
     CheckBrowseMode();
     db_->FlushPendingPosts();
-    const UpdateSql *known = nullptr;
-    for (const UpdateSql &each : updateSqls_) {
+    UpdateSql *known = nullptr;
+    for (UpdateSql &each : updateSqls_) {
         if (each.keyField == keyField && each.columns == columns) {
             known = &each;
             break;
@@ -342,7 +342,10 @@ bool LocalTable::UpdateRecord(int keyField, qint64 key, const std::vector<int> &
     }
     // Kept prepared by the database: a set writes the same fields of many
     // records.
-    LocalStatement &update = db_->CachedStatement(known->sql);
+    if (!known->statement) {
+        known->statement = &db_->CachedStatement(known->sql);
+    }
+    LocalStatement &update = *known->statement;
     update.Reset();
     for (size_t i = 0; i < columns.size(); ++i) {
         const auto column = static_cast<size_t>(columns[i]);

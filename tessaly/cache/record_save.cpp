@@ -78,8 +78,10 @@ bool ReadInIdOrder(platform::LocalDatabase *db, platform::LocalTable &table,
     byId.reserve(saved.size());
     for (const SavedRecord &record : saved)
         byId.push_back(&record);
-    std::sort(byId.begin(), byId.end(),
-              [](const SavedRecord *a, const SavedRecord *b) { return a->Id < b->Id; });
+    const auto idOrder = [](const SavedRecord *a, const SavedRecord *b) { return a->Id < b->Id; };
+    // A selection comes in id order as a rule.
+    if (!std::is_sorted(byId.begin(), byId.end(), idOrder))
+        std::sort(byId.begin(), byId.end(), idOrder);
     if (std::adjacent_find(byId.begin(), byId.end(), [](const auto *a, const auto *b) {
             return a->Id == b->Id;
         }) != byId.end())

@@ -43,6 +43,11 @@ std::vector<std::int32_t> SavedRecordIds(const TABook &book)
         if (id != 0)
             all.push_back(id);
     }
+    // A selection comes in id order as a rule: its repeats are neighbours.
+    if (std::is_sorted(all.begin(), all.end())) {
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        return all;
+    }
     std::vector<std::size_t> byId(all.size());
     std::iota(byId.begin(), byId.end(), std::size_t{0});
     std::stable_sort(byId.begin(), byId.end(),
@@ -68,7 +73,9 @@ bool MarkUnwrittenRecords(const TABook &book, const std::vector<std::int32_t> &i
     writtenIds.reserve(written.size());
     for (const TSavedValue &value : written)
         writtenIds.push_back(value.RecordId);
-    std::sort(writtenIds.begin(), writtenIds.end());
+    // Written in the book's order, mostly the ids' own.
+    if (!std::is_sorted(writtenIds.begin(), writtenIds.end()))
+        std::sort(writtenIds.begin(), writtenIds.end());
     TABook rest;
     rest.SetTableName(book.TableName);
     for (const std::int32_t id : ids) {

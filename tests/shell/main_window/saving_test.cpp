@@ -137,6 +137,30 @@ TEST_F(SavingTest, APendingSaveNamesEachRecordOnceAndMarksTheUnwritten)
     EXPECT_EQ(CacheValue("select status from disp_order where JUBNETRECORDID=6"), "Hold-y");
 }
 
+// A book in id order (as a selection is) with a record twice and one not
+// yet known to the server: each saved record is waited for once.
+TEST_F(SavingTest, ABookInIdOrderNamesEachRecordOnce)
+{
+    StartPeer();
+    options.SendNetMessage = [](std::int32_t, std::int32_t, const NetBufferList *) { return 78; };
+    OnlineWithOrders();
+    TABook &book = Orders().Selection;
+    book.Clear();
+    for (const std::intptr_t id : {0, 5, 5, 6}) {
+        auto *item = new TABookItem;
+        item->SetValue(0, id);
+        book.Add(item);
+        item->AddUpdate("status", "Hold-z");
+    }
+    ASSERT_EQ(book.DoPost(101), 78);
+    book.ClearUpdates();
+    ASSERT_EQ(window->PendingSaves.count(78), 1u);
+    EXPECT_EQ(window->PendingSaves[78].RecordIds, (std::vector<std::int32_t>{5, 6}));
+    EXPECT_EQ(CacheValue("select group_concat(JUBNETRECORDID) from (select JUBNETRECORDID from "
+                         "disp_order where grid_flag=1 order by 1)"),
+              "5,6");
+}
+
 // The optimisation dialog's post code 10 leaves the refresh to its caller;
 // the ordinary 101 refreshes the table's grids at once.
 TEST_F(SavingTest, OnlyTheOrdinaryPostCodeRefreshesTheTable)
