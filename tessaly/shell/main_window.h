@@ -659,6 +659,9 @@ public:
     mutable QHash<QByteArray, QPointer<QAction>> CommandCache;
     // A submenu of the menu tree by its name (null when there is none).
     QMenu *Submenu(const char *name) const;
+    // Submenus found so far by name: building the menu tree looks up each
+    // entry's menu, and a search of the whole window is slow.
+    mutable QHash<QByteArray, QPointer<QMenu>> SubmenuCache;
 
     // ---- settings members ----
     std::string ServerHost;

@@ -180,3 +180,7 @@ bool CheckScreenColourDepth()
     const QScreen *screen = QGuiApplication::primaryScreen();
     return !screen || CheckColourDepth(screen->depth());
 }
+
+// Compiled here, not with the library's other meta-objects: only a program
+// that claims the socket then links it, and with it Qt Network.
+#include "moc_single_instance.cpp"

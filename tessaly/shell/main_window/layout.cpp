@@ -625,7 +625,14 @@ QAction *TOrvCMainForm::Command(const char *name) const
 
 QMenu *TOrvCMainForm::Submenu(const char *name) const
 {
-    return findChild<QMenu *>(QLatin1String(name));
+    // As Command: a known name is looked up without a copy of it.
+    const auto known = SubmenuCache.constFind(QByteArray::fromRawData(name, qstrlen(name)));
+    if (known != SubmenuCache.cend() && *known)
+        return *known;
+    QPointer<QMenu> &found = SubmenuCache[QByteArray(name)];
+    if (!found)
+        found = findChild<QMenu *>(QLatin1String(name));
+    return found;
 }
 
 void TOrvCMainForm::SetCommandEnabled(QAction *action, bool enabled)
