@@ -3,6 +3,8 @@
 // the loop goes on, as in the program.
 #include "tessaly/shell/application.h"
 
+#include "support/held_input.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
@@ -13,5 +15,6 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TOrvCApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ReleaseHeldKeysAfterEachTest);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,7 @@
 // Test entry of the widget suites: a QApplication on the offscreen platform,
 // so widgets, timers and socket notifiers behave as in the program.
+#include "support/held_input.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,5 +13,6 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ReleaseHeldKeysAfterEachTest);
     return RUN_ALL_TESTS();
 }
