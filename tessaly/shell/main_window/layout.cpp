@@ -365,6 +365,23 @@ const ToolbarEntry ToolbarTable[] = {
     {"TBTools", "Additional", "mmTools", &TOrvCMainForm::TBTools},
 };
 
+// A child of the window by name, kept in `kept` once found: building the
+// menus and the commands' states look names up hundreds of times, and a
+// search of the whole window is slow. A known name is looked up without a
+// copy of it; a child gone since is searched for again.
+template <typename Child>
+Child *FindKeptChild(const QObject &window, QHash<QByteArray, QPointer<Child>> &kept,
+                     const char *name)
+{
+    const auto known = kept.constFind(QByteArray::fromRawData(name, qstrlen(name)));
+    if (known != kept.cend() && *known)
+        return *known;
+    QPointer<Child> &found = kept[QByteArray(name)];
+    if (!found)
+        found = window.findChild<Child *>(QLatin1String(name));
+    return found;
+}
+
 } // namespace
 
 void TOrvCMainForm::BuildLayout()
@@ -613,26 +630,12 @@ void TOrvCMainForm::BuildMenus()
 
 QAction *TOrvCMainForm::Command(const char *name) const
 {
-    // A known name is looked up without a copy of it.
-    const auto known = CommandCache.constFind(QByteArray::fromRawData(name, qstrlen(name)));
-    if (known != CommandCache.cend() && *known)
-        return *known;
-    QPointer<QAction> &found = CommandCache[QByteArray(name)];
-    if (!found)
-        found = findChild<QAction *>(QLatin1String(name));
-    return found;
+    return FindKeptChild(*this, CommandCache, name);
 }
 
 QMenu *TOrvCMainForm::Submenu(const char *name) const
 {
-    // As Command: a known name is looked up without a copy of it.
-    const auto known = SubmenuCache.constFind(QByteArray::fromRawData(name, qstrlen(name)));
-    if (known != SubmenuCache.cend() && *known)
-        return *known;
-    QPointer<QMenu> &found = SubmenuCache[QByteArray(name)];
-    if (!found)
-        found = findChild<QMenu *>(QLatin1String(name));
-    return found;
+    return FindKeptChild(*this, SubmenuCache, name);
 }
 
 void TOrvCMainForm::SetCommandEnabled(QAction *action, bool enabled)

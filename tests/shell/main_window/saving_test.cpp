@@ -16,6 +16,10 @@
 
 #include <QJsonDocument>
 
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
 namespace {
 
 class SavingTest : public OnlineTest
@@ -23,18 +27,35 @@ class SavingTest : public OnlineTest
 protected:
     ASDMBridge &Orders() { return *DataModule->BridgeByTable("disp_order", true); }
 
-    // Posts one update of order 5 through the orders grid's selection book.
-    int PostOrder5(const char *field, const std::string &value, int code = 101)
+    // Posts updates through the orders grid's selection book, one item per
+    // (record id, field), in that order.
+    int PostUpdates(std::initializer_list<std::pair<std::intptr_t, const char *>> updates,
+                    const std::string &value, int code = 101)
     {
         TABook &book = Orders().Selection;
         book.Clear();
-        auto *item = new TABookItem;
-        item->SetValue(0, 5);
-        book.Add(item);
-        item->AddUpdate(field, value);
+        for (const auto &[id, field] : updates) {
+            auto *item = new TABookItem;
+            item->SetValue(0, id);
+            book.Add(item);
+            item->AddUpdate(field, value);
+        }
         const int n = book.DoPost(code);
         book.ClearUpdates();
         return n;
+    }
+
+    // Posts one update of order 5.
+    int PostOrder5(const char *field, const std::string &value, int code = 101)
+    {
+        return PostUpdates({{5, field}}, value, code);
+    }
+
+    // The ids of the orders marked as edited in the cache, ascending.
+    QString MarkedOrders()
+    {
+        return CacheValue("select group_concat(JUBNETRECORDID) from (select JUBNETRECORDID from "
+                          "disp_order where grid_flag=1 order by 1)");
     }
 
     int SavesReceived() { return CountReceived(2); }
@@ -117,23 +138,13 @@ TEST_F(SavingTest, APendingSaveNamesEachRecordOnceAndMarksTheUnwritten)
     StartPeer();
     options.SendNetMessage = [](std::int32_t, std::int32_t, const NetBufferList *) { return 77; };
     OnlineWithOrders();
-    TABook &book = Orders().Selection;
-    book.Clear();
-    const std::pair<std::intptr_t, const char *> updates[] = {
-        {6, "status"}, {5, "over_d_ex"}, {6, "status"}, {0, "status"}, {5, "over_d_ex"}};
-    for (const auto &[id, field] : updates) {
-        auto *item = new TABookItem;
-        item->SetValue(0, id);
-        book.Add(item);
-        item->AddUpdate(field, "Hold-y");
-    }
-    ASSERT_EQ(book.DoPost(101), 77);
-    book.ClearUpdates();
+    ASSERT_EQ(PostUpdates(
+                  {{6, "status"}, {5, "over_d_ex"}, {6, "status"}, {0, "status"}, {5, "over_d_ex"}},
+                  "Hold-y"),
+              77);
     ASSERT_EQ(window->PendingSaves.count(77), 1u);
     EXPECT_EQ(window->PendingSaves[77].RecordIds, (std::vector<std::int32_t>{6, 5}));
-    EXPECT_EQ(CacheValue("select group_concat(JUBNETRECORDID) from (select JUBNETRECORDID from "
-                         "disp_order where grid_flag=1 order by 1)"),
-              "5,6");
+    EXPECT_EQ(MarkedOrders(), "5,6");
     EXPECT_EQ(CacheValue("select status from disp_order where JUBNETRECORDID=6"), "Hold-y");
 }
 
@@ -144,21 +155,11 @@ TEST_F(SavingTest, ABookInIdOrderNamesEachRecordOnce)
     StartPeer();
     options.SendNetMessage = [](std::int32_t, std::int32_t, const NetBufferList *) { return 78; };
     OnlineWithOrders();
-    TABook &book = Orders().Selection;
-    book.Clear();
-    for (const std::intptr_t id : {0, 5, 5, 6}) {
-        auto *item = new TABookItem;
-        item->SetValue(0, id);
-        book.Add(item);
-        item->AddUpdate("status", "Hold-z");
-    }
-    ASSERT_EQ(book.DoPost(101), 78);
-    book.ClearUpdates();
+    ASSERT_EQ(PostUpdates({{0, "status"}, {5, "status"}, {5, "status"}, {6, "status"}}, "Hold-z"),
+              78);
     ASSERT_EQ(window->PendingSaves.count(78), 1u);
     EXPECT_EQ(window->PendingSaves[78].RecordIds, (std::vector<std::int32_t>{5, 6}));
-    EXPECT_EQ(CacheValue("select group_concat(JUBNETRECORDID) from (select JUBNETRECORDID from "
-                         "disp_order where grid_flag=1 order by 1)"),
-              "5,6");
+    EXPECT_EQ(MarkedOrders(), "5,6");
 }
 
 // The optimisation dialog's post code 10 leaves the refresh to its caller;
