@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -38,6 +39,18 @@
 #include <string>
 
 namespace {
+
+// A submenu's button on a toolbar opens its menu wherever it is clicked: the
+// submenu itself has no command of its own to run.
+void OpenSubmenusOnClick(QToolBar &bar)
+{
+    for (QAction *action : bar.actions()) {
+        if (!action->menu())
+            continue;
+        if (auto *button = qobject_cast<QToolButton *>(bar.widgetForAction(action)))
+            button->setPopupMode(QToolButton::InstantPopup);
+    }
+}
 
 constexpr const char *BuiltProperty = "built";
 constexpr const char *ImageProperty = "imageIndex";
@@ -486,6 +499,7 @@ void TOrvCMainForm::BuildDocks()
         connect(bar, &QWidget::customContextMenuRequested, this,
                 [this, bar](const QPoint &at) { pmToolbars->popup(bar->mapToGlobal(at)); });
         bar->addActions(Submenu(entry.menu)->actions());
+        OpenSubmenusOnClick(*bar);
         addToolBar(Qt::TopToolBarArea, bar);
         this->*entry.member = bar;
     }
