@@ -248,12 +248,11 @@ void TNUQDialogForm::AdjustInfoPanel()
 
     const int messageWidth = std::max(buttonsLeft - stMess->x() - 10, 1);
     const QString text = stMess->text();
+    // Measured by the label's own layout, which expands the tabs that line
+    // up a message's colons: a plain font measure leaves them narrow, wraps
+    // fewer lines and cuts off the last.
     const int messageHeight =
-        text.isEmpty() ? 0
-                       : stMess->fontMetrics()
-                             .boundingRect(QRect(0, 0, messageWidth, 100000),
-                                           Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text)
-                             .height();
+        text.isEmpty() ? 0 : std::max(stMess->heightForWidth(messageWidth), 0);
     stMess->resize(messageWidth, messageHeight);
 
     int height = 0;

@@ -74,12 +74,10 @@ void TNUQMessageBox::SetMessage(const QString &text)
 void TNUQMessageBox::AdjustLayout()
 {
     const QString text = stMess->text();
+    // The label's own layout: it expands tabs, which a plain font measure
+    // leaves narrow.
     const int messageHeight =
-        text.isEmpty() ? 0
-                       : stMess->fontMetrics()
-                             .boundingRect(QRect(0, 0, stMess->width(), 100000),
-                                           Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text)
-                             .height();
+        text.isEmpty() ? 0 : std::max(stMess->heightForWidth(stMess->width()), 0);
     stMess->resize(stMess->width(), messageHeight);
 
     int panelHeight = 0;

@@ -251,6 +251,23 @@ TEST_F(DialogFormTest, TheInformationPanelFollowsTheWrappedMessage)
     QApplication::processEvents();
     EXPECT_EQ(dialog->stMess->width(), dialog->btSave->x() - dialog->stMess->x() - 10);
     EXPECT_EQ(dialog->btSave->x(), dialog->pnInfo->width() - dialog->btSave->width() - 20);
+
+    // Tabs line up the colons of a record's message; the label is as tall
+    // as the lines it draws, also where a widened line wraps, so the last
+    // line is not cut off.
+    const QString record =
+        QStringLiteral("Items package for :\nOrder ID  \t: NQO-4\r\nOrder Type\t: "
+                       "Delivery\r\nOrder Status\t: Ordered");
+    // The panel narrowed as a docked editor beside it narrows it.
+    const int besideMessage = dialog->pnInfo->width() - dialog->stMess->width();
+    for (int room = 100; room <= 300; room += 10) {
+        SCOPED_TRACE(room);
+        dialog->pnInfo->resize(besideMessage + room, dialog->pnInfo->height());
+        dialog->SetMessage(record);
+        ASSERT_EQ(dialog->stMess->width(), room);
+        EXPECT_GE(dialog->stMess->height(), dialog->stMess->heightForWidth(room));
+        EXPECT_GE(dialog->stMess->height(), 4 * dialog->stMess->fontMetrics().lineSpacing());
+    }
     delete dialog;
 }
 

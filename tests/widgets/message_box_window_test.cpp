@@ -93,3 +93,21 @@ TEST_F(MessageBoxWindowTest, ButtonsKeysAndSound)
 }
 
 } // namespace
+
+TEST_F(MessageBoxWindowTest, TabAlignedLinesShowWhole)
+{
+    // Tabs line up the colons; a line they widen past the room wraps, and the
+    // label grows with it whatever the line's length.
+    TNUQMessageBox box(nullptr);
+    box.show();
+    const int lineSpacing = box.stMess->fontMetrics().lineSpacing();
+    for (int n = 1; n <= 60; ++n) {
+        SCOPED_TRACE(n);
+        const QString text = QStringLiteral("Order ID  \t: NQO-4\r\nOrder Status\t: ") +
+                             QString(n, QLatin1Char('x')) + QStringLiteral(" end");
+        box.SetMessage(text);
+        box.AdjustLayout();
+        EXPECT_GE(box.stMess->height(), box.stMess->heightForWidth(box.stMess->width()));
+        EXPECT_GE(box.stMess->height(), 2 * lineSpacing);
+    }
+}
