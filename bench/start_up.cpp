@@ -9,7 +9,11 @@
 //   starts (the splash pauses 200 ms and the start 100 ms on purpose);
 // - the time from the process's start to the first paint of the main window
 //   with those pauses (goal: 400 ms).
-// The machine's load is printed beside them.
+// The floor is printed beside them: the same time to the first paint of a
+// bare Qt Widgets program (bench_bare_window: a window of the same size with
+// a menu bar, a toolbar, a status bar and an empty table), started the same
+// way. It is Qt's and the machine's own share of every start. The machine's
+// load is printed last.
 
 #include "support/bench_main.h"
 #include "support/memory_password_store.h"
@@ -138,6 +142,22 @@ struct StartFigures
     std::string error;
 };
 
+// Starts `program` with `arguments` and the parent's clock as its last
+// argument, and reads its stdout.
+QByteArray RunStart(const QString &program, QStringList arguments, std::string &error)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const double spawned = MonotonicMs();
+    arguments << QString::number(spawned, 'f', 3);
+    child.start(program, arguments);
+    if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+        error = "the start failed (is there a display? run under xvfb-run)";
+        return {};
+    }
+    return child.readAllStandardOutput();
+}
+
 // Starts this program once in `mode` ("default" or "quiet") on a fresh copy
 // of the shipped data.
 StartFigures StartOnce(const char *mode)
@@ -148,30 +168,34 @@ StartFigures StartOnce(const char *mode)
         figures.error = "no program directory";
         return figures;
     }
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const double spawned = MonotonicMs();
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(OneStartSwitch), dir.path(), QString::fromLatin1(mode),
-                 QString::number(spawned, 'f', 3)});
-    if (!child.waitForFinished(60000) || child.exitCode() != 0) {
-        figures.error = "the start failed (is there a display? run under xvfb-run)";
-        return figures;
-    }
-    const QByteArray out = child.readAllStandardOutput();
-    if (std::sscanf(out.constData(), "construct %lf paint %lf", &figures.constructMs,
-                    &figures.paintMs) != 2)
+    const QByteArray out =
+        RunStart(QCoreApplication::applicationFilePath(),
+                 {QString::fromLatin1(OneStartSwitch), dir.path(), QString::fromLatin1(mode)},
+                 figures.error);
+    if (figures.error.empty() && std::sscanf(out.constData(), "construct %lf paint %lf",
+                                             &figures.constructMs, &figures.paintMs) != 2)
         figures.error = "no figures from the start";
+    return figures;
+}
+
+// Starts the bare window once, the way the program's starts are made.
+StartFigures StartFloorOnce()
+{
+    StartFigures figures;
+    const QByteArray out = RunStart(QStringLiteral(BARE_WINDOW_PROGRAM), {}, figures.error);
+    if (figures.error.empty() && std::sscanf(out.constData(), "paint %lf", &figures.paintMs) != 1)
+        figures.error = "no figures from the bare window";
     return figures;
 }
 
 void BM_StartUp(benchmark::State &state)
 {
-    bench_support::Spread quietConstruct, construct, paint;
+    bench_support::Spread quietConstruct, construct, paint, floor;
     for (auto _ : state) {
         const StartFigures quiet = StartOnce("quiet");
         const StartFigures full = StartOnce("default");
-        for (const StartFigures *f : {&quiet, &full}) {
+        const StartFigures bare = StartFloorOnce();
+        for (const StartFigures *f : {&quiet, &full, &bare}) {
             if (!f->error.empty()) {
                 state.SkipWithError(f->error.c_str());
                 return;
@@ -180,15 +204,18 @@ void BM_StartUp(benchmark::State &state)
         quietConstruct.Add(quiet.constructMs);
         construct.Add(full.constructMs);
         paint.Add(full.paintMs);
+        floor.Add(bare.paintMs);
         state.SetIterationTime(full.paintMs / 1000);
     }
     state.counters["construct_ms"] = quietConstruct.Median();
     state.counters["first_paint_ms"] = paint.Median();
+    state.counters["floor_ms"] = floor.Median();
     std::printf("construction without the splash and the start pause: %s (goal 100 ms)\n"
                 "construction with them: %s\n"
-                "start to first paint with them: %s (goal 400 ms)\n%s\n",
+                "start to first paint with them: %s (goal 400 ms)\n"
+                "floor, a bare Qt Widgets window's start to first paint: %s\n%s\n",
                 quietConstruct.Text().c_str(), construct.Text().c_str(), paint.Text().c_str(),
-                bench_support::MachineLoad().c_str());
+                floor.Text().c_str(), bench_support::MachineLoad().c_str());
     std::fflush(stdout);
 }
 BENCHMARK(BM_StartUp)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
