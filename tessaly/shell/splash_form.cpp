@@ -47,7 +47,10 @@ TOrvC30StartForm *TOrvC30StartForm::ShowStartSplash(QWidget *owner, int pauseMs)
     const QDeadlineTimer deadline(ExposeWaitMs);
     while (!splash->IsOnScreen() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-    splash->repaint();
+    // Coming on screen paints the window: a second painting would only wait
+    // for the window system to take the first.
+    if (!splash->PicturePainted)
+        splash->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (pauseMs > 0)
         QThread::msleep(static_cast<unsigned long>(pauseMs));
@@ -117,6 +120,8 @@ void TOrvC30StartForm::keyPressEvent(QKeyEvent *event)
 
 bool TOrvC30StartForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == Image1 && event->type() == QEvent::Paint)
+        PicturePainted = true;
     if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {
         Image1MouseUp();
         return true;

@@ -47,6 +47,8 @@ public:
 
     // Whether the user may close the window with a key or a click.
     bool ClosingAllowed = false;
+    // Whether the picture has been painted since the window was made.
+    bool PicturePainted = false;
     QLabel *Image1 = nullptr; // child of this window
 
 protected:

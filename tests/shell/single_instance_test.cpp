@@ -244,7 +244,7 @@ TEST(SplashFormTest, KeysAndClicksCloseOnlyWhenClosingIsAllowed)
     }
 }
 
-TEST(SplashFormTest, StartSplashIsPaintedBeforeItReturns)
+TEST(SplashFormTest, StartSplashIsPaintedOnceBeforeItReturns)
 {
     // Counts the paints of the splash's picture, wherever they come from.
     struct PaintCounter : QObject
@@ -262,7 +262,10 @@ TEST(SplashFormTest, StartSplashIsPaintedBeforeItReturns)
     TOrvC30StartForm *splash = TOrvC30StartForm::ShowStartSplash(&owner, 0);
     QCoreApplication::instance()->removeEventFilter(&counter);
     EXPECT_TRUE(splash->IsOnScreen());
-    EXPECT_GT(counter.paints, 0) << "the picture was drawn before the pause";
+    EXPECT_TRUE(splash->PicturePainted);
+    // Coming on screen paints it; a second painting would only hold up the
+    // start.
+    EXPECT_EQ(counter.paints, 1) << "the picture was drawn before the pause, once";
 }
 
 TEST(SplashFormTest, WindowIsThePictureBorderlessAndOnTop)
