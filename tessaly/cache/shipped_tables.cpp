@@ -48,6 +48,11 @@ QString Problem(const QString &path, const ShippedTable &shipped)
     if (opened != SQLITE_OK)
         return QStringLiteral("does not open (%1)").arg(QString::fromUtf8(sqlite3_errstr(opened)));
     QString verdict;
+    // The check reads each page once, so a few pages of cache serve it as
+    // well as the default 2 MB. The default cache would grow this thread's
+    // heap page by page and give it back the same way while the window is
+    // being built, and each of those steps holds up the other threads.
+    FirstRow(raw, "PRAGMA cache_size=8");
     if (const QString failed = FirstRow(raw, "PRAGMA quick_check", &verdict); !failed.isEmpty())
         return QStringLiteral("is not a sound database (%1)").arg(failed);
     if (verdict != QLatin1String("ok"))
