@@ -154,15 +154,8 @@ LocalDatabase::WriteCounts LocalDatabase::Writes(const QByteArray &table)
     WriteCounts counts;
     counts.allRows = sqlite3_total_changes64(db_.get());
     counts.rollbacks = rollbacks_;
-    const auto schemaVersion = [this](const QByteArray &sql) {
-        LocalStatement &version = CachedStatement(sql);
-        version.Bind({});
-        const std::int64_t value = version.Step() ? version.ColumnInt(0) : -1;
-        version.Reset();
-        return value;
-    };
-    counts.mainSchema = schemaVersion("PRAGMA main.schema_version");
-    counts.tempSchema = schemaVersion("PRAGMA temp.schema_version");
+    counts.mainSchema = SchemaVersion(mainSchemaVersion_, "PRAGMA main.schema_version");
+    counts.tempSchema = SchemaVersion(tempSchemaVersion_, "PRAGMA temp.schema_version");
     for (const Inserts &inserts : rowsInserted_) {
         if (SameTableName(inserts.table, table)) {
             counts.tableInserts = inserts.count;
@@ -172,6 +165,17 @@ LocalDatabase::WriteCounts LocalDatabase::Writes(const QByteArray &table)
         }
     }
     return counts;
+}
+
+std::int64_t LocalDatabase::SchemaVersion(LocalStatement *&kept, const char *sql)
+{
+    if (!kept)
+        kept = &CachedStatement(sql);
+    LocalStatement &version = *kept;
+    version.Bind({});
+    const std::int64_t value = version.Step() ? version.ColumnInt(0) : -1;
+    version.Reset();
+    return value;
 }
 
 std::int64_t LocalDatabase::TableVersion(const QByteArray &table)
@@ -259,7 +263,17 @@ LocalStatement &LocalDatabase::CachedStatement(const QByteArray &sql)
 
 void LocalDatabase::ForgetCachedStatement(const QByteArray &sql)
 {
-    statements_.erase(sql);
+    const auto found = statements_.find(sql);
+    if (found == statements_.end())
+        return;
+    // A kept look-up of it goes with it.
+    LocalStatement *gone = found->second.get();
+    for (std::vector<LocalStatement *> *kept : {&savepointBegins_, &savepointReleases_})
+        std::replace(kept->begin(), kept->end(), gone, static_cast<LocalStatement *>(nullptr));
+    for (LocalStatement **kept : {&mainSchemaVersion_, &tempSchemaVersion_})
+        if (*kept == gone)
+            *kept = nullptr;
+    statements_.erase(found);
 }
 
 LocalStatement LocalDatabase::Prepare(const QByteArray &sql, bool readOnly)
@@ -592,10 +606,22 @@ void LocalDatabase::BeginTransaction()
 {
     FlushPendingPosts();
     // Kept prepared: a save opens and closes transactions by the hundred.
-    LocalStatement &begin = CachedStatement("SAVEPOINT local_sp" + QByteArray::number(savepoints_));
+    LocalStatement &begin = SavepointStatement(savepointBegins_, "SAVEPOINT", savepoints_);
     begin.Step();
     begin.Reset();
     ++savepoints_;
+}
+
+LocalStatement &LocalDatabase::SavepointStatement(std::vector<LocalStatement *> &kept,
+                                                  const char *verb, unsigned depth)
+{
+    if (kept.size() <= depth)
+        kept.resize(depth + 1, nullptr);
+    LocalStatement *&statement = kept[depth];
+    if (!statement)
+        statement =
+            &CachedStatement(verb + QByteArrayLiteral(" local_sp") + QByteArray::number(depth));
+    return *statement;
 }
 
 void LocalDatabase::Commit()
@@ -604,8 +630,7 @@ void LocalDatabase::Commit()
         throw LocalDbError("No transaction is active");
     }
     FlushPendingPosts();
-    LocalStatement &release =
-        CachedStatement("RELEASE local_sp" + QByteArray::number(savepoints_ - 1));
+    LocalStatement &release = SavepointStatement(savepointReleases_, "RELEASE", savepoints_ - 1);
     release.Step();
     release.Reset();
     --savepoints_;

@@ -161,6 +161,12 @@ private:
     static void NoteRowWritten(void *self, int operation, const char *database, const char *table,
                                sqlite3_int64 rowId);
     void ClearSchemaCaches();
+    // The kept statement `verb` followed by the savepoint's number, found
+    // through `kept` (by depth) rather than by its text.
+    LocalStatement &SavepointStatement(std::vector<LocalStatement *> &kept, const char *verb,
+                                       unsigned depth);
+    // A schema's version, by its kept PRAGMA statement.
+    std::int64_t SchemaVersion(LocalStatement *&kept, const char *sql);
 
     QString directory_;
     UniqueSqlite db_;
@@ -189,6 +195,12 @@ private:
     std::int64_t rowsUnseen_ = 0;
     std::int64_t unseenWrites_ = 0;
     unsigned savepoints_ = 0;
+    // Statements of `statements_`, looked up once: a save opens and closes
+    // transactions by the hundred and reads the schemas' versions as often.
+    std::vector<LocalStatement *> savepointBegins_;
+    std::vector<LocalStatement *> savepointReleases_;
+    LocalStatement *mainSchemaVersion_ = nullptr;
+    LocalStatement *tempSchemaVersion_ = nullptr;
     int authorizerMode_ = 0;
     // SQLite's authorizer: refuses what the current mode does not allow.
     static int Authorize(void *self, int action, const char *, const char *, const char *,

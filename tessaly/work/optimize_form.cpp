@@ -368,17 +368,22 @@ bool TKT_OptimizeForm::ProcessStep()
         ProgressStep(1);
         if (IsRowEligible(CurrentRow)) {
             TABookItem *order = Orders[CurrentRow];
+            // Only the columns of the fields written here are shown anew: the
+            // order's number never changes.
             if (ChosenStaff && ChosenArea && ChosenAppointment != 0) {
                 SetRowText(CurrentRow, RowDone, QStringLiteral("Processed"));
                 order->SetValue(StaffValue, ChosenStaff);
                 order->SetText(StatusTextSlot, OrderStatusScheduled);
                 order->SetValue(AreaValue, ChosenArea);
                 order->SetNumber(AppointmentNumber, ChosenAppointment);
+                Model->FillRows(CurrentRow, CurrentRow + 1, TKT_OptimizeOrdersModel::StatusColumn,
+                                TKT_OptimizeOrdersModel::AreaColumn);
             } else {
                 SetRowText(CurrentRow, RowNoResult, QStringLiteral("Not free time"));
                 order->SetText(StatusTextSlot, OrderStatusHold);
+                Model->FillRows(CurrentRow, CurrentRow + 1, TKT_OptimizeOrdersModel::StatusColumn,
+                                TKT_OptimizeOrdersModel::StatusColumn);
             }
-            FillGrid(CurrentRow, CurrentRow + 1);
         }
         SetProcessPhase(1);
         break;

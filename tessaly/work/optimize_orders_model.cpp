@@ -90,11 +90,15 @@ int TKT_OptimizeOrdersModel::OrderCount() const
     return Orders ? Orders->Count() : 0;
 }
 
-void TKT_OptimizeOrdersModel::FillRows(int first, int end)
+void TKT_OptimizeOrdersModel::FillRows(int first, int end, int firstColumn, int lastColumn)
 {
     end = std::min(end, rowCount());
+    firstColumn = std::max(firstColumn, static_cast<int>(OrderColumn));
+    lastColumn = std::min(lastColumn, static_cast<int>(AreaColumn));
+    if (firstColumn > lastColumn)
+        return;
     for (int row = std::max(first, 0); row < end; ++row)
-        CellsUpdated(row, OrderColumn, AreaColumn);
+        CellsUpdated(row, firstColumn, lastColumn);
 }
 
 void TKT_OptimizeOrdersModel::UpdateEligibility(int first, int end, const OptimizeOptions &options)

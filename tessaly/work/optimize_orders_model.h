@@ -49,8 +49,10 @@ public:
     void SetOrders(const TABook *orders);
     int OrderCount() const;
 
-    // Re-reads the order columns of rows first .. end - 1 (limited to the rows).
-    void FillRows(int first, int end);
+    // Re-reads the order columns of rows first .. end - 1 (limited to the
+    // rows); only the columns firstColumn .. lastColumn when the caller knows
+    // that the others did not change.
+    void FillRows(int first, int end, int firstColumn = OrderColumn, int lastColumn = AreaColumn);
     // Applies the eligibility rules to rows first .. end - 1.
     void UpdateEligibility(int first, int end, const OptimizeOptions &options);
     // The row takes part in a run: an order with an id, code 0 or above,

@@ -203,6 +203,20 @@ TEST_F(LocalDbTest, TransactionsNestAndRollBack)
     db->Rollback(); // the held-back post belonged to the transaction
     EXPECT_EQ(CountRows(db), 1);
     EXPECT_THROW(db->Commit(), LocalDbError);
+
+    // The transactions' and the schema versions' statements are kept apart
+    // from their text: forgotten, they are prepared again when next wanted.
+    const std::int64_t schema = db->Writes("t_people").mainSchema;
+    for (const char *sql :
+         {"SAVEPOINT local_sp0", "RELEASE local_sp0", "PRAGMA main.schema_version"})
+        db->ForgetCachedStatement(sql);
+    {
+        platform::LocalTransaction again(*db);
+        Add(*table, 4, "again");
+        again.Commit();
+    }
+    EXPECT_EQ(CountRows(db), 2);
+    EXPECT_EQ(db->Writes("t_people").mainSchema, schema);
 }
 
 // A full disk makes SQLite undo the whole transaction on its own: the

@@ -187,6 +187,16 @@ TEST(OptimizeOrdersModel, TheViewHearsOfChangesOnceAFrame)
     EXPECT_EQ(told[0].first, model.index(0, 0));
     EXPECT_EQ(told[0].second, model.index(19, TKT_OptimizeOrdersModel::ColumnCount - 1));
 
+    // A fill of some columns announces those cells alone: a run's result
+    // leaves the order's number as it was.
+    told.clear();
+    model.FillRows(4, 5, TKT_OptimizeOrdersModel::StatusColumn,
+                   TKT_OptimizeOrdersModel::AreaColumn);
+    nextFrame();
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_EQ(told.front().first, model.index(4, TKT_OptimizeOrdersModel::StatusColumn));
+    EXPECT_EQ(told.back().second, model.index(4, TKT_OptimizeOrdersModel::AreaColumn));
+
     // A reset drops what was waiting: the view repaints every row anyway.
     told.clear();
     model.SetState(5, RowDone, "Processed");
