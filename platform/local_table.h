@@ -158,6 +158,11 @@ public:
     // when it is the one written. Throws LocalDbError.
     bool UpdateRecord(int keyField, qint64 key, const std::vector<int> &columns,
                       const std::vector<LocalRawValue> &values);
+    // As UpdateRecord, of the one row `rowId` of the record, found without
+    // the key's index: false too when that row does not hold the key (the
+    // caller then writes by the key alone).
+    bool UpdateRecordAt(qint64 rowId, int keyField, qint64 key, const std::vector<int> &columns,
+                        const std::vector<LocalRawValue> &values);
     // The SELECT of the fields of `columns` (in that order) of the record
     // whose field `keyField` holds the bound ?1. Built once per key field and
     // field list while the table is open, as UpdateRecord's UPDATEs are.
@@ -282,8 +287,12 @@ private:
         // The database's statement of an UPDATE's sql, once asked: a set
         // writes the same fields of thousands of records.
         LocalStatement *statement = nullptr;
+        bool atRow = false; // the row id bound after the key picks the row
     };
     std::vector<UpdateSql> updateSqls_;
+    // UpdateRecord's write, of the row `rowId` alone when given.
+    bool UpdateFields(int keyField, qint64 key, std::optional<qint64> rowId,
+                      const std::vector<int> &columns, const std::vector<LocalRawValue> &values);
     // The SELECTs of SelectRecordSql, kept the same way; a key field of
     // RowIdKey selects by row id (ReadRow of some fields).
     static constexpr int RowIdKey = -1;

@@ -301,6 +301,20 @@ void LocalTable::ForgetSelectSqls()
 bool LocalTable::UpdateRecord(int keyField, qint64 key, const std::vector<int> &columns,
                               const std::vector<LocalRawValue> &values)
 {
+    return UpdateFields(keyField, key, std::nullopt, columns, values);
+}
+
+bool LocalTable::UpdateRecordAt(qint64 rowId, int keyField, qint64 key,
+                                const std::vector<int> &columns,
+                                const std::vector<LocalRawValue> &values)
+{
+    return UpdateFields(keyField, key, rowId, columns, values);
+}
+
+bool LocalTable::UpdateFields(int keyField, qint64 key, std::optional<qint64> rowId,
+                              const std::vector<int> &columns,
+                              const std::vector<LocalRawValue> &values)
+{
     RequireOpen();
     if (schema_->readOnly) {
         throw LocalDbError("Cannot modify a read-only dataset");
@@ -315,14 +329,16 @@ bool LocalTable::UpdateRecord(int keyField, qint64 key, const std::vector<int> &
     CheckBrowseMode();
     db_->FlushPendingPosts();
     UpdateSql *known = nullptr;
+    const bool atRow = rowId.has_value();
     for (UpdateSql &each : updateSqls_) {
-        if (each.keyField == keyField && each.columns == columns) {
+        if (each.keyField == keyField && each.atRow == atRow && each.columns == columns) {
             known = &each;
             break;
         }
     }
     if (!known) {
         UpdateSql made{keyField, columns, "UPDATE " + schema_->sqlName + " SET "};
+        made.atRow = atRow;
         for (size_t i = 0; i < columns.size(); ++i) {
             const int column = columns[i];
             if (column < 0 || column >= FieldCount()) {
@@ -334,6 +350,12 @@ bool LocalTable::UpdateRecord(int keyField, qint64 key, const std::vector<int> &
         }
         made.sql += " WHERE " + LocalQuoteName(fields_[static_cast<size_t>(keyField)].name) +
                     " = ?" + QByteArray::number(static_cast<qsizetype>(columns.size()) + 1);
+        // One row by its id: SQLite writes it in one pass, without first
+        // gathering the rows the key's index finds.
+        if (atRow) {
+            made.sql +=
+                " AND rowid = ?" + QByteArray::number(static_cast<qsizetype>(columns.size()) + 2);
+        }
         if (updateSqls_.size() >= 32) {
             updateSqls_.clear(); // a few field lists are usual; never an endless one
         }
@@ -352,6 +374,9 @@ bool LocalTable::UpdateRecord(int keyField, qint64 key, const std::vector<int> &
         BindRaw(update, static_cast<int>(i) + 1, column, values[column]);
     }
     update.BindValue(static_cast<int>(columns.size()) + 1, key);
+    if (atRow) {
+        update.BindValue(static_cast<int>(columns.size()) + 2, *rowId);
+    }
     // The borrowed bytes left bound are never read: every field is bound
     // again before the next step.
     update.Step();

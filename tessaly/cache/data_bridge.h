@@ -121,6 +121,18 @@ public:
         std::vector<WrittenValue> Values;
     };
     WrittenRecords LastWritten;
+    // A record and the one row of the table that held it when it was read.
+    struct KnownRow
+    {
+        std::int64_t RecordId = 0;
+        std::int64_t RowId = 0;
+    };
+    // The rows of records the next ApplyRecords writes, in rising record id
+    // order, read just before it: each of them is updated at its row rather
+    // than looked up by its id. Forgotten at the end of that write, or as
+    // soon as anything else has written the database since they were read
+    // (a row may then have moved, or a record gained a row).
+    void SetKnownRows(std::vector<KnownRow> rows);
     // The table's moment that every item of Selection was last filled from
     // (NUQ_RefreshBookItems): unknown again once an item is added.
     TTableMoment SelectionFilled;
@@ -225,6 +237,15 @@ private:
     // fields WriteRecord updates, kept for the next one.
     std::vector<platform::LocalRawValue> AppendValues;
     std::vector<int> UpdateColumns;
+    // The fields of AppendValues that the last record may have set: all the
+    // others are null.
+    std::vector<int> AppendAssigned;
+    // SetKnownRows' rows, and the database's count of changed rows they
+    // hold for.
+    std::vector<KnownRow> KnownRows;
+    std::int64_t KnownRowsChanges = -1;
+    // The row KnownRows holds for the record, or null.
+    const KnownRow *KnownRowOf(std::int64_t recordId) const;
 
     // Keeps SelectedIds in step with Selection's add and delete events.
     void WatchSelection();

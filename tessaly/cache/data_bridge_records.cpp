@@ -225,6 +225,7 @@ bool ASDMBridge::WriteEntries(const char *area, std::int64_t length, bool record
     // if each had been edited through it.
     std::int32_t lastUpdated = 0;
     const auto leave = [&](bool result) {
+        KnownRows.clear(); // they served this write only
         try {
             if (lastUpdated != 0)
                 LocateRecord(lastUpdated);
@@ -305,6 +306,8 @@ bool ASDMBridge::WriteEntries(const char *area, std::int64_t length, bool record
                 knownChanges = sqlite3_total_changes64(handle);
             }
             const std::int64_t before = sqlite3_total_changes64(handle);
+            if (before != KnownRowsChanges)
+                KnownRows.clear(); // something else wrote meanwhile
             const bool held = recordsHeld || present.count(run.recordId) != 0;
             if (held && !OnRecordUpdate)
                 lastUpdated = run.recordId;
@@ -316,6 +319,7 @@ bool ASDMBridge::WriteEntries(const char *area, std::int64_t length, bool record
             // someone else (a handler), and the table is asked again.
             const std::int64_t after = sqlite3_total_changes64(handle);
             knownChanges = after - before == 1 ? after : -1;
+            KnownRowsChanges = knownChanges;
         }
         if (malformed)
             return leave(false);
@@ -345,7 +349,9 @@ bool ASDMBridge::WriteRecord(std::int32_t recordId, const char *area, std::int64
             }
             std::vector<int> &columns = UpdateColumns;
             ReadRecordValues(recordId, area, from, to, &columns);
-            if (table->UpdateRecord(0, recordId, columns, AppendValues)) {
+            const KnownRow *row = KnownRowOf(recordId);
+            if ((row && table->UpdateRecordAt(row->RowId, 0, recordId, columns, AppendValues)) ||
+                table->UpdateRecord(0, recordId, columns, AppendValues)) {
                 ++LastWritten.Updated;
                 NoteUpdatedValues(recordId, columns);
             } else {
@@ -515,9 +521,16 @@ void ASDMBridge::ReadRecordValues(std::int32_t recordId, const char *area, std::
     const std::vector<platform::LocalFieldDef> &fields = table->Fields();
     const int count = table->FieldCount();
     // Texts borrow the packet's bytes: the record is written before they go.
-    // The vector is kept only for its room.
+    // The vector is kept for its room, and only the fields the last record
+    // set are cleared: a record of a few fields among many costs its own.
     std::vector<platform::LocalRawValue> &values = AppendValues;
-    values.assign(static_cast<std::size_t>(count), platform::LocalRawValue());
+    if (values.size() == static_cast<std::size_t>(count)) {
+        for (const int column : AppendAssigned)
+            values[static_cast<std::size_t>(column)] = platform::LocalRawValue();
+    } else {
+        values.assign(static_cast<std::size_t>(count), platform::LocalRawValue());
+    }
+    AppendAssigned.clear();
     values[0].kind = platform::LocalRawValue::Kind::Integer;
     values[0].integer = recordId;
     if (columns)
@@ -539,6 +552,8 @@ void ASDMBridge::ReadRecordValues(std::int32_t recordId, const char *area, std::
             throw platform::LocalDbError("Field index " + std::to_string(column - 1) +
                                          " is outside table '" + TableName + "'");
         const platform::LocalFieldDef &field = fields[static_cast<std::size_t>(column)];
+        // Noted first: a value that fails to convert may be half set.
+        AppendAssigned.push_back(static_cast<int>(column));
         ReceivedRawValue(field, bytes, length, values[static_cast<std::size_t>(column)]);
         assigned(static_cast<int>(column));
         if (orders && IsAppointment(field)) {
@@ -547,6 +562,7 @@ void ASDMBridge::ReadRecordValues(std::int32_t recordId, const char *area, std::
                 const int overDue = table->FieldIndex(overDueField);
                 if (overDue < 0)
                     throw platform::LocalDbError("Field 'over_d_ex' not found");
+                AppendAssigned.push_back(overDue);
                 platform::LocalRawValue &days = values[static_cast<std::size_t>(overDue)];
                 days.kind = platform::LocalRawValue::Kind::Integer;
                 days.integer = OverDueDays(bytes, length);
@@ -556,6 +572,22 @@ void ASDMBridge::ReadRecordValues(std::int32_t recordId, const char *area, std::
             }
         }
     }
+}
+
+void ASDMBridge::SetKnownRows(std::vector<KnownRow> rows)
+{
+    platform::LocalTable *table = rows.empty() ? nullptr : GetEditTable();
+    const std::shared_ptr<platform::LocalDatabase> db = table ? table->Database() : nullptr;
+    KnownRows = db ? std::move(rows) : std::vector<KnownRow>();
+    KnownRowsChanges = db ? sqlite3_total_changes64(db->Handle()) : -1;
+}
+
+const ASDMBridge::KnownRow *ASDMBridge::KnownRowOf(std::int64_t recordId) const
+{
+    const auto found =
+        std::lower_bound(KnownRows.begin(), KnownRows.end(), recordId,
+                         [](const KnownRow &row, std::int64_t id) { return row.RecordId < id; });
+    return found != KnownRows.end() && found->RecordId == recordId ? &*found : nullptr;
 }
 
 void ASDMBridge::NoteUpdatedValues(std::int32_t recordId, const std::vector<int> &columns)

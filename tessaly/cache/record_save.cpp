@@ -60,7 +60,7 @@ struct SavedRecord
 template <typename ColumnsOf>
 bool ReadInIdOrder(platform::LocalDatabase *db, platform::LocalTable &table,
                    const std::vector<SavedRecord> &saved, std::vector<TSavedValue> &entries,
-                   const ColumnsOf &columnsOf)
+                   std::vector<ASDMBridge::KnownRow> *rows, const ColumnsOf &columnsOf)
 {
     if (!db || saved.size() < 2)
         return false;
@@ -89,6 +89,12 @@ bool ReadInIdOrder(platform::LocalDatabase *db, platform::LocalTable &table,
     QByteArray list = platform::LocalQuoteName(ASDMBridge::RecordIdField);
     for (const int column : columns)
         list += ", " + platform::LocalQuoteName(table.Fields()[column + 1].name);
+    // The row comes last: where the record's one row is, for its write.
+    const int rowColumn = static_cast<int>(columns.size()) + 1;
+    if (rows) {
+        list += ", rowid";
+        rows->reserve(byId.size());
+    }
     try {
         TIdOrderWalk walk(*db, table.TableName(), list);
         for (const SavedRecord *record : byId) {
@@ -98,6 +104,8 @@ bool ReadInIdOrder(platform::LocalDatabase *db, platform::LocalTable &table,
             for (std::size_t e = record->First; e < record->End; ++e)
                 if (entries[e].FieldIndex + 1 < table.FieldCount())
                     entries[e].OldValue = walk.Row().Column(column++);
+            if (rows)
+                rows->push_back({record->Id, walk.Row().ColumnInt(rowColumn)});
             if (!walk.LeaveRecord())
                 throw std::runtime_error("a record of more than one row");
         }
@@ -106,6 +114,8 @@ bool ReadInIdOrder(platform::LocalDatabase *db, platform::LocalTable &table,
         for (const SavedRecord &record : saved)
             for (std::size_t e = record.First; e < record.End; ++e)
                 entries[e].OldValue = QVariant();
+        if (rows)
+            rows->clear();
         return false;
     }
 }
@@ -144,8 +154,11 @@ bool NUQ_IsLocalUpdate(const TAUpdateItem &update)
 
 std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TABook &book,
                                                    std::vector<TSavedValue> *entries,
-                                                   NetBufferList *local)
+                                                   NetBufferList *local,
+                                                   std::vector<ASDMBridge::KnownRow> *rows)
 {
+    if (rows)
+        rows->clear();
     std::unique_ptr<_NetBufItem> header = bridge.NewJubSetHeader();
     if (!header)
         return nullptr;
@@ -266,7 +279,7 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
         if (entries && table)
             records.push_back({recordId, firstEntry, entries->size()});
     }
-    if (entries && table && !ReadInIdOrder(db.get(), *table, records, *entries, columnsOf))
+    if (entries && table && !ReadInIdOrder(db.get(), *table, records, *entries, rows, columnsOf))
         for (const SavedRecord &record : records)
             readOldValues(record.Id, record.First, record.End);
     return blocks;

@@ -3,6 +3,8 @@
 // and undoing its local apply when it could not be sent. The main window's
 // save handler drives these steps. Main thread only.
 
+#include "tessaly/cache/data_bridge.h"
+
 #include <QByteArray>
 #include <QStringList>
 #include <QVariant>
@@ -11,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-class ASDMBridge;
 class NetBufferList;
 class TABook;
 class TAUpdateItem;
@@ -46,9 +47,15 @@ struct TSavedValue
 // grid_flag to 1 (when the table has that column), so that the edit mark is
 // written by the statement that writes the values. Its old value joins
 // `entries`, so restoring them takes the mark back too.
-std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TABook &book,
-                                                   std::vector<TSavedValue> *entries,
-                                                   NetBufferList *local = nullptr);
+//
+// With `rows`, that list gets the table row of each record whose old values
+// were read along the rows in id order (in that order), for
+// ASDMBridge::SetKnownRows; it stays empty when they were looked up one by
+// one.
+std::unique_ptr<NetBufferList>
+NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TABook &book, std::vector<TSavedValue> *entries,
+                    NetBufferList *local = nullptr,
+                    std::vector<ASDMBridge::KnownRow> *rows = nullptr);
 
 // Replaces the blocks by one block of all their bytes in order. False for no
 // list, an empty one, or blocks of no bytes (which are then freed).

@@ -301,6 +301,49 @@ TEST_F(BridgeRecords, PresenceFollowsChangesDuringTheSet)
     EXPECT_EQ(ValueOf("disp_order", 5, "status").toByteArray(), "Back");
 }
 
+// A save hands the write the rows it read its records at. A row that holds
+// another record by now, or rows read before something else wrote, never
+// take a value meant for the record: it is then found by its id.
+TEST_F(BridgeRecords, KnownRowsWriteOnlyTheRecordsTheyHold)
+{
+    PacketBuilder first("disp_order");
+    first.Text(1, StrId, "one").Text(2, StrId, "two").Text(3, StrId, "three");
+    ASSERT_TRUE(Apply(first));
+    const auto rowOf = [this](int record) {
+        platform::LocalStatement row =
+            Database->Prepare("select rowid from disp_order where JUBNETRECORDID = ?1", true);
+        row.Bind({record});
+        return row.Step() ? row.ColumnInt(0) : -1;
+    };
+    const auto applyHeld = [this](const PacketBuilder &packet) {
+        return Module->ApplyJubSet(packet.Bytes.data(),
+                                   static_cast<std::int64_t>(packet.Bytes.size()), true);
+    };
+
+    // Record 1 at its own row, record 2 given record 3's.
+    Orders->SetKnownRows({{1, rowOf(1)}, {2, rowOf(3)}});
+    PacketBuilder save("disp_order");
+    save.Text(1, StrId, "one'").Text(2, StrId, "two'");
+    ASSERT_TRUE(applyHeld(save));
+    EXPECT_EQ(ValueOf("disp_order", 1, "str_id").toByteArray(), "one'");
+    EXPECT_EQ(ValueOf("disp_order", 2, "str_id").toByteArray(), "two'");
+    EXPECT_EQ(ValueOf("disp_order", 3, "str_id").toByteArray(), "three");
+
+    // Record 1 deleted and written again by someone else after its row was
+    // read, now at another row: the value still reaches it.
+    Orders->SetKnownRows({{1, rowOf(1)}, {3, rowOf(3)}});
+    Database->ExecSql("delete from disp_order where JUBNETRECORDID = 1");
+    Database->ExecSql("insert into disp_order (JUBNETRECORDID, order_id, str_id) "
+                      "values (1, 99, 'again')");
+    PacketBuilder moved("disp_order");
+    moved.Text(1, Status, "Moved").Text(3, Status, "Kept");
+    ASSERT_TRUE(applyHeld(moved));
+    EXPECT_EQ(ValueOf("disp_order", 1, "status").toByteArray(), "Moved");
+    EXPECT_EQ(ValueOf("disp_order", 1, "str_id").toByteArray(), "again");
+    EXPECT_EQ(ValueOf("disp_order", 3, "status").toByteArray(), "Kept");
+    EXPECT_EQ(RecordCount("disp_order"), 3);
+}
+
 TEST_F(BridgeRecords, RefusedSetsChangeNothing)
 {
     PacketBuilder first("disp_order", 2);

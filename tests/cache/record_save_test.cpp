@@ -175,16 +175,17 @@ TEST_F(RecordSave, OldValuesAreEachRecordsOwn)
     {
         const char *Name;
         std::vector<std::intptr_t> Ids;
-        bool MoreFields; // the second record also saves its latitude
+        bool MoreFields;  // the second record also saves its latitude
+        std::size_t Rows; // records read along the rows, whose rows are kept
     };
     const Case cases[] = {
-        {"neighbours", {30, 31, 33}, false},
-        {"gaps in any order", {500, 11, 33, 30, 41, 10}, false},
-        {"a record not cached", {30, 32, 34, 41}, false},
-        {"a record twice", {30, 41, 30}, false},
-        {"different fields", {30, 31, 33}, true},
-        {"different fields, a record not cached", {30, 32, 33}, true},
-        {"a record twice, one not cached", {30, 32, 30}, false},
+        {"neighbours", {30, 31, 33}, false, 3},
+        {"gaps in any order", {500, 11, 33, 30, 41, 10}, false, 6},
+        {"a record not cached", {30, 32, 34, 41}, false, 2},
+        {"a record twice", {30, 41, 30}, false, 0},
+        {"different fields", {30, 31, 33}, true, 0},
+        {"different fields, a record not cached", {30, 32, 33}, true, 0},
+        {"a record twice, one not cached", {30, 32, 30}, false, 0},
     };
     for (const Case &c : cases) {
         TABook book;
@@ -200,7 +201,19 @@ TEST_F(RecordSave, OldValuesAreEachRecordsOwn)
         }
         std::vector<TSavedValue> saved;
         NetBufferList local;
-        ASSERT_TRUE(NUQ_BuildSaveBlocks(*Orders, book, &saved, &local)) << c.Name;
+        std::vector<ASDMBridge::KnownRow> rows;
+        ASSERT_TRUE(NUQ_BuildSaveBlocks(*Orders, book, &saved, &local, &rows)) << c.Name;
+        // Each kept row is its record's, in rising id order.
+        ASSERT_EQ(rows.size(), c.Rows) << c.Name;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i > 0) {
+                EXPECT_LT(rows[i - 1].RecordId, rows[i].RecordId) << c.Name;
+            }
+            platform::LocalStatement at =
+                Database->Prepare("select JUBNETRECORDID from disp_order where rowid = ?1", true);
+            at.Bind({QVariant::fromValue<qint64>(rows[i].RowId)});
+            EXPECT_TRUE(at.Step() && at.ColumnInt(0) == rows[i].RecordId) << c.Name;
+        }
         // staff_id, status and the edit mark of each record, and the latitude
         ASSERT_EQ(saved.size(), c.Ids.size() * 3 + (c.MoreFields ? 1 : 0)) << c.Name;
         for (const TSavedValue &value : saved) {

@@ -123,8 +123,9 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
         // The cache is written with the edit marks in the same statements
         // as the values; the server gets the values alone.
         NetBufferList local;
+        std::vector<ASDMBridge::KnownRow> rows;
         std::unique_ptr<NetBufferList> blocks =
-            bridge ? NUQ_BuildSaveBlocks(*bridge, *book, &replaced, &local) : nullptr;
+            bridge ? NUQ_BuildSaveBlocks(*bridge, *book, &replaced, &local, &rows) : nullptr;
         if (!blocks) {
             NUQ_ShowApplicationError();
             return 0;
@@ -136,9 +137,13 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
             return 0;
         }
         const _NetBufItem *packet = local.Item(0);
-        // The records were read from the table just before.
-        if (!DataModule->ApplyJubSet(reinterpret_cast<const char *>(packet->Data), packet->Length,
-                                     true)) {
+        // The records were read from the table just before, and their rows
+        // with them: each is written at its row.
+        bridge->SetKnownRows(std::move(rows));
+        const bool applied = DataModule->ApplyJubSet(reinterpret_cast<const char *>(packet->Data),
+                                                     packet->Length, true);
+        bridge->SetKnownRows({});
+        if (!applied) {
             // Entries written before the failure are taken back: the cache
             // never holds half a save.
             NUQ_RestoreSavedValues(*bridge, replaced);
