@@ -16,6 +16,7 @@
 // load is printed last.
 
 #include "support/bench_main.h"
+#include "support/first_paint.h"
 #include "support/memory_password_store.h"
 #include "support/window_harness.h"
 #include "tessaly/cache/global_vars.h"
@@ -27,44 +28,16 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QWidget>
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <memory>
 
 namespace {
 
+using bench_support::MonotonicMs;
+
 const char *const OneStartSwitch = "--one-start";
-
-double MonotonicMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
-}
-
-// Notes the first paint of any widget of one top-level window.
-class FirstPaint : public QObject
-{
-public:
-    explicit FirstPaint(QWidget *window) : Window(window) {}
-    bool Seen = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
-            static_cast<QWidget *>(watched)->window() == Window)
-            Seen = true;
-        return false;
-    }
-
-private:
-    QWidget *Window;
-};
 
 // One start, in this process: prints "construct <ms> paint <ms>", the first
 // counted from the constructor's call, the second from `spawnedMs` (the
@@ -97,19 +70,10 @@ int OneStart(int argc, char **argv)
         constructMs = MonotonicMs() - before;
         // The first connection asks for settings the bench does not give.
         window->AutoConnect = false;
-        FirstPaint paint(window.get());
-        app.installEventFilter(&paint);
         showMs = MonotonicMs();
-        window->show();
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        deadline.start(20000);
-        while (!paint.Seen && deadline.isActive())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        paintMs = MonotonicMs() - spawnedMs;
-        app.removeEventFilter(&paint);
-        if (!paint.Seen)
+        if (!bench_support::ShowUntilFirstPaint(*window))
             return 3;
+        paintMs = MonotonicMs() - spawnedMs;
         window.reset();
     }
     AFreeGlobalVars();

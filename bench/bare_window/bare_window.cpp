@@ -8,48 +8,22 @@
 // Prints "paint <ms>" (from that moment to the first paint) and, on stderr,
 // the same phases as the program's starts.
 
+#include "support/first_paint.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTimer>
 #include <QToolBar>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 namespace {
 
-// The parent's clock: the steady clock is CLOCK_MONOTONIC.
-double MonotonicMs()
-{
-    return std::chrono::duration<double, std::milli>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// Notes the first paint of any widget of one top-level window.
-class FirstPaint : public QObject
-{
-public:
-    explicit FirstPaint(QWidget *window) : Window(window) {}
-    bool Seen = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
-            static_cast<QWidget *>(watched)->window() == Window)
-            Seen = true;
-        return false;
-    }
-
-private:
-    QWidget *Window;
-};
+using bench_support::MonotonicMs;
 
 // The program's window without the program: its size, and one of each of
 // the bars it shows around an empty table.
@@ -81,19 +55,10 @@ int main(int argc, char **argv)
     const double before = MonotonicMs();
     std::unique_ptr<QMainWindow> window = MakeWindow();
     const double constructMs = MonotonicMs() - before;
-    FirstPaint paint(window.get());
-    app.installEventFilter(&paint);
     const double showMs = MonotonicMs();
-    window->show();
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.start(20000);
-    while (!paint.Seen && deadline.isActive())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const double paintMs = MonotonicMs() - spawnedMs;
-    app.removeEventFilter(&paint);
-    if (!paint.Seen)
+    if (!bench_support::ShowUntilFirstPaint(*window))
         return 3;
+    const double paintMs = MonotonicMs() - spawnedMs;
     std::printf("paint %.3f\n", paintMs);
     std::fprintf(stderr,
                  "  floor: to main %.1f ms, application %.1f ms, construction %.1f ms, show to "
