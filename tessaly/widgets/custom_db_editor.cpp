@@ -84,9 +84,20 @@ void TNUQCustomDBEditor::SetCaptionWidth(int width)
 {
     if (width == GetCaptionWidth())
         return;
-    const int client = viewport()->width();
-    SetColWidth(0, std::max(std::min(width, client - MinColumnWidth), MinColumnWidth));
+    SetColWidth(0, FittingCaptionWidth(width));
     Relayout();
+}
+
+int TNUQCustomDBEditor::FittingCaptionWidth(int width) const
+{
+    // A grid that its owner has not sized yet has Qt's default size, far
+    // narrower than any place it is put in: measured against that, the
+    // caption column would be cut down for good (and saved so). It keeps
+    // its width until the grid gets its real size, which lays it out again.
+    if (!testAttribute(Qt::WA_Resized))
+        return width;
+    const int client = viewport()->width();
+    return std::max(std::min(width, client - MinColumnWidth), MinColumnWidth);
 }
 
 TNUQEditorField *TNUQCustomDBEditor::GetFieldAtRow(int row) const
@@ -155,9 +166,8 @@ void TNUQCustomDBEditor::Relayout()
     if (ColCount() < 2)
         return;
     CloseEditor();
-    const int client = viewport()->width();
-    SetColWidth(0, std::max(std::min(ColWidth(0), client - MinColumnWidth), MinColumnWidth));
-    SetColWidth(1, client - ColWidth(0) - 1);
+    SetColWidth(0, FittingCaptionWidth(ColWidth(0)));
+    SetColWidth(1, viewport()->width() - ColWidth(0) - 1);
     const QRect header(0, 0, ColWidth(0), RowHeight(0));
     SelectFieldsButton->setGeometry(header.adjusted(0, 0, -4, -1));
 }

@@ -147,6 +147,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // `width` as the caption column may take it within the client.
+    int FittingCaptionWidth(int width) const;
     void FieldAdded(TNUQEditorField *field);
     void FieldDeleted(TNUQEditorField *field);
     void UpdateRowHeight();

@@ -2,6 +2,8 @@
 // the row count and the caption column's limits.
 #include "property_grid_fixture.h"
 
+#include <QVBoxLayout>
+
 TEST(TNUQEditorField, NameKeepsCaseOnlyInTheConstructor)
 {
     TNUQEditorFields fields;
@@ -76,6 +78,35 @@ TEST_F(PropertyGrid, CaptionWidthStaysWithinTheClient)
         EXPECT_EQ(grid.GetCaptionWidth(), c.width) << c.client << " " << c.asked;
         EXPECT_EQ(grid.ColWidth(1), c.client - c.width - 1);
     }
+}
+
+TEST(PropertyGridSize, TheCaptionColumnWaitsForTheGridsRealSize)
+{
+    // Built and filled inside its place before that is laid out, as the
+    // main window's record editor is: the child's default size must not cut
+    // the column down.
+    QWidget place;
+    auto *grid = new TNUQCustomDBEditor(&place);
+    grid->setFrameShape(QFrame::NoFrame);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->BeginUpdate();
+    grid->Fields.Add(QStringLiteral("Name"), QStringLiteral("Customer ID"));
+    grid->EndUpdate();
+    EXPECT_EQ(grid->GetCaptionWidth(), 120);
+    grid->SetCaptionWidth(150);
+    EXPECT_EQ(grid->GetCaptionWidth(), 150);
+
+    auto *layout = new QVBoxLayout(&place);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid);
+    place.resize(260, 200);
+    place.show();
+    QApplication::processEvents();
+    EXPECT_EQ(grid->GetCaptionWidth(), 150) << "it fits the real client";
+    EXPECT_EQ(grid->ColWidth(1), 260 - 150 - 1);
+    place.resize(120, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->GetCaptionWidth(), 100) << "a real client too narrow still clamps it";
 }
 
 TEST_F(PropertyGrid, RowHeightFollowsTheFont)
