@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <tuple>
 
 using namespace platform;
@@ -75,11 +77,7 @@ void TKT_CreateMasterFrm::BuildWindow()
     cbCreateNew = new QCheckBox(QStringLiteral("Create new after save"), pnInfo);
     cbCheckArea = new QCheckBox(QStringLiteral("Check area after save"), pnInfo);
     cbTimeMap = new QCheckBox(QStringLiteral("Create 'Time map' after save "), pnInfo);
-    int top = 40;
-    for (QCheckBox *box : {cbCreateNew, cbCheckArea, cbTimeMap}) {
-        box->setGeometry(103, top, 260, 18);
-        top += 18;
-    }
+    PlaceCheckBoxes();
     cbCreateNew->setObjectName(QStringLiteral("cbCreateNew"));
     cbCheckArea->setObjectName(QStringLiteral("cbCheckArea"));
     cbTimeMap->setObjectName(QStringLiteral("cbTimeMap"));
@@ -626,6 +624,36 @@ void TKT_CreateMasterFrm::showEvent(QShowEvent *event)
         NewRecord();
     }
     TNUQDialogForm::showEvent(event);
+    PlaceCheckBoxes();
+}
+
+void TKT_CreateMasterFrm::PlaceCheckBoxes()
+{
+    // Below the message's first line, left of the Apply and Close buttons.
+    // The processing bar takes its share of the window's width: the boxes
+    // move left for the buttons (never over the picture), so that neither
+    // their captions nor their own area lie over a button.
+    constexpr int MessageLeft = 103;
+    constexpr int Gap = 8;
+    const QList<QCheckBox *> boxes{cbCreateNew, cbCheckArea, cbTimeMap};
+    int widest = 0;
+    for (const QCheckBox *box : boxes)
+        widest = std::max(widest, box->sizeHint().width());
+    const int pictureRight = imInfo->x() + imInfo->width() + Gap;
+    const int left = std::max(std::min(MessageLeft, btSave->x() - Gap - widest), pictureRight);
+    int top = 40;
+    for (QCheckBox *box : boxes) {
+        box->setGeometry(left, top, box->sizeHint().width(), 18);
+        top += 18;
+    }
+}
+
+bool TKT_CreateMasterFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool result = TNUQDialogForm::eventFilter(watched, event);
+    if (watched == pnInfo && event->type() == QEvent::Resize)
+        PlaceCheckBoxes(); // after the buttons have moved
+    return result;
 }
 
 void TKT_CreateMasterFrm::closeEvent(QCloseEvent *event)

@@ -114,9 +114,12 @@ protected:
     bool CloseQuery() override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void BuildWindow();
+    // The three check boxes of the information panel, beside the buttons.
+    void PlaceCheckBoxes();
     QString TableCaption() const;
     bool SettingsLoaded = false;
 };

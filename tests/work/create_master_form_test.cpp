@@ -7,6 +7,7 @@
 #include "tessaly/widgets/guarded_message_box.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -432,4 +433,25 @@ TEST_F(CreateMasterTest, OnlyAnOrderOffersItemsAndTimeMapAnItemNoAreaCheck)
     EXPECT_FALSE(Form->BtArea->isVisible());
     EXPECT_FALSE(Form->btItems->isVisible());
     EXPECT_TRUE(Queries[0].contains("item_name='New Item', block_user='7')  RETURN"));
+}
+
+TEST_F(CreateMasterTest, CheckBoxesStayClearOfTheButtons)
+{
+    // At the window's opening and smallest widths and a wide one, with the
+    // processing bar beside the panel: no box covers a button, and each shows
+    // its whole caption.
+    Open("disp_order");
+    for (const int width : {440, Form->minimumWidth(), 900}) {
+        Form->resize(width, 480);
+        QApplication::processEvents();
+        for (QCheckBox *box : {Form->cbCreateNew, Form->cbCheckArea, Form->cbTimeMap}) {
+            for (const QPushButton *button : {Form->btSave, Form->btClose})
+                EXPECT_FALSE(box->geometry().intersects(button->geometry()))
+                    << width << " " << box->text().toStdString() << " over "
+                    << button->text().toStdString();
+            EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+            EXPECT_GE(box->x(), Form->imInfo->x() + Form->imInfo->width())
+                << "not over the picture";
+        }
+    }
 }
