@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -153,6 +154,8 @@ void TKT_OptimizeForm::BuildWindow()
     QFont bold = grOrders->horizontalHeader()->font();
     bold.setBold(true);
     grOrders->horizontalHeader()->setFont(bold);
+    // The style's own minimum would widen the narrow switch column.
+    grOrders->horizontalHeader()->setMinimumSectionSize(InitialWidths[0]);
     for (int c = 0; c < TKT_OptimizeOrdersModel::ColumnCount; ++c)
         grOrders->setColumnWidth(c, InitialWidths[c]);
     layout->addWidget(grOrders, 1);
@@ -618,13 +621,37 @@ void TKT_OptimizeForm::showEvent(QShowEvent *event)
         EndProcess();
         grOrders->verticalHeader()->setDefaultSectionSize(
             std::max(grOrders->fontMetrics().height() + 4, 18));
-        // An appointment fits its column whatever the screen font.
-        const int appointment =
-            grOrders->fontMetrics().horizontalAdvance(QStringLiteral("8888-88-88 88:88")) + 12;
-        grOrders->setColumnWidth(
-            TKT_OptimizeOrdersModel::AppointmentColumn,
-            std::max(grOrders->columnWidth(TKT_OptimizeOrdersModel::AppointmentColumn),
-                     appointment));
+        // An appointment and every state a row can show fit their columns
+        // whatever the screen font.
+        const auto fit = [this](int column, int margins, const QStringList &texts) {
+            int widest = 0;
+            for (const QString &text : texts)
+                widest = std::max(widest, grOrders->fontMetrics().horizontalAdvance(text));
+            grOrders->setColumnWidth(column,
+                                     std::max(grOrders->columnWidth(column), widest + margins));
+        };
+        fit(TKT_OptimizeOrdersModel::AppointmentColumn, 12, {QStringLiteral("8888-88-88 88:88")});
+        fit(TKT_OptimizeOrdersModel::StateColumn, 8,
+            {QStringLiteral("Full optimizing"), QStringLiteral("Fixed personnel"),
+             QStringLiteral("Analysis..."), QStringLiteral("Processed"),
+             QStringLiteral("Not free time"), QStringLiteral("Analysis failed"),
+             QStringLiteral("Saving failed"), QStringLiteral("Unknown error"),
+             QStringLiteral("Optimizing off"), QStringLiteral("Invalid status"),
+             QStringLiteral("Invalid area")});
+        // What they took comes off the served area when the columns would
+        // run past the grid, down to the width of its caption.
+        int total = 0;
+        for (int c = 0; c < TKT_OptimizeOrdersModel::ColumnCount; ++c)
+            total += grOrders->columnWidth(c);
+        const int last = TKT_OptimizeOrdersModel::AreaColumn;
+        const int room = grOrders->viewport()->width() - (total - grOrders->columnWidth(last));
+        const QString caption =
+            grOrders->model()->headerData(last, Qt::Horizontal, Qt::DisplayRole).toString();
+        QFont bold = grOrders->horizontalHeader()->font(); // captions are bold
+        bold.setBold(true);
+        const int captionWidth = QFontMetrics(bold).horizontalAdvance(caption) + 12;
+        if (room < grOrders->columnWidth(last))
+            grOrders->setColumnWidth(last, std::max(room, captionWidth));
     }
     TNUQDialogForm::showEvent(event);
 }

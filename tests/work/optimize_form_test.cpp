@@ -193,12 +193,23 @@ TEST_F(OptimizeFormTest, RunsEveryEligibleOrderInRouteOrder)
 
 TEST_F(OptimizeFormTest, FixedPersonnelAndOptionsDecideWhoTakesPart)
 {
+    Form->show();
+    // A state shows whole in the screen font, not cut to "Full ...".
+    const auto fits = [this](const QString &text) {
+        const int column = TKT_OptimizeOrdersModel::StateColumn;
+        return Form->grOrders->fontMetrics().horizontalAdvance(text) + 6 <=
+               Form->grOrders->columnWidth(column);
+    };
+    EXPECT_EQ(Text(0, 1), "Full optimizing");
+    EXPECT_TRUE(fits(Text(0, 1)));
     Form->cbPersonnel->setChecked(false);
     Form->UpdateEligibility(0, 4);
     EXPECT_EQ(Text(0, 1), "Fixed personnel");
+    EXPECT_TRUE(fits(Text(0, 1)));
     Form->cbSchedOrders->setChecked(false);
     Form->UpdateEligibility(0, 4);
     EXPECT_EQ(Text(0, 1), "Optimizing off");
+    EXPECT_TRUE(fits(Text(0, 1)));
     ASSERT_TRUE(Form->Start());
     ASSERT_EQ(Requests.size(), 1);
     EXPECT_EQ(Requests[0], "3,1");
