@@ -312,11 +312,9 @@ void TKT_MultiFindForm::RemoveBridge()
     Bridge = nullptr;
     bridge->OnCursorChange = nullptr;
     bridge->OnDataRefresh = nullptr;
-    try {
-        bridge->SetActive(false);
-        bridge->SetGrid(nullptr);
-    } catch (...) {
-    }
+    // Freeing the bridge gives the grid back and closes its tables. It is
+    // never switched off first: a bridge switched off empties its table, and
+    // this one shares the cache's table with the main window's grids.
     if (DataModule) {
         const int index = DataModule->Bridges.IndexOf(bridge);
         if (index >= 0) {
