@@ -34,7 +34,8 @@ TNUQCustomDBEditor::TNUQCustomDBEditor(QWidget *owner) : platform::DrawGrid(owne
     SetFixedCols(1);
     SetFixedRows(1);
     SetGridLines(true, false);
-    SetColWidth(0, InitialCaptionWidth);
+    WantedCaptionWidth = InitialCaptionWidth;
+    SetColWidth(0, WantedCaptionWidth);
     BuildMenus();
     UpdateRowHeight();
     Rebuild();
@@ -82,6 +83,10 @@ void TNUQCustomDBEditor::UpdateRows()
 
 void TNUQCustomDBEditor::SetCaptionWidth(int width)
 {
+    // The width asked for is kept apart from the one the client leaves room
+    // for: a grid laid out narrow for a while (or measured at a child's
+    // default size before its owner placed it) gets it back when it widens.
+    WantedCaptionWidth = width;
     if (width == GetCaptionWidth())
         return;
     SetColWidth(0, FittingCaptionWidth(width));
@@ -90,12 +95,6 @@ void TNUQCustomDBEditor::SetCaptionWidth(int width)
 
 int TNUQCustomDBEditor::FittingCaptionWidth(int width) const
 {
-    // A grid that its owner has not sized yet has Qt's default size, far
-    // narrower than any place it is put in: measured against that, the
-    // caption column would be cut down for good (and saved so). It keeps
-    // its width until the grid gets its real size, which lays it out again.
-    if (!testAttribute(Qt::WA_Resized))
-        return width;
     const int client = viewport()->width();
     return std::max(std::min(width, client - MinColumnWidth), MinColumnWidth);
 }
@@ -166,7 +165,7 @@ void TNUQCustomDBEditor::Relayout()
     if (ColCount() < 2)
         return;
     CloseEditor();
-    SetColWidth(0, FittingCaptionWidth(ColWidth(0)));
+    SetColWidth(0, FittingCaptionWidth(WantedCaptionWidth));
     SetColWidth(1, viewport()->width() - ColWidth(0) - 1);
     const QRect header(0, 0, ColWidth(0), RowHeight(0));
     SelectFieldsButton->setGeometry(header.adjusted(0, 0, -4, -1));

@@ -149,6 +149,7 @@ protected:
 private:
     // `width` as the caption column may take it within the client.
     int FittingCaptionWidth(int width) const;
+    int WantedCaptionWidth = 0; // as set, before the client's limit
     void FieldAdded(TNUQEditorField *field);
     void FieldDeleted(TNUQEditorField *field);
     void UpdateRowHeight();

@@ -159,7 +159,7 @@ bool TNUQCustomDBEditor::SaveSettings(const QString &fileName, const QString &se
         for (int i = 0; i < Fields.Count(); ++i)
             ini.WriteBool(section, Fields[i]->Name + QStringLiteral("_Visible"),
                           Fields[i]->Visible);
-        ini.WriteInteger(section, QStringLiteral("Caption_Width"), GetCaptionWidth());
+        ini.WriteInteger(section, QStringLiteral("Caption_Width"), WantedCaptionWidth);
         ini.UpdateFile();
         return true;
     } catch (const std::exception &) {
@@ -175,7 +175,7 @@ bool TNUQCustomDBEditor::LoadSettings(const QString &fileName, const QString &se
             Fields[i]->SetVisible(
                 ini.ReadBool(section, Fields[i]->Name + QStringLiteral("_Visible"), true));
         SetCaptionWidth(
-            ini.ReadInteger(section, QStringLiteral("Caption_Width"), GetCaptionWidth()));
+            ini.ReadInteger(section, QStringLiteral("Caption_Width"), WantedCaptionWidth));
         return true;
     } catch (const std::exception &) {
         return false;

@@ -2,6 +2,7 @@
 // the row count and the caption column's limits.
 #include "property_grid_fixture.h"
 
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 TEST(TNUQEditorField, NameKeepsCaseOnlyInTheConstructor)
@@ -80,11 +81,14 @@ TEST_F(PropertyGrid, CaptionWidthStaysWithinTheClient)
     }
 }
 
-TEST(PropertyGridSize, TheCaptionColumnWaitsForTheGridsRealSize)
+TEST(PropertyGridSize, TheCaptionColumnComesBackWhenTheGridWidens)
 {
     // Built and filled inside its place before that is laid out, as the
-    // main window's record editor is: the child's default size must not cut
-    // the column down.
+    // main window's record editor is: measured at the child's default size
+    // the column is cut down, but only until the grid has room again, and
+    // the width asked for is the one kept in the settings.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("editors.dat"));
     QWidget place;
     auto *grid = new TNUQCustomDBEditor(&place);
     grid->setFrameShape(QFrame::NoFrame);
@@ -92,9 +96,8 @@ TEST(PropertyGridSize, TheCaptionColumnWaitsForTheGridsRealSize)
     grid->BeginUpdate();
     grid->Fields.Add(QStringLiteral("Name"), QStringLiteral("Customer ID"));
     grid->EndUpdate();
-    EXPECT_EQ(grid->GetCaptionWidth(), 120);
     grid->SetCaptionWidth(150);
-    EXPECT_EQ(grid->GetCaptionWidth(), 150);
+    ASSERT_TRUE(grid->SaveSettings(file, QStringLiteral("S")));
 
     auto *layout = new QVBoxLayout(&place);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -106,7 +109,14 @@ TEST(PropertyGridSize, TheCaptionColumnWaitsForTheGridsRealSize)
     EXPECT_EQ(grid->ColWidth(1), 260 - 150 - 1);
     place.resize(120, 200);
     QApplication::processEvents();
-    EXPECT_EQ(grid->GetCaptionWidth(), 100) << "a real client too narrow still clamps it";
+    EXPECT_EQ(grid->GetCaptionWidth(), 100) << "a narrow client still limits it";
+    place.resize(300, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->GetCaptionWidth(), 150) << "and gives it back when it widens";
+
+    grid->SetCaptionWidth(90);
+    EXPECT_TRUE(grid->LoadSettings(file, QStringLiteral("S")));
+    EXPECT_EQ(grid->GetCaptionWidth(), 150) << "what was asked for was saved, not what fitted";
 }
 
 TEST_F(PropertyGrid, RowHeightFollowsTheFont)
