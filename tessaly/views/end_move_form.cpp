@@ -4,6 +4,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
 
 std::function<int(TSMEndMoveForm &form)> TSMEndMoveForm::ShowHook;
 
@@ -62,6 +65,7 @@ TSMEndMoveForm::TSMEndMoveForm(QWidget *owner) : TNUQMessageBox(owner)
     lbTime = count("lbTime", 117);
     cbDate = check("cbDate", "Change appointment date", 141);
     lbDate = count("lbDate", 141);
+    FitCaptions();
     // Tab order: type, date, time, personnel, status.
     setTabOrder(cbType, cbDate);
     setTabOrder(cbDate, cbTime);
@@ -71,8 +75,54 @@ TSMEndMoveForm::TSMEndMoveForm(QWidget *owner) : TNUQMessageBox(owner)
 
 TSMEndMoveForm::~TSMEndMoveForm() = default;
 
+void TSMEndMoveForm::FitCaptions()
+{
+    // The design's pixels, scaled from 120 to 96 per inch, leave a screen
+    // font's longest caption no room before its count: the window widens
+    // by what that caption lacks.
+    int widest = 0;
+    for (const QWidget *caption : Captions())
+        widest = std::max(widest, caption->sizeHint().width());
+    Widen(Px(12) + widest + Px(8) - Px(CountLeft));
+}
+
+void TSMEndMoveForm::FitMessage()
+{
+    // Each line of the message (a caption, a tab, a value) on one line of
+    // its own, as far as half the screen allows.
+    stMess->setWordWrap(false);
+    const int natural = stMess->sizeHint().width();
+    stMess->setWordWrap(true);
+    const QScreen *screen = this->screen();
+    const int limit = screen ? screen->availableGeometry().width() / 2 : natural;
+    Widen(std::min(natural, limit - (width() - stMess->width())) - stMess->width());
+}
+
+QList<QWidget *> TSMEndMoveForm::Captions() const
+{
+    return {cbArea, cbType, cbStatus, cbStaff, cbTime, cbDate};
+}
+
+void TSMEndMoveForm::Widen(int extra)
+{
+    // The counts, the message and the buttons move with the right edge.
+    if (extra <= 0)
+        return;
+    setFixedSize(width() + extra, height()); // the layout fixes the size when shown
+    pnInfo->resize(width(), pnInfo->height());
+    stMess->resize(stMess->width() + extra, stMess->height());
+    gbInfo->resize(width(), gbInfo->height());
+    for (QWidget *caption : Captions())
+        caption->resize(caption->width() + extra, caption->height());
+    for (QLabel *count : {lbArea, lbType, lbStatus, lbStaff, lbTime, lbDate})
+        count->move(count->x() + extra, count->y());
+    btOk->move(btOk->x() + extra / 2, btOk->y());
+    btCancel->move(btCancel->x() + extra / 2, btCancel->y());
+}
+
 int TSMEndMoveForm::ShowModal()
 {
+    FitMessage();
     AdjustLayout();
     if (ShowHook)
         return ShowHook(*this);

@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QLabel;
+class QWidget;
 
 class TSMEndMoveForm : public TNUQMessageBox
 {
@@ -42,4 +43,12 @@ public:
     QLabel *lbTime = nullptr;
     QCheckBox *cbDate = nullptr;
     QLabel *lbDate = nullptr;
+
+private:
+    // Widen the window when a caption does not fit before its count, and
+    // when a line of the message would wrap.
+    void FitCaptions();
+    void FitMessage();
+    QList<QWidget *> Captions() const;
+    void Widen(int extra);
 };
