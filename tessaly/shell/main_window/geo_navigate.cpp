@@ -241,17 +241,20 @@ void TOrvCMainForm::ShowBookOnGeoMap(TABook *book)
         AddMapLabel(std::string(), false, 0, 0);
         return;
     }
+    // What the label needs is taken now: turning to the map page moves the
+    // grids, and a grid's move may empty the book (a selection) meanwhile.
     const TABookItem *record = book->Last();
     const std::string text =
         NUQ_GetTableCaption(QString::fromStdString(book->TableName)).toStdString() + " : " +
         record->GetText(0);
-    if (!AddMapLabel(text, true, record->GetNumber(GeoLongitudeSlot),
-                     record->GetNumber(GeoLatitudeSlot)))
+    const auto recordId = static_cast<qlonglong>(record->GetValue(0));
+    const double longitude = record->GetNumber(GeoLongitudeSlot);
+    const double latitude = record->GetNumber(GeoLatitudeSlot);
+    ASDMBridge *bridge = DataModule ? DataModule->BridgeByBook(book) : nullptr;
+    if (!AddMapLabel(text, true, longitude, latitude))
         return;
     // The grid of the book's own bridge (the find window's, say) moves to
     // the labelled record.
-    ASDMBridge *bridge = DataModule ? DataModule->BridgeByBook(book) : nullptr;
     if (bridge && bridge->Grid && bridge->GridTable && bridge->GridTable->Active())
-        bridge->GridTable->Locate(ASDMBridge::RecordIdField,
-                                  {static_cast<qlonglong>(record->GetValue(0))});
+        bridge->GridTable->Locate(ASDMBridge::RecordIdField, {recordId});
 }

@@ -214,6 +214,35 @@ TEST_F(GeoOnlineTest, MapLabelMovesTheGridOfTheBooksOwnBridgeToTheRecord)
     EXPECT_EQ(grid->currentIndex().row(), 4) << "the orders grid shows the labelled order";
 }
 
+TEST_F(GeoOnlineTest, MapLabelOfTheSelectedOrderFromTheOrdersPage)
+{
+    // As a dispatcher does it: an order picked on the orders page, then
+    // "Map label". Turning to the map page moves the grid, which empties
+    // the selection the label is made from.
+    Open(true);
+    TOrvCMainForm &w = *window;
+    w.SelectPage(w.OrdMapPages, w.OrdMapPages->indexOf(w.OrderPage));
+    QApplication::processEvents();
+    QTableView *grid = w.OrdersGrid;
+    ASSERT_TRUE(WaitFor([&] { return grid->model()->rowCount() > 5; }));
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(3, 1));
+    QApplication::processEvents();
+    const TABook &selection = DataModule->BridgeByTable("disp_order", true)->Selection;
+    ASSERT_EQ(selection.Count(), 1);
+    const std::intptr_t id = selection.Item(0)->GetValue(0);
+
+    QAction *label = w.Command("mmShowmap");
+    ASSERT_TRUE(label && label->isEnabled());
+    label->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(w.OrdMapPages->currentWidget(), w.GeoMapPage);
+    EXPECT_EQ(w.GeoMaps->Labels.Count(), 1);
+    const ASDMBridge &bridge = *DataModule->BridgeByTable("disp_order", true);
+    EXPECT_EQ(bridge.GridTable->AsInteger(ASDMBridge::RecordIdField), id)
+        << "the orders grid rests on the labelled order";
+}
+
 TEST_F(GeoOnlineTest, PageShowsOrdersATripAndALabel)
 {
     Open(true);
