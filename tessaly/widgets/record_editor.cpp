@@ -48,6 +48,10 @@ bool ShowsUntouched(const QPlainTextEdit &memo, const QString &text)
            memo.toPlainText() == text;
 }
 
+// The notes box starts at a group box's usual height; the grid above takes the
+// rest of the panel, so a small dialog still shows most of the fields.
+constexpr int NotesBoxHeight = 105;
+
 // The notes field of a table: ord_notes for orders, dsc else.
 const char *NotesFieldOf(const TABook *book)
 {
@@ -95,6 +99,7 @@ TKT_MultiEditor::TKT_MultiEditor(QWidget *owner)
     Splitter->addWidget(NotesBox);
     Splitter->setStretchFactor(0, 1);
     Splitter->setStretchFactor(1, 0);
+    Splitter->setSizes({PropertyGrid->sizeHint().height(), NotesBoxHeight});
     setFocusProxy(PropertyGrid);
 }
 

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -784,6 +785,24 @@ TEST_F(RecordEditorTest, NotesOfAMissingFieldAreEmptyAndLogged)
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find("nope"), std::string::npos);
     EXPECT_NE(reports[0].find("\nTKT_MultiEditor::GetMemoStringValue"), std::string::npos);
+}
+
+TEST(RecordEditorLayout, TheGridTakesWhatTheNotesBoxLeaves)
+{
+    // The new-record dialog's editor is small: the notes must not take the
+    // larger part of it.
+    TKT_MultiEditor editor;
+    editor.resize(370, 350);
+    editor.show();
+    QApplication::processEvents();
+    const int notes = editor.NotesBox->height();
+    EXPECT_EQ(notes, 105);
+    EXPECT_GE(editor.PropertyGrid->height(), 350 - notes - 4);
+    // The box keeps its height while the panel grows; the grid gains.
+    editor.resize(370, 550);
+    QApplication::processEvents();
+    EXPECT_EQ(editor.NotesBox->height(), notes);
+    EXPECT_GE(editor.PropertyGrid->height(), 550 - notes - 4);
 }
 
 } // namespace
