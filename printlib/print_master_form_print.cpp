@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -29,6 +31,18 @@ QPageLayout::Orientation orientationOf(TPrinterOrientation orientation)
 TPrinterOrientation orientationOf(const QPrinter &printer)
 {
     return printer.pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait;
+}
+
+// Why a document could not begin on the printer.
+QString startFailure(const QPrinter &printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return QStringLiteral("The file \"%1\" could not be written.")
+            .arg(QDir::toNativeSeparators(printer.outputFileName()));
+    if (!printer.printerName().isEmpty())
+        return QStringLiteral("The printer \"%1\" could not start printing.")
+            .arg(printer.printerName());
+    return QStringLiteral("No printer is installed: choose printing to a file.");
 }
 
 } // namespace
@@ -49,8 +63,10 @@ void TPrintMasterForm::Print()
     QPrintDialog &dialog = *PrintDialog;
     dialog.setMinMax(1, Master.PagesCount);
     printer->setCopyCount(1);
+    // Printing to a file stays on offer: it is the one choice a machine
+    // without printers has.
     dialog.setOptions(QAbstractPrintDialog::PrintPageRange |
-                      QAbstractPrintDialog::PrintCurrentPage);
+                      QAbstractPrintDialog::PrintCurrentPage | QAbstractPrintDialog::PrintToFile);
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
     dialog.setFromTo(Master.PageNumber, Master.PagesCount);
     ++PrintDialogOpen;
@@ -104,8 +120,11 @@ int TPrintMasterForm::PrintPages(int from, int to)
     printer->setDocName(QStringLiteral("Qel Print Master document"));
     QPainter painter;
     try {
-        if (!painter.begin(printer))
+        if (!painter.begin(printer)) {
+            // Nothing was printed: say so rather than end as if it had been.
             BreakRequested = true;
+            throw std::runtime_error(startFailure(*printer).toStdString());
+        }
         for (int page = from; page <= to && !BreakRequested; ++page) {
             StatusPanels[1]->setText(
                 QStringLiteral("  Page : %1 of %2 ").arg(page - from + 1).arg(to - from + 1));

@@ -187,6 +187,8 @@ TEST_F(PrintWindowTest, PrintsTheChosenPagesAndReturnsToThePageShown)
             return int(QDialog::Rejected);
         EXPECT_EQ(print->fromPage(), 4);
         EXPECT_TRUE(print->testOption(QAbstractPrintDialog::PrintCurrentPage));
+        // Without printers, a file is what is left to print to.
+        EXPECT_TRUE(print->testOption(QAbstractPrintDialog::PrintToFile));
         print->setPrintRange(QAbstractPrintDialog::PageRange);
         print->setFromTo(2, 3);
         status.clear();
@@ -199,6 +201,38 @@ TEST_F(PrintWindowTest, PrintsTheChosenPagesAndReturnsToThePageShown)
     EXPECT_EQ(PdfPages(Pdf()), 2);
     EXPECT_EQ(master->PageNumber, 4);
     EXPECT_FALSE(form.Printing);
+}
+
+TEST_F(PrintWindowTest, APrinterThatCannotStartSaysSoAndPrintsNothing)
+{
+    TPrintMasterForm &form = Open(100);
+    const QString missing = dir.filePath(QStringLiteral("no such folder/out.pdf"));
+    master->GetPrinter()->setOutputFileName(missing);
+    int drawn = 0;
+    master->OnDrawPage = [&](QWidget *, TPrM_DrawParams *, bool &) {
+        if (form.Printing)
+            ++drawn;
+    };
+    QStringList warnings;
+    DialogAnswers answers([&](QDialog &dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(&dialog))
+            warnings << box->windowTitle() + QLatin1Char('|') + box->text();
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(form.PrintPages(1, 1), 0);
+    EXPECT_EQ(drawn, 0);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("Print wizard...|The file ")));
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("no such folder")));
+    EXPECT_FALSE(form.Printing);
+    EXPECT_FALSE(QFile::exists(missing));
+
+    // The next print, to a file that can be written, goes through.
+    warnings.clear();
+    master->GetPrinter()->setOutputFileName(Pdf());
+    EXPECT_EQ(form.PrintPages(1, 1), 1);
+    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_EQ(PdfPages(Pdf()), 1);
 }
 
 TEST_F(PrintWindowTest, BreakAsksAndACloseWhilePrintingAbortsAndClosesLater)
