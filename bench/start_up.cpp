@@ -6,7 +6,8 @@
 // - the main window's construction without the splash and the start pause
 //   (goal: 100 ms);
 // - its construction with the splash and the start pause, as the program
-//   starts (the splash pauses 200 ms and the start 100 ms on purpose);
+//   starts (the splash stays at least 200 ms while the window is built, and
+//   the start pauses 100 ms more, on purpose);
 // - the time from the process's start to the first paint of the main window
 //   with those pauses (goal: 400 ms).
 // The floor is printed beside them: the same time to the first paint of a

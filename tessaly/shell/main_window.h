@@ -47,6 +47,7 @@
 
 #include "tessaly/widgets/tool_window.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -142,7 +143,7 @@ struct TOrvCMainFormOptions
     QString ProgramDir;            // empty: the program's own directory
     int SendThreadWaitMs = 120000; // the destructor's wait for the send thread
     int StartPauseMs = 100;        // pause at the end of a good start
-    bool ShowSplash = true;        // the start-up splash (it pauses 200 ms)
+    bool ShowSplash = true;        // the start-up splash (seen at least 200 ms)
     // Makes the send thread; empty: the real OrvClientSendTh. The window owns
     // what it returns and starts it.
     std::function<OrvClientSendTh *(TOrvCMainForm &)> MakeSendThread;
@@ -701,6 +702,7 @@ public:
     std::unique_ptr<APopupMenu> GeoObjectsMenu;
     QPointer<TKT_ScheduleMap> ScheduleMap;
     QPointer<TOrvC30StartForm> Splash;
+    QDeadlineTimer SplashPauseEnd; // the splash has been seen long enough
 
     // ---- widgets (main_window/layout.cpp); owned by the window ----
     platform::ClientSocket *ClntSocket = nullptr;

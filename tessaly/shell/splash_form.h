@@ -23,7 +23,9 @@ public:
     // Shows a start-up splash owned by `owner`, paints it at once and pauses
     // `pauseMs` so the picture is seen before the heavy work begins. The
     // window frees itself when it is closed.
-    static TOrvC30StartForm *ShowStartSplash(QWidget *owner, int pauseMs = 200);
+    static TOrvC30StartForm *ShowStartSplash(QWidget *owner, int pauseMs = StartPauseMs);
+    // How long the start-up splash is shown at least.
+    static constexpr int StartPauseMs = 200;
     // Shows the splash as the About box: modal, closed by Esc, Enter, Space
     // or a click on the picture.
     static void ShowAbout(QWidget *owner);

@@ -180,9 +180,13 @@ void TOrvCMainForm::StartShippedTablesCheck()
 
 void TOrvCMainForm::ShowStartSplash()
 {
-    // Shown while the rest is built; it goes at the first showing.
-    if (Options.ShowSplash)
-        Splash = TOrvC30StartForm::ShowStartSplash(this);
+    // Shown while the rest is built; it goes at the first showing. Its pause
+    // runs while the window is built: what is left of it is waited out at
+    // the end of a good start, so the splash is on screen at least as long.
+    if (Options.ShowSplash) {
+        Splash = TOrvC30StartForm::ShowStartSplash(this, 0);
+        SplashPauseEnd = QDeadlineTimer(TOrvC30StartForm::StartPauseMs);
+    }
 }
 
 void TOrvCMainForm::SetDefaults()
@@ -394,8 +398,11 @@ void TOrvCMainForm::FinishStart()
                       .arg(QDir::toNativeSeparators(AppDir()));
         NUQ_MessageBox(nullptr, text, QStringLiteral("Starting error.."), platform::MB_ICONWARNING);
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    } else if (Options.StartPauseMs > 0) {
-        QThread::msleep(static_cast<unsigned long>(Options.StartPauseMs));
+    } else {
+        if (const qint64 left = SplashPauseEnd.remainingTime(); left > 0)
+            QThread::msleep(static_cast<unsigned long>(left));
+        if (Options.StartPauseMs > 0)
+            QThread::msleep(static_cast<unsigned long>(Options.StartPauseMs));
     }
 }
 

@@ -258,7 +258,12 @@ TEST_F(MainWindowTest, FailedStartWarnsClosesAndSavesNothing)
 TEST_F(MainWindowTest, SplashShowsWhileBuildingAndGoesAtTheFirstShowing)
 {
     options.ShowSplash = true;
+    // The window is built while the splash pauses; the splash is still seen
+    // for its whole pause before the window can be shown.
+    QElapsedTimer built;
+    built.start();
     TOrvCMainForm &w = Build();
+    EXPECT_GE(built.elapsed(), TOrvC30StartForm::StartPauseMs);
     ASSERT_TRUE(w.Splash);
     EXPECT_TRUE(w.Splash->isVisible());
     EXPECT_FALSE(w.Splash->ClosingAllowed);
