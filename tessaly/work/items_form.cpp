@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTableView>
@@ -482,6 +483,7 @@ void TKT_ItemsForm::showEvent(QShowEvent *event)
         LoadSettings(NUQ_ProgramDir() + SettingsFile, SettingsSection);
         const int rowHeight = std::max(grItems->fontMetrics().height() + 4, 18);
         grItems->verticalHeader()->setDefaultSectionSize(rowHeight);
+        FitMessage();
     }
     TNUQDialogForm::showEvent(event);
 }
@@ -497,6 +499,22 @@ void TKT_ItemsForm::resizeEvent(QResizeEvent *event)
 {
     TNUQDialogForm::resizeEvent(event);
     FitLastColumn();
+}
+
+void TKT_ItemsForm::FitMessage()
+{
+    // The window's size was made for a narrower font: it widens until each
+    // line of the order's message (a caption, a tab, a value) stays on one
+    // line, as far as the screen allows.
+    layout()->activate();
+    stMess->setWordWrap(false);
+    const int natural = stMess->sizeHint().width();
+    stMess->setWordWrap(true);
+    const QScreen *screen = this->screen();
+    const int limit = screen ? screen->availableGeometry().width() : width();
+    const int extra = std::min(natural - stMess->width(), limit - width());
+    if (extra > 0)
+        resize(width() + extra, height());
 }
 
 void TKT_ItemsForm::FitLastColumn()

@@ -95,6 +95,7 @@ protected:
 private:
     void BuildWindow();
     void FitLastColumn();
+    void FitMessage();
     void PopupGridMenu(const QPoint &globalPos);
     // Closing through Ok runs the save.
     bool ClosingThroughOk = false;

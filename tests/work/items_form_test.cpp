@@ -8,9 +8,12 @@
 #include "tessaly/model/items_normalize.h"
 #include "tessaly/widgets/editor_field.h"
 #include "tessaly/widgets/guarded_message_box.h"
+#include "tessaly/widgets/main_window_services.h"
 #include "tessaly/widgets/number_display.h"
 #include "tessaly/widgets/property_grid.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -33,16 +36,22 @@ protected:
         LocalCacheFixture::SetUp();
         SavedGuard = NUQ_GuardIsOnline;
         NUQ_GuardIsOnline = [] { return false; };
+        // The window keeps its layout beside the program: each test starts
+        // without one and leaves none behind.
+        QFile::remove(SettingsFile());
     }
     void TearDown() override
     {
         NUQ_GuardIsOnline = SavedGuard;
+        QFile::remove(SettingsFile());
         LocalCacheFixture::TearDown();
     }
 
+    static QString SettingsFile() { return NUQ_ProgramDir() + QStringLiteral("nuq_itemfrm6.dat"); }
+
     // Order 5 in the cache with the package; the form opened on it, posting
     // into Posted.
-    TKT_ItemsForm *Open(const QByteArray &blob)
+    TKT_ItemsForm *Open(const QByteArray &blob, const char *number = "NQO-5")
     {
         Database->ExecSql("insert into disp_order (JUBNETRECORDID, order_id, str_no, status, "
                           "xtype, ord_items) values (5, 5, 'NQO-5', 'Scheduled', 'Sales', ?)",
@@ -52,7 +61,7 @@ protected:
         auto *order = new TABookItem;
         order->SetValue(0, 5);
         order->SetValue(1, 5);
-        order->SetText(0, "NQO-5");
+        order->SetText(0, number);
         order->SetText(1, "Scheduled");
         order->SetText(2, "Sales");
         book.Add(order);
@@ -121,6 +130,20 @@ TEST_F(ItemsFormTest, LoadsNormalisesAndShowsThePackage)
     Form->resize(900, 420);
     Form->show();
     test_support::SaveArtefact(Form, "items_editor", true);
+    Form->close();
+}
+
+TEST_F(ItemsFormTest, TheOrdersMessageKeepsEachValueOnItsCaptionsLine)
+{
+    // The window widens for the screen font: the order number wrapped onto
+    // a line of its own.
+    Open(Blob({}), "NQO-1234567");
+    Form->show();
+    QApplication::processEvents();
+    EXPECT_EQ(Form->stMess->heightForWidth(Form->stMess->width()),
+              Form->stMess->heightForWidth(QWIDGETSIZE_MAX))
+        << Form->stMess->text().toStdString();
+    EXPECT_GE(Form->width(), 640);
     Form->close();
 }
 
