@@ -226,10 +226,15 @@ TEST_F(PrintFiles, CreatesOneMissingDirectoryAndReportsAFailedWrite)
     const std::string two = dir() + "a/b/";
     std::string reported;
     APrintOnGlobalError = [&](const char *text) { reported = text; };
+    // The error log goes to the current directory: the test's own here.
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Dir.path()));
     EXPECT_FALSE(Master.SaveTo(two.c_str(), "x"));
+    QDir::setCurrent(current);
     APrintOnGlobalError = nullptr;
     EXPECT_NE(reported.find("Application has error :\n"), std::string::npos);
     EXPECT_NE(reported.find("\nTCustomPrintMaster::SaveTo"), std::string::npos);
+    EXPECT_EQ(QDir(Dir.path()).entryList({QStringLiteral("ERR_*.log")}, QDir::Files).size(), 1);
 }
 
 TEST_F(PrintFiles, StoresLineBreaksOfTheTitleAsBlanks)
