@@ -34,6 +34,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -76,11 +78,20 @@ QString Joined(const std::string &a, const std::string &b)
     return QString::fromStdString(a + " / " + b);
 }
 
-// A round lamp: green when lit, black otherwise.
-void Light(QWidget *lamp, bool lit)
+// A round lamp with a black outline: green when lit, else black.
+void Light(QLabel *lamp, bool lit)
 {
-    lamp->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;")
-                            .arg(lit ? QStringLiteral("#00FF00") : QStringLiteral("black")));
+    const qreal ratio = lamp->devicePixelRatioF();
+    QPixmap picture(lamp->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::black);
+    painter.setBrush(lit ? QColor(0, 255, 0) : QColor(Qt::black));
+    painter.drawEllipse(QRectF(QPointF(0, 0), QSizeF(lamp->size())).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.end();
+    lamp->setPixmap(picture);
 }
 
 // The full paths of the regular files of a directory with the extension,
@@ -158,11 +169,11 @@ void TOrvCReportsFrm::BuildForm()
     ReportsList->setSortingEnabled(true);
     ReportsList->setGeometry(px(12), px(39), px(250), px(147));
     ReportsList->installEventFilter(this);
-    ShTrInfo = new QWidget(GbReports);
+    ShTrInfo = new QLabel(GbReports);
     ShTrInfo->setGeometry(px(12), px(196), px(12), px(12));
     auto *label3 = new QLabel(QStringLiteral("Includes trip information"), GbReports);
     label3->move(px(32), px(192));
-    ShByItem = new QWidget(GbReports);
+    ShByItem = new QLabel(GbReports);
     ShByItem->setGeometry(px(12), px(222), px(12), px(12));
     auto *label4 = new QLabel(QStringLiteral("Includes order items"), GbReports);
     label4->move(px(32), px(218));

@@ -113,8 +113,8 @@ public:
     QPushButton *BtClose = nullptr;
     QGroupBox *GbReports = nullptr;
     QListWidget *ReportsList = nullptr;
-    QWidget *ShTrInfo = nullptr;
-    QWidget *ShByItem = nullptr;
+    QLabel *ShTrInfo = nullptr; // round lamps
+    QLabel *ShByItem = nullptr;
     QPushButton *BtEdit = nullptr;
     QPushButton *BtDel = nullptr;
     QWidget *pnOpts = nullptr;

@@ -7,10 +7,13 @@
 #include "tessaly/work/reports_form.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -143,6 +146,15 @@ TEST_F(ReportsFormTest, TripReportsOfferTheirTypesAndNeedAPerson)
     Form->CBOrdType->setCurrentText(QStringLiteral("Completed"));
     select("Trips");
     EXPECT_TRUE(Form->WithTrips);
+    // The lamps are round: green when lit, black else, the corners blank.
+    Form->show();
+    const QImage trips = Form->ShTrInfo->grab().toImage();
+    const QImage items = Form->ShByItem->grab().toImage();
+    const QPoint middle(trips.width() / 2, trips.height() / 2);
+    EXPECT_EQ(trips.pixelColor(middle), QColor(0, 255, 0));
+    EXPECT_EQ(items.pixelColor(middle), QColor(Qt::black));
+    EXPECT_NE(trips.pixelColor(0, 0), QColor(0, 255, 0));
+    EXPECT_NE(items.pixelColor(0, 0), QColor(Qt::black));
     EXPECT_EQ(Form->CBOrdType->count(), 3);
     EXPECT_EQ(Form->CBOrdType->currentText(), QStringLiteral("Completed")) << "kept when offered";
 
