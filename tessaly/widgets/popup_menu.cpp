@@ -30,7 +30,15 @@ QString APopupMenu::MenuCaption(const QString &text)
 {
     QString caption = text;
     caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    caption.replace(QLatin1Char('\t'), TabMark);
     return caption;
+}
+
+QString APopupMenu::ShownCaption(const QString &caption)
+{
+    QString shown = caption;
+    shown.replace(TabMark, QLatin1Char('\t'));
+    return shown;
 }
 
 QColor APopupMenu::HalfwayToWhite(const QColor &colour)

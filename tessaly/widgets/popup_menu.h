@@ -41,8 +41,13 @@ public:
     QList<QAction *> Items() const { return actions(); }
     bool IsMoreItem(const QAction *item) const;
 
-    // The caption as a menu shows it literally ("&" doubled).
+    // The caption as a menu shows it literally ("&" doubled). Its tabs are
+    // kept as TabMark: a menu takes what follows a tab for a shortcut and
+    // widens by it.
     static QString MenuCaption(const QString &text);
+    // The caption to measure and draw: the tabs back in place.
+    static QString ShownCaption(const QString &caption);
+    static constexpr QChar TabMark{0xE009};
     // Halfway from a colour to white, each channel rounded down.
     static QColor HalfwayToWhite(const QColor &colour);
 

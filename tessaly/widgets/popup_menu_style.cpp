@@ -41,9 +41,23 @@ QSize APopupMenuStyle::sizeFromContents(ContentsType type, const QStyleOption *o
         IsMore(option))
         return QProxyStyle::sizeFromContents(type, option, size, widget);
     const QFontMetrics metrics(item->font);
-    const QSize text = metrics.size(Qt::TextExpandTabs | Qt::TextShowMnemonic, item->text);
+    const QSize text = metrics.size(Qt::TextExpandTabs | Qt::TextShowMnemonic,
+                                    APopupMenu::ShownCaption(item->text));
     const int width = std::min(text.width() + 4 + TextIndent, HalfScreenWidth(widget));
     return QSize(width, text.height() + 4);
+}
+
+QString APopupMenuStyle::FittedCaption(const QString &caption, const QFont &font, int width)
+{
+    const QFontMetrics metrics(font);
+    QStringList lines = caption.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (metrics.size(Qt::TextExpandTabs | Qt::TextShowMnemonic, line).width() > width)
+            line = metrics.elidedText(line, Qt::ElideRight, width, Qt::TextShowMnemonic);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 void APopupMenuStyle::drawControl(ControlElement element, const QStyleOption *option,
@@ -76,10 +90,9 @@ void APopupMenuStyle::drawControl(ControlElement element, const QStyleOption *op
     // Mnemonics are never shown: "&&" draws one "&".
     const int flags = Qt::TextExpandTabs | Qt::TextHideMnemonic | Qt::AlignVCenter |
                       (more ? Qt::AlignHCenter : Qt::AlignLeft);
-    QString caption = item->text;
+    QString caption = APopupMenu::ShownCaption(item->text);
     if (!more)
-        caption = QFontMetrics(item->font)
-                      .elidedText(caption, Qt::ElideRight, textRect.width(), Qt::TextShowMnemonic);
+        caption = FittedCaption(caption, item->font, textRect.width());
     painter->drawText(textRect, flags, caption);
 
     if (more && selected) {

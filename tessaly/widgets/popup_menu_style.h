@@ -20,6 +20,10 @@ public:
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget) const override;
 
+    // The caption as drawn `width` pixels wide: each of its lines that does
+    // not fit ends in an ellipsis.
+    static QString FittedCaption(const QString &caption, const QFont &font, int width);
+
     // Left room of a caption, where a check mark would go.
     static constexpr int TextIndent = 18;
 

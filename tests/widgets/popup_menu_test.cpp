@@ -113,6 +113,41 @@ TEST(APopupMenu, CaptionsShowAmpersandsLiterally)
     EXPECT_EQ(APopupMenu::MenuCaption(QStringLiteral("&&a&")), QStringLiteral("&&&&a&&"));
 }
 
+TEST(APopupMenu, CaptionsWithTabsAreAsWideAsTheirText)
+{
+    // The map's object menu: two lines, their colons lined up by tabs. The
+    // menu is as wide as the longest line, not widened by what follows a tab.
+    QWidget owner;
+    APopupMenu menu(&owner, 8);
+    const QString caption =
+        QStringLiteral("Order ID\t: NQO-14\r\nAddress\t: 7856 Main St , Prosper , TX");
+    menu.AddItem(caption, 14);
+    menu.AddItem(QStringLiteral("Order ID\t: NQO-19\r\nAddress\t: 1698 Washington Ave"), 19);
+    EXPECT_EQ(APopupMenu::ShownCaption(menu.Items().at(0)->text()), caption);
+    const QSize text =
+        QFontMetrics(menu.font()).size(Qt::TextExpandTabs | Qt::TextShowMnemonic, caption);
+
+    menu.Popup(QPoint(10, 10));
+    ASSERT_TRUE(test_support::WaitFor([&] { return menu.isVisible(); }));
+    const int margins = 2 * menu.style()->pixelMetric(QStyle::PM_MenuHMargin, nullptr, &menu) +
+                        2 * menu.style()->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, &menu);
+    EXPECT_LE(menu.width(), text.width() + 4 + APopupMenuStyle::TextIndent + margins + 8);
+    EXPECT_GE(menu.width(), text.width());
+    menu.hide();
+
+    // Drawn, each line keeps its words while it fits and ends in an
+    // ellipsis where it does not.
+    const QString lines =
+        QStringLiteral("Order ID\t: NQO-14\nAddress\t: 7856 Main St , Prosper , TX");
+    EXPECT_EQ(APopupMenuStyle::FittedCaption(caption, menu.font(), text.width()), lines);
+    const QString narrow =
+        APopupMenuStyle::FittedCaption(caption, menu.font(), text.width() * 2 / 3);
+    ASSERT_EQ(narrow.count(QLatin1Char('\n')), 1);
+    EXPECT_EQ(narrow.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Order ID\t: NQO-14"));
+    EXPECT_TRUE(narrow.section(QLatin1Char('\n'), 1).startsWith(QStringLiteral("Address")));
+    EXPECT_TRUE(narrow.endsWith(QChar(0x2026)));
+}
+
 TEST(APopupMenu, MoreColourIsHalfwayToWhite)
 {
     const QColor colour = APopupMenu::HalfwayToWhite(QColor(0, 100, 255));
