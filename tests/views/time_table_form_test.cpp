@@ -6,12 +6,14 @@
 #include "tessaly/cache/record_book.h"
 #include "tessaly/common/date_time.h"
 #include "tessaly/views/schedule_grid.h"
+#include "tessaly/widgets/main_window_services.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPushButton>
 #include <QStringList>
@@ -59,6 +61,12 @@ protected:
             return 1;
         };
     }
+
+    // The window keeps its placement beside the program: each test starts
+    // without one and leaves none behind.
+    void SetUp() override { QFile::remove(PlacementFile()); }
+    void TearDown() override { QFile::remove(PlacementFile()); }
+    static QString PlacementFile() { return NUQ_ProgramDir() + QStringLiteral("nuq_editors6.dat"); }
 
     TKTTimeTableForm *Open(int days = 5)
     {
