@@ -114,6 +114,16 @@ void TNUQSkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *
 void TNUQSkinStyle::drawControl(ControlElement element, const QStyleOption *option,
                                 QPainter *painter, const QWidget *widget) const
 {
+    // A tab without a caption shows its picture in its middle: Fusion keeps
+    // the caption's left margin, which puts the picture of a narrow tab
+    // under the next one.
+    if (element == CE_TabBarTabLabel) {
+        const auto *tab = qstyleoption_cast<const QStyleOptionTab *>(option);
+        if (tab && tab->text.isEmpty() && !tab->icon.isNull()) {
+            DrawTabPicture(*tab, painter, widget);
+            return;
+        }
+    }
     if (Skin != SkinClassic && Skin != SkinOffice) {
         QProxyStyle::drawControl(element, option, painter, widget);
         return;
@@ -167,4 +177,20 @@ void TNUQSkinStyle::drawControl(ControlElement element, const QStyleOption *opti
         break;
     }
     QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void TNUQSkinStyle::DrawTabPicture(const QStyleOptionTab &tab, QPainter *painter,
+                                   const QWidget *widget) const
+{
+    const QSize size = tab.iconSize.isValid() ? tab.iconSize
+                                              : QSize(pixelMetric(PM_SmallIconSize, &tab, widget),
+                                                      pixelMetric(PM_SmallIconSize, &tab, widget));
+    const QIcon::Mode mode = !(tab.state & State_Enabled)   ? QIcon::Disabled
+                             : (tab.state & State_Selected) ? QIcon::Active
+                                                            : QIcon::Normal;
+    const QIcon::State state = (tab.state & State_Selected) ? QIcon::On : QIcon::Off;
+    const QPixmap picture =
+        tab.icon.pixmap(size, painter->device()->devicePixelRatio(), mode, state);
+    const QRect area = QStyle::alignedRect(tab.direction, Qt::AlignCenter, size, tab.rect);
+    drawItemPixmap(painter, area, Qt::AlignCenter, picture);
 }

@@ -7,6 +7,8 @@
 
 #include <QProxyStyle>
 
+class QStyleOptionTab;
+
 class TNUQSkinStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -32,5 +34,7 @@ public:
     static QColor BarColour(int skin, const QPalette &palette);
 
 private:
+    void DrawTabPicture(const QStyleOptionTab &tab, QPainter *painter, const QWidget *widget) const;
+
     int Skin = 0;
 };

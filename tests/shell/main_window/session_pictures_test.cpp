@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
@@ -161,6 +162,42 @@ TEST_F(MainWindowTest, StatusBarCountsPendingRequests)
     CurrentUserId = 0;
     PendingQueriesCount = 0;
     LoadingStage = 7;
+}
+
+TEST_F(MainWindowTest, ImageOnlyTabsShowTheirWholePictureInTheirOwnTab)
+{
+    TOrvCMainForm &w = Build();
+    w.resize(1000, 760);
+    w.show();
+    // Plain pictures, so that what is drawn of each can be counted.
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    for (int i = 0; i < w.OrdMapPages->count(); ++i) {
+        w.OrdMapPages->setTabVisible(i, true);
+        w.OrdMapPages->setTabEnabled(i, true);
+        w.OrdMapPages->widget(i)->setProperty("icon", QIcon(red));
+    }
+    w.PagesViewMode = 1;
+    w.ApplyPagesViewMode();
+    QApplication::processEvents();
+    QTabBar &tabs = *w.OrdMapPages->tabBar();
+    const QImage drawn = tabs.grab().toImage();
+    // The colour the picture has as drawn (greyed while the window is off).
+    const QColor shown =
+        QIcon(red)
+            .pixmap(QSize(16, 16), tabs.isEnabled() ? QIcon::Normal : QIcon::Disabled)
+            .toImage()
+            .pixelColor(8, 8);
+    for (int i = 0; i < tabs.count(); ++i) {
+        SCOPED_TRACE(i);
+        const QRect tab = tabs.tabRect(i);
+        EXPECT_EQ(tab.width(), 22);
+        int pictured = 0;
+        for (int y = tab.top(); y <= tab.bottom(); ++y)
+            for (int x = tab.left(); x <= tab.right(); ++x)
+                pictured += drawn.pixelColor(x, y) == shown ? 1 : 0;
+        EXPECT_EQ(pictured, 16 * 16);
+    }
 }
 
 TEST_F(MainWindowTest, PageTabModesAndSelectPageBounds)
