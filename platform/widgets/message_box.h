@@ -4,9 +4,10 @@
 // 64 information, 36 yes/no question, 33 OK/Cancel, 35 yes/no/cancel, ...) and
 // gets the pressed button back as 1 OK, 2 Cancel, 6 Yes, 7 No and so on.
 //
-// Texts are always shown as plain text: what the server or a record says is
-// never read as markup. Tests answer boxes through the hook instead of
-// showing them. Main thread only.
+// What the server or a record says is never read as markup: texts are shown
+// as plain text, and lines whose parts are separated by tabs stand with their
+// parts in columns, as the classic tab stops lined them up. Tests answer
+// boxes through the hook instead of showing them. Main thread only.
 
 #include <QString>
 

@@ -9,9 +9,14 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <set>
 
 using namespace platform;
@@ -144,6 +149,41 @@ TEST(MessageBox, AShownBoxRendersMarkupLiterallyAndAnswersTheClickedButton)
     EXPECT_EQ(ShowMessageBox(nullptr, text, "Question", 35), IDNO);
     EXPECT_EQ(shown, text);
     EXPECT_EQ(format, Qt::PlainText);
+}
+
+TEST(MessageBox, TabbedLinesStandInColumnsAndStayLiteral)
+{
+    // Labels of different widths, a double tab, markup, a blank line and a
+    // line without tabs.
+    const QString text = "Order <b>Number</b>\t: A&1\r\nArea\t: x\nPersonell\t\t: Mary\n\n"
+                         "Do you want to set appointment ?";
+    const std::unique_ptr<QMessageBox> box = CreateMessageBox(nullptr, text, "Setting", MB_YESNO);
+    ASSERT_NE(box, nullptr);
+    const auto *label = box->findChild<QLabel *>("qt_msgbox_label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::RichText);
+
+    QTextDocument document;
+    document.setHtml(label->text());
+    QTextTable *table = nullptr;
+    for (QTextFrame *frame : document.rootFrame()->childFrames())
+        table = table ? table : qobject_cast<QTextTable *>(frame);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows(), 5);
+    ASSERT_EQ(table->columns(), 2);
+    const auto cellText = [&](int row, int column) {
+        const QTextTableCell cell = table->cellAt(row, column);
+        QTextCursor cursor = cell.firstCursorPosition();
+        cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        return cursor.selectedText().trimmed();
+    };
+    EXPECT_EQ(cellText(0, 0), QStringLiteral("Order <b>Number</b>"));
+    EXPECT_EQ(cellText(0, 1), QStringLiteral(": A&1"));
+    EXPECT_EQ(cellText(1, 0), QStringLiteral("Area"));
+    EXPECT_EQ(cellText(2, 1), QStringLiteral(": Mary")) << "a run of tabs is one step";
+    EXPECT_EQ(cellText(3, 0), QString());
+    EXPECT_EQ(table->cellAt(4, 0).columnSpan(), 2) << "a line without tabs spans the columns";
+    EXPECT_EQ(cellText(4, 0), QStringLiteral("Do you want to set appointment ?"));
 }
 
 TEST(MessageBox, EscapeAnswersCancelWhereTheSetHasIt)
