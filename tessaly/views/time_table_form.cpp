@@ -56,11 +56,17 @@ QString StaffName(std::int32_t staffId, bool *known = nullptr)
                    : QStringLiteral("Unavailable name");
 }
 
+// A dialog window, which the window manager keeps above the owner it disables
+// while it is open, with the buttons of an ordinary window.
+constexpr Qt::WindowFlags WindowFlags = Qt::Dialog | Qt::WindowTitleHint |
+                                        Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                                        Qt::WindowCloseButtonHint;
+
 } // namespace
 
 TKTTimeTableForm::TKTTimeTableForm(QWidget *owner, const TABook *book, const QPixmap &icon,
                                    double firstDay, double lastDay)
-    : QWidget(owner, Qt::Window), Icon(icon), FirstDay(firstDay), LastDay(lastDay)
+    : QWidget(owner, WindowFlags), Icon(icon), FirstDay(firstDay), LastDay(lastDay)
 {
     setObjectName(QStringLiteral("TimeTableForm"));
     setAttribute(Qt::WA_DeleteOnClose);

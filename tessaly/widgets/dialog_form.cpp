@@ -40,11 +40,14 @@ bool MinimisingAll = false;
 
 } // namespace
 
-TNUQDialogForm::TNUQDialogForm(QWidget *owner) : QMainWindow(owner, Qt::Window)
+TNUQDialogForm::TNUQDialogForm(QWidget *owner) : QMainWindow(owner, Qt::Dialog)
 {
     setObjectName(QStringLiteral("NUQDialogForm"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // A dialog window: the window manager keeps it above its owner, which
+    // it disables while it is open; a plain window would let a click on the
+    // owner bury the dialog under a window that takes no input.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     setMinimumSize(450, 450);
     resize(583, 450);

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QStringList>
+#include <QWindow>
 
 #include <memory>
 
@@ -154,6 +155,22 @@ TEST_F(TimeTableFormTest, FreeCellsReserveAfterTheQuestion)
                                     QStringLiteral("appointment=2026-12-15 10:00")}));
     QApplication::processEvents();
     EXPECT_TRUE(alive.isNull()) << "the window closes and frees itself";
+}
+
+TEST_F(TimeTableFormTest, IsADialogWindowOfItsOwner)
+{
+    // The window manager keeps a dialog window above the owner it disables.
+    QWidget owner;
+    owner.show();
+    const double first = ADateToDouble(Start);
+    auto *form = new TKTTimeTableForm(&owner, &book, QPixmap(), first, first + 4);
+    form->show();
+    ASSERT_NE(form->windowHandle(), nullptr);
+    EXPECT_EQ(form->windowHandle()->type(), Qt::Dialog);
+    EXPECT_EQ(form->windowHandle()->transientParent(), owner.windowHandle());
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    delete form;
 }
 
 TEST_F(TimeTableFormTest, PresentAppointmentIsFramedInFuchsia)

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,12 @@ TEST_F(DialogFormTest, ShowingRegistersAndAnAcceptedCloseLeavesAndFrees)
     EXPECT_EQ(ModalForms->Top(), dialog.data());
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Search [ dialog : 1 ]"));
     EXPECT_FALSE(owner.isEnabled());
+    // A dialog window of its owner: the window manager keeps it above the
+    // owner it disabled.
+    ASSERT_NE(dialog->windowHandle(), nullptr);
+    EXPECT_EQ(dialog->windowHandle()->type(), Qt::Dialog);
+    EXPECT_EQ(dialog->windowHandle()->transientParent(), owner.windowHandle());
+    EXPECT_TRUE(dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
 
     // A refused close keeps everything as it was.
     dialog->refuseClose = true;
