@@ -1,14 +1,12 @@
 #include "platform/widgets/message_box.h"
 
+#include "platform/widgets/tabbed_text.h"
+
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QStringList>
 #include <QVariant>
-
-#include <algorithm>
 
 #include <utility>
 #include <vector>
@@ -82,39 +80,6 @@ QAbstractButton *escapeOf(const std::vector<std::pair<ButtonChoice, QPushButton 
     return buttons.front().second;
 }
 
-// A text whose lines hold tabs, laid out as the classic box laid it out: the
-// parts between the tabs of each line stand in columns, so that the values
-// after "Label\t: " line up whatever the labels' widths (a run of tabs is one
-// step to the next column). One table row per line; every part is escaped,
-// so nothing of the text is read as markup. Empty for a text without tabs.
-QString TabbedText(const QString &text)
-{
-    if (!text.contains(QLatin1Char('\t')))
-        return {};
-    static const QRegularExpression tabs(QStringLiteral("\t+"));
-    std::vector<QStringList> rows;
-    qsizetype columns = 1;
-    for (const QString &line : QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'))) {
-        rows.push_back(line.split(tabs));
-        columns = std::max(columns, rows.back().size());
-    }
-    QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\">");
-    for (const QStringList &parts : rows) {
-        html += QStringLiteral("<tr>");
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            const bool last = i + 1 == parts.size();
-            html += QStringLiteral("<td style=\"white-space:pre\"");
-            if (last && parts.size() < columns)
-                html += QStringLiteral(" colspan=\"%1\"").arg(columns - i);
-            // The gap a tab leaves before the next column.
-            html += QLatin1Char('>') + parts[i].toHtmlEscaped() +
-                    (last ? QString() : QStringLiteral("    ")) + QStringLiteral("</td>");
-        }
-        html += QStringLiteral("</tr>");
-    }
-    return html + QStringLiteral("</table>");
-}
-
 MessageBoxHook &installedHook()
 {
     static MessageBoxHook hook;
@@ -147,7 +112,7 @@ std::unique_ptr<QMessageBox> CreateMessageBox(QWidget *owner, const QString &tex
     auto box = std::make_unique<QMessageBox>(owner);
     // Server and record texts are never markup: shown as plain text, or as a
     // table of their escaped parts when tabs line them up.
-    const QString tabbed = TabbedText(text);
+    const QString tabbed = TabbedTextAsTable(text);
     box->setTextFormat(tabbed.isEmpty() ? Qt::PlainText : Qt::RichText);
     box->setText(tabbed.isEmpty() ? text : tabbed);
     box->setWindowTitle(caption);

@@ -1,6 +1,7 @@
 #include "tessaly/widgets/dialog_form.h"
 
 #include "platform/ini_file.h"
+#include "platform/widgets/tabbed_text.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/link/modal_forms.h"
 #include "tessaly/widgets/form_placement.h"
@@ -65,7 +66,7 @@ TNUQDialogForm::TNUQDialogForm(QWidget *owner) : QMainWindow(owner, Qt::Dialog)
     imInfo = new QLabel(pnInfo);
     imInfo->setObjectName(QStringLiteral("imInfo"));
     imInfo->setGeometry(28, 17, 0, 0);
-    stMess = new QLabel(pnInfo);
+    stMess = new platform::TabbedLabel(pnInfo);
     stMess->setObjectName(QStringLiteral("stMess"));
     stMess->setTextFormat(Qt::PlainText);
     stMess->setWordWrap(true);

@@ -1,5 +1,7 @@
 #include "tessaly/widgets/message_box_window.h"
 
+#include "platform/widgets/tabbed_text.h"
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -31,7 +33,7 @@ TNUQMessageBox::TNUQMessageBox(QWidget *owner) : QDialog(owner)
     imInfo = new QLabel(pnInfo);
     imInfo->setObjectName(QStringLiteral("imInfo"));
     imInfo->setGeometry(10, 7, 0, 0);
-    stMess = new QLabel(pnInfo);
+    stMess = new platform::TabbedLabel(pnInfo);
     stMess->setObjectName(QStringLiteral("stMess"));
     stMess->setTextFormat(Qt::PlainText);
     stMess->setWordWrap(true);
