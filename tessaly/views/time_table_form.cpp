@@ -1,6 +1,7 @@
 #include "tessaly/views/time_table_form.h"
 
 #include "platform/widgets/message_box.h"
+#include "platform/widgets/tabbed_text.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/common/date_time.h"
 #include "tessaly/common/string_list.h"
@@ -128,7 +129,8 @@ void TKTTimeTableForm::BuildControls()
     lbWarning->setFont(bold);
     lbWarning->setStyleSheet(QStringLiteral("color: #ff0000"));
     lbWarning->hide();
-    stMess = new QLabel(QStringLiteral("Dialog description"), pnInfo);
+    stMess = new platform::TabbedLabel(pnInfo);
+    stMess->setText(QStringLiteral("Dialog description"));
     stMess->setObjectName(QStringLiteral("stMess"));
     stMess->setTextFormat(Qt::PlainText);
     stMess->setWordWrap(true);
