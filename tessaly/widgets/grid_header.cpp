@@ -1,11 +1,30 @@
 #include "tessaly/widgets/grid_header.h"
 
 #include <QItemSelection>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <algorithm>
 
 TGridHeader::TGridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
 {
     setSectionsClickable(true);
     setHighlightSections(true);
+}
+
+void TGridHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const
+{
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    if (orientation() != Qt::Horizontal)
+        return;
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, option, this);
+    int room = sectionSize(logicalIndex) - 2 * margin;
+    if (option->sortIndicator != QStyleOptionHeader::None)
+        room -= style()->pixelMetric(QStyle::PM_HeaderMarkSize, option, this) + margin;
+    if (option->text.isEmpty() || option->fontMetrics.horizontalAdvance(option->text) <= room)
+        return;
+    option->text = option->fontMetrics.elidedText(option->text, Qt::ElideRight, std::max(room, 0));
+    option->textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 }
 
 void TGridHeader::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QStandardItemModel>
+#include <QStyleOption>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -72,4 +73,36 @@ TEST(GridHeaderTest, RepaintsOnlyWhenASectionMayLookDifferent)
         EXPECT_TRUE(view.horizontalHeader()->highlightSections()) << c.label;
         EXPECT_TRUE(view.horizontalHeader()->sectionsClickable()) << c.label;
     }
+}
+
+// A title wider than its column starts at the column's left edge and ends in
+// an ellipsis; one that fits stays centred.
+TEST(GridHeaderTest, TitlesTooWideForTheirColumnStartAtItsLeftEdge)
+{
+    // Shows the style options the header paints its sections with.
+    struct Probe : TGridHeader
+    {
+        using TGridHeader::initStyleOptionForIndex;
+    };
+    QStandardItemModel model(1, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("First phone number"), QStringLiteral("Id")});
+    QTableView view;
+    auto *header = new Probe;
+    view.setHorizontalHeader(header);
+    view.setModel(&model);
+    header->setDefaultAlignment(Qt::AlignCenter);
+    view.setColumnWidth(0, 50);
+    view.setColumnWidth(1, 80);
+
+    QStyleOptionHeader wide;
+    header->initStyleOptionForIndex(&wide, 0);
+    EXPECT_TRUE(wide.text.startsWith(QStringLiteral("Fi"))) << wide.text.toStdString();
+    EXPECT_TRUE(wide.text.endsWith(QChar(0x2026))) << wide.text.toStdString();
+    EXPECT_LE(wide.fontMetrics.horizontalAdvance(wide.text), 50);
+    EXPECT_EQ(wide.textAlignment, Qt::AlignLeft | Qt::AlignVCenter);
+
+    QStyleOptionHeader fits;
+    header->initStyleOptionForIndex(&fits, 1);
+    EXPECT_EQ(fits.text, QStringLiteral("Id"));
+    EXPECT_EQ(fits.textAlignment, Qt::AlignCenter);
 }
