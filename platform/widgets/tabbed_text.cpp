@@ -19,27 +19,46 @@ QString TabbedTextAsTable(const QString &text)
     if (!text.contains(QLatin1Char('\t')))
         return {};
     static const QRegularExpression tabs(QStringLiteral("\t+"));
-    std::vector<QStringList> rows;
-    qsizetype columns = 1;
-    for (const QString &line : QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'))) {
-        rows.push_back(line.split(tabs));
-        columns = std::max(columns, rows.back().size());
-    }
-    QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\">");
-    for (const QStringList &parts : rows) {
-        html += QStringLiteral("<tr>");
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            const bool last = i + 1 == parts.size();
-            html += QStringLiteral("<td style=\"white-space:pre\"");
-            if (last && parts.size() < columns)
-                html += QStringLiteral(" colspan=\"%1\"").arg(columns - i);
-            // The gap a tab leaves before the next column.
-            html += QLatin1Char('>') + parts[i].toHtmlEscaped() +
-                    (last ? QString() : QStringLiteral("    ")) + QStringLiteral("</td>");
+    std::vector<QStringList> lines;
+    for (const QString &line : QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n')))
+        lines.push_back(line.split(tabs));
+    QString html;
+    for (std::size_t first = 0; first < lines.size();) {
+        if (lines[first].size() == 1) {
+            // A line without tabs is a paragraph of its own, wrapped as a
+            // label's text is; an empty one keeps its height.
+            const QString &line = lines[first].front();
+            html += QStringLiteral("<p style=\"margin:0; white-space:pre-wrap\">") +
+                    (line.isEmpty() ? QStringLiteral("&nbsp;") : line.toHtmlEscaped()) +
+                    QStringLiteral("</p>");
+            ++first;
+            continue;
         }
-        html += QStringLiteral("</tr>");
+        // Consecutive tabbed lines make one table: their parts stand in
+        // columns, each as wide as its widest part.
+        std::size_t end = first;
+        qsizetype columns = 0;
+        for (; end < lines.size() && lines[end].size() > 1; ++end)
+            columns = std::max(columns, lines[end].size());
+        html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\">");
+        for (std::size_t row = first; row < end; ++row) {
+            const QStringList &parts = lines[row];
+            html += QStringLiteral("<tr>");
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                const bool last = i + 1 == parts.size();
+                html += QStringLiteral("<td style=\"white-space:pre\"");
+                if (last && parts.size() < columns)
+                    html += QStringLiteral(" colspan=\"%1\"").arg(columns - i);
+                // The gap a tab leaves before the next column.
+                html += QLatin1Char('>') + parts[i].toHtmlEscaped() +
+                        (last ? QString() : QStringLiteral("    ")) + QStringLiteral("</td>");
+            }
+            html += QStringLiteral("</tr>");
+        }
+        html += QStringLiteral("</table>");
+        first = end;
     }
-    return html + QStringLiteral("</table>");
+    return html;
 }
 
 TabbedLabel::TabbedLabel(QWidget *parent) : QLabel(parent)

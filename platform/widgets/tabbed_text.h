@@ -14,8 +14,9 @@ class QTextDocument;
 
 namespace platform {
 
-// The text as a table of its escaped parts, one row per line; empty for a
-// text without tabs.
+// The text as rich text of its escaped parts: each run of tabbed lines a
+// table, one row per line, and each line without tabs a paragraph of its
+// own; empty for a text without tabs.
 QString TabbedTextAsTable(const QString &text);
 
 // A label for plain texts that may hold tabs: text() is the plain text as

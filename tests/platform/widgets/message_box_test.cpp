@@ -169,7 +169,7 @@ TEST(MessageBox, TabbedLinesStandInColumnsAndStayLiteral)
     for (QTextFrame *frame : document.rootFrame()->childFrames())
         table = table ? table : qobject_cast<QTextTable *>(frame);
     ASSERT_NE(table, nullptr);
-    ASSERT_EQ(table->rows(), 5);
+    ASSERT_EQ(table->rows(), 3) << "the tabbed lines";
     ASSERT_EQ(table->columns(), 2);
     const auto cellText = [&](int row, int column) {
         const QTextTableCell cell = table->cellAt(row, column);
@@ -181,9 +181,12 @@ TEST(MessageBox, TabbedLinesStandInColumnsAndStayLiteral)
     EXPECT_EQ(cellText(0, 1), QStringLiteral(": A&1"));
     EXPECT_EQ(cellText(1, 0), QStringLiteral("Area"));
     EXPECT_EQ(cellText(2, 1), QStringLiteral(": Mary")) << "a run of tabs is one step";
-    EXPECT_EQ(cellText(3, 0), QString());
-    EXPECT_EQ(table->cellAt(4, 0).columnSpan(), 2) << "a line without tabs spans the columns";
-    EXPECT_EQ(cellText(4, 0), QStringLiteral("Do you want to set appointment ?"));
+    // The blank line and the question follow the table as paragraphs.
+    const QTextCursor question = document.find(QStringLiteral("Do you want to set appointment ?"));
+    ASSERT_FALSE(question.isNull());
+    EXPECT_EQ(question.currentTable(), nullptr);
+    EXPECT_EQ(question.block().previous().text(), QStringLiteral("\u00a0"))
+        << "the blank line keeps its place";
 }
 
 TEST(MessageBox, EscapeAnswersCancelWhereTheSetHasIt)

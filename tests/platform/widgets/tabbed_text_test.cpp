@@ -11,10 +11,10 @@ using namespace platform;
 
 namespace {
 
-// The rightmost dark column of each text line of the label as drawn.
+// The rightmost dark column of each text line of the label as drawn at its
+// size.
 std::vector<int> LineEnds(QLabel &label)
 {
-    label.resize(label.sizeHint());
     QImage drawn(label.size(), QImage::Format_RGB32);
     drawn.fill(Qt::white);
     label.render(&drawn);
@@ -41,12 +41,24 @@ TEST(TabbedLabel, TheValuesAfterTheTabsStandInOneColumn)
     label.setText(text);
     EXPECT_EQ(label.text(), text) << "the text stays as it was set";
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
+    label.resize(label.sizeHint());
     const std::vector<int> ends = LineEnds(label);
     ASSERT_EQ(ends.size(), 3u);
     EXPECT_GT(ends[0], 0);
     EXPECT_EQ(ends[1], ends[0]);
     EXPECT_EQ(ends[2], ends[0]);
     EXPECT_EQ(label.heightForWidth(label.width()), label.sizeHint().height());
+
+    // A long line without tabs wraps beneath them and moves no column.
+    TabbedLabel wrapped;
+    wrapped.setWordWrap(true);
+    wrapped.setText(text + QStringLiteral("\nA closing remark far longer than the width the label "
+                                          "is given, so that it has to wrap."));
+    wrapped.resize(label.width(), wrapped.heightForWidth(label.width()));
+    const std::vector<int> wrappedEnds = LineEnds(wrapped);
+    ASSERT_GT(wrappedEnds.size(), 4u) << "it wrapped";
+    for (int line = 0; line < 3; ++line)
+        EXPECT_EQ(wrappedEnds[static_cast<std::size_t>(line)], ends[0]) << line;
 
     // Without tabs it is a plain label.
     QLabel plain;
