@@ -51,8 +51,9 @@ void TOrvCMainForm::BindGridInput()
         QTableView *view = adapter->View();
         const auto mouseUp = [this, view](ASDMMouseButton button, const ASDMInputState &, int x,
                                           int y) {
-            // The adapter counts from the rows' top; the title row is above.
-            OrdersGridMouseUp(view, button, x, y + view->viewport()->y());
+            // The adapter counts from the rows' top left; the title row is
+            // above, the row numbers to the left.
+            OrdersGridMouseUp(view, button, x + view->viewport()->x(), y + view->viewport()->y());
         };
         const auto keyDown = [this, view](int &key, const ASDMInputState &state) {
             Qt::KeyboardModifiers modifiers;

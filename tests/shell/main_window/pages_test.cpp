@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -263,6 +264,23 @@ TEST_F(PagesOnlineTest, LoadedPersonnelPageIsNotLoadedAgain)
     Select(w.StaffPage);
     WaitFor([] { return false; }, 200);
     EXPECT_EQ(StaffLoads(), 1);
+}
+
+TEST_F(PagesOnlineTest, TheRowMenuOpensWhereTheRowWasClicked)
+{
+    Open({}, true);
+    TOrvCMainForm &w = *window;
+    QWidget *rows = w.OrdersGrid->viewport();
+    const QPoint at(40, 12);
+    QMouseEvent press(QEvent::MouseButtonPress, at, rows->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(rows, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, rows->mapToGlobal(at), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(rows, &release);
+    ASSERT_TRUE(w.pmSelection->isVisible());
+    EXPECT_EQ(w.pmSelection->pos(), rows->mapToGlobal(at));
+    w.pmSelection->hide();
 }
 
 TEST_F(PagesOnlineTest, IdenticalFiltersCarryOverButNotTheAppointmentDay)
