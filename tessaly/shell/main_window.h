@@ -134,6 +134,7 @@ class CacheDirectoryLock;
 
 namespace platform {
 class ClientSocket;
+class ColoredSplitter;
 } // namespace platform
 
 // What the window is built with; the program keeps the defaults, tests pass
@@ -707,7 +708,7 @@ public:
     // ---- widgets (main_window/layout.cpp); owned by the window ----
     platform::ClientSocket *ClntSocket = nullptr;
     QWidget *MainInfoPanel = nullptr;
-    QSplitter *OrdMapSplitter = nullptr;
+    platform::ColoredSplitter *OrdMapSplitter = nullptr;
     QTabWidget *OrdMapPages = nullptr;
     QWidget *OrderPage = nullptr;
     QWidget *MapPage = nullptr;

@@ -18,6 +18,7 @@
 
 #include "platform/client_socket.h"
 #include "platform/local_session.h"
+#include "platform/widgets/colored_splitter.h"
 #include "platform/widgets/message_box.h"
 #include "printlib/print_master.h"
 #include "tessaly/cache/cache_directory.h"
@@ -203,7 +204,7 @@ void TOrvCMainForm::SetDefaults()
     FillingFilterBox = false;
     FirstShowPending = true;
     StartFailed = false;
-    OrdMapSplitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: #C0C9E0; }"));
+    OrdMapSplitter->SetHandleColor(QColor(192, 201, 224));
 }
 
 void TOrvCMainForm::StartSendThread()

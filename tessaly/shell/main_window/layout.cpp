@@ -18,6 +18,8 @@
 #include "tessaly/widgets/grid_row_header.h"
 #include "tessaly/widgets/image_lists.h"
 
+#include "platform/widgets/colored_splitter.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QDockWidget>
@@ -417,7 +419,7 @@ void TOrvCMainForm::BuildPages()
     auto *layout = new QVBoxLayout(MainInfoPanel);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    OrdMapSplitter = new QSplitter(Qt::Vertical, MainInfoPanel);
+    OrdMapSplitter = new platform::ColoredSplitter(Qt::Vertical, MainInfoPanel);
     OrdMapSplitter->setObjectName(QStringLiteral("OrdMapSplitter"));
     OrdMapSplitter->setChildrenCollapsible(false);
     layout->addWidget(OrdMapSplitter);

@@ -7,6 +7,7 @@
 #include "tessaly/shell/main_window.h"
 
 #include "platform/local_table.h"
+#include "platform/widgets/colored_splitter.h"
 #include "platform/window_messages.h"
 #include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/data_module.h"

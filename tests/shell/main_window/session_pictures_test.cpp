@@ -10,6 +10,7 @@
 #include "tessaly/widgets/filter_designer.h"
 
 #include "platform/client_socket.h"
+#include "platform/widgets/colored_splitter.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
+#include <QSplitterHandle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -264,6 +266,10 @@ TEST_F(MainWindowTest, PagesKeepTheirHeightsAndOrdersShowsOnlyItsTabRow)
     EXPECT_GT(remembered, 0);
     EXPECT_EQ(w.OrdMapPages->height(), remembered);
     EXPECT_GT(w.OrdMapSplitter->handleWidth(), 0);
+    const QImage bar = w.OrdMapSplitter->handle(1)->grab().toImage();
+    ASSERT_FALSE(bar.isNull());
+    EXPECT_EQ(bar.pixelColor(bar.width() / 2, bar.height() / 2), QColor(192, 201, 224))
+        << "the splitter bar has its own colour";
 
     w.SelectPage(w.OrdMapPages, 0);
     QApplication::processEvents();
