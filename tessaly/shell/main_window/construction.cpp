@@ -103,11 +103,14 @@ TOrvCMainForm::TOrvCMainForm(const TOrvCMainFormOptions &options, QWidget *paren
     CreateOwnWidgets();
     // The status colours the grids and maps paint orders with.
     NUQ_InitStatusColors();
-    CreateBusyIndicator();
     InstallFailureHooks();
     SetErrorLogSwitch();
     StartShippedTablesCheck();
+    // The splash goes up before the window's own widgets are made: their
+    // making then runs while the splash is on screen, as the rest does.
     ShowStartSplash();
+    BuildLayout();
+    CreateBusyIndicator();
     SetDefaults();
     DeleteAliasesAndDirectories();
     StartSendThread();
@@ -137,7 +140,6 @@ void TOrvCMainForm::CreateOwnWidgets()
     NopTimer->setInterval(Options.KeepAliveMs);
     connect(NopTimer, &QTimer::timeout, this, &TOrvCMainForm::NopTimerTimer);
     connect(qApp, &QApplication::focusChanged, this, [this] { FocusChanged(); });
-    BuildLayout();
 }
 
 void TOrvCMainForm::CreateBusyIndicator()
