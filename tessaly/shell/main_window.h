@@ -782,6 +782,7 @@ private:
     void LoadFiltersOrWarn();
     void LeaveFilterDesignMode();
     void FinishStart();
+    void PrepareFirstPaint();
     // Names each damaged shipped table in the message list.
     void CheckShippedTables();
     // True when a file can be made in the program folder.

@@ -53,6 +53,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
@@ -68,6 +69,7 @@
 #include <QToolBar>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <future>
@@ -402,11 +404,23 @@ void TOrvCMainForm::FinishStart()
         NUQ_MessageBox(nullptr, text, QStringLiteral("Starting error.."), platform::MB_ICONWARNING);
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     } else {
-        if (const qint64 left = SplashPauseEnd.remainingTime(); left > 0)
+        // What is left of the splash's pause, then the start's own pause.
+        const qint64 splashLeft = std::max<qint64>(SplashPauseEnd.remainingTime(), 0);
+        const QDeadlineTimer pausesEnd(splashLeft + std::max(Options.StartPauseMs, 0));
+        if (!pausesEnd.hasExpired())
+            PrepareFirstPaint();
+        if (const qint64 left = pausesEnd.remainingTime(); left > 0)
             QThread::msleep(static_cast<unsigned long>(left));
-        if (Options.StartPauseMs > 0)
-            QThread::msleep(static_cast<unsigned long>(Options.StartPauseMs));
     }
+}
+
+void TOrvCMainForm::PrepareFirstPaint()
+{
+    // Drawn once into a picture nobody sees while the start pauses anyway:
+    // the fonts, pictures and style caches of the window are then ready, and
+    // its first showing paints without loading them.
+    QImage picture(size(), QImage::Format_ARGB32_Premultiplied);
+    render(&picture);
 }
 
 void TOrvCMainForm::CreateLocalTables()
