@@ -5,11 +5,14 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QScreen>
 #include <QThread>
 #include <QWindow>
+
+static void InitSplashResource()
+{
+    Q_INIT_RESOURCE(splash);
+}
 
 TOrvC30StartForm::TOrvC30StartForm(QWidget *Owner)
     : QDialog(Owner, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -73,27 +76,13 @@ void TOrvC30StartForm::ShowAbout(QWidget *owner)
 
 QPixmap TOrvC30StartForm::SplashPicture()
 {
-    QPixmap picture(420, 240);
-    QPainter painter(&picture);
-    QLinearGradient sky(0, 0, 0, picture.height());
-    sky.setColorAt(0, QColor(28, 64, 120));
-    sky.setColorAt(1, QColor(96, 150, 210));
-    painter.fillRect(picture.rect(), sky);
-    painter.setPen(QColor(255, 255, 255));
-    QFont title(QStringLiteral("Arial"));
-    title.setPixelSize(30);
-    title.setBold(true);
-    painter.setFont(title);
-    painter.drawText(QRect(0, 60, picture.width(), 50), Qt::AlignCenter,
-                     QStringLiteral("Qel Scheduler Client"));
-    QFont line(QStringLiteral("Arial"));
-    line.setPixelSize(13);
-    painter.setFont(line);
-    painter.drawText(QRect(0, 115, picture.width(), 24), Qt::AlignCenter,
-                     QStringLiteral("Dispatch and scheduling"));
-    painter.setPen(QColor(220, 230, 245));
-    painter.drawRect(picture.rect().adjusted(0, 0, -1, -1));
-    return picture;
+    // A picture made beforehand (tools/make_splash): drawn here, its text
+    // would load a font before the splash could show. The resource lives in a
+    // static library, so it is initialised by name: otherwise the linker may
+    // drop it.
+    static const bool initialised = (InitSplashResource(), true);
+    Q_UNUSED(initialised);
+    return QPixmap(QStringLiteral(":/splash/splash.png"));
 }
 
 void TOrvC30StartForm::FormKeyDown(int key)

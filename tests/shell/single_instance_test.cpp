@@ -275,6 +275,7 @@ TEST(SplashFormTest, WindowIsThePictureBorderlessAndOnTop)
     ASSERT_NE(splash, nullptr);
     EXPECT_TRUE(splash->isVisible());
     EXPECT_EQ(splash->size(), TOrvC30StartForm::SplashPicture().size());
+    EXPECT_EQ(splash->size(), QSize(420, 240)) << "the compiled-in picture";
     EXPECT_EQ(splash->Image1->geometry(), QRect(QPoint(0, 0), splash->size()));
     EXPECT_TRUE(splash->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(splash->windowFlags() & Qt::WindowStaysOnTopHint);
