@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
@@ -82,7 +83,11 @@ QPixmap TOrvC30StartForm::SplashPicture()
     // drop it.
     static const bool initialised = (InitSplashResource(), true);
     Q_UNUSED(initialised);
-    return QPixmap(QStringLiteral(":/splash/splash.png"));
+    // Read as the PNG it is: a reader left to guess would load every image
+    // format plug-in first to ask whether it knows the file.
+    QImageReader reader(QStringLiteral(":/splash/splash.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 void TOrvC30StartForm::FormKeyDown(int key)
