@@ -51,12 +51,15 @@
 #include "tessaly/widgets/status_image.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDir>
 #include <QDockWidget>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QRegion>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
@@ -416,11 +419,27 @@ void TOrvCMainForm::FinishStart()
 
 void TOrvCMainForm::PrepareFirstPaint()
 {
-    // Drawn once into a picture nobody sees while the start pauses anyway:
-    // the fonts, pictures and style caches of the window are then ready, and
-    // its first showing paints without loading them.
-    QImage picture(size(), QImage::Format_ARGB32_Premultiplied);
-    render(&picture);
+    // Drawn once while the start pauses anyway, into the window's own
+    // buffer before the window is on screen: the fonts, pictures and style
+    // caches of the window are then ready, and so is the buffer's memory,
+    // which the system otherwise hands out page by page during the first
+    // showing's paint. Nothing is shown: the window is made, not mapped, and
+    // its first showing paints it whole again.
+    winId();
+    QBackingStore *store = backingStore();
+    if (!store) {
+        QImage picture(size(), QImage::Format_ARGB32_Premultiplied);
+        render(&picture);
+        return;
+    }
+    store->resize(size());
+    const QRegion whole(rect());
+    store->beginPaint(whole);
+    if (QPaintDevice *device = store->paintDevice()) {
+        QPainter painter(device);
+        render(&painter);
+    }
+    store->endPaint();
 }
 
 void TOrvCMainForm::CreateLocalTables()

@@ -5,6 +5,7 @@
 #include "main_window_fixture.h"
 
 #include "platform/local_session.h"
+#include "support/wait_for.h"
 #include "tessaly/cache/cache_directory.h"
 #include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/data_module.h"
@@ -18,6 +19,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTabWidget>
+#include <QWindow>
 
 #include <atomic>
 #include <chrono>
@@ -270,4 +276,24 @@ TEST_F(MainWindowTest, SplashShowsWhileBuildingAndGoesAtTheFirstShowing)
     w.show();
     QCoreApplication::processEvents();
     EXPECT_TRUE(!w.Splash || !w.Splash->isVisible());
+}
+
+TEST_F(MainWindowTest, FirstShowingAfterTheStartPausePaintsTheWindowAsItIsThen)
+{
+    // The start draws the window once into its own buffer while it pauses;
+    // what changes after that must still be on screen at the first showing.
+    options.ShowSplash = true;
+    TOrvCMainForm &w = Build();
+    ASSERT_TRUE(w.testAttribute(Qt::WA_WState_Created)) << "drawn during the pause";
+    ASSERT_GE(w.OrdMapPages->count(), 2);
+    w.OrdMapPages->setCurrentIndex((w.OrdMapPages->currentIndex() + 1) % w.OrdMapPages->count());
+    w.show();
+    ASSERT_TRUE(
+        test_support::WaitFor([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }));
+    QCoreApplication::processEvents();
+    const QImage shown =
+        w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage expected = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), expected.size());
+    EXPECT_TRUE(shown == expected) << "the first showing paints what the window holds then";
 }
