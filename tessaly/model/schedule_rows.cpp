@@ -432,8 +432,12 @@ bool NUQ_ReadScheduleOrders(const ScheduleFilters &f, double endDate,
     }
     // In table order: sorting every order of the period in the statement
     // costs more than reading them, and only the orders of one row need an
-    // order among themselves (the placer gives it).
-    sql += " and (status=? or status=?) and appointment>=? and appointment<?";
+    // order among themselves (the placer gives it). The statuses asked for
+    // are most of a dispatcher's cache (the scheduled and the done orders),
+    // so the table is read straight through: through the status index every
+    // order would be looked up in the table on its own ("+status" keeps the
+    // index out and compares the same).
+    sql += " and (+status=? or +status=?) and appointment>=? and appointment<?";
     values << TextValue(OrderStatusScheduled) << TextValue(OrderStatusCompleted)
            << QString::fromStdString(ADoubleToDateText(f.MainDate) + " 00:00")
            << QString::fromStdString(ADoubleToDateText(endDate) + " 00:00");

@@ -277,6 +277,32 @@ TEST_F(ScheduleRowsTest, OrdersAreReadIntoTheSlotsTheOrderFillerGives)
     }
 }
 
+TEST_F(ScheduleRowsTest, OnlyScheduledAndCompletedOrdersOfThePeriodAreRead)
+{
+    // Statuses compare as the texts they are: another status, another case
+    // or a space more is no scheduled order, and neither is one of another
+    // day.
+    const QString d = DayText();
+    const std::vector<std::pair<const char *, QString>> rows = {
+        {"Scheduled", d + " 08:00"},       {"Completed", d + " 09:00"},
+        {"Ordered", d + " 10:00"},         {"Hold", d + " 11:00"},
+        {"scheduled", d + " 12:00"},       {"Scheduled ", d + " 13:00"},
+        {"Scheduled", "2001-01-01 08:00"},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int id = static_cast<int>(i) + 1;
+        Exec("insert into disp_order (JUBNETRECORDID,order_id,staff_id,area_id,appointment,"
+             "timetowork,status) values (?,?,10,1,?,60,?)",
+             {id, id, rows[i].second, rows[i].first});
+    }
+    std::vector<std::unique_ptr<TABookItem>> orders;
+    ASSERT_TRUE(NUQ_LoadScheduleOrders(Filters(), Date(1), orders));
+    std::vector<std::intptr_t> ids;
+    for (const auto &order : orders)
+        ids.push_back(order->GetValue(OrderId));
+    EXPECT_EQ(ids, (std::vector<std::intptr_t>{1, 2}));
+}
+
 TEST_F(ScheduleRowsTest, OrdersFindTheirRowsAndColumns)
 {
     Area(1, "Alpha");
