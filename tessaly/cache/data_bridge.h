@@ -208,6 +208,9 @@ private:
         std::int64_t from = 0;
         std::int64_t to = 0;
         int entries = 0;
+        // An entry of field index -1 gives the record another id: which
+        // records the table holds is then to be asked again.
+        bool changesId = false;
     };
     // Writes the entries of a set's entry area of `length` bytes, run by run
     // (see ApplyRecords). False when it stopped early.

@@ -267,6 +267,8 @@ bool ASDMBridge::WriteEntries(const char *area, std::int64_t length, bool record
                 runs.back().to = entry.next;
                 ++runs.back().entries;
             }
+            if (entry.fieldIndex == -1)
+                runs.back().changesId = true;
             i = entry.next;
         }
         // Which of their records the table already holds: asked once for
@@ -316,9 +318,11 @@ bool ASDMBridge::WriteEntries(const char *area, std::int64_t length, bool record
             if (repeated)
                 present.insert(run.recordId); // a later run of it edits it
             // One row changed is the record's own write; anything more was
-            // someone else (a handler), and the table is asked again.
+            // someone else (a handler), and the table is asked again. So it
+            // is when the write gave the record another id: a later record
+            // of this one's new id is then found in the table.
             const std::int64_t after = sqlite3_total_changes64(handle);
-            knownChanges = after - before == 1 ? after : -1;
+            knownChanges = after - before == 1 && !run.changesId ? after : -1;
             KnownRowsChanges = knownChanges;
         }
         if (malformed)

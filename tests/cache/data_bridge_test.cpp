@@ -270,6 +270,30 @@ TEST_F(BridgeRecords, ARecordDeletedBehindTheCursorIsAppendedAgain)
     AOnGlobalError = nullptr;
 }
 
+// An entry of field index -1 gives a record another id; a record of that id
+// later in the same set is the renamed one, edited, not a second one.
+TEST_F(BridgeRecords, ARecordGivenAnotherIdIsFoundUnderItInTheSameSet)
+{
+    for (const bool watched : {false, true}) {
+        SCOPED_TRACE(watched ? "through the edit buffer" : "straight into the table");
+        Orders->ClearEditTable();
+        Orders->OnRecordUpdate = nullptr;
+        if (watched)
+            Orders->OnRecordUpdate = [](ASDMBridge &) {};
+        PacketBuilder first("disp_order");
+        first.Text(5, StrId, "five");
+        ASSERT_TRUE(Apply(first));
+        PacketBuilder renamed("disp_order");
+        renamed.Text(5, -1, "9").Text(6, StrId, "six").Text(9, Status, "Moved");
+        renamed.Text(7, StrId, "seven");
+        EXPECT_TRUE(Apply(renamed));
+        EXPECT_EQ(ValueOf("disp_order", 9, "str_id").toByteArray(), "five");
+        EXPECT_EQ(ValueOf("disp_order", 9, "status").toByteArray(), "Moved");
+        EXPECT_EQ(ValueOf("disp_order", 7, "str_id").toByteArray(), "seven") << "the set went on";
+        EXPECT_EQ(RecordCount("disp_order"), 3);
+    }
+}
+
 // Records are looked up a few hundred at a time; what changes the table
 // between (an event during a pause) is seen before the next record is written.
 TEST_F(BridgeRecords, PresenceFollowsChangesDuringTheSet)
