@@ -307,9 +307,10 @@ bool TNUQCustomDBEditor::ReadBack(QObject *sender, TNUQEditorField *field, bool 
         field->EditText = combo->currentText();
         const QString text = TrimmedText(field->EditText);
         // The id of the entry the text names: the selected one when it still
-        // shows, else any entry of that text; typed text of no entry has none.
+        // shows (an entry's own blanks do not count), else any entry of that
+        // text; typed text of no entry has none.
         int index = combo->currentIndex();
-        if (index < 0 || combo->itemText(index) != text)
+        if (index < 0 || TrimmedText(combo->itemText(index)) != text)
             index = combo->findText(text, Qt::MatchFixedString);
         field->EditValueId =
             index >= 0 ? static_cast<std::int32_t>(combo->itemData(index).toLongLong()) : 0;

@@ -152,6 +152,34 @@ TEST_F(Editing, TypedTextGivesTheIdOfItsEntryOrNone)
     }
 }
 
+TEST_F(Editing, APickedEntryGivesItsOwnIdWhateverBlanksItsTextHas)
+{
+    // Names as the dictionaries hold them: one with a trailing blank, one
+    // the same without it.
+    grid.OnGetEditStyle = [](TNUQCustomDBEditor *g, TNUQEditorField *f, bool &) {
+        f->EditStyle = esPickList;
+        g->PickList.Clear();
+        g->PickList.Add("Empty", 0);
+        g->PickList.Add("Smith ", 7);
+        g->PickList.Add("Smith", 9);
+        g->PickList.Add(" Jones", 4);
+    };
+    struct Case
+    {
+        int pick, id;
+    };
+    for (const Case c : {Case{1, 7}, Case{2, 9}, Case{3, 4}}) {
+        city()->SetValue(QStringLiteral("Empty"));
+        city()->ValueId = 0;
+        grid.SetRow(2);
+        ASSERT_TRUE(grid.StartEdit());
+        ASSERT_TRUE(combo());
+        combo()->FSetItemIndex(c.pick); // as the user's pick
+        enter(combo());
+        EXPECT_EQ(city()->ValueId, c.id) << "entry " << c.pick;
+    }
+}
+
 TEST_F(Editing, EmptyFixedListOpensNothingAndEnterMovesOn)
 {
     grid.OnGetEditStyle = [](TNUQCustomDBEditor *g, TNUQEditorField *f, bool &) {
