@@ -61,7 +61,8 @@ const char *NotesFieldOf(const TABook *book)
 } // namespace
 
 TKT_MultiEditor::TKT_MultiEditor(QWidget *owner)
-    : QWidget(owner), NotesRecords(std::make_unique<TABook>())
+    : QWidget(owner), NotesRecords(std::make_unique<TABook>()),
+      EditRecords(std::make_unique<TABook>())
 {
     setObjectName(QStringLiteral("PropertyEditor"));
     auto *layout = new QVBoxLayout(this);

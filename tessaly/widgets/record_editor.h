@@ -132,8 +132,8 @@ private:
     // Discounts, prices, costs and the number columns of the shown record:
     // shown in the user's locale, posted with ".".
     bool IsNumberField(const QString &name) const;
-    bool AddCustomerCopy(std::int32_t customerId);
-    bool AddAreaCentre(std::int32_t areaId);
+    bool AddCustomerCopy(TABook &records, std::int32_t customerId);
+    bool AddAreaCentre(TABook &records, std::int32_t areaId);
 
     TABook *Book = nullptr;
     NUQ_Access_impl *Access = nullptr;
@@ -144,4 +144,7 @@ private:
     // A copy of the records the memo was entered for: what is typed belongs
     // to them, whatever is shown by the time the memo is left.
     std::unique_ptr<TABook> NotesRecords;
+    // The same for the grid: a copy of the records shown when a field's
+    // editor opened, taken by the value that editor gives back.
+    std::unique_ptr<TABook> EditRecords;
 };

@@ -80,7 +80,7 @@ bool TKT_MultiEditor::IsNumberField(const QString &name) const
            name == QLatin1String("item_cost") || NumberFields.contains(name.toLower());
 }
 
-bool TKT_MultiEditor::AddCustomerCopy(std::int32_t customerId)
+bool TKT_MultiEditor::AddCustomerCopy(TABook &records, std::int32_t customerId)
 {
     auto query = NUQ_NewLocalQuery();
     const bool found =
@@ -92,31 +92,31 @@ bool TKT_MultiEditor::AddCustomerCopy(std::int32_t customerId)
         // area nor position to give.
         const std::int64_t area = query->AsInteger("area_id");
         if (area > PendingAreaSearch) {
-            Book->AddUpdateToAll("area_id", Decimal(area));
-            Book->AddUpdateToAll("longitude", ADoubleToStr(query->AsFloat("homelon")));
-            Book->AddUpdateToAll("latitude", ADoubleToStr(query->AsFloat("homelat")));
+            records.AddUpdateToAll("area_id", Decimal(area));
+            records.AddUpdateToAll("longitude", ADoubleToStr(query->AsFloat("homelon")));
+            records.AddUpdateToAll("latitude", ADoubleToStr(query->AsFloat("homelat")));
         }
         for (const auto &[orderField, customerField] : CustomerTextCopy)
-            Book->AddUpdateToAll(orderField, query->AsString(customerField).toStdString());
+            records.AddUpdateToAll(orderField, query->AsString(customerField).toStdString());
     }
     NUQ_FreeDataSet(std::move(query));
     return found;
 }
 
-bool TKT_MultiEditor::AddAreaCentre(std::int32_t areaId)
+bool TKT_MultiEditor::AddAreaCentre(TABook &records, std::int32_t areaId)
 {
     double longitude = 0;
     double latitude = 0;
     if (!NUQ_GetAreaCenter(areaId, &longitude, &latitude))
         return false;
-    if (Book->TableName != "disp_order") {
-        Book->AddUpdateToAll("homelon", ADoubleToStr(longitude));
-        Book->AddUpdateToAll("homelon2", ADoubleToStr(longitude));
-        Book->AddUpdateToAll("homelat", ADoubleToStr(latitude));
-        Book->AddUpdateToAll("homelat2", ADoubleToStr(latitude));
+    if (records.TableName != "disp_order") {
+        records.AddUpdateToAll("homelon", ADoubleToStr(longitude));
+        records.AddUpdateToAll("homelon2", ADoubleToStr(longitude));
+        records.AddUpdateToAll("homelat", ADoubleToStr(latitude));
+        records.AddUpdateToAll("homelat2", ADoubleToStr(latitude));
     } else {
-        Book->AddUpdateToAll("longitude", ADoubleToStr(longitude));
-        Book->AddUpdateToAll("latitude", ADoubleToStr(latitude));
+        records.AddUpdateToAll("longitude", ADoubleToStr(longitude));
+        records.AddUpdateToAll("latitude", ADoubleToStr(latitude));
     }
     return true;
 }
@@ -125,36 +125,43 @@ void TKT_MultiEditor::AcceptValue(TNUQCustomDBEditor *, TNUQEditorField *field, 
 {
     accept = false;
     if (!HasRecords()) {
+        EditRecords->Clear();
         ShowNotSelected();
         return;
     }
-    Book->ClearUpdates();
+    // Other records were shown while the editor was open: the value was
+    // given for the ones shown when it opened, and goes to them; the field
+    // keeps showing the record shown now.
+    const bool elsewhere = EditRecords->Count() > 0 && !SameRecords(*EditRecords, *Book);
+    TABook &records = elsewhere ? *EditRecords : *Book;
+    records.ClearUpdates();
     try {
         Normalise(*field);
         const QString &name = field->Name;
         const std::string key = name.toStdString();
         const bool unchanged = field->EditText == field->Value &&
-                               field->EditValueId == field->ValueId && Book->Count() < 2;
-        const bool orders = Book->TableName == "disp_order";
+                               field->EditValueId == field->ValueId && records.Count() < 2;
+        const bool orders = records.TableName == "disp_order";
         if (unchanged) {
             // Nothing to store.
         } else if (name == QLatin1String("status")) {
-            Book->AddUpdateToAll(key, field->EditText.toStdString());
+            records.AddUpdateToAll(key, field->EditText.toStdString());
             accept = true;
         } else if (name == QLatin1String("timetowork") || name == QLatin1String("staff_id") ||
                    name == QLatin1String("own_id")) {
-            Book->AddUpdateToAll(key, Decimal(field->EditValueId));
+            records.AddUpdateToAll(key, Decimal(field->EditValueId));
             accept = true;
         } else if (name == QLatin1String("cust_no") &&
-                   QString::fromStdString(Book->TableName)
+                   QString::fromStdString(records.TableName)
                            .compare(QLatin1String("disp_order"), Qt::CaseInsensitive) == 0) {
-            // The fast-find dialog finds the customer and applies it itself.
-            if (!field->EditText.isEmpty())
+            // The fast-find dialog finds the customer and applies it itself,
+            // to the orders still shown.
+            if (!field->EditText.isEmpty() && !elsewhere)
                 NUQ_ShowAutoFind(NUQ_GetParentForm(this), Book, field->EditText, "disp_cust");
         } else if (name == QLatin1String("cust_id")) {
-            Book->AddUpdateToAll(key, Decimal(field->EditValueId));
+            records.AddUpdateToAll(key, Decimal(field->EditValueId));
             const bool offer = orders && field->EditValueId != 0 &&
-                               NUQ_CheckFieldsAccess(Book->TableName, CustomerCopyFields,
+                               NUQ_CheckFieldsAccess(records.TableName, CustomerCopyFields,
                                                      NUQ_ACCESS_CHANGE, false);
             if (offer &&
                 NUQ_MessageBox(nullptr,
@@ -163,7 +170,7 @@ void TKT_MultiEditor::AcceptValue(TNUQCustomDBEditor *, TNUQEditorField *field, 
                                               "with new customer ?"),
                                QStringLiteral("Set customer information"),
                                platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES)
-                AddCustomerCopy(field->EditValueId);
+                AddCustomerCopy(records, field->EditValueId);
             accept = true;
         } else if (name == QLatin1String("area_id")) {
             const bool asked = field->EditValueId != 0;
@@ -176,15 +183,15 @@ void TKT_MultiEditor::AcceptValue(TNUQCustomDBEditor *, TNUQEditorField *field, 
                                    "button.\n\nDo you want to continue the manual setting ?"),
                     QStringLiteral("Warning."),
                     platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES) {
-                Book->AddUpdateToAll(key, Decimal(field->EditValueId));
-                AddAreaCentre(field->EditValueId);
+                records.AddUpdateToAll(key, Decimal(field->EditValueId));
+                AddAreaCentre(records, field->EditValueId);
                 accept = true;
             }
         } else {
             // Numbers are shown in the user's locale but stored with ".".
             const QString stored =
                 IsNumberField(name) ? StoredNumber(field->EditText) : field->EditText;
-            Book->AddUpdateToAll(key, stored.toStdString());
+            records.AddUpdateToAll(key, stored.toStdString());
             accept = true;
         }
     } catch (...) {
@@ -192,13 +199,16 @@ void TKT_MultiEditor::AcceptValue(TNUQCustomDBEditor *, TNUQEditorField *field, 
     }
     try {
         if (accept) {
-            accept = Book->DoPost(101) != 0;
+            accept = records.DoPost(101) != 0;
             if (accept && OnChange)
                 OnChange(this, field);
         }
     } catch (...) {
         AReportCaught("TKT_MultiEditor::AcceptValue");
     }
-    Book->ClearUpdates();
+    records.ClearUpdates();
+    if (elsewhere)
+        accept = false; // not the shown record's value
+    EditRecords->Clear();
     PropertyGrid->PickList.Clear();
 }

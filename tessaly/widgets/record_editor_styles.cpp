@@ -5,6 +5,7 @@
 #include "platform/local_query.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/cache/local_queries.h"
+#include "tessaly/cache/record_book.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/model/display_format.h"
 #include "tessaly/widgets/record_editor.h"
@@ -60,6 +61,8 @@ void TKT_MultiEditor::GetEditStyle(TNUQCustomDBEditor *, TNUQEditorField *field,
         allowed = false;
         return;
     }
+    // What this editor gives back belongs to the records shown now.
+    EditRecords->Assign(Book);
     const QString &name = field->Name;
     if (IsOneOf(name, {"city", "contactcity"})) {
         field->EditStyle = esPickEdit;

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -420,6 +421,55 @@ TEST_F(RecordEditorTest, NotesTypedForOneRecordGoToItWhenAnotherOrNoneIsShownMea
         EXPECT_TRUE(Boxes.isEmpty());
         for (int i = 0; i < Book.Count(); ++i)
             EXPECT_EQ(Book.Item(i)->GetUpdates().Count(), 0);
+    }
+}
+
+TEST_F(RecordEditorTest, AValueTypedForOneRecordGoesToItWhenAnotherIsShownMeanwhile)
+{
+    Exec("insert into disp_order (JUBNETRECORDID, order_id, status, contactname) values "
+         "(2, 2, 'Hold', 'Ann')");
+    Exec("update disp_order set contactname='Ann' where order_id=1");
+    Editor.show();
+    QApplication::setActiveWindow(&Editor);
+    TNUQDBEditor &grid = *Editor.PropertyGrid;
+    const struct
+    {
+        const char *how;
+        bool sameRecord; // order 1 is shown again; else order 2
+        std::intptr_t postedTo;
+        const char *shown;
+    } cases[] = {{"the same order", true, 1, "Zed"}, {"another order", false, 1, "Ann"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        Book.Clear();
+        AddRecords(1);
+        ShowOrder();
+        Posted.clear();
+        PostedIds.clear();
+        TNUQEditorField *field = Field("contactname");
+        ASSERT_TRUE(field->Editable);
+        grid.setFocus();
+        grid.SetRow(TNUQCustomDBEditor::FieldIndexToRow(grid.VisibleFields.IndexOf(field)));
+        ASSERT_TRUE(grid.StartEdit());
+        auto *edit = qobject_cast<QLineEdit *>(grid.GetEditorControl());
+        ASSERT_TRUE(edit);
+        edit->setText(QStringLiteral("Zed"));
+        // The selection moves while the editor keeps the focus; both orders
+        // have the same contact, so nothing on the screen tells them apart.
+        if (!c.sameRecord) {
+            Book.Item(0)->SetValue(0, 2);
+            Query.Open("select * from disp_order where order_id=2");
+            Editor.LoadFromDataSet(&Query);
+        }
+        grid.CommitEdit(edit);
+        ASSERT_EQ(Posted.size(), 1u);
+        EXPECT_EQ(Posted[0], (Updates{{"contactname", "Zed"}}));
+        EXPECT_EQ(PostedIds[0], std::vector<std::intptr_t>{c.postedTo})
+            << "the record it was typed for";
+        EXPECT_EQ(field->Value, QLatin1String(c.shown));
+        for (int i = 0; i < Book.Count(); ++i)
+            EXPECT_EQ(Book.Item(i)->GetUpdates().Count(), 0);
+        QApplication::processEvents();
     }
 }
 
