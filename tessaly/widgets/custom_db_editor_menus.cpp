@@ -3,6 +3,7 @@
 
 #include "platform/ini_file.h"
 #include "tessaly/widgets/clipboard.h"
+#include "tessaly/widgets/date_time_popup.h"
 
 #include <QAction>
 #include <QBitmap>
@@ -120,8 +121,15 @@ void TNUQCustomDBEditor::MenuItemClick(QObject *sender)
         // The item knows its field by position, so fields with equal
         // captions each toggle their own row.
         const int index = item->data().toInt() - FieldItemBase;
-        if (index >= 0 && index < Fields.Count())
-            Fields[index]->SetVisible(!Fields[index]->Visible);
+        if (index >= 0 && index < Fields.Count()) {
+            // Showing or hiding a field lays the rows out anew, which closes
+            // an open editor: what is being typed there is given back first.
+            TNUQEditorField *toggled = Fields[index];
+            if (EditorControl && !qobject_cast<TNUQDateTimeDlg *>(EditorControl.data()))
+                CommitEdit(EditorControl);
+            if (Fields.IndexOf(toggled) >= 0)
+                toggled->SetVisible(!toggled->Visible);
+        }
     }
 }
 

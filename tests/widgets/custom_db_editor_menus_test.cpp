@@ -2,6 +2,7 @@
 #include "property_grid_fixture.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -64,6 +65,30 @@ TEST_F(PropertyGrid, FieldsMenuListsEveryFieldAndTogglesIt)
     grid.EndUpdate();
     grid.MenuPopup(grid.FieldsMenu);
     EXPECT_EQ(grid.FieldsMenu->actions().size(), 1);
+}
+
+TEST_F(PropertyGrid, ShowingOrHidingAFieldKeepsWhatIsBeingTyped)
+{
+    std::vector<QString> accepted;
+    grid.OnAcceptValue = [&accepted](TNUQCustomDBEditor *, TNUQEditorField *f, bool &accept) {
+        accepted.push_back(f->EditText);
+        accept = true;
+    };
+    for (const int hidden : {2, 1}) { // another field, then the one being edited
+        grid.SetRow(2);
+        ASSERT_TRUE(grid.StartEdit());
+        auto *edit = qobject_cast<QLineEdit *>(grid.GetEditorControl());
+        ASSERT_TRUE(edit);
+        edit->setText(QStringLiteral("typed %1").arg(hidden));
+        // The "Select fields" button takes no focus: the editor is still open.
+        grid.MenuPopup(grid.FieldsMenu);
+        grid.FieldsMenu->actions()[hidden]->trigger();
+        EXPECT_FALSE(field(hidden)->Visible);
+        EXPECT_EQ(field(1)->Value, QStringLiteral("typed %1").arg(hidden));
+        EXPECT_EQ(grid.GetEditingField(), nullptr);
+        field(hidden)->SetVisible(true);
+    }
+    EXPECT_EQ(accepted.size(), 2u);
 }
 
 TEST_F(PropertyGrid, SettingsRoundTrip)
