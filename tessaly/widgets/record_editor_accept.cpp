@@ -17,6 +17,7 @@
 #include "tessaly/widgets/record_editor.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -65,6 +66,22 @@ void Normalise(TNUQEditorField &field)
         const double v = std::max(AStrToDouble(field.EditText.toStdString()), 0.0);
         field.EditText = FormatNumber(v, true);
     }
+}
+
+// Whether `book` holds a record that `earlier` did not (or is of another
+// table).
+bool HoldsOtherRecords(const TABook &book, const TABook &earlier)
+{
+    if (book.TableName != earlier.TableName)
+        return true;
+    std::unordered_set<std::intptr_t> ids;
+    ids.reserve(static_cast<std::size_t>(earlier.Count()));
+    for (int i = 0; i < earlier.Count(); ++i)
+        ids.insert(earlier.Item(i)->GetValue(0));
+    for (int i = 0; i < book.Count(); ++i)
+        if (!ids.contains(book.Item(i)->GetValue(0)))
+            return true;
+    return false;
 }
 
 std::string Decimal(std::int64_t value)
@@ -131,8 +148,9 @@ void TKT_MultiEditor::AcceptValue(TNUQCustomDBEditor *, TNUQEditorField *field, 
     }
     // Other records were shown while the editor was open: the value was
     // given for the ones shown when it opened, and goes to them; the field
-    // keeps showing the record shown now.
-    const bool elsewhere = EditRecords->Count() > 0 && !SameRecords(*EditRecords, *Book);
+    // keeps showing the record shown now. Records that only left the book
+    // meanwhile (deleted elsewhere) are not brought back.
+    const bool elsewhere = EditRecords->Count() > 0 && HoldsOtherRecords(*Book, *EditRecords);
     TABook &records = elsewhere ? *EditRecords : *Book;
     records.ClearUpdates();
     try {

@@ -435,14 +435,17 @@ TEST_F(RecordEditorTest, AValueTypedForOneRecordGoesToItWhenAnotherIsShownMeanwh
     const struct
     {
         const char *how;
-        bool sameRecord; // order 1 is shown again; else order 2
-        std::intptr_t postedTo;
+        int selected; // orders selected when the editor opens
+        bool another; // order 2 is shown meanwhile; else order 1 alone stays
+        std::vector<std::intptr_t> postedTo;
         const char *shown;
-    } cases[] = {{"the same order", true, 1, "Zed"}, {"another order", false, 1, "Ann"}};
+    } cases[] = {{"the same order", 1, false, {1}, "Zed"},
+                 {"another order", 1, true, {1}, "Ann"},
+                 {"one of two orders left", 2, false, {1}, "Zed"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.how);
         Book.Clear();
-        AddRecords(1);
+        AddRecords(c.selected);
         ShowOrder();
         Posted.clear();
         PostedIds.clear();
@@ -456,16 +459,18 @@ TEST_F(RecordEditorTest, AValueTypedForOneRecordGoesToItWhenAnotherIsShownMeanwh
         edit->setText(QStringLiteral("Zed"));
         // The selection moves while the editor keeps the focus; both orders
         // have the same contact, so nothing on the screen tells them apart.
-        if (!c.sameRecord) {
+        if (c.another) {
             Book.Item(0)->SetValue(0, 2);
             Query.Open("select * from disp_order where order_id=2");
             Editor.LoadFromDataSet(&Query);
+        } else {
+            while (Book.Count() > 1) // order 2 was deleted elsewhere
+                Book.Delete(Book.Count() - 1);
         }
         grid.CommitEdit(edit);
         ASSERT_EQ(Posted.size(), 1u);
         EXPECT_EQ(Posted[0], (Updates{{"contactname", "Zed"}}));
-        EXPECT_EQ(PostedIds[0], std::vector<std::intptr_t>{c.postedTo})
-            << "the record it was typed for";
+        EXPECT_EQ(PostedIds[0], c.postedTo) << "the records it was typed for";
         EXPECT_EQ(field->Value, QLatin1String(c.shown));
         for (int i = 0; i < Book.Count(); ++i)
             EXPECT_EQ(Book.Item(i)->GetUpdates().Count(), 0);
