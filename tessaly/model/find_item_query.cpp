@@ -4,6 +4,8 @@
 
 #include "tessaly/common/sql_text.h"
 
+#include <algorithm>
+
 namespace {
 
 // What ends a word; quotes among them, so no quote typed reaches a pattern.
@@ -85,6 +87,10 @@ bool TKT_FindItem::BuildQuery(std::string &out)
 
         QStringList words;
         if (Options & ExactPhrase) {
+            // Nothing but separators would become a pattern of wildcards
+            // alone, which every record matches.
+            if (std::all_of(Expression.begin(), Expression.end(), IsSeparator))
+                return false;
             QString phrase = Expression;
             for (QChar &c : phrase) {
                 if (IsSeparator(c))

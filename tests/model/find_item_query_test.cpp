@@ -36,6 +36,8 @@ TEST(FindItemQuery, CommandsToTheByte)
          "name like '%smith%' or name like '%Smith%' or name like '%SMITH%' )",
          "Smith"},
         {"separators only", ", +", 0, {"name"}, "", ", +"},
+        // A phrase of nothing but wildcards would find every record.
+        {"separators only, exact phrase", ", +", exact, {"name"}, "", ", +"},
         {"a semicolon is searched",
          ";",
          0,
