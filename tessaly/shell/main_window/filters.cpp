@@ -140,6 +140,10 @@ void TOrvCMainForm::VokObjBoxEnter(QObject *sender)
         wantedText = Text(cur.State);
         box->addItem(Text(def.State));
         AddStates(box);
+        // Without the list the state was typed: it stays selectable, or
+        // entering the combo again would drop it.
+        if (box->isEditable() && cur.State != def.State)
+            box->addItem(wantedText);
     } else if (field == QLatin1String("filtarea")) {
         wantedText = Text(cur.AreaName);
         wantedId = cur.AreaId;

@@ -49,13 +49,16 @@ protected:
     // The shipped states (plus `extraState`) and the default filter panel in
     // the program directory, then an open session with automatic loading and
     // its first orders in.
-    void Open(const QString &extraState = {})
+    // Without `withStates` the states table is missing.
+    void Open(const QString &extraState = {}, bool withStates = true)
     {
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("KTTables")));
         const QString states = Path(QStringLiteral("KTTables/US_State.db"));
-        ASSERT_TRUE(
-            QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/data/KTTables/US_State.db"), states));
-        QFile(states).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (withStates) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/data/KTTables/US_State.db"),
+                                    states));
+            QFile(states).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
         if (!extraState.isEmpty()) {
             sqlite3 *db = nullptr;
             ASSERT_EQ(sqlite3_open(QFile::encodeName(states).constData(), &db), SQLITE_OK);
@@ -306,6 +309,36 @@ TEST_F(FiltersTest, StateHoldingAQuoteIsBoundLocallyAndQuotedForTheServer)
     EXPECT_EQ(LoadedOrderQueries->Objects(index), 0) << "completed";
     EXPECT_TRUE(NUQ_IsOnline());
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+// Without the states table the state combo takes a typed state: entering
+// the combo again and coming back to the state in the history keep it.
+TEST_F(FiltersTest, TypedStateOutlivesReenteringAndNavigation)
+{
+    Open({}, false);
+    TAComboBox *state = Combo("filtstate");
+    ASSERT_TRUE(state);
+    window->VokObjBoxEnter(state);
+    ASSERT_TRUE(state->isEditable());
+    // What the combo does with a text typed and confirmed by Return.
+    state->addItem(QStringLiteral("TX"));
+    state->FSetItemIndex(state->count() - 1);
+    ASSERT_TRUE(WaitFor([state] { return !state->IsChangePending(); }));
+    ASSERT_EQ(window->History->CurrentItem()->State, "TX");
+    ASSERT_EQ(window->History->Count(), 2);
+
+    window->VokObjBoxEnter(state);
+    EXPECT_EQ(state->currentText(), QStringLiteral("TX"));
+    EXPECT_EQ(window->History->CurrentItem()->State, "TX");
+
+    window->Command("mmBack")->trigger();
+    EXPECT_EQ(state->currentText(), QStringLiteral("All"));
+    window->Command("mmNext")->trigger();
+    EXPECT_EQ(state->currentText(), QStringLiteral("TX"));
+    EXPECT_EQ(window->History->CurrentItem()->State, "TX");
+    const QStringList states = OrdersColumn("state");
+    EXPECT_FALSE(states.isEmpty());
+    EXPECT_EQ(states.count(QStringLiteral("TX")), states.size());
 }
 
 TEST_F(FiltersTest, BackNextAndAPickAfterBack)
