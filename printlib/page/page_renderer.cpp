@@ -143,10 +143,20 @@ bool PageRenderer::DrawBitmap(const TCustomPrM_DrawParams &params, const QImage 
     if (!params.Canvas || bitmap.isNull())
         return false;
     const TRect target = FitBitmap(params.Rect, QSize(source.Width(), source.Height()), alignment);
-    const QRect device(
-        QPoint(ToDevice(target.Left, params.Scale), ToDevice(target.Top, params.Scale)),
-        QPoint(ToDevice(target.Right, params.Scale) - 1,
-               ToDevice(target.Bottom, params.Scale) - 1));
+    // The picture keeps its proportions inside the target, from its top left
+    // corner: a picture smaller than the area is enlarged, never stretched.
+    const int left = ToDevice(target.Left, params.Scale);
+    const int top = ToDevice(target.Top, params.Scale);
+    qint64 width = ToDevice(target.Right, params.Scale) - left;
+    qint64 height = ToDevice(target.Bottom, params.Scale) - top;
+    if (source.Width() > 0 && source.Height() > 0) {
+        const qint64 heightAtFullWidth = width * source.Height() / source.Width();
+        if (heightAtFullWidth <= height)
+            height = heightAtFullWidth;
+        else
+            width = height * source.Width() / source.Height();
+    }
+    const QRect device(left, top, static_cast<int>(width), static_cast<int>(height));
     params.Canvas->drawImage(device, bitmap,
                              QRect(source.Left, source.Top, source.Width(), source.Height()));
     return true;

@@ -197,6 +197,29 @@ TEST_F(PageRendering, DrawsABitmapPageAndTheBands)
     EXPECT_EQ(image.pixel(100, 80), qRgb(255, 255, 255));
 }
 
+TEST_F(PageRendering, KeepsTheProportionsOfABitmapSmallerThanItsArea)
+{
+    // A picture 2:1 in an area 600 wide and 900 high fills the width and
+    // keeps its proportions: 600 × 300 from the area's top left corner.
+    QImage bitmap(100, 50, QImage::Format_RGB32);
+    bitmap.fill(Qt::black);
+    QImage image(800, 1100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TPrM_DrawParams params;
+    params.Canvas = &painter;
+    params.Scale = 1.0;
+    params.Rect = {100, 100, 700, 1000};
+    ASSERT_TRUE(PageRenderer::DrawBitmap(params, bitmap, {0, 0, 100, 50}, taCenter));
+    painter.end();
+    const QRgb black = qRgb(0, 0, 0);
+    const QRgb white = qRgb(255, 255, 255);
+    EXPECT_EQ(image.pixel(100, 100), black);
+    EXPECT_EQ(image.pixel(699, 399), black);
+    EXPECT_EQ(image.pixel(699, 400), white);
+    EXPECT_EQ(image.pixel(400, 700), white);
+}
+
 TEST(PrintWindow, PrintsTheAskedRangeOnly)
 {
     QTemporaryDir dir;
