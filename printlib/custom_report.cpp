@@ -128,13 +128,17 @@ bool TPrMCustomReport::LoadFromFile()
         HideFlag2 = ini.ReadBool(MainSection, QStringLiteral("Hide_Flag_2"), false);
         // Only the sections present can hold objects: a count of 2^31 walks
         // the file, not the count. A section that is missing reads as a
-        // default label of area 0, an orphan that goes below.
-        int present = 0;
-        for (const QString &section : ini.ReadSections())
-            if (section.startsWith(QLatin1String("RP_OBJECT : "), Qt::CaseInsensitive))
-                ++present;
-        const int walked = std::min(std::max(count, 0), present);
-        for (int i = 0; i < walked; ++i) {
+        // default label of area 0, an orphan that goes below; the sections
+        // after it are read all the same.
+        std::set<int> present;
+        for (const QString &section : ini.ReadSections()) {
+            bool ok = false;
+            const int index = section.mid(objectSection(0).size() - 1).toInt(&ok);
+            if (ok && index >= 0 && index < count &&
+                section.compare(objectSection(index), Qt::CaseInsensitive) == 0)
+                present.insert(index);
+        }
+        for (const int i : present) {
             const QString section = objectSection(i);
             auto object = std::make_unique<TPrMReportObject>();
             TPrMReportObject &o = *object;

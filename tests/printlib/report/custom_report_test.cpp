@@ -123,6 +123,23 @@ TEST_F(CustomReport, MissingOrHostileFilesLoadNothing)
     EXPECT_TRUE(Report.Objects.empty());
 }
 
+TEST_F(CustomReport, ReadsEverySectionBelowTheCountPastAMissingOne)
+{
+    // Section 1 is missing: it reads as a default label of no area and goes;
+    // the objects of sections 2 and 3 stay, in index order, whatever the
+    // order of the sections in the file.
+    write(QStringLiteral("g.drp"), "[MAIN_OPTIONS]\r\nObj_Count=4\r\n"
+                                   "[RP_OBJECT : 3]\r\nType=2\r\nPrintArea=1\r\nCaption=C\r\n"
+                                   "[RP_OBJECT : 0]\r\nType=19\r\nPrintArea=1\r\n"
+                                   "[RP_OBJECT : 2]\r\nType=0\r\nPrintArea=1\r\n"
+                                   "Sourse=str_no\r\n");
+    ASSERT_TRUE(load("g.drp"));
+    ASSERT_EQ(Report.Objects.size(), 3U);
+    EXPECT_EQ(Report.Objects[0]->Type, 19);
+    EXPECT_EQ(Report.Objects[1]->Source, QStringLiteral("str_no"));
+    EXPECT_EQ(Report.Objects[2]->Caption, QStringLiteral("C"));
+}
+
 TEST_F(CustomReport, SavesSectionsInListOrderWithTheFileKeys)
 {
     write(QStringLiteral("a.drp"), Areas);
