@@ -236,13 +236,15 @@ bool TCustomPrintMaster::Print()
     QPrinter *printer = GetPrinter();
     const QImage image = PrintForm->grab().toImage();
     QPainter painter;
-    if (!image.isNull() && painter.begin(printer)) {
+    bool printed = false;
+    if (!image.isNull() && printer && painter.begin(printer)) {
         const QRect page = painter.viewport();
         const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
         painter.drawImage(QRect(page.topLeft(), size), image);
-        painter.end();
+        printed = painter.end();
     }
-    return true;
+    // A printer that cannot start a document printed nothing: not done.
+    return printed;
 }
 
 bool TCustomPrintMaster::BreakPrint()

@@ -54,6 +54,8 @@ public:
     // True when there is a printer to print on: the system's default or
     // first printer, else a PDF printer.
     bool CheckDefaultPrinter();
+    // Prints the window's own picture on one page; false without a window or
+    // when the printer does not take the page.
     bool Print();
     bool BreakPrint();
     bool Preview();

@@ -329,3 +329,18 @@ TEST(PrintMaster, HostSavesThePrintedFieldsWhenTheWindowCloses)
     ASSERT_TRUE(fields.open(QIODevice::ReadOnly));
     EXPECT_EQ(fields.readAll(), QByteArray("Name\r\n"));
 }
+
+TEST(PrintMaster, PrintsTheWindowOnlyWhenThePrinterStarts)
+{
+    QTemporaryDir dir;
+    auto master = pdfMaster(nullptr, dir);
+    ASSERT_TRUE(master->Execute(petPreview));
+    EXPECT_TRUE(master->Print());
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("out.pdf"))));
+
+    // A file in a directory that does not exist cannot be written: nothing
+    // printed, and the master says so.
+    master->GetPrinter()->setOutputFileName(dir.filePath(QStringLiteral("none/out.pdf")));
+    EXPECT_FALSE(master->Print());
+    master->Close();
+}
