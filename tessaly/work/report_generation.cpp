@@ -23,6 +23,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -452,6 +453,9 @@ std::int32_t TOrvCReportsFrm::GenerateReportTable(const std::string &templateId,
 {
     if (templateId.empty())
         return -1;
+    if (Generating)
+        return 0; // the call under way goes on from where it is
+    const QScopedValueRollback<bool> generating(Generating, true);
     if (ProcessingStep == 0)
         ProcessingStep = 1;
     if (ProcessingStep < 0) {

@@ -725,6 +725,8 @@ QString TOrvCReportsFrm::ReportHead(const QString &desc) const
 
 void TOrvCReportsFrm::NextProcessingStep()
 {
+    if (Generating)
+        return; // called from the pump of the step under way
     if (!isVisible() || ProcessingStep < 0) {
         PostClose();
         return;

@@ -140,6 +140,11 @@ public:
     bool WithTrips = false;
     bool WithItems = false;
     std::int32_t ProcessingStep = 0;
+    // A GenerateReportTable call is under way. Its walks pump the event
+    // loop, and a request-done delivered there asks for the next step
+    // again: that call waits, as for the server, instead of running the
+    // steps a second time under the walk's feet.
+    bool Generating = false;
 
 protected:
     void showEvent(QShowEvent *event) override;

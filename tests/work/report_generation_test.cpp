@@ -188,6 +188,33 @@ TEST_F(ReportGeneration, ACloseInTheMiddleStopsTheWalk)
     EXPECT_EQ(rows.size(), 21U) << "rows written before the pump stay";
 }
 
+// A request-done of kind 12 or 13 (a late answer of an earlier report, or a
+// geographical error notice) moves the report on from inside the walk's own
+// pump: that call waits, and the walk under way ends untouched.
+TEST_F(ReportGeneration, AStepAskedForDuringTheWalkWaitsForIt)
+{
+    Exec("insert into disp_staff (staff_id, name, xtype) values (7, 'Ann Lee', 'Sales')");
+    for (int id = 1; id <= 30; ++id)
+        AddOrder(id, "Scheduled", 0,
+                 (QByteArray("2024-05-01 09:") + QByteArray::number(10 + id)).constData());
+    NUQ_RoundsList trips;
+    Form->Trips = &trips;
+    for (const bool withTrips : {false, true}) {
+        SCOPED_TRACE(withTrips ? "trips, in the legs' walk" : "items, in the rows' walk");
+        Form->WithTrips = withTrips;
+        Form->WithItems = !withTrips;
+        std::int32_t nested = 99;
+        QMetaObject::invokeMethod(
+            Form.get(), [&] { nested = Form->GenerateReportTable("KTRPORDTPL", {}, false); },
+            Qt::QueuedConnection);
+        const auto rows = Generate();
+        EXPECT_EQ(nested, 0);
+        EXPECT_EQ(Result, 1);
+        ASSERT_EQ(rows.size(), withTrips ? 31U : 30U);
+        EXPECT_EQ(rows.back().at("str_no"), "NQO-30");
+    }
+}
+
 TEST_F(ReportGeneration, OrdersFilterAndTypeCondition)
 {
     Form->CbAllDates->setChecked(false);
