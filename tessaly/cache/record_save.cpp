@@ -169,6 +169,12 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
     }
     blocks->Add(std::move(header));
     const int gridFlag = local ? bridge.FieldIndex("grid_flag") : -1;
+    // Writing an order's appointment also writes its overdue days: their old
+    // value is kept with the appointment's, so that undoing the one undoes
+    // the other.
+    const bool orders = entries && bridge.TableName == "disp_order";
+    const int appointment = orders ? bridge.FieldIndex("appointment") : -1;
+    const int overDue = orders ? bridge.FieldIndex("over_d_ex") : -1;
     platform::LocalTable *table = bridge.GetEditTable();
     // The old values of a record are read by one prepared statement (bound
     // record id, the fields it saves) rather than by moving the edit table's
@@ -218,7 +224,7 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
         std::size_t updates = 0;
         for (int i = 0; i < book.Count(); ++i) {
             const TABookItem *item = book.Item(i); // read only: no list made
-            updates += static_cast<std::size_t>(item->GetUpdates().Count()) + 1;
+            updates += static_cast<std::size_t>(item->GetUpdates().Count()) + (orders ? 2 : 1);
         }
         entries->reserve(entries->size() + updates);
         records.reserve(static_cast<std::size_t>(book.Count()));
@@ -260,6 +266,12 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
                 saved.RecordId = recordId;
                 saved.FieldIndex = index;
                 entries->push_back(std::move(saved));
+                if (index == appointment && overDue >= 0) {
+                    TSavedValue days;
+                    days.RecordId = recordId;
+                    days.FieldIndex = overDue;
+                    entries->push_back(std::move(days));
+                }
             }
         }
         if (written && gridFlag >= 0) {

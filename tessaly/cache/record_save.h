@@ -40,7 +40,8 @@ struct TSavedValue
 // bytes. Updates of no cache column, without bytes, or local ones are left
 // out. Null when the bridge has no header (it never received a set of its
 // table). `entries` gets one element per entry, its OldValue read from the
-// cache before anything is written.
+// cache before anything is written, and after the entry of an order's
+// appointment one more for the overdue days that writing it recomputes.
 //
 // With `local`, that list gets the set the cache is to be written with: the
 // same blocks and, after the entries of each record, one more setting its

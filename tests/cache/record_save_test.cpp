@@ -4,10 +4,14 @@
 #include "platform/local_query.h"
 #include "support/data_bridge_fixture.h"
 #include "support/local_cache_fixture.h"
+#include "tessaly/cache/global_vars.h"
 #include "tessaly/cache/local_queries.h"
 #include "tessaly/cache/record_book.h"
 #include "tessaly/cache/record_set.h"
+#include "tessaly/common/date_time.h"
 #include "tessaly/link/message_format.h"
+
+#include <QDate>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +45,13 @@ protected:
         item->SetValue(0, id);
         Book.Add(item);
         return item;
+    }
+    // The first column of the first row of a query on the cache, as text.
+    std::string CacheText(const char *sql)
+    {
+        auto query = NUQ_NewLocalQuery();
+        EXPECT_TRUE(NUQ_OpenQuery(query.get(), sql, {}));
+        return query->Value(0).toString().toStdString();
     }
     QByteArray CachedStatus(int id)
     {
@@ -159,6 +170,37 @@ TEST_F(RecordSave, AWrittenBackSaveLeavesTheCacheAsItWas)
     EXPECT_EQ(CachedStatus(10), "Completed");
     EXPECT_TRUE(NUQ_RestoreSavedValues(*Orders, saved));
     EXPECT_EQ(CachedStatus(10), "Ordered");
+}
+
+// Writing an order's appointment recomputes its overdue days: writing the
+// save back takes them back as well, whichever way the old values were read.
+TEST_F(RecordSave, AWrittenBackAppointmentTakesItsOverdueDaysBack)
+{
+    struct KeepWorkingDate
+    {
+        double Was = WorkingDate;
+        ~KeepWorkingDate() { WorkingDate = Was; }
+    } keep;
+    WorkingDate = ADateToDouble(QDate(2001, 1, 10));
+    Exec("update disp_order set appointment='2001-01-12 10:00', over_d_ex=0");
+    // One record alone is read by its own look-up, two along the rows.
+    for (const int records : {1, 2}) {
+        Book.Clear();
+        for (int i = 0; i < records; ++i)
+            AddRecord(10 + i)->AddUpdate("appointment", "2001-01-01 10:00");
+        std::vector<TSavedValue> saved;
+        auto blocks = NUQ_BuildSaveBlocks(*Orders, Book, &saved);
+        ASSERT_TRUE(blocks && NUQ_JoinBuffers(blocks.get()));
+        const _NetBufItem *joined = blocks->Item(0);
+        ASSERT_TRUE(
+            Module->ApplyJubSet(reinterpret_cast<const char *>(joined->Data), joined->Length));
+        EXPECT_EQ(CacheText("select group_concat(over_d_ex) from disp_order"),
+                  records == 1 ? "9,0" : "9,9");
+        EXPECT_TRUE(NUQ_RestoreSavedValues(*Orders, saved));
+        EXPECT_EQ(CacheText("select group_concat(appointment || '/' || over_d_ex) from disp_order"),
+                  "2001-01-12 10:00/0,2001-01-12 10:00/0")
+            << records;
+    }
 }
 
 // The old values of a save are read along the rows in id order when every
