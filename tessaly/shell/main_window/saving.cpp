@@ -66,7 +66,7 @@ std::vector<std::int32_t> SavedRecordIds(const TABook &book)
 // Marks as edited the records among `ids` that the save wrote nothing of
 // (no storable update): the written ones got their mark with their values.
 // True when there were such records.
-bool MarkUnwrittenRecords(const TABook &book, const std::vector<std::int32_t> &ids,
+bool MarkUnwrittenRecords(const std::string &table, const std::vector<std::int32_t> &ids,
                           const std::vector<TSavedValue> &written)
 {
     std::vector<std::int64_t> writtenIds;
@@ -77,7 +77,7 @@ bool MarkUnwrittenRecords(const TABook &book, const std::vector<std::int32_t> &i
     if (!std::is_sorted(writtenIds.begin(), writtenIds.end()))
         std::sort(writtenIds.begin(), writtenIds.end());
     TABook rest;
-    rest.SetTableName(book.TableName);
+    rest.SetTableName(table);
     for (const std::int32_t id : ids) {
         if (std::binary_search(writtenIds.begin(), writtenIds.end(), std::int64_t{id}))
             continue;
@@ -103,12 +103,15 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
     if (!book || book->Count() == 0 || !NUQ_IsOnline())
         return 0;
     try {
+        // Writing the cache lets pending events run (the user may pick other
+        // records, a window may close its book): what the save is about is
+        // taken from the book now.
+        const std::string tableName = book->TableName;
         const QStringList names = NUQ_PendingFieldNames(*book);
-        if (names.isEmpty() || !NUQ_CheckAccess(book->TableName, &names, NUQ_ACCESS_CHANGE, true))
+        if (names.isEmpty() || !NUQ_CheckAccess(tableName, &names, NUQ_ACCESS_CHANGE, true))
             return 0;
 
-        ASDMBridge *bridge =
-            DataModule ? DataModule->BridgeByTable(book->TableName, true) : nullptr;
+        ASDMBridge *bridge = DataModule ? DataModule->BridgeByTable(tableName, true) : nullptr;
         // Reading the old values, the local write, its possible undoing and
         // the edit marks are one transaction: one commit per save instead of
         // one per step.
@@ -117,8 +120,8 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
         std::optional<platform::LocalTransaction> transaction;
         if (db)
             transaction.emplace(*db);
-        const QByteArray tableName = QByteArray::fromStdString(book->TableName);
-        const std::int64_t versionBefore = db ? db->TableVersion(tableName) : 0;
+        const QByteArray tableBytes = QByteArray::fromStdString(tableName);
+        const std::int64_t versionBefore = db ? db->TableVersion(tableBytes) : 0;
         std::vector<TSavedValue> replaced;
         // The cache is written with the edit marks in the same statements
         // as the values; the server gets the values alone.
@@ -136,6 +139,7 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
             NUQ_ShowApplicationError();
             return 0;
         }
+        const std::vector<std::int32_t> savedIds = SavedRecordIds(*book);
         const _NetBufItem *packet = local.Item(0);
         // The records were read from the table just before, and their rows
         // with them: each is written at its row.
@@ -158,16 +162,15 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
                                    : NUQ_SendNetMessage(SaveMessageCode, code, blocks.get());
         blocks.reset();
         bool marksApart = false;
-        const std::vector<std::int32_t> savedIds = SavedRecordIds(*book);
         if (number != 0)
-            marksApart = MarkUnwrittenRecords(*book, savedIds, replaced);
+            marksApart = MarkUnwrittenRecords(tableName, savedIds, replaced);
         else
             // Not sent: the cache must not keep values the server never saw.
             NUQ_RestoreSavedValues(*bridge, replaced);
         if (transaction)
             transaction->Commit();
         if (number != 0)
-            PendingSaves[number] = TPendingSave{book->TableName, savedIds};
+            PendingSaves[number] = TPendingSave{tableName, savedIds};
         else
             NUQ_ShowApplicationError();
         if (code == OrdinaryPostCode) {
@@ -175,7 +178,7 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
             // nothing else writing the table meanwhile, moves no row the
             // saved fields do not order or filter.
             const ASDMBridge::WrittenRecords &written = bridge->LastWritten;
-            const std::int64_t versionAfter = db ? db->TableVersion(tableName) : -1;
+            const std::int64_t versionAfter = db ? db->TableVersion(tableBytes) : -1;
             if (db && number != 0 && !marksApart && !written.Other &&
                 versionAfter == versionBefore + written.Updated) {
                 QList<QByteArray> fields;
@@ -184,9 +187,9 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
                 // Written beside the saved values.
                 fields << "grid_flag"
                        << "over_d_ex";
-                DataModule->RefreshAfterWrite(book->TableName, versionBefore, versionAfter, fields);
+                DataModule->RefreshAfterWrite(tableName, versionBefore, versionAfter, fields);
             } else {
-                DataModule->RefreshTable(book->TableName);
+                DataModule->RefreshTable(tableName);
             }
         }
         return number;

@@ -17,7 +17,9 @@
 #include <QJsonDocument>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 namespace {
@@ -159,6 +161,49 @@ TEST_F(SavingTest, ABookInIdOrderNamesEachRecordOnce)
               78);
     ASSERT_EQ(window->PendingSaves.count(78), 1u);
     EXPECT_EQ(window->PendingSaves[78].RecordIds, (std::vector<std::int32_t>{5, 6}));
+    EXPECT_EQ(MarkedOrders(), "5,6");
+}
+
+// A long save lets pending events run between its records, and the user may
+// pick other records meanwhile: the save still waits for the answer on the
+// records it carried, not on those picked while it was written.
+TEST_F(SavingTest, RecordsPickedWhileALongSaveIsWrittenAreNotTakenForTheSaved)
+{
+    StartPeer();
+    options.SendNetMessage = [](std::int32_t, std::int32_t, const NetBufferList *) { return 79; };
+    OnlineWithOrders();
+    TABook &book = Orders().Selection;
+    book.Clear();
+    for (const int id : {5, 6}) {
+        auto *item = new TABookItem;
+        item->SetValue(0, id);
+        book.Add(item);
+    }
+    // Enough entries of order 5 that the write pauses before order 6.
+    for (int i = 0; i < 60; ++i)
+        book.Item(0)->AddUpdate("contactname", "Long " + std::to_string(i));
+    book.Item(1)->AddUpdate("contactname", "Long");
+    const std::function<void()> pump = DataModule->PumpMessages;
+    const int gap = DataModule->PauseGapMs;
+    DataModule->PauseGapMs = 0;
+    int pauses = 0;
+    DataModule->PumpMessages = [&] {
+        if (pauses++ > 0)
+            return;
+        // The user clicks order 6 alone.
+        book.Clear();
+        auto *picked = new TABookItem;
+        picked->SetValue(0, 6);
+        book.Add(picked);
+    };
+    const int n = book.DoPost(101);
+    DataModule->PumpMessages = pump;
+    DataModule->PauseGapMs = gap;
+    ASSERT_EQ(n, 79);
+    EXPECT_GT(pauses, 0);
+    ASSERT_EQ(window->PendingSaves.count(79), 1u);
+    EXPECT_EQ(window->PendingSaves[79].RecordIds, (std::vector<std::int32_t>{5, 6}));
+    EXPECT_EQ(CacheValue("select contactname from disp_order where JUBNETRECORDID=5"), "Long 59");
     EXPECT_EQ(MarkedOrders(), "5,6");
 }
 
