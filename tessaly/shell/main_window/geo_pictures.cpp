@@ -40,6 +40,52 @@ QSize GifScreenSize(const QByteArray &bytes)
     return {byte(6) | byte(7) << 8, byte(8) | byte(9) << 8};
 }
 
+// Whether a GIF file holds its first picture whole: every block up to the
+// end of that picture's data is there. Qt's reader shows a file cut short as
+// far as it goes and leaves the rest blank, without an error.
+bool FirstPictureComplete(const QByteArray &bytes)
+{
+    constexpr qsizetype HeaderSize = 13; // signature and logical screen
+    constexpr char Extension = 0x21;
+    constexpr char Picture = 0x2C;
+    constexpr qsizetype PictureHeadSize = 9;
+    const auto byte = [&bytes](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    // Bytes of the colour table that a flags byte announces.
+    const auto tableSize = [](unsigned char flags) -> qsizetype {
+        return (flags & 0x80) != 0 ? 3 << ((flags & 0x07) + 1) : 0;
+    };
+    if (bytes.size() < HeaderSize)
+        return false;
+    qsizetype at = HeaderSize + tableSize(byte(10));
+    // Steps over a chain of data blocks up to its empty block.
+    const auto skipBlocks = [&]() {
+        while (at < bytes.size()) {
+            const int size = byte(at++);
+            if (size == 0)
+                return true;
+            at += size;
+        }
+        return false;
+    };
+    while (at < bytes.size()) {
+        const char kind = bytes[at++];
+        if (kind == Extension) {
+            ++at; // its label
+            if (!skipBlocks())
+                return false;
+        } else if (kind == Picture) {
+            if (at + PictureHeadSize > bytes.size())
+                return false;
+            at += PictureHeadSize + tableSize(byte(at + PictureHeadSize - 1));
+            ++at; // the code size of its data
+            return skipBlocks();
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
 bool TooLarge(QSize size)
 {
     return size.isValid() &&
@@ -63,6 +109,8 @@ QImage DecodeGeoPicture(const QByteArray &bytes)
                                  reader.errorString().toStdString());
     if (TooLarge(image.size()))
         throw std::runtime_error("Map picture is too large");
+    if (!FirstPictureComplete(bytes))
+        throw std::runtime_error("Map picture is cut short");
     return image;
 }
 

@@ -53,6 +53,16 @@ QByteArray GifWithScreen(QSize frame, QSize screen)
     return gif;
 }
 
+// The first `share` of a picture's GIF: a file the server cut short, which
+// Qt's reader shows as far as it goes, without an error.
+QByteArray GifCutShort(double share)
+{
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QByteArray gif = GifOf(image);
+    return gif.left(static_cast<qsizetype>(gif.size() * share));
+}
+
 class GeoPageTest : public MainWindowTest
 {
 protected:
@@ -208,6 +218,8 @@ TEST_F(GeoPageTest, RefusedPicturesAreReportedAndLeaveThePageEmpty)
         {"too large", GifOf(QImage(9000, 2, QImage::Format_Mono))},
         {"screen wider than its frame", GifWithScreen({1, 9}, {9000, 9})},
         {"screen taller than its frame", GifWithScreen({353, 1}, {353, 32768})},
+        {"cut in its picture data", GifCutShort(0.5)},
+        {"cut before its last data block ends", GifCutShort(0.999)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
