@@ -23,6 +23,21 @@ protected:
         Orders = AddBridge("disp_order");
         Module->SetActive(true);
     }
+
+    // A set's records reach the table one of two ways: straight in while no
+    // handler watches the records written, or through the edit buffer while
+    // `watch` does. Either starts from an empty edit buffer.
+    static const char *WritePath(bool watched)
+    {
+        return watched ? "through the edit buffer" : "straight into the table";
+    }
+    void UseWritePath(
+        bool watched, ASDMBridge::BridgeEvent watch = [](ASDMBridge &) {})
+    {
+        Orders->ClearEditTable();
+        Orders->OnRecordUpdate = watched ? std::move(watch) : nullptr;
+    }
+
     ASDMBridge *Orders = nullptr;
 };
 
@@ -49,12 +64,9 @@ std::string StrIdText(int record)
 TEST_F(BridgeRecords, WritesValuesByColumnType)
 {
     for (const bool watched : {false, true}) {
-        SCOPED_TRACE(watched ? "through the edit buffer" : "straight into the table");
-        Orders->ClearEditTable();
+        SCOPED_TRACE(WritePath(watched));
         int updates = 0;
-        Orders->OnRecordUpdate = [&](ASDMBridge &) { ++updates; };
-        if (!watched)
-            Orders->OnRecordUpdate = nullptr;
+        UseWritePath(watched, [&](ASDMBridge &) { ++updates; });
         PacketBuilder packet("disp_order");
         packet.Text(5, OrderId, "5")
             .Text(5, StrId, "A-1")
@@ -117,11 +129,8 @@ TEST_F(BridgeRecords, EmptyValuesMakeNullOrEmpty)
 TEST_F(BridgeRecords, NonFiniteNumbersKeepTheRecordWithoutTheValue)
 {
     for (const bool watched : {false, true}) {
-        SCOPED_TRACE(watched ? "through the edit buffer" : "straight into the table");
-        Orders->ClearEditTable();
-        Orders->OnRecordUpdate = nullptr;
-        if (watched)
-            Orders->OnRecordUpdate = [](ASDMBridge &) {};
+        SCOPED_TRACE(WritePath(watched));
+        UseWritePath(watched);
         PacketBuilder packet("disp_order");
         const char *values[] = {"nan", "inf", " -Infinity ", "+INF", "NaN"};
         int record = 1;
@@ -275,11 +284,8 @@ TEST_F(BridgeRecords, ARecordDeletedBehindTheCursorIsAppendedAgain)
 TEST_F(BridgeRecords, ARecordGivenAnotherIdIsFoundUnderItInTheSameSet)
 {
     for (const bool watched : {false, true}) {
-        SCOPED_TRACE(watched ? "through the edit buffer" : "straight into the table");
-        Orders->ClearEditTable();
-        Orders->OnRecordUpdate = nullptr;
-        if (watched)
-            Orders->OnRecordUpdate = [](ASDMBridge &) {};
+        SCOPED_TRACE(WritePath(watched));
+        UseWritePath(watched);
         PacketBuilder first("disp_order");
         first.Text(5, StrId, "five");
         ASSERT_TRUE(Apply(first));

@@ -2,13 +2,13 @@
 #include "printlib/fake_grid.h"
 #include "printlib/print_master.h"
 #include "printlib/print_report_params.h"
+#include "printlib/white_canvas.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -215,17 +215,12 @@ TEST(PrintMaster, OpensItsWindowOverTheOwnerAndGivesItBack)
     EXPECT_EQ(caption, QStringLiteral("Print wizard... [ Print preview ] - A  B"));
     EXPECT_GT(master->PageWidth, 0);
     EXPECT_TRUE(master->Preview());
-    QImage cell(40, 20, QImage::Format_RGB32);
-    QPainter painter(&cell);
-    TPrM_DrawParams params;
-    params.Canvas = &painter;
-    params.Scale = 1.0;
-    params.Rect = {0, 0, 40, 20};
+    WhiteCanvas cell({40, 20}, {0, 0, 40, 20});
     const TAlignment centre = taCenter;
-    EXPECT_TRUE(master->DrawTextRect(&params, "x", centre, false));
+    EXPECT_TRUE(master->DrawTextRect(&cell.Params, "x", centre, false));
     const QImage bitmap(4, 4, QImage::Format_RGB32);
-    EXPECT_TRUE(master->DrawBitmap(&params, &bitmap, {0, 0, 4, 4}, centre));
-    painter.end();
+    EXPECT_TRUE(master->DrawBitmap(&cell.Params, &bitmap, {0, 0, 4, 4}, centre));
+    cell.Drawn();
 
     // A second Execute closes the first window before it shows the new one.
     ASSERT_TRUE(master->Execute(petPreview));

@@ -5,6 +5,7 @@
 #include "printlib/fake_grid.h"
 #include "printlib/print_master.h"
 #include "printlib/print_master_form.h"
+#include "printlib/white_canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -203,15 +204,9 @@ TEST_F(PageRendering, KeepsTheProportionsOfABitmapSmallerThanItsArea)
     // keeps its proportions: 600 × 300 from the area's top left corner.
     QImage bitmap(100, 50, QImage::Format_RGB32);
     bitmap.fill(Qt::black);
-    QImage image(800, 1100, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    TPrM_DrawParams params;
-    params.Canvas = &painter;
-    params.Scale = 1.0;
-    params.Rect = {100, 100, 700, 1000};
-    ASSERT_TRUE(PageRenderer::DrawBitmap(params, bitmap, {0, 0, 100, 50}, taCenter));
-    painter.end();
+    WhiteCanvas canvas({800, 1100}, {100, 100, 700, 1000});
+    ASSERT_TRUE(PageRenderer::DrawBitmap(canvas.Params, bitmap, {0, 0, 100, 50}, taCenter));
+    const QImage &image = canvas.Drawn();
     const QRgb black = qRgb(0, 0, 0);
     const QRgb white = qRgb(255, 255, 255);
     EXPECT_EQ(image.pixel(100, 100), black);

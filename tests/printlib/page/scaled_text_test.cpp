@@ -2,11 +2,11 @@
 #include "printlib/page/scaled_text.h"
 
 #include "printlib/draw_params.h"
+#include "printlib/white_canvas.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPainter>
 
 using namespace vokprint;
 
@@ -30,17 +30,11 @@ TEST(ScaledText, PlacesTheTextRectangleOnTheDevice)
 
 TEST(ScaledText, DrawsInsideTheRectangleOnly)
 {
-    QImage image(200, 100, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    TPrM_DrawParams params;
-    params.Canvas = &painter;
-    params.Scale = 1.0;
-    params.Rect = {50, 20, 150, 60};
-    params.Font->SetSize(12);
-    EXPECT_TRUE(DrawScaledText(params, "WWWWWWWWWWWWWWWWWWWW", false, taLeftJustify));
-    EXPECT_FALSE(DrawScaledText(params, nullptr, false, taLeftJustify));
-    painter.end();
+    WhiteCanvas canvas({200, 100}, {50, 20, 150, 60});
+    canvas.Params.Font->SetSize(12);
+    EXPECT_TRUE(DrawScaledText(canvas.Params, "WWWWWWWWWWWWWWWWWWWW", false, taLeftJustify));
+    EXPECT_FALSE(DrawScaledText(canvas.Params, nullptr, false, taLeftJustify));
+    const QImage &image = canvas.Drawn();
 
     int inside = 0;
     int outside = 0;
