@@ -83,13 +83,13 @@ bool forEachGrid(QWidget &parent, const std::function<bool(QTableView *)> &actio
 }
 
 // The stored rectangle is the window's outer one, frame included, but a
-// window that has not been shown yet has no frame: the window manager adds it
-// on the first showing, and a window sized to the whole stored rectangle
-// would grow by its frame at every start. Until the frame is known this
-// watcher keeps the outer size asked for, and once it is (the first move,
-// resize or showing after the window manager framed the window) it takes the
-// frame off the inner size. It gives up when the user has resized the window
-// meanwhile, and goes after it acted.
+// window that has not been shown yet, or is only now being shown, has no
+// frame: the window manager adds it on the first showing, and a window sized
+// to the whole stored rectangle would grow by its frame at every opening.
+// Until the frame is known this watcher keeps the outer size asked for, and
+// once it is (the first move, resize, showing or paint after the window
+// manager framed the window) it takes the frame off the inner size. It gives
+// up when the user has resized the window meanwhile, and goes after it acted.
 const QString PendingFrameSizeName = QStringLiteral("PendingFrameSize");
 
 class PendingFrameSize : public QObject
@@ -104,9 +104,22 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == Form && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-                                event->type() == QEvent::Show))
+        if (watched != Form)
+            return false;
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
             Apply();
+            break;
+        case QEvent::Paint:
+            // A window framed where it asked to be gets no move: its first
+            // paint comes after the framing. Not resized inside the paint.
+            QMetaObject::invokeMethod(this, &PendingFrameSize::Apply, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
@@ -114,15 +127,17 @@ private:
     void Apply()
     {
         // A maximised window keeps the size for when it is restored.
-        if (Form->windowState() & notNormal)
+        if (Acted || (Form->windowState() & notNormal))
             return;
         if (Form->size() != Inner) {
+            Acted = true;
             deleteLater(); // changed by the user or the program: theirs
             return;
         }
         const QSize frame = Form->frameGeometry().size() - Form->size();
         if (frame.width() <= 0 && frame.height() <= 0)
             return; // not framed yet
+        Acted = true;
         Form->removeEventFilter(this);
         Form->resize(Outer - frame);
         deleteLater();
@@ -131,6 +146,7 @@ private:
     QWidget *Form;
     QSize Outer;
     QSize Inner;
+    bool Acted = false;
 };
 
 } // namespace
@@ -198,7 +214,9 @@ bool NUQ_LoadFormPlacement(QWidget *form, const QString &fileName, const QString
         delete form->findChild<QObject *>(PendingFrameSizeName, Qt::FindDirectChildrenOnly);
         const QSize margins = frame.size() - form->size();
         form->resize(width - margins.width(), height - margins.height());
-        if (margins.width() <= 0 && margins.height() <= 0 && !form->isVisible())
+        // Also while it is being shown: the dialogs read their placement
+        // then, before the window manager has put its frame around them.
+        if (margins.width() <= 0 && margins.height() <= 0)
             new PendingFrameSize(form, QSize(width, height));
 
         // Onto the screen.

@@ -1,5 +1,6 @@
-// Test entry of the widget suites: a QApplication on the offscreen platform,
-// so widgets, timers and socket notifiers behave as in the program.
+// Test entry of the widget suites: a QApplication on the offscreen platform
+// unless one is named (the tests that need a real window manager run on
+// xcb), so widgets, timers and socket notifiers behave as in the program.
 #include "support/held_input.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,8 @@
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ReleaseHeldKeysAfterEachTest);

@@ -1,14 +1,18 @@
 #include "tessaly/widgets/form_placement.h"
 
 #include "platform/ini_file.h"
+#include "support/wait_for.h"
+#include "support/x_server.h"
 
 #include <gtest/gtest.h>
 
 #include <QCalendarWidget>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -17,6 +21,7 @@
 
 #include <climits>
 #include <memory>
+#include <utility>
 
 using platform::IniFile;
 
@@ -64,6 +69,54 @@ TEST_F(FormPlacementTest, ANormalWindowStoresItsStateAndOuterEdges)
     again.show();
     ASSERT_TRUE(NUQ_LoadFormPlacement(&again, file, section));
     EXPECT_EQ(again.frameGeometry(), frame);
+}
+
+// A window that reads its placement while it is being shown and stores it
+// when it closes, as the dialogs do: the window manager has not framed it yet
+// when the placement is read.
+class PlacedWhenShown : public QWidget
+{
+public:
+    explicit PlacedWhenShown(QString fileName) : FileName(std::move(fileName)) {}
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        NUQ_LoadFormPlacement(this, FileName, section);
+    }
+    void closeEvent(QCloseEvent *event) override
+    {
+        NUQ_SaveFormPlacement(this, FileName, section);
+        QWidget::closeEvent(event);
+    }
+
+private:
+    QString FileName;
+};
+
+using XServerFormPlacementTest = FormPlacementTest;
+
+TEST_F(XServerFormPlacementTest, AWindowPlacedWhileShownKeepsItsOuterSizeAtEveryOpening)
+{
+    TESSALY_REQUIRE_X_SERVER(nullptr);
+    storeRect(100, 100, 700, 540);
+    for (int opening = 0; opening < 3; ++opening) {
+        SCOPED_TRACE(opening);
+        PlacedWhenShown form(file);
+        form.show();
+        // Framed, and the frame taken off the inner size.
+        ASSERT_TRUE(test_support::WaitFor(
+            [&form] {
+                return form.frameGeometry().size() != form.size() &&
+                       form.frameGeometry().size() == QSize(600, 440);
+            },
+            3000))
+            << form.frameGeometry().width() << "x" << form.frameGeometry().height();
+        form.close();
+    }
+    EXPECT_EQ(stored("Form_Right") - stored("Form_Left"), 600);
+    EXPECT_EQ(stored("Form_Bottom") - stored("Form_Top"), 440);
 }
 
 TEST_F(FormPlacementTest, AMaximisedWindowKeepsTheStoredNormalRectangle)
