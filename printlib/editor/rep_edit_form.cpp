@@ -74,6 +74,7 @@ public:
     {
         setCursor(Qt::SplitVCursor);
     }
+    // `dy`: the whole drag since the press.
     std::function<void(int dy)> OnDrag;
     std::function<void()> OnDone;
 
@@ -103,9 +104,7 @@ protected:
     {
         if (!(event->buttons() & Qt::LeftButton) || !OnDrag)
             return;
-        const int y = event->globalPosition().toPoint().y();
-        OnDrag(y - Start);
-        Start = y;
+        OnDrag(event->globalPosition().toPoint().y() - Start);
     }
     void mouseReleaseEvent(QMouseEvent *) override
     {

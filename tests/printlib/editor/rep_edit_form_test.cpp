@@ -23,7 +23,10 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+
+#include <tuple>
 
 namespace {
 
@@ -285,4 +288,29 @@ TEST_F(RepEditFormTest, ANewObjectWithoutAreasBecomesADetailsArea)
     added.IsBold = added.IsItalic = true;
     dialog.UpdateControls();
     EXPECT_EQ(dialog.EdFont->text(), QStringLiteral("Arial ( 8 ), [Bold,Italic,]"));
+}
+
+TEST_F(RepEditFormTest, DraggingASplitterSizesItsBandByTheWholeDrag)
+{
+    // The title band (40 high) dragged down by 30 and the footer band (25
+    // high, below its splitter) dragged up by 20, each in three moves.
+    for (const auto &[area, dy, height] : {std::tuple{1, 30, 70}, std::tuple{4, -20, 45}}) {
+        QWidget *splitter = band(area).Splitter;
+        const QPoint at(50, 8);
+        const QPoint global = splitter->mapToGlobal(at);
+        const auto send = [&](QEvent::Type type, int moved, Qt::MouseButton button) {
+            const QPoint offset(0, moved);
+            QMouseEvent event(type, QPointF(at + offset), QPointF(global + offset), button,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(splitter, &event);
+        };
+        send(QEvent::MouseButtonPress, 0, Qt::LeftButton);
+        for (int step = 1; step <= 3; ++step)
+            send(QEvent::MouseMove, dy * step / 3, Qt::NoButton);
+        send(QEvent::MouseButtonRelease, dy, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(band(area).Panel->height(), height) << area;
+    }
+    EXPECT_TRUE(Editor->Modified);
 }
