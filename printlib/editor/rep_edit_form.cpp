@@ -192,6 +192,10 @@ TRepEditForm::TRepEditForm(TPrintMasterForm *printWindow, TCustomPrintMaster &ma
     PreviewPanel = new QWidget;
     PreviewPanel->setObjectName(QStringLiteral("PreviewPanel"));
     PreviewScroll->setWidget(PreviewPanel);
+    // The scroll box holds the focus and scrolls by itself: the editor's keys
+    // and wheel steps come first.
+    PreviewScroll->installEventFilter(this);
+    PreviewScroll->viewport()->installEventFilter(this);
     BackShape1 = new FilledPanel(PreviewPanel, Qt::black);
     BackShape2 = new FilledPanel(PreviewPanel, Qt::black);
     const QColor face = palette().color(QPalette::Button);
@@ -1001,6 +1005,17 @@ void TRepEditForm::wheelEvent(QWheelEvent *event)
 
 bool TRepEditForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (PreviewScroll && watched == PreviewScroll && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        key->accept();
+        keyPressEvent(key);
+        if (key->isAccepted())
+            return true;
+    }
+    if (PreviewScroll && watched == PreviewScroll->viewport() && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent *>(event));
+        return true;
+    }
     if (auto *inner = qobject_cast<QWidget *>(watched); inner && ObjectOf(inner)) {
         if (event->type() == QEvent::MouseButtonPress) {
             const auto *mouse = static_cast<QMouseEvent *>(event);

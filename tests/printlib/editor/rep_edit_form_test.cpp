@@ -24,7 +24,10 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include <tuple>
 
@@ -313,4 +316,27 @@ TEST_F(RepEditFormTest, DraggingASplitterSizesItsBandByTheWholeDrag)
         EXPECT_EQ(band(area).Panel->height(), height) << area;
     }
     EXPECT_TRUE(Editor->Modified);
+}
+
+TEST_F(RepEditFormTest, KeysAndWheelOnThePageReachTheEditor)
+{
+    // The page's scroll box is the control that holds the focus.
+    auto *scroll = Editor->findChild<QScrollArea *>(QStringLiteral("PreviewScroll"));
+    ASSERT_NE(scroll, nullptr);
+    press(Editor->LabelOf(obj(7)));
+    const auto keyOnPage = [scroll](int k, Qt::KeyboardModifiers m) {
+        QKeyEvent event(QEvent::KeyPress, k, m);
+        QApplication::sendEvent(scroll, &event);
+    };
+    keyOnPage(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(obj(7)->Bounds.Left, 1);
+    keyOnPage(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(obj(7)->Bounds.Bottom - obj(7)->Bounds.Top, 19);
+    keyOnPage(Qt::Key_Down, Qt::NoModifier);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 5);
+    QWheelEvent wheel(QPointF(10, 10), QPointF(scroll->viewport()->mapToGlobal(QPoint(10, 10))),
+                      QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(scroll->viewport(), &wheel);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 10);
 }
