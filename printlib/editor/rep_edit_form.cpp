@@ -912,11 +912,20 @@ void TRepEditForm::MSettingsClick()
     }
 }
 
+bool TRepEditForm::SaveTemplate()
+{
+    if (Template->SaveToFile())
+        return true;
+    vokprint::Warn(this, QStringLiteral("Report editor..."),
+                   QStringLiteral("The report could not be saved to\n") +
+                       Template->GetReportPath() + Template->GetReportName());
+    return false;
+}
+
 void TRepEditForm::MSaveClick()
 {
-    if (!Template)
+    if (!Template || !SaveTemplate())
         return;
-    Template->SaveToFile();
     Modified = false;
     MenuAction("MSave")->setEnabled(false);
 }
@@ -1039,11 +1048,16 @@ void TRepEditForm::closeEvent(QCloseEvent *event)
                 return;
             }
         }
+        if (answer == QMessageBox::Yes && !SaveTemplate()) {
+            // Nothing is lost: the editor stays open with the changes. The
+            // save dropped any object whose area is gone; the view follows.
+            BuildView();
+            event->ignore();
+            return;
+        }
         ClearView();
         Selection.clear();
-        if (answer == QMessageBox::Yes)
-            Template->SaveToFile();
-        else
+        if (answer != QMessageBox::Yes)
             Template->LoadFromFile();
         Template->DropCache();
     }

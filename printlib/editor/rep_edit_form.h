@@ -105,6 +105,8 @@ private:
     void BuildMenus();
     void ClearView();
     void LayoutPage();
+    // Saves the template; a failure is shown and leaves it unsaved.
+    bool SaveTemplate();
     void SetModified();
     void ResizeSelected(int dw, int dh);
     void MoveSelected(int dx, int dy);

@@ -340,3 +340,34 @@ TEST_F(RepEditFormTest, KeysAndWheelOnThePageReachTheEditor)
     QApplication::sendEvent(scroll->viewport(), &wheel);
     EXPECT_EQ(scroll->verticalScrollBar()->value(), 10);
 }
+
+TEST_F(RepEditFormTest, AFailedSaveKeepsTheChangesAndTheEditorOpen)
+{
+    press(Editor->LabelOf(obj(7)));
+    key(Qt::Key_Right, Qt::ControlModifier);
+    // A folder where the file was: the template cannot be written.
+    const QString file = Dir.filePath(QStringLiteral("r.drp"));
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("r.drp")));
+    Editor->MSaveClick();
+    EXPECT_TRUE(Editor->Modified);
+    EXPECT_TRUE(Editor->MenuAction("MSave")->isEnabled());
+    Asked.clear();
+    Editor->close();
+    QApplication::processEvents();
+    ASSERT_FALSE(Editor.isNull());
+    EXPECT_TRUE(Editor->isVisible());
+    EXPECT_EQ(obj(7)->Bounds.Left, 1);
+    EXPECT_NE(Editor->LabelOf(obj(7)), nullptr);
+    ASSERT_EQ(Asked.size(), 2);
+    EXPECT_TRUE(Asked[0].endsWith(QStringLiteral("Do you want to save changes ?")));
+    EXPECT_TRUE(Asked[1].contains(QStringLiteral("could not be saved"))) << "told, not hidden";
+
+    // Once the file can be written, Yes saves it and closes.
+    ASSERT_TRUE(QDir(Dir.path()).rmdir(QStringLiteral("r.drp")));
+    Editor->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(Editor.isNull());
+    ASSERT_TRUE(report().LoadFromFile());
+    EXPECT_EQ(report().Objects[7]->Bounds.Left, 1);
+}
