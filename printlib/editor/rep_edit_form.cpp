@@ -502,7 +502,11 @@ bool TRepEditForm::ShowObject(TPrMReportObject *object)
         object->Editor = nullptr;
         return false;
     }
-    label->setParent(band->Inner);
+    if (label->parentWidget() != band->Inner) {
+        // A new parent hides a widget.
+        label->setParent(band->Inner);
+        label->show();
+    }
     const QSize client = band->Inner->size();
     TRect &b = object->Bounds;
     int w = std::max(b.Right - b.Left, 2);

@@ -371,3 +371,24 @@ TEST_F(RepEditFormTest, AFailedSaveKeepsTheChangesAndTheEditorOpen)
     ASSERT_TRUE(report().LoadFromFile());
     EXPECT_EQ(report().Objects[7]->Bounds.Left, 1);
 }
+
+TEST_F(RepEditFormTest, AnObjectMovedToAnotherAreaStaysInView)
+{
+    // The dialog moves the "Order" label from the header to the details.
+    Answer = [](QDialog &dialog) {
+        auto *edit = qobject_cast<TEditRepObj *>(&dialog);
+        if (!edit)
+            return int(QMessageBox::Yes);
+        edit->UpdateControls();
+        const int rows = edit->CbPrintAt->findData(3);
+        edit->CbPrintAt->setCurrentIndex(rows);
+        edit->CbPrintAtChange(rows);
+        return int(QDialog::Accepted);
+    };
+    Editor->AddOrEditObject(obj(7), obj(7)->PrintArea);
+    EXPECT_EQ(obj(7)->PrintArea, 3);
+    AMovedLabel *label = Editor->LabelOf(obj(7));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->parentWidget(), band(3).Inner);
+    EXPECT_TRUE(label->isVisible());
+}
