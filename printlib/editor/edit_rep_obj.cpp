@@ -19,7 +19,10 @@
 #include <QLocale>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -329,18 +332,24 @@ void TEditRepObj::EdLeftExit(QLineEdit *edit)
     const double cm = std::fabs(AStrToDouble(text.toStdString()));
     edit->setText(QLocale().toString(cm, 'f', 2));
     const int pixels = TPrMCustomReport::GetPixByCM(cm);
+    // Summed in 64 bits: a number too large for any page stops at the
+    // largest position.
+    const auto position = [](std::int64_t value) {
+        return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max()));
+    };
     if (edit == EdLeft) {
-        b.Right = pixels + (b.Right - b.Left);
+        b.Right = position(std::int64_t{pixels} + b.Right - b.Left);
         b.Left = pixels;
         UpdateControls();
     } else if (edit == EdTop) {
-        b.Bottom = pixels + (b.Bottom - b.Top);
+        b.Bottom = position(std::int64_t{pixels} + b.Bottom - b.Top);
         b.Top = pixels;
         UpdateControls();
     } else if (edit == EdWidth) {
-        b.Right = b.Left + pixels;
+        b.Right = position(std::int64_t{b.Left} + pixels);
     } else {
-        b.Bottom = b.Top + pixels;
+        b.Bottom = position(std::int64_t{b.Top} + pixels);
     }
 }
 

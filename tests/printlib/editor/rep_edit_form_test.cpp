@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
+#include <limits>
 #include <tuple>
 
 namespace {
@@ -226,6 +227,12 @@ TEST_F(RepEditFormTest, ObjectDialogRefusesTypeChangesAndReadsCentimetres)
     dialog.EdLeftExit(dialog.EdLeft);
     EXPECT_EQ(copy.Bounds.Left, 75);
     EXPECT_EQ(copy.Bounds.Right - copy.Bounds.Left, 56) << "moving keeps the width";
+    // A number too large for any page stops at the largest position.
+    for (QLineEdit *edit : {dialog.EdWidth, dialog.EdLeft}) {
+        edit->setText(QStringLiteral("99999999"));
+        dialog.EdLeftExit(edit);
+        EXPECT_EQ(copy.Bounds.Right, std::numeric_limits<int>::max());
+    }
 }
 
 TEST_F(RepEditFormTest, APictureKeepsItsAspectWhileResized)
