@@ -2,7 +2,7 @@
 // the height each page keeps while it is active, the splitter between them,
 // the page change (history, dictionary loading, filters of the page), the
 // current history state shown on the active page, and the Tool windows
-// commands that show and hide the toolbars.
+// commands that show and hide the toolbars (a window just shown flashes).
 
 #include "tessaly/shell/main_window.h"
 
@@ -20,6 +20,7 @@
 #include "tessaly/model/back_next_values.h"
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/data_grid_view.h"
+#include "tessaly/widgets/form_helpers.h"
 #include "tessaly/widgets/record_editor.h"
 
 #include <QAction>
@@ -28,6 +29,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPalette>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QTabWidget>
@@ -44,6 +46,8 @@ constexpr const char *PageHeight = "pageHeight";
 constexpr int PageLayoutMessage = 1424;
 // The orders grid keeps at least this height when the window shrinks.
 constexpr int MinOrdersGridHeight = 40;
+// How often a tool window flashes when its menu item shows it.
+constexpr int ToolWindowFlashes = 3;
 
 // Calls `handler` after each resize of the widgets it watches.
 class ResizeWatcher : public QObject
@@ -287,8 +291,12 @@ void TOrvCMainForm::BuildToolWindowCommands()
         action->setCheckable(true);
         action->setProperty("built", true);
         action->setEnabled(true);
-        connect(action, &QAction::triggered, this,
-                [window](bool) { window->setVisible(!window->isVisible()); });
+        // A window that has just been shown flashes, so the eye finds it.
+        connect(action, &QAction::triggered, this, [this, window](bool) {
+            window->setVisible(!window->isVisible());
+            if (window->isVisible())
+                NUQ_FlashControl(window, palette().color(QPalette::Dark), ToolWindowFlashes);
+        });
     }
     // The toolbars' popup shows the same submenu as the View menu.
     const auto toolWindowsPopup = [this] {

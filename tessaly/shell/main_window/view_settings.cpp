@@ -1,22 +1,18 @@
-// The View menu's settings: tool windows (flashed when shown), the toolbar
-// mode kept in SkinControl, the lists of pages and columns built when their
-// submenu opens, and loading and saving the default filter set.
+// The View menu's settings: the toolbar mode kept in SkinControl, the lists of pages and columns
+// built when their submenu opens, and loading and saving the default filter set.
 
 #include "tessaly/shell/main_window.h"
 
 #include "tessaly/widgets/filter_designer.h"
-#include "tessaly/widgets/form_helpers.h"
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/skin_control.h"
 
 #include <QAction>
-#include <QDockWidget>
 #include <QMenu>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QToolBar>
 
 namespace {
 
@@ -24,24 +20,11 @@ constexpr int PageItems = 501;
 constexpr unsigned MbOkCancelQuestion = 33;
 constexpr unsigned MbWarning = 48;
 constexpr int IdOk = 1;
-constexpr int FlashTimes = 3;
 
 } // namespace
 
 void TOrvCMainForm::BuildViewSettingsCommands()
 {
-    // A tool window that has just been shown flashes (after the toggle).
-    const std::pair<const char *, QWidget *> windows[] = {
-        {"mmViewEditor", TBEditor},   {"mmViewSession", TBSession}, {"mmViewNav", TBNavigation},
-        {"mmViewActions", TBActions}, {"mmViewTools", TBTools},     {"mmViewFilters", TBFilters}};
-    for (const auto &[name, window] : windows) {
-        QWidget *shown = window;
-        connect(Command(name), &QAction::triggered, this, [this, shown] {
-            if (shown && shown->isVisible())
-                NUQ_FlashControl(shown, palette().color(QPalette::Dark), FlashTimes);
-        });
-    }
-
     const std::pair<const char *, int> toolModes[] = {
         {"mmImageandtext", 0}, {"mmImageonly", 1}, {"mmTextonly", 2}};
     for (const auto &[name, mode] : toolModes) {

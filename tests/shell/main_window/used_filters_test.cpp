@@ -1,7 +1,7 @@
 // The Used filters menu: a filter item adds a bound filter combo or removes
 // it, the menu shows what the panel holds, the constructor item switches
 // design mode. The toolbars' popup offers the same submenus with the same
-// states.
+// states; a tool window shown from its menu flashes.
 
 #include "main_window_fixture.h"
 
@@ -10,6 +10,9 @@
 #include "tessaly/widgets/skin_control.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QEvent>
 #include <QMenu>
 #include <QToolBar>
 
@@ -89,5 +92,46 @@ TEST_F(MainWindowTest, ToolbarsPopupSubmenusShowWhatTheViewMenuShows)
             EXPECT_EQ(w.Command("mmImageonly")->isChecked(), mode == 1);
             EXPECT_EQ(w.Command("mmImageandtext")->isChecked(), mode != 1 && mode != 2);
         }
+    }
+}
+
+namespace {
+
+// Counts the palette changes of a widget: a flash is a run of them.
+class PaletteChanges : public QObject
+{
+public:
+    explicit PaletteChanges(QWidget *watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, ToolWindowFlashesWhenItsItemShowsItAndNotWhenItHidesIt)
+{
+    TOrvCMainForm &w = Build();
+    w.show();
+    QApplication::processEvents();
+    const std::pair<const char *, QWidget *> toolWindows[] = {{"mmViewEditor", w.TBEditor},
+                                                              {"mmViewSession", w.TBSession}};
+    for (const auto &[item, toolWindow] : toolWindows) {
+        SCOPED_TRACE(item);
+        toolWindow->hide();
+        PaletteChanges changes(toolWindow);
+        w.Command(item)->trigger();
+        EXPECT_TRUE(toolWindow->isVisible());
+        EXPECT_GE(changes.count, 6) << "three flashes";
+        changes.count = 0;
+        w.Command(item)->trigger();
+        EXPECT_FALSE(toolWindow->isVisible());
+        EXPECT_EQ(changes.count, 0);
     }
 }
