@@ -3,6 +3,7 @@
 
 #include "tessaly/shell/main_window.h"
 
+#include "platform/widgets/message_box.h"
 #include "tessaly/widgets/filter_designer.h"
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/skin_control.h"
@@ -114,9 +115,11 @@ void TOrvCMainForm::mmLoaddefaultClick()
 
 void TOrvCMainForm::mmSavecurerentClick()
 {
-    if (NUQ_MessageBox(this,
-                       QStringLiteral("Do you want to save current filters set\n as default ?"),
-                       QStringLiteral("Save filters..."), MbOkCancelQuestion) != IdOk)
+    // The application's own box: saving the panel needs no connection, so a
+    // session that ends while the question is open does not cancel it.
+    if (platform::ShowMessageBox(
+            this, QStringLiteral("Do you want to save current filters set\n as default ?"),
+            QStringLiteral("Save filters..."), MbOkCancelQuestion) != IdOk)
         return;
     SaveFiltersFile(false);
     SaveFiltersFile(true);

@@ -1,20 +1,26 @@
 // The Used filters menu: a filter item adds a bound filter combo or removes
 // it, the menu shows what the panel holds, the constructor item switches
-// design mode. The toolbars' popup offers the same submenus with the same
-// states; a tool window shown from its menu flashes.
+// design mode, Save current writes the filter files. The toolbars' popup
+// offers the same submenus with the same states; a tool window shown from
+// its menu flashes.
 
 #include "main_window_fixture.h"
 
 #include "tessaly/widgets/combo_box.h"
 #include "tessaly/widgets/filter_designer.h"
+#include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/skin_control.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QToolBar>
+
+#include <functional>
 
 TEST_F(MainWindowTest, UsedFiltersAddsABoundComboAndRemovesItAgain)
 {
@@ -113,6 +119,22 @@ protected:
     }
 };
 
+// The message box guard's online test for a scope.
+class GuardOnline
+{
+public:
+    explicit GuardOnline(std::function<bool()> online) : Saved(NUQ_GuardIsOnline)
+    {
+        NUQ_GuardIsOnline = std::move(online);
+    }
+    ~GuardOnline() { NUQ_GuardIsOnline = Saved; }
+    GuardOnline(const GuardOnline &) = delete;
+    GuardOnline &operator=(const GuardOnline &) = delete;
+
+private:
+    std::function<bool()> Saved;
+};
+
 } // namespace
 
 TEST_F(MainWindowTest, ToolWindowFlashesWhenItsItemShowsItAndNotWhenItHidesIt)
@@ -134,4 +156,41 @@ TEST_F(MainWindowTest, ToolWindowFlashesWhenItsItemShowsItAndNotWhenItHidesIt)
         EXPECT_FALSE(toolWindow->isVisible());
         EXPECT_EQ(changes.count, 0);
     }
+}
+
+// Saving the filter set is the panel's own business: a session that ends
+// while the question is open does not cancel it.
+TEST_F(MainWindowTest, SaveCurrentWritesBothFilterFilesOnlyWhenConfirmed)
+{
+    TOrvCMainForm &w = Build();
+    w.FilterTool->Clear();
+    w.filtvendorClick(w.Command("filtstatus"));
+    const QString files[] = {Path(QStringLiteral("nuq_filters6.dat")),
+                             Path(QStringLiteral("nuq_defflt6.dat"))};
+    bool online = true;
+    const GuardOnline guard([&online] { return online; });
+    const struct
+    {
+        int answer;
+        bool saved;
+    } cases[] = {{platform::IDCANCEL, false}, {platform::IDOK, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        for (const QString &file : files)
+            QFile::remove(file);
+        online = true;
+        boxes.clear();
+        answer = [&online, a = c.answer](const QString &, const QString &, unsigned) {
+            online = false; // the session ends while the user reads
+            return a;
+        };
+        EXPECT_NO_THROW(w.mmSavecurerentClick());
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes.at(0),
+                  QStringLiteral("Save filters...|Do you want to save current filters set\n as "
+                                 "default ?|33"));
+        for (const QString &file : files)
+            EXPECT_EQ(QFileInfo(file).size() > 0, c.saved) << file.toStdString();
+    }
+    answer = nullptr;
 }
