@@ -25,10 +25,10 @@ TPrintCell Text(QString text)
 }
 
 // The name of an id from a dictionary, "Unknown" when missing; 0 prints
-// nothing.
-TPrintCell Name(qint64 id, const AStringList *names)
+// nothing unless it is looked up as well.
+TPrintCell Name(qint64 id, const AStringList *names, bool lookUpZero = false)
 {
-    if (id == 0)
+    if (id == 0 && !lookUpZero)
         return Text({});
     const int index = names ? names->IndexOfObject(static_cast<std::intptr_t>(id)) : -1;
     if (index < 0)
@@ -45,7 +45,8 @@ TPrintCell Area(TGridKind grid, const TGridRecord &record, qint64 id)
     }
     if (id <= -99)
         return Text(QStringLiteral("Search process..."));
-    return Name(id, AreaNames);
+    // No area (0) is looked up like any id: it prints "Unknown".
+    return Name(id, AreaNames, true);
 }
 
 } // namespace

@@ -79,6 +79,8 @@ TEST_F(PrintCellRules, PrintsTextsWithoutColourOrStatus)
         {TGridKind::Orders, "area_id", {{"area_id", -150}}, Kind::Text, "Search process..."},
         {TGridKind::Orders, "area_id", {{"area_id", 3}}, Kind::Text, "Downtown"},
         {TGridKind::Orders, "area_id", {{"area_id", 5}}, Kind::Text, "Unknown"},
+        // No area is no name either: unlike a person, 0 is looked up.
+        {TGridKind::Orders, "area_id", {{"area_id", 0}}, Kind::Text, "Unknown"},
         // Columns the screen draws specially print their own text.
         {TGridKind::Orders, "status", {{"status", QByteArray("Hold")}}, Kind::Default, ""},
         {TGridKind::Staff, "xtype", {{"xtype", QByteArray("Sales")}}, Kind::Default, ""},
