@@ -55,11 +55,13 @@ std::uint32_t FromBgr(std::intptr_t value)
     return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
 }
 
-// The name of an id from a dictionary; "Unknown" in blue when missing.
-void ShowName(TGridCellLook &look, const TGridCellInput &input, const AStringList *names)
+// The name of the record's id from `names`; "Unknown" in blue when missing.
+// An id of 0 shows nothing unless `lookUpZero` (served areas look it up).
+void ShowName(TGridCellLook &look, const TGridCellInput &input, const AStringList *names,
+              bool lookUpZero = false)
 {
     const qint64 id = IntOf(Field(input, input.Field));
-    if (id == 0)
+    if (id == 0 && !lookUpZero)
         return;
     const int index = names ? names->IndexOfObject(static_cast<std::intptr_t>(id)) : -1;
     if (index >= 0) {
@@ -147,7 +149,7 @@ void Area(TGridCellLook &look, const TGridCellInput &input)
         look.Text = QStringLiteral("Search process...");
         return;
     }
-    ShowName(look, input, AreaNames);
+    ShowName(look, input, AreaNames, true);
 }
 
 } // namespace

@@ -179,6 +179,8 @@ TEST_F(GridCellRules, ServedAreaStates)
         {TGridKind::Orders, {{"area_id", -98}}, "Uptown", 0},
         {TGridKind::Orders, {{"area_id", 3}}, "Downtown", 0},
         {TGridKind::Orders, {{"area_id", 4}}, "Unknown", 0x0000FF},
+        // No area is looked up like any other id.
+        {TGridKind::Orders, {{"area_id", 0}}, "Unknown", 0x0000FF},
     };
     for (const Case &c : cases) {
         const Look look = LookOf(c.grid, "area_id", c.record);
