@@ -95,7 +95,7 @@ const QString PendingFrameSizeName = QStringLiteral("PendingFrameSize");
 class PendingFrameSize : public QObject
 {
 public:
-    PendingFrameSize(QWidget *form, QSize outer)
+    PendingFrameSize(QWidget *form, QRect outer)
         : QObject(form), Form(form), Outer(outer), Inner(form->size())
     {
         setObjectName(PendingFrameSizeName);
@@ -139,12 +139,16 @@ private:
             return; // not framed yet
         Acted = true;
         Form->removeEventFilter(this);
-        Form->resize(Outer - frame);
+        Form->resize(Outer.size() - frame);
+        // Placed before it was framed, the window may have been put with its
+        // inner corner where the frame's belongs.
+        if (Form->frameGeometry().topLeft() != Outer.topLeft())
+            Form->move(Outer.topLeft());
         deleteLater();
     }
 
     QWidget *Form;
-    QSize Outer;
+    QRect Outer;
     QSize Inner;
     bool Acted = false;
 };
@@ -214,10 +218,6 @@ bool NUQ_LoadFormPlacement(QWidget *form, const QString &fileName, const QString
         delete form->findChild<QObject *>(PendingFrameSizeName, Qt::FindDirectChildrenOnly);
         const QSize margins = frame.size() - form->size();
         form->resize(width - margins.width(), height - margins.height());
-        // Also while it is being shown: the dialogs read their placement
-        // then, before the window manager has put its frame around them.
-        if (margins.width() <= 0 && margins.height() <= 0)
-            new PendingFrameSize(form, QSize(width, height));
 
         // Onto the screen.
         const qint64 x = std::max<qint64>(
@@ -225,6 +225,11 @@ bool NUQ_LoadFormPlacement(QWidget *form, const QString &fileName, const QString
         const qint64 y = std::max<qint64>(
             area.top(), std::min<qint64>(top, qint64(area.top()) + area.height() - height));
         form->move(static_cast<int>(x), static_cast<int>(y));
+        // Also while it is being shown: the dialogs read their placement
+        // then, before the window manager has put its frame around them.
+        if (margins.width() <= 0 && margins.height() <= 0)
+            new PendingFrameSize(form,
+                                 QRect(static_cast<int>(x), static_cast<int>(y), width, height));
 
         form->setWindowState((form->windowState() & ~notNormal) | stateFromCode(state));
         return true;

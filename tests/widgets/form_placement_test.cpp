@@ -97,7 +97,7 @@ private:
 
 using XServerFormPlacementTest = FormPlacementTest;
 
-TEST_F(XServerFormPlacementTest, AWindowPlacedWhileShownKeepsItsOuterSizeAtEveryOpening)
+TEST_F(XServerFormPlacementTest, AWindowPlacedWhileShownKeepsItsOuterRectangleAtEveryOpening)
 {
     TESSALY_REQUIRE_X_SERVER(nullptr);
     storeRect(100, 100, 700, 540);
@@ -109,14 +109,17 @@ TEST_F(XServerFormPlacementTest, AWindowPlacedWhileShownKeepsItsOuterSizeAtEvery
         ASSERT_TRUE(test_support::WaitFor(
             [&form] {
                 return form.frameGeometry().size() != form.size() &&
-                       form.frameGeometry().size() == QSize(600, 440);
+                       form.frameGeometry() == QRect(100, 100, 600, 440);
             },
             3000))
+            << form.frameGeometry().x() << "," << form.frameGeometry().y() << " "
             << form.frameGeometry().width() << "x" << form.frameGeometry().height();
         form.close();
     }
-    EXPECT_EQ(stored("Form_Right") - stored("Form_Left"), 600);
-    EXPECT_EQ(stored("Form_Bottom") - stored("Form_Top"), 440);
+    EXPECT_EQ(stored("Form_Left"), 100);
+    EXPECT_EQ(stored("Form_Top"), 100);
+    EXPECT_EQ(stored("Form_Right"), 700);
+    EXPECT_EQ(stored("Form_Bottom"), 540);
 }
 
 TEST_F(FormPlacementTest, AMaximisedWindowKeepsTheStoredNormalRectangle)
