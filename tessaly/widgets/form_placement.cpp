@@ -227,7 +227,11 @@ bool NUQ_LoadFormPlacement(QWidget *form, const QString &fileName, const QString
         form->move(static_cast<int>(x), static_cast<int>(y));
         // Also while it is being shown: the dialogs read their placement
         // then, before the window manager has put its frame around them.
-        if (margins.width() <= 0 && margins.height() <= 0)
+        // Without a stored rectangle the size was the window's own.
+        const bool stored =
+            ini.ValueExists(section, "Form_Left") && ini.ValueExists(section, "Form_Top") &&
+            ini.ValueExists(section, "Form_Right") && ini.ValueExists(section, "Form_Bottom");
+        if (stored && margins.width() <= 0 && margins.height() <= 0)
             new PendingFrameSize(form,
                                  QRect(static_cast<int>(x), static_cast<int>(y), width, height));
 

@@ -122,6 +122,19 @@ TEST_F(XServerFormPlacementTest, AWindowPlacedWhileShownKeepsItsOuterRectangleAt
     EXPECT_EQ(stored("Form_Bottom"), 540);
 }
 
+TEST_F(XServerFormPlacementTest, AWindowWithNothingStoredKeepsItsSizeWhenFramed)
+{
+    TESSALY_REQUIRE_X_SERVER(nullptr);
+    PlacedWhenShown form(file);
+    form.resize(600, 440);
+    form.show();
+    ASSERT_TRUE(test_support::WaitFor(
+        [&form] { return form.frameGeometry().size() != form.size(); }, 3000));
+    // Long enough for anything waiting on the frame to have acted.
+    test_support::WaitFor([] { return false; }, 200);
+    EXPECT_EQ(form.size(), QSize(600, 440));
+}
+
 TEST_F(FormPlacementTest, AMaximisedWindowKeepsTheStoredNormalRectangle)
 {
     storeRect(40, 30, 440, 330);
