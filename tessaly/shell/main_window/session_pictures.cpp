@@ -22,11 +22,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 
@@ -54,6 +56,12 @@ void TOrvCMainForm::CloseOtherForms()
         if (widget == this || widget == keep || !widget->isVisible())
             continue;
         if (widget->inherits("QMenu"))
+            continue;
+        // This window's own floating tool windows and toolbars are part of it,
+        // not forms: closing them would hide them until the user shows them
+        // again.
+        if (widget->parentWidget() == this &&
+            (qobject_cast<QDockWidget *>(widget) || qobject_cast<QToolBar *>(widget)))
             continue;
         widget->close();
     }

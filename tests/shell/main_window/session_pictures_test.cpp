@@ -276,3 +276,24 @@ TEST_F(MainWindowTest, PagesKeepTheirHeightsAndOrdersShowsOnlyItsTabRow)
     EXPECT_EQ(w.OrdMapPages->height(), w.OrdMapPages->minimumHeight());
     EXPECT_EQ(w.OrdMapSplitter->handleWidth(), 0) << "the splitter is hidden";
 }
+
+TEST_F(MainWindowTest, ClosingTheSessionClosesOtherWindowsButNotFloatingToolWindows)
+{
+    TOrvCMainForm &w = Build();
+    w.show();
+    QApplication::processEvents();
+    for (QDockWidget *dock : {w.TBFilters, static_cast<QDockWidget *>(w.TBEditor)}) {
+        dock->show();
+        dock->setFloating(true);
+    }
+    QWidget dialog;
+    dialog.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.TBFilters->isWindow());
+
+    w.SetSessionState(0, false);
+    QApplication::processEvents();
+    EXPECT_FALSE(dialog.isVisible()) << "other windows are closed";
+    EXPECT_TRUE(w.TBFilters->isVisible()) << "the floating filter panel stays";
+    EXPECT_TRUE(w.TBEditor->isVisible()) << "the floating property editor stays";
+}
