@@ -8,7 +8,9 @@
 #include "tessaly/widgets/main_window_services.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QPointer>
+#include <QToolBar>
 #include <QWidget>
 
 #include <exception>
@@ -104,6 +106,12 @@ void NUQ_SetModalMode(QWidget *owner, QWidget *dialog, bool modal)
     PumpFocusAndPaint();
 }
 
+bool NUQ_IsWindowPart(const QWidget *widget, const QWidget *window)
+{
+    return widget && window && widget->parentWidget() == window &&
+           (qobject_cast<const QDockWidget *>(widget) || qobject_cast<const QToolBar *>(widget));
+}
+
 void NUQ_CloseOtherForms(QWidget *keep1, QWidget *keep2)
 {
     try {
@@ -112,7 +120,8 @@ void NUQ_CloseOtherForms(QWidget *keep1, QWidget *keep2)
         const QWidget *mainWindow = NUQ_MainWindowWidget();
         std::vector<QPointer<QWidget>> forms;
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w && w->isVisible() && IsForm(w) && w != mainWindow && w != keep1 && w != keep2)
+            if (w && w->isVisible() && IsForm(w) && w != mainWindow && w != keep1 && w != keep2 &&
+                !NUQ_IsWindowPart(w, mainWindow))
                 forms.emplace_back(w);
         }
         // A close may free other windows; each is closed only while it lives.

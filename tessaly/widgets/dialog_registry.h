@@ -35,5 +35,12 @@ void NUQ_UnregisterDialog(QWidget *owner, QWidget *form);
 void NUQ_SetModalMode(QWidget *owner, QWidget *dialog, bool modal);
 
 // Closes every visible window but the main window and the two given ones
-// (either may be none); each runs its own close handling. Never throws.
+// (either may be none); each runs its own close handling. The main window's
+// own floating tool windows and toolbars stay (see NUQ_IsWindowPart). Never
+// throws.
 void NUQ_CloseOtherForms(QWidget *keep1, QWidget *keep2);
+
+// True for a floating tool window or toolbar of `window`: part of that window,
+// not a form of its own. Closing one would hide it until the user shows it
+// again.
+bool NUQ_IsWindowPart(const QWidget *widget, const QWidget *window);

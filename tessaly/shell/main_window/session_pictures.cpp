@@ -15,6 +15,7 @@
 #include "tessaly/model/find_module.h"
 #include "tessaly/model/geo_maps_list.h"
 #include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/dialog_registry.h"
 #include "tessaly/widgets/filter_designer.h"
 #include "tessaly/widgets/message_list_window.h"
 #include "tessaly/widgets/record_editor.h"
@@ -22,13 +23,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDockWidget>
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
-#include <QToolBar>
 
 #include <algorithm>
 
@@ -57,11 +56,7 @@ void TOrvCMainForm::CloseOtherForms()
             continue;
         if (widget->inherits("QMenu"))
             continue;
-        // This window's own floating tool windows and toolbars are part of it,
-        // not forms: closing them would hide them until the user shows them
-        // again.
-        if (widget->parentWidget() == this &&
-            (qobject_cast<QDockWidget *>(widget) || qobject_cast<QToolBar *>(widget)))
+        if (NUQ_IsWindowPart(widget, this))
             continue;
         widget->close();
     }

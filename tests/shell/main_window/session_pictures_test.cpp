@@ -7,6 +7,7 @@
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/link/session_globals.h"
 #include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/dialog_registry.h"
 #include "tessaly/widgets/filter_designer.h"
 
 #include "platform/client_socket.h"
@@ -26,6 +27,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -277,7 +280,7 @@ TEST_F(MainWindowTest, PagesKeepTheirHeightsAndOrdersShowsOnlyItsTabRow)
     EXPECT_EQ(w.OrdMapSplitter->handleWidth(), 0) << "the splitter is hidden";
 }
 
-TEST_F(MainWindowTest, ClosingTheSessionClosesOtherWindowsButNotFloatingToolWindows)
+TEST_F(MainWindowTest, ClosingOtherWindowsLeavesTheFloatingToolWindows)
 {
     TOrvCMainForm &w = Build();
     w.show();
@@ -286,14 +289,19 @@ TEST_F(MainWindowTest, ClosingTheSessionClosesOtherWindowsButNotFloatingToolWind
         dock->show();
         dock->setFloating(true);
     }
-    QWidget dialog;
-    dialog.show();
-    QApplication::processEvents();
-    ASSERT_TRUE(w.TBFilters->isWindow());
+    // The session's end, and the print window's showing.
+    const std::function<void()> closers[] = {[&w] { w.SetSessionState(0, false); },
+                                             [] { NUQ_CloseOtherForms(nullptr, nullptr); }};
+    for (const auto &close : closers) {
+        QWidget dialog;
+        dialog.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(w.TBFilters->isWindow());
 
-    w.SetSessionState(0, false);
-    QApplication::processEvents();
-    EXPECT_FALSE(dialog.isVisible()) << "other windows are closed";
-    EXPECT_TRUE(w.TBFilters->isVisible()) << "the floating filter panel stays";
-    EXPECT_TRUE(w.TBEditor->isVisible()) << "the floating property editor stays";
+        close();
+        QApplication::processEvents();
+        EXPECT_FALSE(dialog.isVisible()) << "other windows are closed";
+        EXPECT_TRUE(w.TBFilters->isVisible()) << "the floating filter panel stays";
+        EXPECT_TRUE(w.TBEditor->isVisible()) << "the floating property editor stays";
+    }
 }
