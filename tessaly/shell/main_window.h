@@ -284,6 +284,9 @@ public:
     // The print object of the open print window: a grid or the map picture.
     std::shared_ptr<TPrintGridView> PrintGrid;
     std::shared_ptr<QImage> PrintMapBitmap;
+    // The window's own floating tool windows hidden while the print window
+    // stands in for it; shown again when it closes.
+    std::vector<QPointer<QWidget>> HiddenForPrint;
 
     // ---- reports (main_window/reports.cpp) ----
     // "Generate report" and "Templates master": the reports dialog in

@@ -19,11 +19,14 @@
 #include "tessaly/work/reports_form.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QTableView>
+
+#include <utility>
 
 namespace {
 
@@ -145,11 +148,23 @@ QImage *TOrvCMainForm::GetGeoMapBitmap()
 void TOrvCMainForm::PrintMasterShow(QWidget *printWindow)
 {
     NUQ_CloseOtherForms(printWindow, NotificationsWindow);
+    // The floating tool windows are part of this window: they go with it
+    // while the print window takes its place, and come back after.
+    HiddenForPrint.clear();
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && NUQ_IsWindowPart(widget, this)) {
+            HiddenForPrint.emplace_back(widget);
+            widget->hide();
+        }
+    }
 }
 
 void TOrvCMainForm::PrintMasterClose(QWidget *sender)
 {
     Q_UNUSED(sender);
+    for (const QPointer<QWidget> &widget : std::exchange(HiddenForPrint, {}))
+        if (widget)
+            widget->show();
     TCustomPrintMaster *master = PrintMaster;
     if (!master)
         return;

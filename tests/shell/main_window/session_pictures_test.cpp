@@ -7,7 +7,6 @@
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/link/session_globals.h"
 #include "tessaly/views/schedule_map.h"
-#include "tessaly/widgets/dialog_registry.h"
 #include "tessaly/widgets/filter_designer.h"
 
 #include "platform/client_socket.h"
@@ -27,8 +26,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
-
-#include <functional>
 
 namespace {
 
@@ -280,7 +277,7 @@ TEST_F(MainWindowTest, PagesKeepTheirHeightsAndOrdersShowsOnlyItsTabRow)
     EXPECT_EQ(w.OrdMapSplitter->handleWidth(), 0) << "the splitter is hidden";
 }
 
-TEST_F(MainWindowTest, ClosingOtherWindowsLeavesTheFloatingToolWindows)
+TEST_F(MainWindowTest, ClosingTheSessionClosesOtherWindowsButNotFloatingToolWindows)
 {
     TOrvCMainForm &w = Build();
     w.show();
@@ -289,19 +286,38 @@ TEST_F(MainWindowTest, ClosingOtherWindowsLeavesTheFloatingToolWindows)
         dock->show();
         dock->setFloating(true);
     }
-    // The session's end, and the print window's showing.
-    const std::function<void()> closers[] = {[&w] { w.SetSessionState(0, false); },
-                                             [] { NUQ_CloseOtherForms(nullptr, nullptr); }};
-    for (const auto &close : closers) {
-        QWidget dialog;
-        dialog.show();
-        QApplication::processEvents();
-        ASSERT_TRUE(w.TBFilters->isWindow());
+    QWidget dialog;
+    dialog.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.TBFilters->isWindow());
 
-        close();
-        QApplication::processEvents();
-        EXPECT_FALSE(dialog.isVisible()) << "other windows are closed";
-        EXPECT_TRUE(w.TBFilters->isVisible()) << "the floating filter panel stays";
-        EXPECT_TRUE(w.TBEditor->isVisible()) << "the floating property editor stays";
-    }
+    w.SetSessionState(0, false);
+    QApplication::processEvents();
+    EXPECT_FALSE(dialog.isVisible()) << "other windows are closed";
+    EXPECT_TRUE(w.TBFilters->isVisible()) << "the floating filter panel stays";
+    EXPECT_TRUE(w.TBEditor->isVisible()) << "the floating property editor stays";
+}
+
+TEST_F(MainWindowTest, ThePrintWindowHidesTheFloatingToolWindowsUntilItCloses)
+{
+    TOrvCMainForm &w = Build();
+    w.show();
+    QApplication::processEvents();
+    w.TBFilters->show();
+    w.TBFilters->setFloating(true);
+    w.TBEditor->hide();
+    QWidget dialog;
+    QWidget printWindow;
+    dialog.show();
+    printWindow.show();
+    QApplication::processEvents();
+
+    w.PrintMasterShow(&printWindow);
+    EXPECT_FALSE(dialog.isVisible()) << "other windows are closed";
+    EXPECT_TRUE(printWindow.isVisible());
+    EXPECT_FALSE(w.TBFilters->isVisible()) << "hidden with the main window";
+
+    w.PrintMasterClose(&printWindow);
+    EXPECT_TRUE(w.TBFilters->isVisible()) << "back with the main window";
+    EXPECT_FALSE(w.TBEditor->isVisible()) << "a tool window the user had closed stays closed";
 }
