@@ -41,6 +41,16 @@ QString APopupMenu::ShownCaption(const QString &caption)
     return shown;
 }
 
+QString APopupMenu::ItemCaption(const QAction *item)
+{
+    if (!item)
+        return {};
+    // Every "&" of the caption was doubled: "&&" reads back as one.
+    QString caption = ShownCaption(item->text());
+    caption.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    return caption;
+}
+
 QColor APopupMenu::HalfwayToWhite(const QColor &colour)
 {
     const auto half = [](int c) { return c + (255 - c) / 2; };

@@ -47,6 +47,8 @@ public:
     static QString MenuCaption(const QString &text);
     // The caption to measure and draw: the tabs back in place.
     static QString ShownCaption(const QString &caption);
+    // An item's caption as it was added, for its hint and other texts.
+    static QString ItemCaption(const QAction *item);
     static constexpr QChar TabMark{0xE009};
     // Halfway from a colour to white, each channel rounded down.
     static QColor HalfwayToWhite(const QColor &colour);

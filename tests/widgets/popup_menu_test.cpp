@@ -110,6 +110,9 @@ TEST(APopupMenu, CaptionsShowAmpersandsLiterally)
     APopupMenu menu(&owner);
     QAction *item = menu.AddItem(QStringLiteral("Smith & Sons"), 1);
     EXPECT_EQ(item->text(), QStringLiteral("Smith && Sons"));
+    // Read back for the item's hint as it was added.
+    const QString caption = QStringLiteral("a && b &\tc");
+    EXPECT_EQ(APopupMenu::ItemCaption(menu.AddItem(caption, 2)), caption);
     EXPECT_EQ(APopupMenu::MenuCaption(QStringLiteral("&&a&")), QStringLiteral("&&&&a&&"));
 }
 

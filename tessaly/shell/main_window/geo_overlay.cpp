@@ -87,7 +87,7 @@ bool TOrvCMainForm::GeoMapObjectsAtPoint(int x, int y)
     for (const GeoHit &hit : hits) {
         QAction *entry = menu.AddItem(QString::fromStdString(hit.Caption),
                                       QVariant::fromValue<qlonglong>(hit.OrderId));
-        entry->setToolTip(entry->text());
+        entry->setToolTip(APopupMenu::ItemCaption(entry));
     }
     if (hits.size() > 1) {
         menu.Popup(GeoPaintBox->mapToGlobal(QPoint(x, y)));
@@ -96,7 +96,7 @@ bool TOrvCMainForm::GeoMapObjectsAtPoint(int x, int y)
     QAction *only = menu.Items().constFirst();
     if (menu.OnItemClick)
         menu.OnItemClick(only);
-    QString hint = only->text();
+    QString hint = APopupMenu::ItemCaption(only);
     hint.replace(QLatin1Char('\t'), QLatin1Char(' '));
     GeoBox->setToolTip(hint);
     HintDisableTimer->start();

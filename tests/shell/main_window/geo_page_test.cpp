@@ -252,7 +252,8 @@ TEST_F(GeoPageTest, TripIsDescribedWithTotalsAndShownOnTheMap)
     w.TripsBook->Item(0)->SetText(4, "Personnel : Ann \r\nDate : 12.14.2026");
     for (int i = 0; i < 3; ++i) {
         auto *row = new TABookItem;
-        row->SetText(3, i == 1 ? "Order ID\t: 5" : "Registered 'Home area' point for : Ann");
+        row->SetText(3, i == 1 ? "Order ID\t: 5\r\nAddress \t: Oak & Elm"
+                               : "Registered 'Home area' point for : Ann");
         row->SetValue(GeoOrderIdSlot, i == 1 ? 5 : 0);
         if (i < 2) {
             auto *leg = new NUQ_RoundItem;
@@ -288,6 +289,14 @@ TEST_F(GeoPageTest, TripIsDescribedWithTotalsAndShownOnTheMap)
     EXPECT_NE(w.History->Current()->GeoMapIndex, 0);
     EXPECT_NEAR(view->Descriptor.Longitude, -96.75, 1e-9) << "centred on the trip";
     EXPECT_TRUE(w.GeoPaintBox->isVisible());
+
+    // A click on the one stop of the order: its label as the hint, tabs as
+    // blanks, nothing doubled.
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(w.GeoMaps->GeoToScreen(view, points[1][0], points[1][1], true, x, y));
+    ASSERT_TRUE(w.GeoMapObjectsAtPoint(x, y));
+    EXPECT_EQ(w.GeoBox->toolTip(), QStringLiteral("( 2 )\r\nOrder ID : 5\r\nAddress  : Oak & Elm"));
 
     w.Command("mmCleartripinfo")->trigger();
     EXPECT_EQ(w.TripsBook->Count(), 0);
