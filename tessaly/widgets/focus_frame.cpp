@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTableView>
 #include <QWheelEvent>
 
@@ -102,15 +103,34 @@ void TFocusFrames::PaintFrame(QWidget *control)
     }
 }
 
+namespace {
+
+// The grid whose viewport or scroll bar `part` is; null for none. Wheel
+// events reach those first; the scroll bars sit in a container of the grid.
+QAbstractScrollArea *GridOfPart(QObject *part)
+{
+    QObject *up = part->parent();
+    for (int level = 0; up && level < 2; ++level, up = up->parent()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(up);
+        if (!area)
+            continue;
+        const bool ownPart = part == area->viewport() ||
+                             part == static_cast<QObject *>(area->verticalScrollBar()) ||
+                             part == static_cast<QObject *>(area->horizontalScrollBar());
+        return ownPart && TFocusFrames::IsGrid(area) ? area : nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool TFocusFrames::Wheel(QObject *watched, QEvent *event)
 {
-    // Wheel events reach a scroll area's viewport first.
     QObject *grid = watched;
     if (!IsGrid(grid)) {
-        auto *parent = qobject_cast<QAbstractScrollArea *>(watched->parent());
-        if (!parent || parent->viewport() != watched || !IsGrid(parent))
+        grid = GridOfPart(watched);
+        if (!grid)
             return false;
-        grid = parent;
     }
     auto *widget = static_cast<QWidget *>(grid);
     if (!widget->hasFocus())

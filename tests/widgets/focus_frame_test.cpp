@@ -53,12 +53,15 @@ struct FocusWindow
         test_support::WaitFor([widget] { return widget->hasFocus(); }, 2000);
     }
 
-    void Wheel(QTableView *grid, int delta)
+    // A wheel turn over the grid's rows, or over its vertical scroll bar.
+    void Wheel(QTableView *grid, int delta, bool overScrollBar = false)
     {
-        const QPointF at(20, 20);
-        QWheelEvent wheel(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(grid->viewport(), &wheel);
+        QWidget *target =
+            overScrollBar ? static_cast<QWidget *>(grid->verticalScrollBar()) : grid->viewport();
+        const QPointF at(5, 20);
+        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
     }
 
     QStandardItemModel model;
@@ -130,17 +133,22 @@ TEST(TFocusFrames, WheelMovesTheFocusedGridARecordPerNotch)
     const Case cases[] = {
         {{-120}, 11}, {{360}, 7}, {{60}, 10}, {{60, 60}, 9}, {{-60, -30, -30}, 11}, {{-240}, 12},
     };
-    for (const Case &c : cases) {
-        FocusWindow w;
-        w.Focus(w.orders);
-        const int scroll = w.staff->verticalScrollBar()->value();
-        for (int delta : c.deltas) {
-            w.Wheel(w.orders, delta);
-            w.Wheel(w.staff, delta);
+    // The scroll bars belong to the grid: a turn over them is the grid's.
+    for (const bool overScrollBar : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(overScrollBar ? "over the scroll bar" : "over the rows");
+            FocusWindow w;
+            ASSERT_TRUE(w.staff->verticalScrollBar()->isVisible());
+            w.Focus(w.orders);
+            const int scroll = w.staff->verticalScrollBar()->value();
+            for (int delta : c.deltas) {
+                w.Wheel(w.orders, delta, overScrollBar);
+                w.Wheel(w.staff, delta, overScrollBar);
+            }
+            EXPECT_EQ(w.orders->currentIndex().row(), c.row) << c.deltas.front();
+            EXPECT_EQ(w.staff->currentIndex().row(), 10) << "an unfocused grid stays";
+            EXPECT_EQ(w.staff->verticalScrollBar()->value(), scroll) << "and does not scroll";
         }
-        EXPECT_EQ(w.orders->currentIndex().row(), c.row) << c.deltas.front();
-        EXPECT_EQ(w.staff->currentIndex().row(), 10) << "an unfocused grid stays";
-        EXPECT_EQ(w.staff->verticalScrollBar()->value(), scroll) << "and does not scroll";
     }
 }
 
