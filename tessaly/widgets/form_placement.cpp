@@ -90,6 +90,10 @@ bool forEachGrid(QWidget &parent, const std::function<bool(QTableView *)> &actio
 // once it is (the first move, resize, showing or paint after the window
 // manager framed the window) it takes the frame off the inner size. It gives
 // up when the user has resized the window meanwhile, and goes after it acted.
+// A window that has been maximised or minimised waits until it is back in the
+// normal state at the normal size: the window manager may report the normal
+// state while the window still has its maximised size (when it is restored,
+// and also while it is being maximised), which is no change of the user's.
 const QString PendingFrameSizeName = QStringLiteral("PendingFrameSize");
 
 class PendingFrameSize : public QObject
@@ -107,6 +111,10 @@ public:
         if (watched != Form)
             return false;
         switch (event->type()) {
+        case QEvent::WindowStateChange:
+            if (Form->windowState() & notNormal)
+                Restoring = true;
+            break;
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Show:
@@ -130,6 +138,8 @@ private:
         if (Acted || (Form->windowState() & notNormal))
             return;
         if (Form->size() != Inner) {
+            if (Restoring)
+                return; // the restored size is still on its way
             Acted = true;
             deleteLater(); // changed by the user or the program: theirs
             return;
@@ -151,6 +161,7 @@ private:
     QRect Outer;
     QSize Inner;
     bool Acted = false;
+    bool Restoring = false; // maximised or minimised since the placement
 };
 
 } // namespace

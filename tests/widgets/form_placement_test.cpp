@@ -135,6 +135,38 @@ TEST_F(XServerFormPlacementTest, AWindowWithNothingStoredKeepsItsSizeWhenFramed)
     EXPECT_EQ(form.size(), QSize(600, 440));
 }
 
+// Closed maximised, the window opens maximised; restored by the user, it
+// takes the stored normal rectangle, frame included, and keeps it.
+TEST_F(XServerFormPlacementTest, AWindowOpenedMaximisedIsRestoredToItsOuterRectangle)
+{
+    TESSALY_REQUIRE_X_SERVER(nullptr);
+    storeRect(100, 100, 700, 540, 2);
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        PlacedWhenShown form(file);
+        form.show();
+        ASSERT_TRUE(test_support::WaitFor(
+            [&form] { return form.isMaximized() && form.frameGeometry().size() != form.size(); },
+            3000));
+        form.showNormal();
+        ASSERT_TRUE(test_support::WaitFor(
+            [&form] {
+                return !form.isMaximized() && form.frameGeometry() == QRect(100, 100, 600, 440);
+            },
+            3000))
+            << form.frameGeometry().x() << "," << form.frameGeometry().y() << " "
+            << form.frameGeometry().width() << "x" << form.frameGeometry().height();
+        form.showMaximized();
+        ASSERT_TRUE(test_support::WaitFor([&form] { return form.isMaximized(); }, 3000));
+        form.close();
+    }
+    EXPECT_EQ(stored("Form_State"), 2);
+    EXPECT_EQ(stored("Form_Left"), 100);
+    EXPECT_EQ(stored("Form_Top"), 100);
+    EXPECT_EQ(stored("Form_Right"), 700);
+    EXPECT_EQ(stored("Form_Bottom"), 540);
+}
+
 TEST_F(FormPlacementTest, AMaximisedWindowKeepsTheStoredNormalRectangle)
 {
     storeRect(40, 30, 440, 330);
