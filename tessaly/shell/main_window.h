@@ -769,6 +769,7 @@ private:
     void SetErrorLogSwitch();
     void StartShippedTablesCheck();
     void ShowStartSplash();
+    void TakeDownSplash();
     void SetDefaults();
     void StartSendThread();
     void PrepareGeoBox();

@@ -197,6 +197,14 @@ void TOrvCMainForm::ShowStartSplash()
     }
 }
 
+void TOrvCMainForm::TakeDownSplash()
+{
+    // A message of the start would open under the stay-on-top splash, where
+    // nobody sees it and the start seems to hang: the splash goes first.
+    if (Splash)
+        Splash->close();
+}
+
 void TOrvCMainForm::SetDefaults()
 {
     TripsRefreshSuspended = false;
@@ -354,6 +362,7 @@ void TOrvCMainForm::LoadFiltersOrWarn()
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (screen && !windowState().testFlag(Qt::WindowMaximized))
         move(screen->availableGeometry().center() - rect().center());
+    TakeDownSplash();
     NUQ_MessageBox(nullptr,
                    QStringLiteral("Default database filters are not found.\nFilters panel is "
                                   "empty...\n\n.Please use 'Used filters' menu for create it."),
@@ -404,6 +413,7 @@ void TOrvCMainForm::FinishStart()
                                  "allow writing there, or install the program where you may "
                                  "write, and start it again.")
                       .arg(QDir::toNativeSeparators(AppDir()));
+        TakeDownSplash();
         NUQ_MessageBox(nullptr, text, QStringLiteral("Starting error.."), platform::MB_ICONWARNING);
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     } else {

@@ -14,6 +14,7 @@
 #include "tessaly/link/session_globals.h"
 #include "tessaly/shell/splash_form.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -263,6 +264,9 @@ TEST_F(MainWindowTest, FailedStartWarnsClosesAndSavesNothing)
 
 TEST_F(MainWindowTest, SplashShowsWhileBuildingAndGoesAtTheFirstShowing)
 {
+    // The shipped default filters: a start without a message.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/data/nuq_defflt6.dat"),
+                            Path(QStringLiteral("nuq_defflt6.dat"))));
     options.ShowSplash = true;
     // The window is built while the splash pauses; the splash is still seen
     // for its whole pause before the window can be shown.
@@ -276,6 +280,41 @@ TEST_F(MainWindowTest, SplashShowsWhileBuildingAndGoesAtTheFirstShowing)
     w.show();
     QCoreApplication::processEvents();
     EXPECT_TRUE(!w.Splash || !w.Splash->isVisible());
+}
+
+// A message of the start opens with the splash gone: under the stay-on-top
+// splash the box would be hidden and the start would seem to hang.
+TEST_F(MainWindowTest, StartMessagesAreNotHiddenUnderTheSplash)
+{
+    const struct
+    {
+        const char *name;
+        QString folder;
+        const char *caption;
+    } cases[] = {
+        {"no filter files", QString(), "Warning|"},
+        {"failed start", dir.filePath(QStringLiteral("missing/program")), "Starting error..|"},
+    };
+    options.ShowSplash = true;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        QStringList splashUnder;
+        answer = [&](const QString &, const QString &caption, unsigned) {
+            for (const QWidget *w : QApplication::topLevelWidgets())
+                if (qobject_cast<const TOrvC30StartForm *>(w) && w->isVisible())
+                    splashUnder << caption;
+            return 1;
+        };
+        if (!c.folder.isEmpty())
+            options.ProgramDir = c.folder;
+        Build();
+        ASSERT_FALSE(boxes.filter(QLatin1String(c.caption)).isEmpty())
+            << boxes.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(splashUnder.isEmpty()) << splashUnder.join(QLatin1Char(',')).toStdString();
+        window.reset();
+        answer = nullptr;
+    }
 }
 
 TEST_F(MainWindowTest, FirstShowingAfterTheStartPausePaintsTheWindowAsItIsThen)
