@@ -259,9 +259,12 @@ void TOrvCReportsFrm::BuildForm()
     connect(BtCreate, &QPushButton::clicked, this, &TOrvCReportsFrm::BtCreateClick);
     connect(ReportsList, &QListWidget::itemClicked, this, &TOrvCReportsFrm::ReportsListClick);
     connect(ReportsList, &QListWidget::currentRowChanged, this, &TOrvCReportsFrm::ReportsListClick);
+    // A double click starts the report as "Generate" does, which stays off
+    // until the report is done: a click on it while the report waits for
+    // the server would build it before the data came.
     connect(ReportsList, &QListWidget::itemDoubleClicked, this, [this] {
         if (BtGenerate->isEnabled())
-            NextProcessingStep();
+            BtEditClick();
     });
     connect(TemplatesList, &QListWidget::currentRowChanged, this,
             &TOrvCReportsFrm::TemplatesListClick);

@@ -4,6 +4,7 @@
 #include "support/local_cache_fixture.h"
 #include "support/window_harness.h"
 
+#include "tessaly/cache/global_vars.h"
 #include "tessaly/common/string_list.h"
 #include "tessaly/model/items_package.h"
 #include "tessaly/model/rounds_list.h"
@@ -13,6 +14,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScopedValueRollback>
 
 #include <sqlite3.h>
 
@@ -239,4 +244,45 @@ TEST_F(ReportGeneration, OrdersFilterAndTypeCondition)
     EXPECT_EQ(Form->LocalOrdersFilter(values),
               "status<>'' and area_id=? and staff_id=? and appointment>=? and appointment<?");
     EXPECT_EQ(values.size(), 4);
+}
+
+// A report started by a double click waits for the server like one started
+// by "Generate": the button is off meanwhile, so a click on it cannot build
+// the report before the routes have come.
+TEST_F(ReportGeneration, ADoubleClickedReportWaitsForTheServer)
+{
+    Exec("insert into disp_staff (staff_id, name, xtype) values (7, 'Ann Lee', 'Sales')");
+    AddOrder(1, "Scheduled", 0, "2024-05-01 09:00");
+    AddOrder(2, "Scheduled", 0, "2024-05-01 11:00");
+    // The orders and personnel are taken as the cache holds them.
+    const QScopedValueRollback<AStringList *> noQueries(LoadedOrderQueries, nullptr);
+    NUQ_RoundsList trips;
+    Form->Trips = &trips;
+    int requests = 0;
+    Form->SendRoundsRequest = [&](NUQ_RoundsList &) {
+        ++requests;
+        return true;
+    };
+    QDir().mkpath(Form->ReportsDirectory());
+    QFile file(Form->ReportsDirectory() + "KTRPORDTPL1.drp");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "[MAIN_OPTIONS]\r\nReport_Desc=Trips\r\nTemplate_ID=KTRPORDTPL\r\nHide_Flag_1=1\r\n");
+    file.close();
+    Form->TemplatesMode = true; // lists the report types without a connection
+    Form->show();
+    Form->TemplatesMode = false;
+    ASSERT_EQ(Form->ReportsList->count(), 1);
+    Form->ReportsList->setCurrentRow(0);
+    ASSERT_TRUE(Form->WithTrips);
+    Form->CbPersonnel->addItem(QStringLiteral("Ann Lee"), 7);
+    Form->CbPersonnel->setCurrentIndex(1);
+
+    emit Form->ReportsList->itemDoubleClicked(Form->ReportsList->item(0));
+    EXPECT_EQ(requests, 1);
+    ASSERT_EQ(Form->GetProcessingStep(), 5) << "waits for the routes";
+    EXPECT_FALSE(Form->BtGenerate->isEnabled());
+    Form->BtGenerate->click();
+    EXPECT_EQ(Form->GetProcessingStep(), 5) << "nothing built ahead of the server";
+    Form->hide();
 }
