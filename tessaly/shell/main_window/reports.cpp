@@ -50,6 +50,11 @@ void TOrvCMainForm::ContinueReports(bool geoFailure)
 {
     if (!ReportsForm)
         return;
+    // Only a report under way goes on: an answer that comes after its report
+    // was given up finds the dialog idle, maybe opened again, and must not
+    // start a report nobody asked for.
+    if (ReportsForm->GetProcessingStep() == 0)
+        return;
     if (geoFailure && ReportsForm->GetProcessingStep() <= 3)
         return;
     ReportsForm->NextProcessingStep();

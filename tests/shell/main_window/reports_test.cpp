@@ -306,6 +306,29 @@ TEST_F(ReportsTest, ACloseWhileWaitingIsRefusedCancelsAndHides)
     EXPECT_FALSE(PrintMaster->GetActive());
 }
 
+// The answer to a report's request that comes after the report was given
+// up (the dialog closed while it waited, then opened again) finds the dialog
+// idle: it starts no report of its own.
+TEST_F(ReportsTest, ALateAnswerLeavesAnIdleDialogAlone)
+{
+    Build();
+    window->ShowReports(1); // the templates master opens without a connection
+    TOrvCReportsFrm *form = ReportsForm;
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->isVisible());
+    ASSERT_GT(form->ReportsList->count(), 0);
+    ASSERT_EQ(form->GetProcessingStep(), 0);
+    window->ContinueReports(false);
+    QApplication::processEvents();
+    ASSERT_NE(PrintMaster, nullptr);
+    EXPECT_EQ(static_cast<int>(PrintMaster->PrintObjType), static_cast<int>(potNone))
+        << "no report handed over";
+    EXPECT_FALSE(PrintMaster->GetActive());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->BtEdit->isEnabled());
+    form->close();
+}
+
 TEST_F(ReportsTest, ATripsReportSendsPersonnelAndRoutes)
 {
     ASSERT_NO_FATAL_FAILURE(StartShownAndLoaded());
