@@ -198,6 +198,7 @@ private:
     enum class Modifier { None, Range, Toggle };
     Modifier CurrentModifier() const;
     void SelectRange(std::int64_t currentRecNo, bool &controlsOff);
+    std::int64_t SelectedRecNo(TABookItem &item);
     void ToggleCurrent(std::int64_t id, std::int64_t recNo);
     std::int64_t GridRecordId() const;
     // Entries [from, to) of a set's entry area that follow each other and

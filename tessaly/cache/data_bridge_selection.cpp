@@ -4,6 +4,7 @@
 
 #include "platform/local_table.h"
 
+#include <QScopeGuard>
 #include <Qt>
 
 #include <algorithm>
@@ -154,10 +155,28 @@ void ASDMBridge::GridTableAfterScroll()
         GridTable->EnableControls();
 }
 
+std::int64_t ASDMBridge::SelectedRecNo(TABookItem &item)
+{
+    // Records written since it was selected may have moved it: its number is
+    // taken anew where the grid still shows it.
+    const auto id = static_cast<qlonglong>(item.GetValue(RecordIdSlot));
+    if (id != 0 && GridTable->Locate(RecordIdField, {id}))
+        item.SetValue(RecordNumberSlot, static_cast<std::intptr_t>(GridTable->RecNo()));
+    return item.GetValue(RecordNumberSlot);
+}
+
 void ASDMBridge::SelectRange(std::int64_t current, bool &controlsOff)
 {
-    const std::int64_t last = Selection.Last()->GetValue(RecordNumberSlot);
-    const std::int64_t anchor = Selection.Item(0)->GetValue(RecordNumberSlot);
+    const std::int64_t currentId = GridRecordId();
+    std::int64_t last = 0;
+    std::int64_t anchor = 0;
+    {
+        GridTable->DisableControls();
+        const auto controlsBack = qScopeGuard([this] { GridTable->EnableControls(); });
+        last = SelectedRecNo(*Selection.Last());
+        anchor = SelectedRecNo(*Selection.Item(0));
+        GridTable->SetRecNo(static_cast<int>(current));
+    }
     const bool backward = last < current;
     const bool sameDirection = (last >= anchor && backward) || (anchor >= last && !backward);
 
@@ -196,8 +215,9 @@ void ASDMBridge::SelectRange(std::int64_t current, bool &controlsOff)
         if (GridTable->RecNo() == before)
             break;
     }
-    // The current record is always the last item.
-    const int k = Selection.IndexOfValue(RecordNumberSlot, static_cast<std::intptr_t>(current));
+    // The current record is always the last item (found by its id: another
+    // item may still hold a number from before the records moved).
+    const int k = Selection.IndexOfValue(RecordIdSlot, static_cast<std::intptr_t>(currentId));
     if (k >= 0 && k != Selection.Count() - 1) {
         auto &items = Selection.List();
         void *item = items[static_cast<std::size_t>(k)];

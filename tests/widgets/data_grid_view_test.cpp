@@ -94,6 +94,28 @@ TEST_F(BridgeGrid, ShiftClicksSelectRangesWithTheCurrentRowLast)
     EXPECT_FALSE(Areas->GridTable->ControlsDisabled());
 }
 
+// Records written between two clicks move the selected ones down the grid:
+// the range runs between the records the user picked, wherever they now stand.
+TEST_F(BridgeGrid, ShiftClickAfterARefreshMovedTheSelectionSpansTheSameRecords)
+{
+    Click(3);
+    Click(5, true); // records 103 to 105
+    PacketBuilder more("disp_area");
+    more.Text(100, 0, "0").Text(100, 1, "zero"); // sorts first: 103 now stands on row 4
+    ASSERT_TRUE(Apply(more));
+    Areas->Refresh();
+    ASSERT_EQ(Areas->GridTable->AsInteger("JUBNETRECORDID"), 105);
+
+    Click(3, true); // record 102, up to the first one picked
+    std::set<std::int64_t> ids;
+    for (int i = 0; i < Areas->Selection.Count(); ++i)
+        ids.insert(Areas->Selection.Item(i)->GetValue(0));
+    EXPECT_EQ(ids, (std::set<std::int64_t>{102, 103}));
+    EXPECT_EQ(Areas->Selection.Item(0)->GetValue(0), 103);
+    EXPECT_EQ(Areas->Selection.Last()->GetValue(0), 102);
+    EXPECT_EQ(Areas->GridTable->RecNo(), 3);
+}
+
 TEST_F(BridgeGrid, CtrlClicksToggleButKeepTheLastRecord)
 {
     Click(2);
