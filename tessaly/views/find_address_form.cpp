@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -577,6 +578,9 @@ void TFindAddrForm::showEvent(QShowEvent *event)
     for (int c = 0; c < ColumnCount; ++c)
         if (QTableWidgetItem *title = grResults->horizontalHeaderItem(c))
             title->setBackground(QColor::fromRgb(ButtonFaceLightColor));
+    // Rows one line of the grid's text high, with a small margin.
+    grResults->verticalHeader()->setDefaultSectionSize(
+        std::max(grResults->fontMetrics().boundingRect(QStringLiteral("8")).height() + 4, 18));
     FitLastColumn();
     NUQ_RepaintStatusIcon();
 }
