@@ -250,6 +250,10 @@ void TFindAddrForm::SetSearching(bool searching)
     UpdateStreetZip();
     if (isHidden())
         IndTimer->start();
+    // The grid always has a current row; refilling the rows drops it, so the
+    // first result becomes current again.
+    if (grResults->currentRow() < 0 && grResults->rowCount() > 0)
+        grResults->setCurrentCell(0, std::max(0, grResults->currentColumn()));
     BtShowInMap->setEnabled(CurrentHasPosition());
     FitLastColumn();
 }

@@ -1,5 +1,7 @@
 // The address finder's result grid: its rows are as tall as a line of its
-// text and a small margin, the rows listed by a search included.
+// text and a small margin, the rows listed by a search included; after a
+// search the first result is the current row, so "Map label >" is offered
+// at once for a result with a position.
 #include "tessaly/views/find_address_form.h"
 
 #include "support/wait_for.h"
@@ -10,9 +12,38 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+#include <QPushButton>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
+
+// A reply block of one result: the 20 unread bytes, the not-found flag, then
+// the six fields.
+std::vector<std::uint8_t> OneResultReply(double latitude, double longitude)
+{
+    std::vector<std::uint8_t> bytes(20, 0);
+    const auto put = [&bytes](const auto &value) {
+        const auto *at = reinterpret_cast<const std::uint8_t *>(&value);
+        bytes.insert(bytes.end(), at, at + sizeof value);
+    };
+    const auto field = [&](const std::string &text) {
+        put(static_cast<std::int32_t>(text.size()));
+        bytes.insert(bytes.end(), text.begin(), text.end());
+    };
+    put(std::int32_t{0});
+    for (const char *text : {"x", "TX", "San Antonio", "1 Main St", "78201"})
+        field(text);
+    put(std::int32_t{20});
+    put(std::uint32_t{5});
+    put(latitude);
+    put(longitude);
+    return bytes;
+}
 
 TEST(FindAddressFormTest, ResultRowsAreOneTextLineHigh)
 {
@@ -30,6 +61,27 @@ TEST(FindAddressFormTest, ResultRowsAreOneTextLineHigh)
     grid->setRowCount(4);
     for (int row = 0; row < grid->rowCount(); ++row)
         EXPECT_EQ(grid->rowHeight(row), expected) << "row " << row;
+}
+
+TEST(FindAddressFormTest, FinishedSearchMakesTheFirstResultCurrent)
+{
+    struct Case
+    {
+        const char *name;
+        double latitude;
+        bool offered;
+    };
+    for (const Case &c : {Case{"with a position", 29.4, true}, Case{"at latitude 0", 0.0, false}}) {
+        TFindAddrForm form(nullptr, QString(), QPixmap());
+        form.show();
+        form.ResetResults();
+        form.SetSearching(true);
+        const std::vector<std::uint8_t> reply = OneResultReply(c.latitude, -98.5);
+        form.DecodeResultBuffer(reply.data(), static_cast<std::int32_t>(reply.size()));
+        EXPECT_FALSE(form.Searching()) << c.name;
+        EXPECT_EQ(form.grResults->currentRow(), 0) << c.name;
+        EXPECT_EQ(form.BtShowInMap->isEnabled(), c.offered) << c.name;
+    }
 }
 
 } // namespace
