@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -467,6 +468,10 @@ bool TKTTimeTableForm::eventFilter(QObject *watched, QEvent *event)
                 Grid->CellAt(mouse->position().toPoint(), col, row) && row >= Grid->FixedRows() &&
                 col >= 0)
                 Grid->SetCurrent(col >= Grid->FixedCols() ? col : Grid->Col(), row);
+        } else if (event->type() == QEvent::ContextMenu) {
+            // The grid's popup menu opens where the user asked for it.
+            SMPopupM->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+            return true;
         }
     }
     return QWidget::eventFilter(watched, event);

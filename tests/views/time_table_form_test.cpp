@@ -12,9 +12,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStringList>
 #include <QWindow>
@@ -196,4 +199,26 @@ TEST_F(TimeTableFormTest, InvalidParametersSayWhyAndClose)
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0], QStringLiteral("Error..|Invalid timetable parameter!|16"));
     EXPECT_TRUE(test_support::WaitFor([&] { return form.isNull(); })) << "the window closes itself";
+}
+
+TEST_F(TimeTableFormTest, RightClickOnACellOpensTheMenuForThatCell)
+{
+    TKTTimeTableForm *form = Open();
+    FillTable(*form);
+    form->SetWaiting(false);
+    form->Grid->SetCurrent(3, 1);
+    Settle();
+    QWidget *viewport = form->Grid->viewport();
+    const QPoint at = form->Grid->CellRect(13, 2).center(); // 09:00 of the second day: staff 7
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &menu);
+    EXPECT_EQ(form->Grid->Col(), 13);
+    EXPECT_EQ(form->Grid->Row(), 2);
+    EXPECT_TRUE(form->SMPopupM->isVisible());
+    EXPECT_EQ(form->MReserve->text(), QStringLiteral("Reserve ( 2026-12-15 09:00 )"));
+    form->SMPopupM->close();
+    delete form;
 }
