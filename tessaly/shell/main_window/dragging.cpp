@@ -20,12 +20,11 @@
 #include "platform/local_table.h"
 #include "tessaly/link/message_format.h"
 
-#include <QApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QIcon>
-#include <QKeyEvent>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QTableView>
 
@@ -182,13 +181,16 @@ void TOrvCMainForm::DragOrdersAnything(QObject *sender, TNUQ_DragObject *source,
     const int target = grid->rowAt(y - titleBottom);
     if (target < 0 || !grid->currentIndex().isValid() || target == grid->currentIndex().row())
         return;
-    // Arrow keys move the row, so the grid's bridge and book follow it the
-    // way they follow the user's keys.
+    // The row moves one record at a time, as the arrow keys move it, so the
+    // grid's bridge and book follow it the way they follow the user's keys.
+    // The keys themselves cannot be sent: a running drag swallows them.
     int current = grid->currentIndex().row();
     while (current != target) {
-        QKeyEvent key(QEvent::KeyPress, target < current ? Qt::Key_Up : Qt::Key_Down,
-                      Qt::NoModifier);
-        QApplication::sendEvent(grid, &key);
+        const QModelIndex next = grid->model()->index(target < current ? current - 1 : current + 1,
+                                                      grid->currentIndex().column());
+        grid->selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+        grid->scrollTo(next);
         const QModelIndex moved = grid->currentIndex();
         if (!moved.isValid() || moved.row() == current)
             break;

@@ -297,6 +297,35 @@ TEST_F(DropTest, OverMovesTheRowAndTheDropSavesThatPerson)
     EXPECT_EQ(saves, 1);
 }
 
+// While a drag runs the toolkit eats every key event of the program.
+class KeysEaten : public QObject
+{
+public:
+    KeysEaten() { QCoreApplication::instance()->installEventFilter(this); }
+    ~KeysEaten() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    }
+};
+
+TEST_F(DropTest, TheRowFollowsTheMouseWhileTheDragEatsKeys)
+{
+    Prepare();
+    QTableView *staff = window->StaffGrid;
+    TNUQ_DragObject *source = nullptr;
+    {
+        KeysEaten eaten;
+        source = DragOverRow(2);
+    }
+    EXPECT_EQ(staff->currentIndex().row(), 2);
+    TABook &people = DataModule->BridgeByTable("disp_staff", true)->Selection;
+    ASSERT_EQ(people.Count(), 1);
+    EXPECT_EQ(static_cast<qint64>(people.Last()->GetValue(0)),
+              window->GridAdapterOf(staff)->RowValue(2, "JUBNETRECORDID").toLongLong());
+    source->Finished(nullptr, 0, 0, false);
+}
+
 TEST_F(DropTest, NoSendsNothing)
 {
     Prepare();
