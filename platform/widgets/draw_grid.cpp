@@ -105,11 +105,11 @@ void DrawGrid::SetGridLines(bool horizontal, bool vertical)
     ClampCurrent();
 }
 
+// Range selection only decides whether a move extends the selection; the
+// range already selected stays until the current cell moves.
 void DrawGrid::SetRangeSelect(bool on)
 {
     RangeSelectOn = on;
-    SelectionRect = QRect(CurCol, CurRow, 1, 1);
-    viewport()->update();
 }
 
 int DrawGrid::LineWidth(bool horizontal) const

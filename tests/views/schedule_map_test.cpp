@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -237,6 +238,36 @@ TEST_F(ScheduleMapTest, ADragStartsOnceThePointerLeavesTheOrdersQuarterCell)
     EXPECT_EQ(drags, 0) << "still within a quarter of the cell";
     move(at + QPoint(quarter + 1, 0));
     EXPECT_EQ(drags, 1);
+}
+
+TEST_F(ScheduleMapTest, ARangeSelectedWithShiftCanBeDraggedWhole)
+{
+    int drags = 0;
+    map->OnStartDrag = [&] { ++drags; };
+    Click(Col(8, 0), 2);
+    QKeyEvent shiftDown(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QApplication::sendEvent(map.get(), &shiftDown);
+    Click(Col(12, 0), 3, Qt::ShiftModifier);
+    QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    QApplication::sendEvent(map.get(), &shiftUp);
+    ASSERT_EQ(Selected().size(), 4u);
+    EXPECT_EQ(map->GridSelection(), QRect(QPoint(Col(8, 0), 2), QPoint(Col(12, 0), 3)))
+        << "releasing Shift keeps the range";
+
+    // A press on one of the selected orders, then a move: the whole range goes.
+    const QPoint at = At(Col(10, 0), 2);
+    const auto send = [&](QEvent::Type type, QPoint to, Qt::MouseButtons held = Qt::LeftButton) {
+        QMouseEvent event(type, to, map->viewport()->mapToGlobal(to), Qt::LeftButton, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(map->viewport(), &event);
+    };
+    send(QEvent::MouseMove, at, Qt::NoButton);
+    send(QEvent::MouseButtonPress, at);
+    send(QEvent::MouseMove, at + QPoint(2, 0));
+    EXPECT_EQ(Selected().size(), 4u);
+    send(QEvent::MouseMove, at + QPoint(6, 0));
+    EXPECT_EQ(drags, 1);
+    EXPECT_EQ(Selected().size(), 4u);
 }
 
 TEST_F(ScheduleMapTest, DragOverMarksTheTargetByServedArea)
