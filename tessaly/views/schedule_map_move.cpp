@@ -133,4 +133,7 @@ void TKT_ScheduleMap::MoveSelectionsTo(int col, int row)
         AReportCaught("TKT_ScheduleMap::MoveSelectionsTo");
     }
     EndUpdate();
+    // Orders of another served area left the selection: the orders list
+    // and the editor follow what is still selected.
+    SelectionChanged();
 }

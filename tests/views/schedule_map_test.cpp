@@ -296,6 +296,24 @@ TEST_F(ScheduleMapTest, DragOverMarksTheTargetByServedArea)
     EXPECT_EQ(map->MarkerColor(), QColor(0, 255, 0)) << "the days layout counts no area";
 }
 
+TEST_F(ScheduleMapTest, OrdersLeftBehindByAMoveLeaveTheAnnouncedSelection)
+{
+    Click(Col(8, 0), 2);                      // order 1 of North
+    Click(Col(9, 0), 5, Qt::ControlModifier); // order 5 of South
+    ASSERT_EQ(Selected(), (std::vector<std::intptr_t>{1, 5}));
+    std::vector<int> announced;
+    map->OnSelectionChange = [&] { announced.push_back(map->GetSelection().Count()); };
+    map->GetSelection().OnPost = [](TABook &, int) { return 1; };
+    TSMEndMoveForm::ShowHook = [](TSMEndMoveForm &form) {
+        EXPECT_EQ(form.lbArea->text(), "1");
+        return 1;
+    };
+    map->DragDrop(At(Col(14, 0), 3)); // Bob's row of North
+    QApplication::processEvents();
+    EXPECT_EQ(Selected(), (std::vector<std::intptr_t>{1}));
+    EXPECT_EQ(announced, (std::vector<int>{1})) << "the orders list follows the selection";
+}
+
 TEST_F(ScheduleMapTest, ADropMovesAfterTheConfirmationOnlyWhenItTravelled)
 {
     Click(Col(8, 0), 2); // order 1, Ann's, 08:00
