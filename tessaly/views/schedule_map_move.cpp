@@ -32,12 +32,17 @@ bool CanChange(const char *field)
     return NUQ_CheckAccess("disp_order", &fields, NUQ_ACCESS_CHANGE, false);
 }
 
+// The text colour of an enabled line; a disabled line keeps the greyed text
+// of the platform.
 void Paint(QWidget *widget, bool red)
 {
     QPalette look = widget->palette();
-    look.setColor(QPalette::WindowText,
-                  red ? QColor(255, 0, 0) : QApplication::palette().color(QPalette::ButtonText));
-    look.setColor(QPalette::ButtonText, look.color(QPalette::WindowText));
+    const QColor text =
+        red ? QColor(255, 0, 0) : QApplication::palette().color(QPalette::ButtonText);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        look.setColor(group, QPalette::WindowText, text);
+        look.setColor(group, QPalette::ButtonText, text);
+    }
     widget->setPalette(look);
 }
 

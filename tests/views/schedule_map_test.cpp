@@ -332,6 +332,11 @@ TEST_F(ScheduleMapTest, ADropMovesAfterTheConfirmationOnlyWhenItTravelled)
         EXPECT_EQ(form.lbStaff->text(), "1");
         EXPECT_EQ(form.lbArea->text(), "0");
         EXPECT_FALSE(form.cbArea->isEnabled());
+        const QColor greyed =
+            QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
+        EXPECT_EQ(form.cbArea->palette().color(QPalette::Disabled, QPalette::WindowText), greyed)
+            << "a line that does not apply is greyed";
+        EXPECT_EQ(form.lbArea->palette().color(QPalette::Disabled, QPalette::WindowText), greyed);
         EXPECT_TRUE(form.btOk->isEnabled());
         EXPECT_TRUE(form.stMess->text().startsWith("Selected orders  \t 1\r\n"));
         form.cbDate->setChecked(false);
