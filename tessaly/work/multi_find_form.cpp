@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QGuiApplication>
@@ -118,6 +119,10 @@ void TKT_MultiFindForm::BuildControls()
     cbFindText->setObjectName(QStringLiteral("cbFindText"));
     cbFindText->setEditable(true);
     cbFindText->setInsertPolicy(QComboBox::NoInsert);
+    // The text is searched as typed: a case-blind match would swap it for a
+    // history entry in other letters as soon as the box loses the focus.
+    if (QCompleter *completer = cbFindText->completer())
+        completer->setCaseSensitivity(Qt::CaseSensitive);
     cbFindText->installEventFilter(this);
     cbFindField = new TAComboBox(pnInfo);
     cbFindField->setObjectName(QStringLiteral("cbFindField"));

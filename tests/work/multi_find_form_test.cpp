@@ -410,3 +410,23 @@ TEST_F(MultiFindFormOffline, PageSizeBoxKeepsTenToTwoHundred)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MultiFindFormOffline, TypedTextKeepsItsLettersWhenTheBoxLosesTheFocus)
+{
+    // With "Case sensitive" ticked, "taylor" and "Taylor" are different
+    // searches: leaving the box must not turn the typed text into a history
+    // entry that differs only in its letter case.
+    TKT_MultiFindForm *form = Make("disp_cust");
+    form->cbFindText->addItem(QStringLiteral("Taylor"));
+    form->cbFindText->setEditText(QStringLiteral("taylor"));
+    emit form->cbFindText->lineEdit()->editingFinished();
+    EXPECT_EQ(form->cbFindText->currentText(), "taylor");
+
+    form->cbFindText->setEditText(QStringLiteral("Taylor"));
+    emit form->cbFindText->lineEdit()->editingFinished();
+    EXPECT_EQ(form->cbFindText->currentText(), "Taylor");
+}
+
+} // namespace
