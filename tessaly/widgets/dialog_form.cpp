@@ -117,6 +117,11 @@ TNUQDialogForm::TNUQDialogForm(QWidget *owner) : QMainWindow(owner, Qt::Dialog)
     if (owner)
         connect(owner, &QObject::destroyed, this, [this] { OwnerGone = true; });
 
+    CentreOnScreen();
+}
+
+void TNUQDialogForm::CentreOnScreen()
+{
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
         move(area.left() + area.width() / 2 - width() / 2,

@@ -110,6 +110,10 @@ protected:
     // and stays registered. The base always agrees.
     virtual bool CloseQuery() { return true; }
 
+    // Puts the window at the centre of the screen at its present size; a
+    // dialog that takes its own size calls it again once sized.
+    void CentreOnScreen();
+
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -61,6 +61,7 @@ TKT_AutoFindForm::TKT_AutoFindForm(QWidget *owner) : TNUQDialogForm(owner)
         close();
     });
     setFixedSize(ClientWidth, ClientHeight);
+    CentreOnScreen();
 }
 
 TKT_AutoFindForm::~TKT_AutoFindForm() = default;

@@ -55,6 +55,7 @@ TKT_CreateMasterFrm::TKT_CreateMasterFrm(QWidget *owner)
       })
 {
     BuildWindow();
+    CentreOnScreen();
     NUQ_InitBookHandlers(&RecordBook);
     UpdateControls();
 }

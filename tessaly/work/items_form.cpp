@@ -64,6 +64,7 @@ TKT_ItemsForm::TKT_ItemsForm(QWidget *owner) : TNUQDialogForm(owner)
     FoundItemBook.Add(new TABookItem);
     Package.OwnsItems = true;
     BuildWindow();
+    CentreOnScreen();
     LoadPackage();
 }
 
