@@ -247,7 +247,7 @@ bool TKT_MultiFindForm::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if ((watched == FindGrid->viewport() || watched == FindGrid->horizontalHeader()) &&
+    if ((watched == FindGrid->viewport() || watched == FindGrid->horizontalHeader()->viewport()) &&
         (type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick)) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         const QPoint inGrid = FindGrid->mapFromGlobal(mouse->globalPosition().toPoint());

@@ -139,7 +139,8 @@ void TKT_MultiFindForm::BuildControls()
         std::max(FindGrid->fontMetrics().boundingRect(QStringLiteral("8")).height() + 4, 18));
     FindGrid->installEventFilter(this);
     FindGrid->viewport()->installEventFilter(this);
-    FindGrid->horizontalHeader()->installEventFilter(this);
+    // The titles take the mouse in their viewport, as the rows do in theirs.
+    FindGrid->horizontalHeader()->viewport()->installEventFilter(this);
     auto *layout = new QVBoxLayout(pnClient);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FindGrid);

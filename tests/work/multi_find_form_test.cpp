@@ -13,8 +13,11 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -427,6 +430,27 @@ TEST_F(MultiFindFormOffline, TypedTextKeepsItsLettersWhenTheBoxLosesTheFocus)
     form->cbFindText->setEditText(QStringLiteral("Taylor"));
     emit form->cbFindText->lineEdit()->editingFinished();
     EXPECT_EQ(form->cbFindText->currentText(), "Taylor");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MultiFindFormOffline, RightClickOnTheTitlesOpensTheColumnMenu)
+{
+    TKT_MultiFindForm *form = Make("disp_order");
+    QWidget *titles = form->FindGrid->horizontalHeader()->viewport();
+    const QPoint at(10, 5);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, titles->mapToGlobal(at), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(titles, &release);
+
+    EXPECT_TRUE(form->pmGridFields->isVisible());
+    const QList<QAction *> items = form->pmGridFields->actions();
+    EXPECT_GT(items.size(), 1);
+    for (const QAction *item : items)
+        EXPECT_NE(item->text(), "!");
+    form->pmGridFields->hide();
 }
 
 } // namespace
