@@ -82,6 +82,7 @@ public:
 TKT_OptimizeForm::TKT_OptimizeForm(QWidget *owner) : TNUQDialogForm(owner)
 {
     BuildWindow();
+    CentreOnScreen();
     SendRequest = [](TABook &orders, const NUQ_TimeTableQuery &query) {
         return NUQ_SendTimeTableRequest(&orders, query, FreeTimeKind);
     };

@@ -4,6 +4,7 @@
 #include "tessaly/work/auto_find_form.h"
 #include "tessaly/work/create_master_form.h"
 #include "tessaly/work/items_form.h"
+#include "tessaly/work/optimize_form.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -27,6 +28,7 @@ TEST_F(DialogPlacementTest, WorkDialogsOpenCentredAtTheirOwnSize)
         {"create master", [] { return new TKT_CreateMasterFrm(nullptr); }},
         {"items editor", [] { return new TKT_ItemsForm(nullptr); }},
         {"fast find", [] { return new TKT_AutoFindForm(nullptr); }},
+        {"optimisation", [] { return new TKT_OptimizeForm(nullptr); }},
     };
     for (const auto &c : cases) {
         std::unique_ptr<QWidget> form(c.make());
