@@ -600,7 +600,7 @@ void TKT_OptimizeForm::btSaveClick()
 {
     if (!IsProcessing())
         Start();
-    else if (ConfirmBreak())
+    else if (ConfirmBreak() && IsProcessing()) // it may have ended meanwhile
         StopProcess();
 }
 

@@ -219,6 +219,22 @@ TEST_F(OptimizeFormTest, FixedPersonnelAndOptionsDecideWhoTakesPart)
     EXPECT_EQ(Queries[0].Options, 3);
 }
 
+// The run may end while the break question is open (a fast server): the
+// "Yes" then has nothing left to stop, and the run is not called interrupted.
+TEST_F(OptimizeFormTest, ARunThatEndsWhileTheBreakQuestionIsOpenStaysCompleted)
+{
+    ASSERT_TRUE(Form->Start());
+    ASSERT_TRUE(Form->IsProcessing());
+    const platform::ScopedMessageBoxHook finishing{
+        [this](const QString &, const QString &, unsigned) {
+            Form->EndProcess(); // the last answer came meanwhile
+            return platform::IDYES;
+        }};
+    Form->btSaveClick(); // Stop, "Yes"
+    EXPECT_FALSE(Form->IsProcessing());
+    EXPECT_EQ(Form->StatusText->text(), "READY");
+}
+
 TEST_F(OptimizeFormTest, AFailedRequestEndsTheRunAndStopInterrupts)
 {
     FailRequests = true;
