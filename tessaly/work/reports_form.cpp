@@ -142,6 +142,9 @@ TOrvCReportsFrm::~TOrvCReportsFrm()
 void TOrvCReportsFrm::BuildForm()
 {
     setFixedWidth(px(582));
+    // The form's own client height until the first show fits it to its mode;
+    // the window is centred at this size.
+    resize(px(582), px(393));
     auto *pnInfo = new QWidget(this);
     pnInfo->setObjectName(QStringLiteral("pnInfo"));
     pnInfo->setGeometry(0, 0, px(582), px(79));

@@ -12,12 +12,16 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +113,22 @@ TEST_F(ReportsFormTest, TemplatesModeCreatesAndDeletesReportTypes)
     EXPECT_EQ(Form->ReportsList->currentItem()->text(), QStringLiteral("Orders"));
     EXPECT_TRUE(Boxes.boxes.last().startsWith(
         QStringLiteral("Delete...|Do you want to delete report :\n\"Two lines\" ?|")));
+}
+
+TEST_F(ReportsFormTest, OpensNearTheCentreOfTheScreenInBothModes)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (const std::uint8_t mode : {1, 0}) {
+        TOrvCReportsFrm form(nullptr);
+        form.ProgramDir = Form->ProgramDir;
+        form.ShowMode(mode, nullptr);
+        // The window is centred at the form's size before it fits its mode,
+        // so its middle stays within a few lines of the screen's middle.
+        const QPoint middle = form.geometry().center();
+        EXPECT_LE(std::abs(middle.x() - screen.center().x()), 4) << int(mode);
+        EXPECT_LE(std::abs(middle.y() - screen.center().y()), 40) << int(mode);
+        form.close();
+    }
 }
 
 TEST_F(ReportsFormTest, ATemplateIdThatCannotNameAFileIsRefused)
