@@ -182,14 +182,16 @@ bool TCustomPrintMaster::Execute(PRINT_EXECUTE_TYPE type)
                 PrintForm->move(0, 0);
         }
         PrintForm->setWindowState(qtState(WindowState));
-        if (type == petEditReport)
-            PrintForm->RunReportEditor();
-        else
+        if (type != petEditReport)
             PrintForm->show();
         if (QWidget *owner = OwnerControl)
             owner->hide();
         if (PrintForm && OnMasterShow)
             OnMasterShow(PrintForm);
+        // The host closes its other windows when the print window opens;
+        // the report editor opens after that so it is not closed with them.
+        if (PrintForm && type == petEditReport)
+            PrintForm->RunReportEditor();
     } catch (...) {
         AReportCaught("TCustomPrintMaster::Execute");
     }

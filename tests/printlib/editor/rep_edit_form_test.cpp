@@ -279,6 +279,32 @@ TEST_F(RepEditFormTest, ExecuteForEditingOpensTheEditorAndItsCloseEndsThePrintWi
     EXPECT_TRUE(editor.isNull() || !editor->isVisible());
 }
 
+TEST_F(RepEditFormTest, TheEditorOutlivesTheHostClosingItsOwnFormsAsThePrintWindowOpens)
+{
+    delete Editor.data();
+    // The host closes every other window of its own when the print window
+    // opens; the report editor is not one of them.
+    Master.OnMasterShow = [](QWidget *printWindow) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != printWindow && w->isVisible() && w->isWindow())
+                w->close();
+    };
+    ASSERT_TRUE(Master.Execute(petEditReport));
+    QApplication::processEvents();
+    bool editorOpen = false;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *e = qobject_cast<TRepEditForm *>(w); e && e->isVisible())
+            editorOpen = true;
+    EXPECT_TRUE(editorOpen);
+    EXPECT_TRUE(Master.GetActive());
+    Master.OnMasterShow = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *e = qobject_cast<TRepEditForm *>(w))
+            e->close();
+    for (int i = 0; i < 5 && Master.GetActive(); ++i)
+        QApplication::processEvents();
+}
+
 TEST_F(RepEditFormTest, ANewObjectWithoutAreasBecomesADetailsArea)
 {
     TPrMCustomReport empty;
