@@ -116,13 +116,18 @@ using bench_support::ThreadCpuSeconds;
 struct ThreadCounts
 {
     long wakeups = 0, preemptions = 0, faults = 0;
+    double userMs = 0, systemMs = 0;
 };
 
 ThreadCounts ThreadCountsNow()
 {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
-    return {usage.ru_nvcsw, usage.ru_nivcsw, usage.ru_minflt};
+    const auto ms = [](const timeval &t) {
+        return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_usec) / 1000;
+    };
+    return {usage.ru_nvcsw, usage.ru_nivcsw, usage.ru_minflt, ms(usage.ru_utime),
+            ms(usage.ru_stime)};
 }
 
 // The bytes the connection has received so far (0 when unknown).
@@ -251,7 +256,9 @@ struct MeasuredRun
     const ThreadCounts countsAfter = ThreadCountsNow();
     run.counts = {countsAfter.wakeups - countsBefore.wakeups,
                   countsAfter.preemptions - countsBefore.preemptions,
-                  countsAfter.faults - countsBefore.faults};
+                  countsAfter.faults - countsBefore.faults,
+                  countsAfter.userMs - countsBefore.userMs,
+                  countsAfter.systemMs - countsBefore.systemMs};
     run.bytes = BytesReceived(socket) - bytesBefore;
     return run;
 }
@@ -318,13 +325,14 @@ void BM_OptimizeTwoHundredOrders(benchmark::State &state)
         cpuMs.Add(cpu * 1000);
         floorMs.Add(floor * 1000);
         state.SetIterationTime(run.wall.count());
-        std::printf(
-            "optimize orders=%d processed=%d: main thread CPU %.1f ms (launcher and route "
-            "order %.1f ms), %ld wake-ups, %ld preemptions, %ld page faults, %.1f MB received, "
-            "wall %.2f s; floor %.1f ms\n",
-            book.Count(), processed, cpu * 1000, launcher * 1000, run.counts.wakeups,
-            run.counts.preemptions, run.counts.faults, static_cast<double>(run.bytes) / 1e6,
-            run.wall.count(), floor * 1000);
+        std::printf("optimize orders=%d processed=%d: main thread CPU %.1f ms (launcher and route "
+                    "order %.1f ms; user %.1f ms, system %.1f ms), %ld wake-ups, %ld preemptions, "
+                    "%ld page faults, %.1f MB received, "
+                    "wall %.2f s; floor %.1f ms\n",
+                    book.Count(), processed, cpu * 1000, launcher * 1000, run.counts.userMs,
+                    run.counts.systemMs, run.counts.wakeups, run.counts.preemptions,
+                    run.counts.faults, static_cast<double>(run.bytes) / 1e6, run.wall.count(),
+                    floor * 1000);
         std::fflush(stdout);
         dialog->close();
     }
