@@ -97,25 +97,38 @@ QCache<TextKey, LaidOutText> &Cache()
     return cache;
 }
 
+// The kept layout of `text` in the painter's font, made when missing; null
+// for a text that only drawText handles.
+const LaidOutText *LaidOut(QPainter &painter, const QString &text)
+{
+    QPaintDevice *device = painter.device();
+    if (!device || NeedsDrawText(painter, text))
+        return nullptr;
+    TextKey key{text, painter.font(), device->logicalDpiX(), device->logicalDpiY()};
+    if (const LaidOutText *kept = Cache().object(key))
+        return kept;
+    auto made = std::make_unique<LaidOutText>(key);
+    if (!made->OneLine)
+        return nullptr;
+    const LaidOutText *laid = made.get();
+    Cache().insert(key, made.release(), CostOf(text));
+    return laid;
+}
+
 } // namespace
+
+qreal NUQ_GridCellTextWidth(QPainter &painter, const QString &text)
+{
+    const LaidOutText *laid = LaidOut(painter, text);
+    return laid ? laid->Width : -1;
+}
 
 void NUQ_DrawGridCellText(QPainter &painter, const QRect &rect, const QString &text)
 {
-    QPaintDevice *device = painter.device();
-    if (!device || NeedsDrawText(painter, text)) {
+    const LaidOutText *laid = LaidOut(painter, text);
+    if (!laid) {
         painter.drawText(rect, Flags, text);
         return;
-    }
-    TextKey key{text, painter.font(), device->logicalDpiX(), device->logicalDpiY()};
-    LaidOutText *laid = Cache().object(key);
-    if (!laid) {
-        auto made = std::make_unique<LaidOutText>(key);
-        if (!made->OneLine) {
-            painter.drawText(rect, Flags, text);
-            return;
-        }
-        laid = made.get();
-        Cache().insert(key, made.release(), CostOf(text));
     }
     // Clipped to the rectangle only where the text's box leaves it, as
     // drawText does.

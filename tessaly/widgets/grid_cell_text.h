@@ -14,3 +14,7 @@ class QPainter;
 class QRect;
 
 void NUQ_DrawGridCellText(QPainter &painter, const QRect &rect, const QString &text);
+
+// The width of `text` in the painter's font as drawText lays it out, from
+// the same kept layouts; negative for a text that only drawText handles.
+qreal NUQ_GridCellTextWidth(QPainter &painter, const QString &text);

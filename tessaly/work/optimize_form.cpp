@@ -10,6 +10,7 @@
 #include "tessaly/model/route_order.h"
 #include "tessaly/widgets/form_helpers.h"
 #include "tessaly/widgets/guarded_message_box.h"
+#include "tessaly/widgets/light_item_delegate.h"
 #include "tessaly/widgets/main_window_services.h"
 #include "tessaly/work/optimize_orders_model.h"
 
@@ -56,16 +57,16 @@ constexpr int LongitudeNumber = 2;
 constexpr int StatusTextSlot = 1;
 
 // Column 0 shows the switch picture centred on the button face.
-class SwitchDelegate : public QStyledItemDelegate
+class SwitchDelegate : public TLightItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TLightItemDelegate::TLightItemDelegate;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
     {
         if (index.column() != TKT_OptimizeOrdersModel::SwitchColumn) {
-            QStyledItemDelegate::paint(painter, option, index);
+            TLightItemDelegate::paint(painter, option, index);
             return;
         }
         painter->fillRect(option.rect, option.palette.button());

@@ -1,0 +1,122 @@
+// The light delegate paints a grid of one-line texts with the very pixels the
+// standard delegate paints: texts that fit and texts cut with an ellipsis,
+// coloured texts, selected, current and disabled rows, inactive windows,
+// under the plain style and the program's skin style.
+#include "tessaly/widgets/light_item_delegate.h"
+#include "tessaly/widgets/skin_style.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QStandardItemModel>
+#include <QStyleFactory>
+#include <QTableView>
+
+#include <memory>
+
+namespace {
+
+struct LightCase
+{
+    const char *name;
+    bool skinStyle;
+    bool enabled;
+    bool bold;
+};
+
+class LightItemDelegateTest : public ::testing::TestWithParam<LightCase>
+{};
+
+QStandardItemModel *FilledModel(QObject *owner)
+{
+    const QStringList texts = {
+        QStringLiteral("Ordered"),
+        QStringLiteral("Optimizing off"),
+        QStringLiteral("2026-12-15 08:30"),
+        QStringLiteral("A customer name far too long for its column"),
+        QString(),
+        QStringLiteral("\u00c9mile \u00c7o\u011flu"),
+        QStringLiteral("\u65e5\u672c\u8a9e \u4e2d\u6587"),
+        QStringLiteral("Tab\there & there "),
+    };
+    auto *model = new QStandardItemModel(8, 4, owner);
+    for (int row = 0; row < 8; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            auto *item = new QStandardItem(texts[(row + column) % static_cast<int>(texts.size())]);
+            if (column == 1 && row % 2 == 0)
+                item->setForeground(QColor(row * 30, 0, 255 - row * 30));
+            model->setItem(row, column, item);
+        }
+    }
+    return model;
+}
+
+} // namespace
+
+TEST_P(LightItemDelegateTest, PaintsWhatTheStandardDelegatePaints)
+{
+    const LightCase &c = GetParam();
+    std::unique_ptr<QStyle> style(c.skinStyle ? static_cast<QStyle *>(new TNUQSkinStyle)
+                                              : QStyleFactory::create(QStringLiteral("Fusion")));
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    QStandardItemModel *model = FilledModel(&window);
+    QTableView standard, light;
+    light.setItemDelegate(new TLightItemDelegate(&light));
+    for (QTableView *view : {&standard, &light}) {
+        view->setStyle(style.get());
+        view->setModel(model);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view->verticalHeader()->hide();
+        view->setFixedSize(330, 200);
+        const int widths[] = {60, 95, 70, 90};
+        for (int column = 0; column < 4; ++column)
+            view->setColumnWidth(column, widths[column]);
+        if (c.bold) {
+            QFont font = view->font();
+            font.setBold(true);
+            view->setFont(font);
+        }
+        view->selectionModel()->setCurrentIndex(
+            model->index(2, 1), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view->selectionModel()->select(model->index(5, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        // As the optimisation grid: its own colours when the window is not active.
+        QPalette palette = view->palette();
+        palette.setColor(QPalette::Inactive, QPalette::Highlight, QColor(200, 200, 190));
+        palette.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor(90, 0, 0));
+        view->setPalette(palette);
+        view->setEnabled(c.enabled);
+        layout->addWidget(view);
+    }
+    window.show();
+    // Inactive, then active with each view grabbed while it has the focus.
+    for (bool active : {false, true}) {
+        if (active) {
+            window.activateWindow();
+            QApplication::setActiveWindow(&window);
+        }
+        QImage images[2];
+        for (QTableView *view : {&standard, &light}) {
+            if (active) {
+                view->setFocus();
+                QCoreApplication::processEvents();
+            }
+            ASSERT_EQ(view->isActiveWindow(), active);
+            images[view == &light] = view->viewport()->grab().toImage();
+        }
+        ASSERT_EQ(images[0].size(), images[1].size());
+        EXPECT_TRUE(images[0] == images[1]) << c.name << (active ? ", active" : ", inactive");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LightItemDelegateTest,
+                         ::testing::Values(LightCase{"plain style", false, true, false},
+                                           LightCase{"skin style", true, true, false},
+                                           LightCase{"disabled", true, false, false},
+                                           LightCase{"bold font", true, true, true}),
+                         [](const auto &param) { return std::to_string(param.index); });
