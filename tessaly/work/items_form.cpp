@@ -335,6 +335,8 @@ void TKT_ItemsForm::BuildWindow()
     grItems->setSelectionBehavior(QAbstractItemView::SelectRows);
     grItems->setSelectionMode(QAbstractItemView::SingleSelection);
     grItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One line a row: a text wider than its cell is cut at the cell's edge.
+    grItems->setWordWrap(false);
     grItems->verticalHeader()->hide();
     grItems->setContextMenuPolicy(Qt::CustomContextMenu);
     grItems->installEventFilter(this);

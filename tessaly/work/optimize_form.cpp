@@ -145,6 +145,8 @@ void TKT_OptimizeForm::BuildWindow()
     grOrders->setSelectionBehavior(QAbstractItemView::SelectRows);
     grOrders->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grOrders->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One line a row: a text wider than its cell is cut at the cell's edge.
+    grOrders->setWordWrap(false);
     grOrders->verticalHeader()->hide();
     grOrders->viewport()->installEventFilter(this);
     grOrders->installEventFilter(this);

@@ -335,3 +335,27 @@ TEST_F(ItemsFormTest, AnUnsentSaveKeepsTheWindowAndTheEdits)
     Form->close();
     EXPECT_FALSE(Form->isVisible());
 }
+
+// A text wider than its cell stays on one line, cut at the cell's right edge
+// with an ellipsis: wrapped at its spaces, the cell showed only its first
+// word.
+TEST_F(ItemsFormTest, ATextWiderThanItsCellShowsOnOneLineToTheCellsEdge)
+{
+    Open(Blob({{{"item_no", "NQI-3"},
+                {"item_name", "Filter cartridge for the water softener"},
+                {"item_price", "12.5"},
+                {"items_qord", "1"}}}));
+    Form->resize(900, 420);
+    Form->show();
+    const QModelIndex cell = Form->grItems->model()->index(0, 1);
+    ASSERT_EQ(cell.data().toString(), "Filter cartridge for the water softener");
+    const QRect rect = Form->grItems->visualRect(cell);
+    const QImage image = Form->grItems->viewport()->grab().toImage();
+    int inkRight = -1;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                inkRight = std::max(inkRight, x);
+    EXPECT_GT(inkRight, rect.left() + rect.width() * 3 / 4);
+    Form->close();
+}

@@ -410,3 +410,26 @@ TEST_F(OptimizeFormTest, ASecondRunAsksWithTheOrdersAsTheyAreNow)
     EXPECT_EQ(staffAndIds(), QStringList{"2 8 1"});
     Form->StopProcess();
 }
+
+// A text wider than its cell stays on one line, cut at the cell's right edge
+// with an ellipsis: wrapped at its spaces, the cell showed only its first
+// word ("Los ..." for "Los Angeles (CA)").
+TEST_F(OptimizeFormTest, ATextWiderThanItsCellShowsOnOneLineToTheCellsEdge)
+{
+    Selected[0]->SetText(0, "NQO-1 Sacramento Roseville Arden");
+    Form->SetOrders(&Selected);
+    Form->resize(640, 460);
+    Form->show();
+    const QModelIndex cell =
+        Form->grOrders->model()->index(3, TKT_OptimizeOrdersModel::OrderColumn);
+    ASSERT_EQ(cell.data().toString(), "NQO-1 Sacramento Roseville Arden");
+    const QRect rect = Form->grOrders->visualRect(cell);
+    const QImage image = Form->grOrders->viewport()->grab().toImage();
+    int inkRight = -1;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                inkRight = std::max(inkRight, x);
+    EXPECT_GT(inkRight, rect.left() + rect.width() * 3 / 4);
+    Form->hide();
+}
