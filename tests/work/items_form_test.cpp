@@ -2,6 +2,7 @@
 
 #include "platform/widgets/message_box.h"
 #include "support/artefacts.h"
+#include "support/cell_ink.h"
 #include "support/items_blob.h"
 #include "support/local_cache_fixture.h"
 #include "support/locale_guard.h"
@@ -350,12 +351,6 @@ TEST_F(ItemsFormTest, ATextWiderThanItsCellShowsOnOneLineToTheCellsEdge)
     const QModelIndex cell = Form->grItems->model()->index(0, 1);
     ASSERT_EQ(cell.data().toString(), "Filter cartridge for the water softener");
     const QRect rect = Form->grItems->visualRect(cell);
-    const QImage image = Form->grItems->viewport()->grab().toImage();
-    int inkRight = -1;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            if (qGray(image.pixel(x, y)) < 128)
-                inkRight = std::max(inkRight, x);
-    EXPECT_GT(inkRight, rect.left() + rect.width() * 3 / 4);
+    EXPECT_GT(test_support::CellInkRight(*Form->grItems, cell), rect.left() + rect.width() * 3 / 4);
     Form->close();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/widgets/message_box.h"
 #include "support/artefacts.h"
+#include "support/cell_ink.h"
 #include "support/wait_for.h"
 #include "tessaly/common/date_time.h"
 #include "tessaly/link/message_format.h"
@@ -424,12 +425,7 @@ TEST_F(OptimizeFormTest, ATextWiderThanItsCellShowsOnOneLineToTheCellsEdge)
         Form->grOrders->model()->index(3, TKT_OptimizeOrdersModel::OrderColumn);
     ASSERT_EQ(cell.data().toString(), "NQO-1 Sacramento Roseville Arden");
     const QRect rect = Form->grOrders->visualRect(cell);
-    const QImage image = Form->grOrders->viewport()->grab().toImage();
-    int inkRight = -1;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            if (qGray(image.pixel(x, y)) < 128)
-                inkRight = std::max(inkRight, x);
-    EXPECT_GT(inkRight, rect.left() + rect.width() * 3 / 4);
+    EXPECT_GT(test_support::CellInkRight(*Form->grOrders, cell),
+              rect.left() + rect.width() * 3 / 4);
     Form->hide();
 }
