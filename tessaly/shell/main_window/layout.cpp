@@ -114,6 +114,8 @@ QTableView *MakeGrid(QWidget *parent, const char *name)
     grid->setVerticalHeader(new TGridRowHeader(grid));
     grid->setObjectName(QLatin1String(name));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The user moves columns by their titles; the layout settings keep where.
+    grid->horizontalHeader()->setSectionsMovable(true);
     grid->verticalHeader()->setDefaultSectionSize(18);
     grid->setEnabled(false);
     return grid;

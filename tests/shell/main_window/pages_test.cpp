@@ -10,8 +10,10 @@
 #include "tessaly/cache/record_book.h"
 #include "tessaly/common/vocabulary.h"
 #include "tessaly/model/back_next_list.h"
+#include "tessaly/shell/print_grid_view.h"
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/data_grid_view.h"
+#include "tessaly/widgets/form_placement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -132,6 +134,45 @@ TEST_F(MainWindowTest, ColumnListTogglesAColumnAndIsEmptiedAfterAClick)
 
     w.FillColumnsMenu(w.pmGridFields, grid);
     EXPECT_FALSE(w.pmGridFields->actions().at(1)->isChecked());
+}
+
+// The user moves a column by its title. The column list, its click and the
+// printed grid then follow the order shown, and the layout settings keep it.
+TEST_F(MainWindowTest, MovedColumnIsListedPrintedAndKeptWhereTheUserPutIt)
+{
+    TOrvCMainForm &w = Build();
+    QTableView *grid = w.OrdersGrid;
+    QHeaderView &header = *grid->horizontalHeader();
+    ASSERT_TRUE(header.sectionsMovable());
+    const int status = 1;
+    ASSERT_EQ(grid->model()->headerData(status, Qt::Horizontal).toString(), "Status");
+    header.moveSection(header.visualIndex(status), header.count() - 1);
+
+    w.FillColumnsMenu(w.pmGridFields, grid);
+    QList<QAction *> items = w.pmGridFields->actions();
+    ASSERT_EQ(items.size(), header.count() - 1); // without "!"
+    EXPECT_EQ(items.first()->text(), "Type");
+    EXPECT_EQ(items.last()->text(), "Status");
+    items.last()->trigger();
+    EXPECT_TRUE(grid->isColumnHidden(status));
+
+    ASDMGridView *adapter = w.GridAdapterOf(grid);
+    ASSERT_NE(adapter, nullptr);
+    TPrintGridView printed(*adapter, TGridKind::Orders);
+    const int last = printed.ColumnCount() - 1;
+    EXPECT_EQ(printed.Column(1).FieldName, "xtype");
+    EXPECT_EQ(printed.Column(last).FieldName, "status");
+    EXPECT_FALSE(printed.Column(last).Showing);
+    printed.SetColumnWidth(last, 77);
+    EXPECT_EQ(header.sectionSize(status), 0); // hidden; the width waits
+    grid->setColumnHidden(status, false);
+    EXPECT_EQ(grid->columnWidth(status), 77);
+
+    const QString file = Path("iface.dat");
+    ASSERT_TRUE(NUQ_SaveGridLayout(grid, file, "T_"));
+    header.moveSection(header.visualIndex(status), 1);
+    ASSERT_TRUE(NUQ_LoadGridLayout(grid, file, "T_"));
+    EXPECT_EQ(header.visualIndex(status), header.count() - 1);
 }
 
 // The Active page list names every page and opens the one chosen in each
