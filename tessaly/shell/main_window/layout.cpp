@@ -476,6 +476,9 @@ void TOrvCMainForm::BuildPages()
     GeoOrdSelTimer->setObjectName(QStringLiteral("GeoOrdSelTimer"));
 
     OrdersGrid = MakeGrid(OrdMapSplitter, "OrdersGrid");
+    // Unlike the page grids, the orders grid does not step through its
+    // columns with Tab: Tab goes on to the next control.
+    OrdersGrid->setTabKeyNavigation(false);
     OrdMapSplitter->addWidget(OrdMapPages);
     OrdMapSplitter->addWidget(OrdersGrid);
     OrdMapSplitter->setStretchFactor(0, 0);

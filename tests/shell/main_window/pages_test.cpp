@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSplitter>
@@ -305,6 +306,31 @@ TEST_F(PagesOnlineTest, LoadedPersonnelPageIsNotLoadedAgain)
     Select(w.StaffPage);
     WaitFor([] { return false; }, 200);
     EXPECT_EQ(StaffLoads(), 1);
+}
+
+// Tab in the orders grid goes on to the next control; the personnel grid
+// steps through its columns with it.
+TEST_F(PagesOnlineTest, TabLeavesTheOrdersGridButStepsThroughThePersonnelGrid)
+{
+    Open({}, true);
+    TOrvCMainForm &w = *window;
+    Select(w.StaffPage);
+    ASSERT_TRUE(WaitFor([&] { return w.StaffGrid->minimumWidth() == 0; }));
+    ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
+    QApplication::setActiveWindow(&w);
+    const auto tab = [](QTableView *grid) {
+        EXPECT_GT(grid->model()->rowCount(), 0);
+        grid->setFocus(Qt::OtherFocusReason);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(grid, &press);
+        return grid->window()->focusWidget();
+    };
+    QWidget *after = tab(w.OrdersGrid);
+    EXPECT_NE(after, w.OrdersGrid);
+    EXPECT_FALSE(w.OrdersGrid->isAncestorOf(after));
+    const int column = w.StaffGrid->currentIndex().column();
+    EXPECT_EQ(tab(w.StaffGrid), w.StaffGrid);
+    EXPECT_NE(w.StaffGrid->currentIndex().column(), column);
 }
 
 TEST_F(PagesOnlineTest, TheRowMenuOpensWhereTheRowWasClicked)
