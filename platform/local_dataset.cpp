@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <utility>
+
 namespace platform {
 
 LocalDataSet::LocalDataSet(QObject *parent) : QObject(parent) {}
@@ -249,9 +251,16 @@ void LocalDataSet::DisableControls()
 
 void LocalDataSet::EnableControls()
 {
-    if (controlsDisabled_ > 0 && --controlsDisabled_ == 0 && heldBack_) {
-        heldBack_ = false;
-        emit RowsReset();
+    if (controlsDisabled_ > 0 && --controlsDisabled_ == 0) {
+        const bool reset = std::exchange(heldBack_, false);
+        const bool moved = std::exchange(moveHeldBack_, false);
+        if (reset) {
+            emit RowsReset();
+        }
+        // The views show the record the cursor ended on.
+        if (moved) {
+            emit CurrentMoved();
+        }
     }
 }
 
@@ -264,8 +273,8 @@ void LocalDataSet::SetCurrentRow(int row)
     } else {
         current_.assign(fields_.size(), QVariant());
     }
-    if (moved && !ControlsDisabled()) {
-        emit CurrentMoved();
+    if (moved) {
+        NotifyCurrentMoved();
     }
 }
 
@@ -298,6 +307,15 @@ void LocalDataSet::NotifyValuesChanged()
         heldBack_ = true;
     } else {
         emit ValuesChanged();
+    }
+}
+
+void LocalDataSet::NotifyCurrentMoved()
+{
+    if (ControlsDisabled()) {
+        moveHeldBack_ = true;
+    } else {
+        emit CurrentMoved();
     }
 }
 

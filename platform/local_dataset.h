@@ -10,7 +10,8 @@
 // when nothing was changed).
 //
 // Signals tell views about changes; while the controls are disabled they
-// are held back and one RowsReset follows EnableControls.
+// are held back and one RowsReset follows EnableControls, and one
+// CurrentMoved when the cursor moved meanwhile.
 //
 // Main thread only. Failures throw platform::LocalDbError.
 
@@ -129,6 +130,9 @@ protected:
     // follows EnableControls.
     void NotifyValuesChanged();
     void NotifyRowChanged(int row);
+    // CurrentMoved, or while controls are disabled one that follows
+    // EnableControls.
+    void NotifyCurrentMoved();
     void ResetCursorState();
     // Call after fields_ changed: rebuilds the name look-up.
     void FieldsChanged();
@@ -146,6 +150,7 @@ private:
     QHash<QByteArray, int> fieldLookup_;
     int controlsDisabled_ = 0;
     bool heldBack_ = false;
+    bool moveHeldBack_ = false;
 };
 
 } // namespace platform

@@ -765,9 +765,7 @@ void LocalTable::MoveToFound(qint64 rowId)
         current_.assign(fields_.size(), QVariant());
     }
     bof_ = eof_ = false;
-    if (!ControlsDisabled()) {
-        emit CurrentMoved();
-    }
+    NotifyCurrentMoved();
     FireAfterScroll();
 }
 

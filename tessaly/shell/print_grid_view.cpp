@@ -5,6 +5,7 @@
 #include "tessaly/model/grid_cell_rules.h"
 #include "tessaly/widgets/data_grid_view.h"
 
+#include <QHeaderView>
 #include <QTableView>
 
 #include <algorithm>
@@ -31,26 +32,38 @@ int TPrintGridView::ColumnCount() const
     return static_cast<int>(View.ColumnTable().size());
 }
 
+int TPrintGridView::TableIndex(int index) const
+{
+    if (index < 0 || index >= ColumnCount())
+        return -1;
+    // The columns print in the order the grid shows them.
+    const QTableView *view = View.View();
+    const int shown = view ? view->horizontalHeader()->logicalIndex(index) : index;
+    return shown >= 0 && shown < ColumnCount() ? shown : index;
+}
+
 TPrMGridColumn TPrintGridView::Column(int index) const
 {
     TPrMGridColumn column;
-    if (index < 0 || index >= ColumnCount())
+    const int table = TableIndex(index);
+    if (table < 0)
         return column;
-    const TGridColumnDef &def = View.ColumnTable()[static_cast<std::size_t>(index)];
+    const TGridColumnDef &def = View.ColumnTable()[static_cast<std::size_t>(table)];
     column.TitleCaption = def.Title;
     column.TitleAlignment = taCenter;
     column.FieldName = QString::fromLatin1(def.Field);
     if (const QTableView *view = View.View()) {
-        column.Showing = !view->isColumnHidden(index);
-        column.Width = view->columnWidth(index);
+        column.Showing = !view->isColumnHidden(table);
+        column.Width = view->columnWidth(table);
     }
     return column;
 }
 
 void TPrintGridView::SetColumnWidth(int index, int width)
 {
-    if (QTableView *view = View.View(); view && index >= 0 && index < ColumnCount())
-        view->setColumnWidth(index, width);
+    const int table = TableIndex(index);
+    if (QTableView *view = View.View(); view && table >= 0)
+        view->setColumnWidth(table, width);
 }
 
 int TPrintGridView::RecordCount() const

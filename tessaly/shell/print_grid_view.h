@@ -44,6 +44,9 @@ public:
     class Field;
 
 private:
+    // The column table's index of the column shown at a place; -1 outside.
+    int TableIndex(int index) const;
+
     ASDMGridView &View;
     TGridKind GridKind;
     int Row = 0; // 0-based; RecordCount() when past the end

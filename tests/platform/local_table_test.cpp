@@ -4,6 +4,8 @@
 
 #include "platform/local_query.h"
 
+#include <QSignalSpy>
+
 using platform::LocalDbError;
 using platform::LocalIndexOptions;
 using platform::LocalTable;
@@ -126,6 +128,42 @@ TEST_F(LocalDbTest, FindKeyAndLocateFindTheFirstMatchInCursorOrder)
         }
     }
     EXPECT_THROW(table->Locate("nope", {1}), LocalDbError);
+}
+
+// A move made while the controls are disabled (a Locate, a step, a key
+// look-up) is told once they are enabled again, so a grid shows the record
+// the cursor ended on; nothing is told when it did not move.
+TEST_F(LocalDbTest, MoveWhileControlsAreDisabledIsToldWhenTheyAreEnabled)
+{
+    auto table = OpenTable();
+    for (qint64 id = 1; id <= 4; ++id)
+        Add(*table, id, "n" + QByteArray::number(id));
+    table->Refresh();
+    table->First();
+    QSignalSpy moved(table.get(), &platform::LocalDataSet::CurrentMoved);
+    QSignalSpy resets(table.get(), &platform::LocalDataSet::RowsReset);
+
+    table->DisableControls();
+    table->DisableControls();
+    ASSERT_TRUE(table->Locate("name", {"n3"}));
+    table->Next();
+    EXPECT_EQ(moved.count(), 0);
+    table->EnableControls();
+    EXPECT_EQ(moved.count(), 0); // still disabled once
+    table->EnableControls();
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(table->RecNo(), 4);
+
+    table->DisableControls();
+    table->First();
+    table->Last();
+    table->EnableControls();
+    EXPECT_EQ(moved.count(), 2);
+
+    table->DisableControls();
+    table->EnableControls();
+    EXPECT_EQ(moved.count(), 2);
 }
 
 // The key look-up is kept prepared between calls: switching the index, the

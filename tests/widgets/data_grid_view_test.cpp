@@ -311,6 +311,11 @@ TEST_F(BridgeView, ClicksSelectAndTheViewFollowsTheCursor)
     EXPECT_EQ(view.currentIndex().row(), 5);
     ASSERT_TRUE(areas->GridTable->Locate(ASDMBridge::RecordIdField, {205}));
     EXPECT_EQ(view.currentIndex().row(), 4);
+    // Also a look-up made while the controls are off, once they are on.
+    areas->GridTable->DisableControls();
+    ASSERT_TRUE(areas->GridTable->Locate(ASDMBridge::RecordIdField, {202}));
+    areas->GridTable->EnableControls();
+    EXPECT_EQ(view.currentIndex().row(), 1);
 
     // A title click sorts descending on the second click.
     emit view.horizontalHeader()->sectionClicked(1);

@@ -139,8 +139,11 @@ void TOrvCMainForm::FillColumnsMenu(QMenu *menu, QTableView *grid)
         old->deleteLater();
     }
     const QAbstractItemModel *model = grid->model();
+    const QHeaderView &header = *grid->horizontalHeader();
     int k = 0;
-    for (int column = 0; column < model->columnCount(); ++column) {
+    // In the order the columns are shown, which the user may have changed.
+    for (int visual = 0; visual < header.count(); ++visual) {
+        const int column = header.logicalIndex(visual);
         const QString caption = model->headerData(column, Qt::Horizontal).toString();
         if (caption == QLatin1String("!")) // the edit mark
             continue;
@@ -159,7 +162,9 @@ void TOrvCMainForm::ListItemClick(QAction *item)
     const int group = item->data().toInt();
     if (group >= ColumnItems && FieldsMenuGrid && FieldsMenuGrid->model()) {
         const QAbstractItemModel *model = FieldsMenuGrid->model();
-        for (int column = 0; column < model->columnCount(); ++column) {
+        const QHeaderView &header = *FieldsMenuGrid->horizontalHeader();
+        for (int visual = 0; visual < header.count(); ++visual) {
+            const int column = header.logicalIndex(visual);
             if (model->headerData(column, Qt::Horizontal).toString() == item->text()) {
                 FieldsMenuGrid->setColumnHidden(column, !FieldsMenuGrid->isColumnHidden(column));
                 break;

@@ -114,6 +114,8 @@ QTableView *MakeGrid(QWidget *parent, const char *name)
     grid->setVerticalHeader(new TGridRowHeader(grid));
     grid->setObjectName(QLatin1String(name));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The user moves columns by their titles; the layout settings keep where.
+    grid->horizontalHeader()->setSectionsMovable(true);
     grid->verticalHeader()->setDefaultSectionSize(18);
     grid->setEnabled(false);
     return grid;
@@ -474,6 +476,9 @@ void TOrvCMainForm::BuildPages()
     GeoOrdSelTimer->setObjectName(QStringLiteral("GeoOrdSelTimer"));
 
     OrdersGrid = MakeGrid(OrdMapSplitter, "OrdersGrid");
+    // Unlike the page grids, the orders grid does not step through its
+    // columns with Tab: Tab goes on to the next control.
+    OrdersGrid->setTabKeyNavigation(false);
     OrdMapSplitter->addWidget(OrdMapPages);
     OrdMapSplitter->addWidget(OrdersGrid);
     OrdMapSplitter->setStretchFactor(0, 0);

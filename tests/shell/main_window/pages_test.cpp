@@ -10,12 +10,15 @@
 #include "tessaly/cache/record_book.h"
 #include "tessaly/common/vocabulary.h"
 #include "tessaly/model/back_next_list.h"
+#include "tessaly/shell/print_grid_view.h"
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/data_grid_view.h"
+#include "tessaly/widgets/form_placement.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSplitter>
@@ -132,6 +135,45 @@ TEST_F(MainWindowTest, ColumnListTogglesAColumnAndIsEmptiedAfterAClick)
 
     w.FillColumnsMenu(w.pmGridFields, grid);
     EXPECT_FALSE(w.pmGridFields->actions().at(1)->isChecked());
+}
+
+// The user moves a column by its title. The column list, its click and the
+// printed grid then follow the order shown, and the layout settings keep it.
+TEST_F(MainWindowTest, MovedColumnIsListedPrintedAndKeptWhereTheUserPutIt)
+{
+    TOrvCMainForm &w = Build();
+    QTableView *grid = w.OrdersGrid;
+    QHeaderView &header = *grid->horizontalHeader();
+    ASSERT_TRUE(header.sectionsMovable());
+    const int status = 1;
+    ASSERT_EQ(grid->model()->headerData(status, Qt::Horizontal).toString(), "Status");
+    header.moveSection(header.visualIndex(status), header.count() - 1);
+
+    w.FillColumnsMenu(w.pmGridFields, grid);
+    QList<QAction *> items = w.pmGridFields->actions();
+    ASSERT_EQ(items.size(), header.count() - 1); // without "!"
+    EXPECT_EQ(items.first()->text(), "Type");
+    EXPECT_EQ(items.last()->text(), "Status");
+    items.last()->trigger();
+    EXPECT_TRUE(grid->isColumnHidden(status));
+
+    ASDMGridView *adapter = w.GridAdapterOf(grid);
+    ASSERT_NE(adapter, nullptr);
+    TPrintGridView printed(*adapter, TGridKind::Orders);
+    const int last = printed.ColumnCount() - 1;
+    EXPECT_EQ(printed.Column(1).FieldName, "xtype");
+    EXPECT_EQ(printed.Column(last).FieldName, "status");
+    EXPECT_FALSE(printed.Column(last).Showing);
+    printed.SetColumnWidth(last, 77);
+    EXPECT_EQ(header.sectionSize(status), 0); // hidden; the width waits
+    grid->setColumnHidden(status, false);
+    EXPECT_EQ(grid->columnWidth(status), 77);
+
+    const QString file = Path("iface.dat");
+    ASSERT_TRUE(NUQ_SaveGridLayout(grid, file, "T_"));
+    header.moveSection(header.visualIndex(status), 1);
+    ASSERT_TRUE(NUQ_LoadGridLayout(grid, file, "T_"));
+    EXPECT_EQ(header.visualIndex(status), header.count() - 1);
 }
 
 // The Active page list names every page and opens the one chosen in each
@@ -264,6 +306,31 @@ TEST_F(PagesOnlineTest, LoadedPersonnelPageIsNotLoadedAgain)
     Select(w.StaffPage);
     WaitFor([] { return false; }, 200);
     EXPECT_EQ(StaffLoads(), 1);
+}
+
+// Tab in the orders grid goes on to the next control; the personnel grid
+// steps through its columns with it.
+TEST_F(PagesOnlineTest, TabLeavesTheOrdersGridButStepsThroughThePersonnelGrid)
+{
+    Open({}, true);
+    TOrvCMainForm &w = *window;
+    Select(w.StaffPage);
+    ASSERT_TRUE(WaitFor([&] { return w.StaffGrid->minimumWidth() == 0; }));
+    ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
+    QApplication::setActiveWindow(&w);
+    const auto tab = [](QTableView *grid) {
+        EXPECT_GT(grid->model()->rowCount(), 0);
+        grid->setFocus(Qt::OtherFocusReason);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(grid, &press);
+        return grid->window()->focusWidget();
+    };
+    QWidget *after = tab(w.OrdersGrid);
+    EXPECT_NE(after, w.OrdersGrid);
+    EXPECT_FALSE(w.OrdersGrid->isAncestorOf(after));
+    const int column = w.StaffGrid->currentIndex().column();
+    EXPECT_EQ(tab(w.StaffGrid), w.StaffGrid);
+    EXPECT_NE(w.StaffGrid->currentIndex().column(), column);
 }
 
 TEST_F(PagesOnlineTest, TheRowMenuOpensWhereTheRowWasClicked)
