@@ -1,6 +1,7 @@
 #include "platform/ini_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <iterator>
@@ -230,8 +231,8 @@ bool IniFile::Document::load(const QString &fileName, Document &document, QStrin
     return true;
 }
 
-IniFile::IniFile(const QString &fileName)
-    : m_fileName(fileName), m_document(std::make_unique<Document>())
+IniFile::IniFile(const QString &fileName, Access access)
+    : m_fileName(fileName), m_access(access), m_document(std::make_unique<Document>())
 {
     QString error;
     Document::load(m_fileName, *m_document, error);
@@ -366,10 +367,14 @@ void IniFile::UpdateFile()
     // the old one only when everything was written.
     // Unbuffered, so a short write (disk full, size limit) shows in write()'s
     // count: QSaveFile itself would commit the truncated file.
+    // It gives the new file the old one's permissions; a file kept to the user
+    // is then narrowed.
+    const bool existed = QFileInfo::exists(m_fileName);
     QSaveFile out(m_fileName);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail(QStringLiteral("Cannot write \"%1\": %2").arg(m_fileName, out.errorString()));
-    if (!out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    if ((m_access == Access::UserOnly || !existed) &&
+        !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         out.cancelWriting();
         fail(QStringLiteral("Cannot restrict the permissions of \"%1\".").arg(m_fileName));
     }

@@ -11,8 +11,9 @@
 // silently, when the object is destroyed). UpdateFile re-reads the file and
 // applies this object's changes on top of it, so two objects open on one file
 // do not undo each other's changes. The new file is written beside the old one
-// and renamed over it, readable by the user only; a failed write leaves the
-// old file untouched.
+// and renamed over it, readable by the user only (or, for a file opened to keep
+// its permissions, with the permissions the old file had); a failed write
+// leaves the old file untouched.
 //
 // Not thread-safe; one object per thread and call, as the callers use it.
 
@@ -37,10 +38,15 @@ public:
 class IniFile
 {
 public:
+    // Who may read the file once it is written: the user only (settings), or
+    // whoever could read the old file (documents such as report templates; a
+    // file that did not exist yet is then made readable by the user only).
+    enum class Access { UserOnly, KeepExisting };
+
     // Reads the file if it exists. A missing file reads as empty; a file that
     // exists but cannot be read reads as empty too, and UpdateFile then
     // refuses to replace it.
-    explicit IniFile(const QString &fileName);
+    explicit IniFile(const QString &fileName, Access access = Access::UserOnly);
     // Writes pending changes; a failure here is not reported (call UpdateFile
     // to learn of it).
     ~IniFile();
@@ -95,6 +101,7 @@ private:
     static void applyTo(Document &document, const Change &change);
 
     QString m_fileName;
+    Access m_access;
     std::unique_ptr<Document> m_document;
     std::vector<Change> m_pending;
 };

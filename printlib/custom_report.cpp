@@ -184,8 +184,9 @@ bool TPrMCustomReport::SaveToFile()
     const QString file = Path + Name;
     try {
         // Rewritten from scratch: every old section goes, and the INI layer
-        // writes the new file beside the old one and renames it over.
-        platform::IniFile ini(file);
+        // writes the new file beside the old one and renames it over. A
+        // template is a document others may read: it keeps its permissions.
+        platform::IniFile ini(file, platform::IniFile::Access::KeepExisting);
         for (const QString &section : ini.ReadSections())
             ini.EraseSection(section);
         ini.WriteInteger(MainSection, QStringLiteral("Obj_Count"),

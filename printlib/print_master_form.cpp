@@ -503,7 +503,11 @@ void TPrintMasterForm::keyPressEvent(QKeyEvent *event)
 
 bool TPrintMasterForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == MainRepPanel && event->type() == QEvent::Resize)
+    // The scroll bars come and go after the panel was resized, and the
+    // visible part of the scroll box changes with them: the page is laid out
+    // again then too.
+    if ((watched == MainRepPanel || (PreviewScroll && watched == PreviewScroll->viewport())) &&
+        event->type() == QEvent::Resize)
         LayoutPreview();
     if (PreviewScroll && watched == PreviewScroll->viewport() && event->type() == QEvent::Wheel) {
         // The wheel moves the page by 5 pixels a notch.

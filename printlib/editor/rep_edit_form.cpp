@@ -685,15 +685,17 @@ void TRepEditForm::UpdateMenus()
             const bool selected = IsSelected(o.get());
             labelSelected = labelSelected || selected;
             const bool rectangle = o->Type == rotRectangle;
-            label->SetBackground(selected ? (rectangle ? Silver : Yellow)
-                                          : (rectangle ? QColor(Qt::black) : QColor(Qt::white)));
-            label->SetFrameColor(selected ? QColor(Qt::blue) : QColor(Qt::black));
-            label->SetFrameStyle(selected ? Qt::DotLine : Qt::SolidLine);
+            // Resizable first: the frame setters repaint at once, and a
+            // resizable label paints its square.
             const bool single = selected && Selection.size() == 1;
             label->Movable = single;
             label->Resizable = single;
             label->OnDblClick =
                 single ? [this](AMovedLabel *) { EditObjClick(); } : AMovedLabel::TLabelEvent();
+            label->SetBackground(selected ? (rectangle ? Silver : Yellow)
+                                          : (rectangle ? QColor(Qt::black) : QColor(Qt::white)));
+            label->SetFrameColor(selected ? QColor(Qt::blue) : QColor(Qt::black));
+            label->SetFrameStyle(selected ? Qt::DotLine : Qt::SolidLine);
         }
     const TPrMReportObject *first = any ? Selection.front() : nullptr;
     const bool area = first && first->IsPrintArea();

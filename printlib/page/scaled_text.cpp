@@ -65,7 +65,12 @@ bool DrawScaledText(const TCustomPrM_DrawParams &params, const char *text, bool 
         painter.setBackground(ToQColor(params.Color));
         const QRect target = ScaledTextRect(params.Rect, params.Scale);
         QString line = QString::fromUtf8(text);
-        if (!multiLine) {
+        if (multiLine) {
+            // Line breaks that end the text start no line of their own: they
+            // would take a line's height and push the centred lines up.
+            while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+        } else {
             // One line ends in an ellipsis where it does not fit.
             line = QFontMetrics(font, painter.device())
                        .elidedText(line, Qt::ElideRight, std::max(target.width(), 0));

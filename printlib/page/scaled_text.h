@@ -30,8 +30,9 @@ QFont ScaledFont(const TExternFont &font, double scale);
 int TextFlags(TAlignment alignment, bool multiLine);
 
 // Draws `text` into params.Rect on params.Canvas in params.Font over
-// params.Color. False for a null text or canvas; a failure inside is logged
-// and still gives true.
+// params.Color. Several lines are centred as a block; line breaks at the end
+// of the text add no empty line to it. False for a null text or canvas; a
+// failure inside is logged and still gives true.
 bool DrawScaledText(const TCustomPrM_DrawParams &params, const char *text, bool multiLine,
                     TAlignment alignment);
 

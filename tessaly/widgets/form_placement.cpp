@@ -88,8 +88,10 @@ bool forEachGrid(QWidget &parent, const std::function<bool(QTableView *)> &actio
 // to the whole stored rectangle would grow by its frame at every opening.
 // Until the frame is known this watcher keeps the outer size asked for, and
 // once it is (the first move, resize, showing or paint after the window
-// manager framed the window) it takes the frame off the inner size. It gives
-// up when the user has resized the window meanwhile, and goes after it acted.
+// manager framed the window) it takes the frame off the inner size and puts
+// the outer corner where it was stored. A size that the user or the program
+// gave the window meanwhile is kept, and only the corner is put back. It goes
+// after it acted.
 // A window that has been maximised or minimised waits until it is back in the
 // normal state at the normal size: the window manager may report the normal
 // state while the window still has its maximised size (when it is restored,
@@ -137,19 +139,20 @@ private:
         // A maximised window keeps the size for when it is restored.
         if (Acted || (Form->windowState() & notNormal))
             return;
-        if (Form->size() != Inner) {
+        if (Form->size() != Inner && !SizeTaken) {
             if (Restoring)
                 return; // the restored size is still on its way
-            Acted = true;
-            deleteLater(); // changed by the user or the program: theirs
-            return;
+            // Changed by the user or the program: the size is theirs, while
+            // the corner still waits for the frame.
+            SizeTaken = true;
         }
         const QSize frame = Form->frameGeometry().size() - Form->size();
         if (frame.width() <= 0 && frame.height() <= 0)
             return; // not framed yet
         Acted = true;
         Form->removeEventFilter(this);
-        Form->resize(Outer.size() - frame);
+        if (!SizeTaken)
+            Form->resize(Outer.size() - frame);
         // Placed before it was framed, the window may have been put with its
         // inner corner where the frame's belongs.
         if (Form->frameGeometry().topLeft() != Outer.topLeft())
@@ -161,6 +164,7 @@ private:
     QRect Outer;
     QSize Inner;
     bool Acted = false;
+    bool SizeTaken = false; // resized by someone else since the placement
     bool Restoring = false; // maximised or minimised since the placement
 };
 

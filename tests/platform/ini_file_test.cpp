@@ -256,6 +256,33 @@ TEST_F(IniFileTest, TheWrittenFileIsReadableByTheUserOnly)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"nuq_setup6.dat"}));
 }
 
+// A file opened to keep its permissions keeps them when it is replaced; one
+// that is new is still readable by the user only.
+TEST_F(IniFileTest, AKeptFileKeepsItsPermissionsAndANewOneIsTheUsers)
+{
+    struct Case
+    {
+        bool existed;
+        mode_t before;
+        mode_t after;
+    };
+    for (const Case &c : {Case{true, 0644, 0644}, Case{true, 0640, 0640}, Case{false, 0, 0600}}) {
+        QFile::remove(path);
+        if (c.existed) {
+            put("[S]\r\nK=1\r\n");
+            ASSERT_EQ(::chmod(path.toLocal8Bit().constData(), c.before), 0);
+        }
+        IniFile ini(path, IniFile::Access::KeepExisting);
+        ini.WriteInteger("S", "K", 2);
+        ini.UpdateFile();
+        struct stat info
+        {};
+        ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.after) << "existed " << c.existed;
+        EXPECT_EQ(bytes(), QByteArray("[S]\r\nK=2\r\n"));
+    }
+}
+
 TEST_F(IniFileTest, AFileInAMissingFolderFailsAndIsNotMade)
 {
     const QString missing = dir.filePath("no_such_folder/nuq_iface6.dat");

@@ -122,6 +122,45 @@ TEST_F(XServerFormPlacementTest, AWindowPlacedWhileShownKeepsItsOuterRectangleAt
     EXPECT_EQ(stored("Form_Bottom"), 540);
 }
 
+// A dialog that sets its own height right after reading its placement (the
+// reports dialog fits its height to its mode) keeps that height, and its outer
+// corner still goes where it was stored, at the first opening of the run too.
+TEST_F(XServerFormPlacementTest, AWindowSizedByItselfWhenShownStillKeepsItsOuterCorner)
+{
+    TESSALY_REQUIRE_X_SERVER(nullptr);
+    storeRect(100, 100, 700, 540);
+    class SizedWhenShown : public PlacedWhenShown
+    {
+    public:
+        using PlacedWhenShown::PlacedWhenShown;
+
+    protected:
+        void showEvent(QShowEvent *event) override
+        {
+            PlacedWhenShown::showEvent(event);
+            resize(width(), 300);
+        }
+    };
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        SizedWhenShown form(file);
+        form.show();
+        ASSERT_TRUE(test_support::WaitFor(
+            [&form] {
+                return form.frameGeometry().size() != form.size() &&
+                       form.frameGeometry().topLeft() == QPoint(100, 100);
+            },
+            3000))
+            << form.frameGeometry().x() << "," << form.frameGeometry().y();
+        test_support::WaitFor([] { return false; }, 200);
+        EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(100, 100));
+        EXPECT_EQ(form.height(), 300);
+        form.close();
+    }
+    EXPECT_EQ(stored("Form_Left"), 100);
+    EXPECT_EQ(stored("Form_Top"), 100);
+}
+
 TEST_F(XServerFormPlacementTest, AWindowWithNothingStoredKeepsItsSizeWhenFramed)
 {
     TESSALY_REQUIRE_X_SERVER(nullptr);

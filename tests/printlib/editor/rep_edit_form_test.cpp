@@ -19,11 +19,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -171,6 +173,40 @@ TEST_F(RepEditFormTest, SelectionKeysAndMoves)
     EXPECT_TRUE(Editor->MenuAction("MMoveBottom")->isEnabled());
     press(band(2).Inner);
     EXPECT_TRUE(Editor->MenuAction("MMoveTop")->isEnabled());
+}
+
+namespace {
+
+// What the screen shows of a label, read back from the window as last
+// painted rather than drawn anew.
+QImage OnScreen(QWidget *window, const QWidget *label)
+{
+    QApplication::processEvents();
+    const QRect at(label->mapTo(window, QPoint(0, 0)), label->size());
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(window->winId(), at.x(), at.y(), at.width(), at.height())
+        .toImage();
+}
+
+} // namespace
+
+// Only the one selected label shows the square that resizes it: the label
+// that was selected before loses it as it loses the selection.
+TEST_F(RepEditFormTest, TheResizeSquareLeavesALabelThatLosesTheSelection)
+{
+    AMovedLabel *first = Editor->LabelOf(obj(5));
+    AMovedLabel *second = Editor->LabelOf(obj(7));
+    const auto square = [this](const AMovedLabel *label) {
+        const QImage shown = OnScreen(Editor, label);
+        return shown.pixelColor(shown.width() - 3, shown.height() - 3);
+    };
+    press(first);
+    EXPECT_EQ(square(first), QColor(Qt::blue));
+    press(second);
+    EXPECT_EQ(square(second), QColor(Qt::blue));
+    EXPECT_EQ(square(first), QColor(Qt::white)) << "no square left behind";
+    press(band(1).Inner);
+    EXPECT_EQ(square(second), QColor(Qt::white));
 }
 
 TEST_F(RepEditFormTest, OneDeleteRemovesOneAreaWithItsObjects)

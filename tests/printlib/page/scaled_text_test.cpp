@@ -49,3 +49,17 @@ TEST(ScaledText, DrawsInsideTheRectangleOnly)
     EXPECT_GT(inside, 0);
     EXPECT_EQ(outside, 0);
 }
+
+// Lines such as a trip's route end in a line break: it adds no empty line to
+// the block, which stays centred in the rectangle.
+TEST(ScaledText, LineBreaksAtTheEndAddNoLine)
+{
+    const auto drawn = [](const char *text) {
+        WhiteCanvas canvas({200, 60}, {10, 10, 190, 50});
+        EXPECT_TRUE(DrawScaledText(canvas.Params, text, true, taLeftJustify));
+        return canvas.Drawn();
+    };
+    const QImage plain = drawn("1. Go on\r\n2. Arrive");
+    EXPECT_EQ(drawn("1. Go on\r\n2. Arrive\r\n"), plain);
+    EXPECT_EQ(drawn("1. Go on\r\n2. Arrive\n\r\n"), plain);
+}

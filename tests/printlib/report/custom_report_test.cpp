@@ -168,6 +168,24 @@ TEST_F(CustomReport, SavesSectionsInListOrderWithTheFileKeys)
     EXPECT_EQ(again.GetReportDesc(), QStringLiteral("Mine"));
 }
 
+// Saving replaces the file through a new one renamed over it; the template
+// still has the permissions it had, so others who read it still can.
+TEST_F(CustomReport, SavingKeepsTheFilePermissions)
+{
+    write(QStringLiteral("a.drp"), Areas);
+    const QFileDevice::Permissions shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                            QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(reports() + QStringLiteral("a.drp"), shared));
+    ASSERT_TRUE(load("a.drp"));
+    Report.SetReportDesc("Mine");
+    ASSERT_TRUE(Report.SaveToFile());
+    EXPECT_EQ(QFile::permissions(reports() + QStringLiteral("a.drp")), shared);
+    ASSERT_TRUE(load("a.drp"));
+    EXPECT_EQ(Report.GetReportDesc(), QStringLiteral("Mine"));
+    EXPECT_EQ(QDir(reports()).entryList(QDir::Files), QStringList({"a.drp"}));
+}
+
 TEST_F(CustomReport, AssignParamsEndsThePathAndRefusesAnEmptyName)
 {
     APrintReportParams params;

@@ -21,6 +21,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,31 @@ TEST_F(PrintWindowTest, MenuAndStatusFollowThePageAndZoom)
     EXPECT_EQ(master->PageNumber, 2);
     EXPECT_TRUE(Menu("BtPBack")->isEnabled());
     EXPECT_TRUE(Menu("BtPage")->isEnabled());
+}
+
+// The page stays centred in the visible part of the scroll box when the
+// window grows enough for the scroll bars to go, which they do only after
+// the page was laid out for the new size.
+TEST_F(PrintWindowTest, ThePageStaysCentredWhenTheScrollBarsGo)
+{
+    master->SetOrientation(poLandscape);
+    master->SetWindowState(wsNormal);
+    TPrintMasterForm &form = Open(3);
+    auto *scroll = form.findChild<QScrollArea *>(QStringLiteral("PreviewScroll"));
+    auto *image = form.findChild<QWidget *>(QStringLiteral("PreviewImage"));
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(image, nullptr);
+    for (const QSize size : {QSize(632, 408), QSize(1400, 1000), QSize(632, 408)}) {
+        SCOPED_TRACE(size.width());
+        form.resize(size);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        const QSize client = scroll->viewport()->size();
+        const int width = std::max(client.width(), image->width() + 100);
+        const int height = std::max(client.height(), image->height() + 100);
+        EXPECT_EQ(image->pos(),
+                  QPoint((width - image->width()) / 2, (height - image->height()) / 2));
+    }
 }
 
 TEST_F(PrintWindowTest, DraggingTheLeftMarginStopsBeforeTheRightOne)

@@ -1,0 +1,119 @@
+// The report types and templates shipped with the program: every object lies
+// inside its print area, and the texts of several lines that the reports put
+// into them (a trip's route, the report's head) are drawn whole, on screen and
+// on a printer.
+#include "printlib/custom_report.h"
+#include "printlib/page/scaled_text.h"
+#include "printlib/print_report_params.h"
+#include "printlib/white_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+
+namespace {
+
+const QString Shipped = QStringLiteral(TESSALY_SOURCE_DIR "/data/KTReports/");
+
+// Every shipped report type and template, by its path below KTReports.
+QStringList ShippedFiles()
+{
+    QStringList files;
+    for (const char *folder : {"PrReports", "PrTempls"})
+        for (const QString &name :
+             QDir(Shipped + folder)
+                 .entryList({QStringLiteral("*.drp"), QStringLiteral("*.dtl")}, QDir::Files,
+                            QDir::Name))
+            files << QString::fromLatin1(folder) + QLatin1Char('/') + name;
+    return files;
+}
+
+// The shipped file at `file` (below KTReports), loaded.
+void Load(const QString &file, TPrMCustomReport &report)
+{
+    APrintReportParams params;
+    params.SetName(QFileInfo(file).fileName().toUtf8().constData());
+    params.SetPath((Shipped + QFileInfo(file).path()).toUtf8().constData());
+    ASSERT_TRUE(report.AssignParams(&params));
+    ASSERT_TRUE(report.LoadFromFile());
+}
+
+// The object's text drawn into its box at `scale`, the box lowered by `drop`
+// page units so that a taller box around it stays on the picture.
+QImage Drawn(const TPrMReportObject &object, const char *text, double scale, int grow)
+{
+    const int drop = 120;
+    const TRect box{object.Bounds.Left, object.Bounds.Top + drop - grow, object.Bounds.Right,
+                    object.Bounds.Bottom + drop + grow};
+    const int width = static_cast<int>((object.Bounds.Right + 4) * scale);
+    const int height = static_cast<int>((object.Bounds.Bottom + 2 * drop) * scale);
+    WhiteCanvas canvas({width, height}, box);
+    canvas.Params.Scale = scale;
+    TPrMReportObject copy;
+    copy.FontSize = object.FontSize;
+    copy.FontName = object.FontName;
+    copy.IsBold = object.IsBold;
+    copy.AssignToFont(canvas.Params.Font.get());
+    vokprint::DrawScaledText(canvas.Params, text, true,
+                             static_cast<TAlignment>(object.ObjAlignment));
+    return canvas.Drawn();
+}
+
+} // namespace
+
+TEST(ShippedTemplates, ObjectsLieInsideTheirAreas)
+{
+    const QStringList files = ShippedFiles();
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        TPrMCustomReport report;
+        ASSERT_NO_FATAL_FAILURE(Load(file, report));
+        for (const auto &object : report.Objects) {
+            if (object->IsPrintArea())
+                continue;
+            int index = -1;
+            const TPrMReportObject *area = report.FindArea(object->PrintArea, index);
+            ASSERT_NE(area, nullptr);
+            const int height = area->Bounds.Bottom - area->Bounds.Top;
+            EXPECT_GE(object->Bounds.Top, 0) << object->Caption.toStdString();
+            EXPECT_LE(object->Bounds.Bottom, height) << object->Caption.toStdString();
+        }
+    }
+}
+
+// A trip's route comes as numbered lines, each ended by a line break, two for
+// the shortest route; the head of a printed report is the description and its
+// filters, which may wrap, then the dates on a line of their own.
+TEST(ShippedTemplates, RoutesAndHeadsAreDrawnWhole)
+{
+    const char *route = "1. Start at 33.6219, -112.3522 and drive 13.1 miles\r\n"
+                        "2. Arrive at 33.4261, -112.0925\r\n";
+    const char *head = "Trips | Area : Dallas - Fort Worth (TX) | Personnel : Barbara Allen "
+                       "(Delivery) | Type : Scheduled / Completed\r\nFrom: 2026.12.16 | To: "
+                       "2026.12.31  ";
+    int checked = 0;
+    for (const QString &file : ShippedFiles()) {
+        TPrMCustomReport report;
+        ASSERT_NO_FATAL_FAILURE(Load(file, report));
+        for (const auto &object : report.Objects) {
+            const char *text = nullptr;
+            if (object->Type == 0 && object->Source == QLatin1String("tripdesk"))
+                text = route;
+            else if (object->Type == 3)
+                text = head;
+            if (!text)
+                continue;
+            for (const double scale : {1.0, 6.25}) {
+                SCOPED_TRACE(file.toStdString() + " " + object->Caption.toStdString() +
+                             " at scale " + std::to_string(scale));
+                // Nothing is cut: a box taller by 100 units above and below,
+                // around the same middle, shows the very same ink.
+                EXPECT_TRUE(Drawn(*object, text, scale, 0) == Drawn(*object, text, scale, 100));
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GE(checked, 2 * 8); // six heads and two routes
+}
