@@ -56,6 +56,11 @@ void TOrvCMainForm::CloseOtherForms()
             continue;
         if (widget->inherits("QMenu"))
             continue;
+        // A message box is no form: it stays until it is read (the reason a
+        // log-in was refused, shown while the server drops the connection),
+        // and its guard then tells its caller that the session has ended.
+        if (widget->inherits("QMessageBox"))
+            continue;
         if (NUQ_IsWindowPart(widget, this))
             continue;
         widget->close();

@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QTabBar>
@@ -296,6 +297,26 @@ TEST_F(MainWindowTest, ClosingTheSessionClosesOtherWindowsButNotFloatingToolWind
     EXPECT_FALSE(dialog.isVisible()) << "other windows are closed";
     EXPECT_TRUE(w.TBFilters->isVisible()) << "the floating filter panel stays";
     EXPECT_TRUE(w.TBEditor->isVisible()) << "the floating property editor stays";
+}
+
+TEST_F(MainWindowTest, ClosingTheSessionLeavesAnOpenMessageBoxToItsReader)
+{
+    // A box that tells why the session ends (a refused log-in's reason, say)
+    // is open when the server drops the connection; the close must not take
+    // it away before it was read.
+    TOrvCMainForm &w = Build();
+    w.show();
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"),
+                    QStringLiteral("Unexpected error on the server"));
+    box.show();
+    QWidget dialog;
+    dialog.show();
+    QApplication::processEvents();
+
+    w.SetSessionState(0, false);
+    QApplication::processEvents();
+    EXPECT_TRUE(box.isVisible()) << "the message box stays for its reader";
+    EXPECT_FALSE(dialog.isVisible()) << "other windows are closed";
 }
 
 TEST_F(MainWindowTest, ThePrintWindowHidesTheFloatingToolWindowsUntilItCloses)
