@@ -1,5 +1,6 @@
 #include "platform/widgets/message_box.h"
 
+#include "platform/widgets/stay_on_top.h"
 #include "platform/widgets/tabbed_text.h"
 
 #include <QAbstractButton>
@@ -117,8 +118,12 @@ std::unique_ptr<QMessageBox> CreateMessageBox(QWidget *owner, const QString &tex
     box->setText(tabbed.isEmpty() ? text : tabbed);
     box->setWindowTitle(caption);
     box->setIcon(iconOf(flags));
+    // A box never opens hidden behind a window that stays on top (the
+    // notifications list): it then stays on top as well.
     if (flags & MB_TOPMOST)
         box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    else
+        KeepAboveStayOnTopWindows(box.get());
 
     std::vector<std::pair<ButtonChoice, QPushButton *>> buttons;
     for (const ButtonChoice &choice : choices) {

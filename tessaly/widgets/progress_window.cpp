@@ -1,5 +1,7 @@
 #include "tessaly/widgets/progress_window.h"
 
+#include "platform/widgets/stay_on_top.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -98,6 +100,8 @@ void TNUQProgressForm::Execute(bool pump)
     BusyIndicator->Reset();
 
     centreOnOwner();
+    // Its owner is disabled meanwhile: a list kept on top must not hide it.
+    platform::KeepAboveStayOnTopWindows(this);
     show();
     raise();
     repaint();

@@ -175,4 +175,22 @@ TEST(ProgressFormTest, ClosingFreesTheWindow)
     EXPECT_TRUE(form.isNull());
 }
 
+TEST(ProgressFormTest, ShowsAboveAListThatStaysOnTop)
+{
+    // The owner is disabled while the window waits: hidden behind the
+    // notifications list, its Cancel button could not be reached.
+    QWidget owner;
+    owner.show();
+    for (const bool listShows : {false, true}) {
+        SCOPED_TRACE(listShows);
+        QWidget list(&owner, Qt::Window | Qt::WindowStaysOnTopHint);
+        list.setVisible(listShows);
+        auto *form = new TNUQProgressForm(&owner, {}, QStringLiteral("Working"), {});
+        form->Execute(false);
+        EXPECT_EQ(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint), listShows);
+        EXPECT_TRUE(form->isVisible());
+        delete form;
+    }
+}
+
 } // namespace

@@ -37,6 +37,9 @@
 #include <QTableView>
 #include <QUrl>
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 // The code of Stop: every work of this client on the server ends.
@@ -88,6 +91,16 @@ void TOrvCMainForm::mmStopClick()
     // 1. The server drops every work of this client.
     SendMessage(StopCode, StopParam);
     PendingQueriesCount = 0;
+    // Saves and deletes among it were written into the cache already: their
+    // records are read again, asked after the stop, so that the cache keeps
+    // nothing the server may not have stored.
+    std::vector<std::int32_t> unanswered;
+    for (const auto *pending : {&PendingSaves, &PendingDeletes})
+        for (const auto &entry : *pending)
+            unanswered.push_back(entry.first);
+    for (const std::int32_t n : unanswered)
+        if (!SettleSaveRequest(n, false))
+            SettleDeleteRequest(n, false);
 
     // 2. A dictionary page still loading is left for the orders page: its
     // grid shows the busy cursor while its records are on their way.

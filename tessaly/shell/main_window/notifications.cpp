@@ -315,7 +315,10 @@ bool NUQ_ShowServerNotification(TOrvCMainForm *mainWindow, const QString &text)
     window->setEnabled(true);
     window->AddText(QDateTime::currentDateTime().toString(QStringLiteral("MM-dd hh:mm")) +
                     QStringLiteral(" | ") + text);
-    const bool wasVisible = window->isVisible();
+    // A list the user minimised comes back: a new notice must be seen.
+    const bool wasVisible = window->isVisible() && !window->isMinimized();
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     if (!wasVisible) {
         window->repaint();

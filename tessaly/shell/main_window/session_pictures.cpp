@@ -46,15 +46,30 @@ void SetBusyCursor(QWidget *widget, bool busy)
         widget->unsetCursor();
 }
 
+// True when the window is the kept one or one of its own windows (the save
+// dialog of the notifications list).
+bool BelongsTo(const QWidget *widget, const QWidget *keep)
+{
+    for (const QWidget *w = widget; keep && w; w = w->parentWidget())
+        if (w == keep)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void TOrvCMainForm::CloseOtherForms()
 {
     const QWidget *keep = NotificationsWindow;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget == this || widget == keep || !widget->isVisible())
+        if (widget == this || BelongsTo(widget, keep) || !widget->isVisible())
             continue;
         if (widget->inherits("QMenu"))
+            continue;
+        // A message box is no form: it stays until it is read (the reason a
+        // log-in was refused, shown while the server drops the connection),
+        // and its guard then tells its caller that the session has ended.
+        if (widget->inherits("QMessageBox"))
             continue;
         if (NUQ_IsWindowPart(widget, this))
             continue;

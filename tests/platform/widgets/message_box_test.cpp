@@ -209,4 +209,40 @@ TEST(MessageBox, ABoxWhoseOwnerIsDestroyedWhileOpenAnswersCancel)
     EXPECT_EQ(ShowMessageBox(owner, "t", "c", 36), IDCANCEL);
 }
 
+TEST(MessageBox, ABoxStaysOnTopWhileAWindowThatStaysOnTopShows)
+{
+    // A list kept on top of the other windows must not hide a box that asks
+    // the user something: the box would be out of sight and the program
+    // seemingly stuck.
+    QWidget onTop(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    QWidget plain;
+    struct Case
+    {
+        QWidget *shown;
+        unsigned flags;
+        bool staysOnTop;
+    };
+    const Case cases[] = {
+        {nullptr, MB_YESNO, false},
+        {&plain, MB_YESNO, false},
+        {&onTop, MB_YESNO, true},
+        {nullptr, MB_YESNO | MB_TOPMOST, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(static_cast<int>(&c - cases));
+        if (c.shown)
+            c.shown->show();
+        const auto box = CreateMessageBox(nullptr, "text", "Caption", c.flags);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint), c.staysOnTop);
+        if (c.shown)
+            c.shown->hide();
+    }
+    onTop.showMinimized();
+    EXPECT_FALSE(CreateMessageBox(nullptr, "text", "Caption", MB_OK)
+                     ->windowFlags()
+                     .testFlag(Qt::WindowStaysOnTopHint))
+        << "a minimised window hides nothing";
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // notification text, the queue's duplicates, the authorizer that guards the
 // server's statements, and the whole path against the test server.
 
+#include "main_window_fixture.h"
 #include "online_fixture.h"
 
 #include "platform/local_authorizer.h"
@@ -14,10 +15,13 @@
 #include "tessaly/common/global_error.h"
 #include "tessaly/link/resync_list.h"
 #include "tessaly/link/server_notification.h"
+#include "tessaly/widgets/main_window_services.h"
 #include "tessaly/widgets/message_list_window.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QThread>
 
 namespace {
@@ -157,6 +161,26 @@ TEST_F(AuthorizerTest, RunsOnlyAChangeOfTheNotificationsOwnTable)
     EXPECT_EQ(Value("select status from disp_order where JUBNETRECORDID=5"), "Hold");
     // The database's own rules still hold afterwards: queries stay read-only.
     EXPECT_THROW(db->Prepare("delete from disp_order", true), platform::LocalDbError);
+}
+
+TEST_F(MainWindowTest, ANewNotificationBringsAMinimisedListBackIntoView)
+{
+    // The list minimised by the user must not take later notices (a refused
+    // save, say) out of sight.
+    TOrvCMainForm &w = Build();
+    w.show();
+    NUQ_ShowServerNotification(&w, QStringLiteral("first"));
+    const QPointer<TErrOrvCForm> list = NotificationsWindow;
+    ASSERT_TRUE(list);
+    list->showMinimized();
+    QApplication::processEvents();
+    ASSERT_TRUE(list->isMinimized());
+
+    NUQ_ShowServerNotification(&w, QStringLiteral("second"));
+    EXPECT_EQ(list.data(), NotificationsWindow) << "the same list takes the line";
+    EXPECT_FALSE(list->isMinimized());
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->Lines().size(), 2);
 }
 
 // ---- against the test server ----------------------------------------------

@@ -119,6 +119,29 @@ TEST_F(SavingTest, ASaveTheServerRefusesIsReadAgainFromTheServer)
         QueriesReceived().contains(QString::fromStdString(NUQ_RequeryText("disp_order", {5}))));
 }
 
+TEST_F(SavingTest, ASaveTheStopCommandDropsIsReadAgainFromTheServer)
+{
+    // Stop makes the server drop the client's unanswered work, a save among
+    // it: the value written into the cache beforehand must not stay as if
+    // it had been stored.
+    StartPeer();
+    OnlineWithOrders();
+    const QString before = CacheValue("select contactname from disp_order where JUBNETRECORDID=5");
+    ASSERT_TRUE(peer.Command(QStringLiteral("set delay_ms 1000")).startsWith("OK"));
+    ASSERT_NE(PostOrder5("contactname", "Stopped"), 0);
+    ASSERT_EQ(CacheValue("select contactname from disp_order where JUBNETRECORDID=5"), "Stopped");
+
+    window->mmStopClick();
+    ASSERT_TRUE(WaitFor([&] {
+        return CacheValue("select contactname from disp_order where JUBNETRECORDID=5") == before &&
+               SyncRequests->Count() == 0;
+    })) << CacheValue("select contactname from disp_order where JUBNETRECORDID=5").toStdString();
+    EXPECT_EQ(ServerRecord(5).value(QStringLiteral("contactname")).toString(), before)
+        << "the server dropped the save";
+    EXPECT_TRUE(window->PendingSaves.empty());
+    EXPECT_EQ(CacheValue("select count(*) from disp_order where grid_flag=1"), "0");
+}
+
 TEST_F(SavingTest, ASaveThatCannotBeSentLeavesTheOldValue)
 {
     StartPeer();

@@ -8,18 +8,22 @@
 #include "tessaly/link/session_globals.h"
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/filter_designer.h"
+#include "tessaly/widgets/main_window_services.h"
+#include "tessaly/widgets/message_list_window.h"
 
 #include "platform/client_socket.h"
 #include "platform/widgets/colored_splitter.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QTabBar>
@@ -296,6 +300,34 @@ TEST_F(MainWindowTest, ClosingTheSessionClosesOtherWindowsButNotFloatingToolWind
     EXPECT_FALSE(dialog.isVisible()) << "other windows are closed";
     EXPECT_TRUE(w.TBFilters->isVisible()) << "the floating filter panel stays";
     EXPECT_TRUE(w.TBEditor->isVisible()) << "the floating property editor stays";
+}
+
+TEST_F(MainWindowTest, ClosingTheSessionLeavesWhatIsStillBeingReadOrSaved)
+{
+    // A box that tells why the session ends (a refused log-in's reason, say)
+    // is open when the server drops the connection, and so may be the save
+    // dialog of the notifications list, which stays; the close must take
+    // neither away.
+    TOrvCMainForm &w = Build();
+    w.show();
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"),
+                    QStringLiteral("Unexpected error on the server"));
+    box.show();
+    NUQ_ShowServerNotification(&w, QStringLiteral("a notice"));
+    ASSERT_TRUE(NotificationsWindow);
+    auto *save = new QDialog(NotificationsWindow);
+    save->show();
+    QWidget dialog;
+    dialog.show();
+    QApplication::processEvents();
+
+    w.SetSessionState(0, false);
+    QApplication::processEvents();
+    EXPECT_TRUE(box.isVisible()) << "the message box stays for its reader";
+    ASSERT_TRUE(NotificationsWindow);
+    EXPECT_TRUE(NotificationsWindow->isVisible());
+    EXPECT_TRUE(save->isVisible()) << "the list's own dialog stays with it";
+    EXPECT_FALSE(dialog.isVisible()) << "other windows are closed";
 }
 
 TEST_F(MainWindowTest, ThePrintWindowHidesTheFloatingToolWindowsUntilItCloses)
