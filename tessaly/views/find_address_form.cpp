@@ -155,6 +155,9 @@ void TFindAddrForm::BuildControls(const QPixmap &picture)
     });
     connect(grResults, &QTableWidget::cellDoubleClicked, this, [this] { CopyConditions(); });
     grResults->installEventFilter(this);
+    // The vertical scroll bar comes and goes with the rows after they are
+    // listed; the last column follows the room it leaves.
+    grResults->viewport()->installEventFilter(this);
     layout->addWidget(grResults, 1);
 
     FindStatus = new QLabel(this);
@@ -603,6 +606,8 @@ void TFindAddrForm::resizeEvent(QResizeEvent *event)
 
 bool TFindAddrForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == grResults->viewport() && event->type() == QEvent::Resize)
+        FitLastColumn();
     // The current cell is highlighted only while the grid has the focus.
     if (watched == grResults &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
