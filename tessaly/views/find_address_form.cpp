@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
@@ -606,7 +607,11 @@ void TFindAddrForm::resizeEvent(QResizeEvent *event)
 
 bool TFindAddrForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == grResults->viewport() && event->type() == QEvent::Resize)
+    // Only a change of width refits: a horizontal scroll bar that the user's
+    // own column sizing brings leaves the columns alone.
+    if (watched == grResults->viewport() && event->type() == QEvent::Resize &&
+        static_cast<QResizeEvent *>(event)->oldSize().width() !=
+            static_cast<QResizeEvent *>(event)->size().width())
         FitLastColumn();
     // The current cell is highlighted only while the grid has the focus.
     if (watched == grResults &&

@@ -111,6 +111,15 @@ TEST(FindAddressFormTest, ManyResultsLeaveNoRoomToScrollSideways)
     EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
     EXPECT_GE(grid->columnWidth(grid->columnCount() - 1), 50);
 
+    // Columns the user widens keep the last one as it is.
+    const int last = grid->columnWidth(grid->columnCount() - 1);
+    grid->setColumnWidth(2, grid->columnWidth(2) + 100);
+    ASSERT_TRUE(
+        test_support::WaitFor([grid] { return grid->horizontalScrollBar()->isVisible(); }, 2000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->columnWidth(grid->columnCount() - 1), last);
+    grid->setColumnWidth(2, grid->columnWidth(2) - 100);
+
     // Emptied again, the last column takes the room back.
     form.ResetResults();
     ASSERT_TRUE(
