@@ -371,3 +371,31 @@ TEST_F(GeoPageTest, RightPressCancelsARegionWithoutTheSelectionMenu)
     EXPECT_TRUE(w.pmSelection->isVisible());
     w.pmSelection->hide();
 }
+
+// A picture that comes after the page showed none (the usual course: the
+// view is asked for, the page waits, the reply arrives) is centred once its
+// scroll bars have taken their room, as a picture shown straight away is.
+TEST_F(GeoPageTest, APictureThatArrivesLaterShowsCentred)
+{
+    TOrvCMainForm &w = *window;
+    const auto centred = [&w] {
+        QApplication::processEvents();
+        const QScrollBar *h = w.GeoBox->horizontalScrollBar();
+        const QScrollBar *v = w.GeoBox->verticalScrollBar();
+        return std::make_pair(h->value() - (h->maximum() + h->minimum()) / 2,
+                              v->value() - (v->maximum() + v->minimum()) / 2);
+    };
+    auto view = std::make_unique<OrvCGeoMapItem>();
+    view->Descriptor = GeoView(1256, 1004, 1000, -97.0, 35.0, 1);
+    OrvCGeoMapItem *shown = view.get();
+    w.History->Current()->GeoMapIndex = w.GeoMaps->Add(std::move(view));
+    w.GeoMapToScreen(shown); // no picture yet: the box's background
+    QApplication::processEvents();
+    QImage picture(1256, 1004, QImage::Format_RGB32);
+    picture.fill(QColor(242, 239, 233));
+    shown->Picture = GifOf(picture);
+    w.GeoMapToScreen(shown);
+    EXPECT_EQ(centred(), std::make_pair(0, 0));
+    w.GeoMapToScreen(shown); // shown again, from a picture already there
+    EXPECT_EQ(centred(), std::make_pair(0, 0));
+}
