@@ -384,6 +384,9 @@ public:
     QLabel *lbLongiInfo = nullptr;
     QLabel *lbLatiInfo = nullptr;
     bool GeoLeftHeld = false;
+    // A right press cancelled the region being drawn: the context menu that
+    // the same click calls for is not shown.
+    bool GeoRegionCancelled = false;
 
     // ---- saving edited records (main_window/saving.cpp) ----
     // The post event of record books: stores the book's pending updates in

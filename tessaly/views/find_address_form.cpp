@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
@@ -155,6 +156,9 @@ void TFindAddrForm::BuildControls(const QPixmap &picture)
     });
     connect(grResults, &QTableWidget::cellDoubleClicked, this, [this] { CopyConditions(); });
     grResults->installEventFilter(this);
+    // The vertical scroll bar comes and goes with the rows after they are
+    // listed; the last column follows the room it leaves.
+    grResults->viewport()->installEventFilter(this);
     layout->addWidget(grResults, 1);
 
     FindStatus = new QLabel(this);
@@ -603,6 +607,12 @@ void TFindAddrForm::resizeEvent(QResizeEvent *event)
 
 bool TFindAddrForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // Only a change of width refits: a horizontal scroll bar that the user's
+    // own column sizing brings leaves the columns alone.
+    if (watched == grResults->viewport() && event->type() == QEvent::Resize &&
+        static_cast<QResizeEvent *>(event)->oldSize().width() !=
+            static_cast<QResizeEvent *>(event)->size().width())
+        FitLastColumn();
     // The current cell is highlighted only while the grid has the focus.
     if (watched == grResults &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))

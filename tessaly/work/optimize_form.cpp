@@ -210,12 +210,14 @@ void TKT_OptimizeForm::BuildWindow()
     CountPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     CountPanel->setFixedWidth(250);
     StatusBar->addWidget(CountPanel);
-    ProgressBar = new QProgressBar(StatusBar);
+    // While a run goes on the bar stands over the order count.
+    ProgressBar = new QProgressBar(CountPanel);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setTextVisible(false);
-    ProgressBar->setFixedWidth(250);
     ProgressBar->hide();
-    StatusBar->addWidget(ProgressBar);
+    auto *over = new QHBoxLayout(CountPanel);
+    over->setContentsMargins(0, 0, 0, 0);
+    over->addWidget(ProgressBar);
     // The bar follows the run at most ten times a second: painting it at
     // every step cost more than the step itself.
     ProgressTimer = new QTimer(this);

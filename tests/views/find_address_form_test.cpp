@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include <QPushButton>
@@ -22,9 +24,9 @@
 
 namespace {
 
-// A reply block of one result: the 20 unread bytes, the not-found flag, then
-// the six fields.
-std::vector<std::uint8_t> OneResultReply(double latitude, double longitude)
+// A reply block of `count` results: the 20 unread bytes, the not-found flag,
+// then six fields per result.
+std::vector<std::uint8_t> ResultsReply(double latitude, double longitude, int count = 1)
 {
     std::vector<std::uint8_t> bytes(20, 0);
     const auto put = [&bytes](const auto &value) {
@@ -36,12 +38,14 @@ std::vector<std::uint8_t> OneResultReply(double latitude, double longitude)
         bytes.insert(bytes.end(), text.begin(), text.end());
     };
     put(std::int32_t{0});
-    for (const char *text : {"x", "TX", "San Antonio", "1 Main St", "78201"})
-        field(text);
-    put(std::int32_t{20});
-    put(std::uint32_t{5});
-    put(latitude);
-    put(longitude);
+    for (int i = 0; i < count; ++i) {
+        for (const char *text : {"x", "TX", "San Antonio", "1 Main St", "78201"})
+            field(text);
+        put(std::int32_t{20});
+        put(std::uint32_t{5});
+        put(latitude);
+        put(longitude);
+    }
     return bytes;
 }
 
@@ -76,12 +80,55 @@ TEST(FindAddressFormTest, FinishedSearchMakesTheFirstResultCurrent)
         form.show();
         form.ResetResults();
         form.SetSearching(true);
-        const std::vector<std::uint8_t> reply = OneResultReply(c.latitude, -98.5);
+        const std::vector<std::uint8_t> reply = ResultsReply(c.latitude, -98.5);
         form.DecodeResultBuffer(reply.data(), static_cast<std::int32_t>(reply.size()));
         EXPECT_FALSE(form.Searching()) << c.name;
         EXPECT_EQ(form.grResults->currentRow(), 0) << c.name;
         EXPECT_EQ(form.BtShowInMap->isEnabled(), c.offered) << c.name;
     }
+}
+
+// Results enough to scroll: the last column gives up the room of the
+// vertical scroll bar, so that no horizontal one is needed.
+TEST(FindAddressFormTest, ManyResultsLeaveNoRoomToScrollSideways)
+{
+    TFindAddrForm form(nullptr, QString(), QPixmap());
+    form.show();
+    ASSERT_TRUE(test_support::WaitFor([&form] { return form.isVisible(); }, 2000));
+    QTableWidget *grid = form.grResults;
+    form.ResetResults();
+    form.SetSearching(true);
+    const std::vector<std::uint8_t> reply = ResultsReply(29.4, -98.5, 20);
+    form.DecodeResultBuffer(reply.data(), static_cast<std::int32_t>(reply.size()));
+    ASSERT_EQ(grid->rowCount(), 20);
+    ASSERT_TRUE(
+        test_support::WaitFor([grid] { return grid->verticalScrollBar()->isVisible(); }, 2000));
+    QCoreApplication::processEvents();
+    int total = 0;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        total += grid->columnWidth(c);
+    EXPECT_LE(total, grid->viewport()->width());
+    EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+    EXPECT_GE(grid->columnWidth(grid->columnCount() - 1), 50);
+
+    // Columns the user widens keep the last one as it is.
+    const int last = grid->columnWidth(grid->columnCount() - 1);
+    grid->setColumnWidth(2, grid->columnWidth(2) + 100);
+    ASSERT_TRUE(
+        test_support::WaitFor([grid] { return grid->horizontalScrollBar()->isVisible(); }, 2000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->columnWidth(grid->columnCount() - 1), last);
+    grid->setColumnWidth(2, grid->columnWidth(2) - 100);
+
+    // Emptied again, the last column takes the room back.
+    form.ResetResults();
+    ASSERT_TRUE(
+        test_support::WaitFor([grid] { return !grid->verticalScrollBar()->isVisible(); }, 2000));
+    QCoreApplication::processEvents();
+    total = 0;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        total += grid->columnWidth(c);
+    EXPECT_EQ(total, grid->viewport()->width());
 }
 
 } // namespace

@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 
 namespace {
@@ -255,6 +257,28 @@ TEST_F(OptimizeFormTest, AFailedRequestEndsTheRunAndStopInterrupts)
     // A late answer to the stopped request changes nothing.
     EXPECT_FALSE(Form->RequestDone(Key));
     EXPECT_TRUE(Saves.isEmpty());
+}
+
+// While a run goes on the progress bar stands over the order count panel; the
+// status bar has no room after that panel, where the bar was cut off.
+TEST_F(OptimizeFormTest, TheProgressBarCoversTheOrderCountWhileRunning)
+{
+    Form->show();
+    ASSERT_TRUE(Form->Start());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Form->ProgressBar->isVisible());
+    const QRect bar(Form->ProgressBar->mapTo(Form->StatusBar, QPoint(0, 0)),
+                    Form->ProgressBar->size());
+    const QRect panel = Form->CountPanel->geometry();
+    EXPECT_TRUE(panel.contains(bar)) << "bar " << bar.x() << "," << bar.y() << " " << bar.width()
+                                     << "x" << bar.height() << " panel " << panel.x() << ","
+                                     << panel.y() << " " << panel.width() << "x" << panel.height();
+    EXPECT_GE(bar.width(), panel.width() - 4);
+    EXPECT_TRUE(Form->StatusBar->rect().contains(bar));
+    Form->btSaveClick(); // Stop, "Yes"
+    EXPECT_FALSE(Form->ProgressBar->isVisible());
+    EXPECT_TRUE(Form->CountPanel->isVisible());
+    Form->hide();
 }
 
 TEST_F(OptimizeFormTest, ProgressAdvancesByTheRowsOfTheRun)

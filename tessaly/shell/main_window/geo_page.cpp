@@ -42,6 +42,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -82,6 +83,8 @@ void TOrvCMainForm::BuildGeoPage()
     GeoPaintBox->OnMouseUp = [this](QMouseEvent *e) { GeoPaintBoxMouseUp(e); };
     GeoPaintBox->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(GeoPaintBox, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (std::exchange(GeoRegionCancelled, false))
+            return;
         if (pmSelection)
             pmSelection->popup(GeoPaintBox->mapToGlobal(at));
     });
@@ -410,6 +413,7 @@ void TOrvCMainForm::GeoPaintBoxMouseDown(QMouseEvent *event)
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
         GeoLeftHeld = true;
+        GeoRegionCancelled = false;
         UpdateGeoMapTools();
         GeoMaps->PressPoint = {at.x(), at.y()};
         GeoMaps->FrameRect = {at.x(), at.y(), at.x(), at.y()};
@@ -420,7 +424,9 @@ void TOrvCMainForm::GeoPaintBoxMouseDown(QMouseEvent *event)
             GeoMapObjectsAtPoint(at.x(), at.y());
     } else if (event->button() == Qt::RightButton && GeoLeftHeld &&
                GeoMaps->ToolMode == OrvCGeoMapsList::SelectRegionTool) {
-        // A right press cancels the band; the left release then does nothing.
+        // A right press cancels the band; the left release then does nothing,
+        // and the click opens no menu.
+        GeoRegionCancelled = true;
         GeoMaps->ToolMode = OrvCGeoMapsList::SelectObjectTool;
         GeoTool = NUQ_MakeGeoMapTool(GeoMaps->ToolMode);
         GeoMaps->FrameRect = {};

@@ -171,8 +171,12 @@ void TOrvCMainForm::GeoMapToScreen(const OrvCGeoMapItem *view)
         GeoImage->setPixmap(QPixmap::fromImage(image));
         GeoImage->resize(image.size());
         GeoPaintBox->setGeometry(QRect(QPoint(0, 0), image.size()));
-        // The scroll bars that the size brings take their room first.
-        QCoreApplication::sendPostedEvents(GeoBox, QEvent::LayoutRequest);
+        // The scroll bars that the size brings take their room first. The
+        // box shows or hides them in a call it posts to itself when their
+        // ranges change, and their room changes the ranges once more: the
+        // box's posted events are handled until nothing is left for it.
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::sendPostedEvents(GeoBox, 0);
         QScrollBar *v = GeoBox->verticalScrollBar();
         QScrollBar *h = GeoBox->horizontalScrollBar();
         v->setValue((v->maximum() + v->minimum()) / 2);

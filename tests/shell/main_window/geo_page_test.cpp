@@ -20,11 +20,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -327,4 +329,73 @@ TEST_F(GeoPageTest, ClearCommandsAreHandledOncePerClick)
                 ++holders;
         EXPECT_EQ(Listeners::Of(command), holders + 1) << name << ": one handler";
     }
+}
+
+// A right press while a region is being drawn cancels the region: it does
+// not open the selection menu, and the left release that follows makes no
+// view. A right click of its own still opens the menu.
+TEST_F(GeoPageTest, RightPressCancelsARegionWithoutTheSelectionMenu)
+{
+    TOrvCMainForm &w = *window;
+    w.setEnabled(true); // as once connected
+    ShowServerView(7000);
+    w.Command("mmSelectframe")->trigger();
+    QWidget *box = w.GeoPaintBox;
+    const auto mouse = [box](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                             Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, box->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(box, &event);
+    };
+    const auto rightPress = [box, &mouse](QPoint at, Qt::MouseButtons buttons) {
+        mouse(QEvent::MouseButtonPress, at, Qt::RightButton, buttons);
+        // The platform's call for a context menu follows the press.
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, box->mapToGlobal(at));
+        QApplication::sendEvent(box, &menu);
+        QApplication::processEvents();
+    };
+    const int views = w.GeoMaps->GetCount();
+    const int states = w.History->Count();
+    mouse(QEvent::MouseButtonPress, {300, 200}, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {460, 264}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(w.GeoMaps->FrameRect.Right, 460);
+    rightPress({460, 264}, Qt::LeftButton | Qt::RightButton);
+    EXPECT_FALSE(w.pmSelection->isVisible());
+    EXPECT_EQ(w.GeoMaps->FrameRect.Right, 0) << "the band is gone";
+    mouse(QEvent::MouseButtonRelease, {460, 264}, Qt::RightButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {460, 264}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(w.GeoMaps->GetCount(), views);
+    EXPECT_EQ(w.History->Count(), states);
+    EXPECT_EQ(w.GeoMaps->ToolMode, OrvCGeoMapsList::SelectRegionTool);
+
+    rightPress({100, 100}, Qt::RightButton);
+    EXPECT_TRUE(w.pmSelection->isVisible());
+    w.pmSelection->hide();
+}
+
+// A picture that comes after the page showed none (the usual course: the
+// view is asked for, the page waits, the reply arrives) is centred once its
+// scroll bars have taken their room, as a picture shown straight away is.
+TEST_F(GeoPageTest, APictureThatArrivesLaterShowsCentred)
+{
+    TOrvCMainForm &w = *window;
+    const auto centred = [&w] {
+        QApplication::processEvents();
+        const QScrollBar *h = w.GeoBox->horizontalScrollBar();
+        const QScrollBar *v = w.GeoBox->verticalScrollBar();
+        return std::make_pair(h->value() - (h->maximum() + h->minimum()) / 2,
+                              v->value() - (v->maximum() + v->minimum()) / 2);
+    };
+    auto view = std::make_unique<OrvCGeoMapItem>();
+    view->Descriptor = GeoView(1256, 1004, 1000, -97.0, 35.0, 1);
+    OrvCGeoMapItem *shown = view.get();
+    w.History->Current()->GeoMapIndex = w.GeoMaps->Add(std::move(view));
+    w.GeoMapToScreen(shown); // no picture yet: the box's background
+    QApplication::processEvents();
+    QImage picture(1256, 1004, QImage::Format_RGB32);
+    picture.fill(QColor(242, 239, 233));
+    shown->Picture = GifOf(picture);
+    w.GeoMapToScreen(shown);
+    EXPECT_EQ(centred(), std::make_pair(0, 0));
+    w.GeoMapToScreen(shown); // shown again, from a picture already there
+    EXPECT_EQ(centred(), std::make_pair(0, 0));
 }
