@@ -215,6 +215,24 @@ TEST_F(Editing, LeavingCommitsButOwnDropDownsDoNot)
     EXPECT_EQ(accepted.size(), 2u);
 }
 
+TEST_F(Editing, KeysTheEditorDoesNotUseNeitherMoveNorScrollTheGrid)
+{
+    grid.resize(300, grid.RowHeight(0) + 2 * grid.RowHeight(1) + 3); // two field rows shown
+    auto *edit = qobject_cast<TAEdit *>(open(esText, QStringLiteral("old")));
+    ASSERT_TRUE(edit);
+    edit->setFocus();
+    edit->setText(QStringLiteral("typed"));
+    for (int k : {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_PageUp}) {
+        key(edit, k);
+        EXPECT_EQ(grid.Row(), 2) << k;
+        EXPECT_EQ(grid.TopRow(), 1) << k;
+        EXPECT_EQ(grid.GetEditingField(), city()) << k;
+    }
+    enter(edit);
+    EXPECT_EQ(city()->Value, QStringLiteral("typed"));
+    EXPECT_EQ(grid.Row(), 3);
+}
+
 TEST_F(Editing, EscapeClosesWithoutReadingBack)
 {
     auto *edit = qobject_cast<TAEdit *>(open(esText, QStringLiteral("old")));
