@@ -11,7 +11,11 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimeEdit>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -281,7 +285,7 @@ TEST_F(Editing, FieldRemovedWhileOpenIsNotCommitted)
     EXPECT_EQ(grid.RowCount(), 3);
 }
 
-TEST_F(Editing, ScrollingAndRebuildingCloseWithoutCommitting)
+TEST_F(Editing, RebuildingClosesWithoutCommitting)
 {
     auto *edit = qobject_cast<TAEdit *>(open(esText, QStringLiteral("a")));
     edit->setText(QStringLiteral("b"));
@@ -289,6 +293,26 @@ TEST_F(Editing, ScrollingAndRebuildingCloseWithoutCommitting)
     EXPECT_EQ(grid.GetEditingField(), nullptr);
     EXPECT_EQ(city()->Value, QStringLiteral("a"));
     EXPECT_TRUE(accepted.empty());
+}
+
+TEST_F(Editing, ScrollingOrResizingUnderAnOpenEditorKeepsWhatWasTyped)
+{
+    const int twoRows = grid.RowHeight(0) + 2 * grid.RowHeight(1) + 3;
+    grid.resize(300, twoRows);
+    const std::pair<const char *, std::function<void()>> cases[] = {
+        {"scroll bar", [&] { grid.verticalScrollBar()->setValue(1); }},
+        {"resize", [&] { grid.resize(280, twoRows); }},
+    };
+    for (const auto &[name, change] : cases) {
+        grid.SetTopRow(1);
+        auto *edit = qobject_cast<TAEdit *>(open(esText, QStringLiteral("old")));
+        ASSERT_TRUE(edit) << name;
+        edit->setText(QStringLiteral("typed"));
+        change();
+        EXPECT_EQ(grid.GetEditingField(), nullptr) << name;
+        EXPECT_EQ(city()->Value, QStringLiteral("typed")) << name;
+    }
+    EXPECT_EQ(accepted.size(), std::size(cases));
 }
 
 TEST_F(Editing, PopupOnTheLastShownRowCommitsBeforeScrolling)
