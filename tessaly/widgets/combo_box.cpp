@@ -45,6 +45,11 @@ TAComboBox::TAComboBox(QWidget *owner) : QComboBox(owner)
     // A user's pick by mouse, key or wheel; programmatic changes of the index
     // (filling, clearing, setCurrentIndex) are not changes of their own.
     connect(this, &QComboBox::activated, this, [this] { Change(); });
+    // The list drops down below the combo with its limited rows. The style's
+    // own popup for a list without an edit ignores the row limit and opens
+    // around the selected item: up to the whole height of the screen, over
+    // the combo and what lies above it.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     // The view keeps the standard delegate (QComboBox::setItemDelegate would
     // delete it); ours wraps it.
     view()->setItemDelegate(new ItemDelegate(this, view()->itemDelegate()));

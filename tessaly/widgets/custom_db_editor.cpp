@@ -206,6 +206,9 @@ void TNUQCustomDBEditor::paintEvent(QPaintEvent *event)
 
 void TNUQCustomDBEditor::resizeEvent(QResizeEvent *event)
 {
+    // The editor would no longer lie over its cell; what was typed in it is
+    // kept, as when it is left.
+    CommitOpenEditor();
     platform::DrawGrid::resizeEvent(event);
     Relayout();
 }
@@ -219,6 +222,7 @@ void TNUQCustomDBEditor::changeEvent(QEvent *event)
 
 void TNUQCustomDBEditor::TopLeftChanged()
 {
+    CommitOpenEditor();
     CloseEditor();
     platform::DrawGrid::TopLeftChanged();
 }

@@ -97,6 +97,10 @@ public:
     // time popup), closes and offers the value to the owner. A sender that is
     // not the open editor is ignored.
     void CommitEdit(QObject *sender);
+    // Commits the open editor over a value cell, as leaving it would, before
+    // the rows move or are laid out anew under it. The date and time popup,
+    // a window of its own, is left to close by itself.
+    void CommitOpenEditor();
     TNUQEditorField *GetEditingField() const { return EditingField; }
     // The open editor control or popup; null when none.
     QWidget *GetEditorControl() const { return EditorControl; }

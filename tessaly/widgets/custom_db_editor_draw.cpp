@@ -2,6 +2,7 @@
 // caption column by dragging its boundary.
 #include "tessaly/widgets/custom_db_editor.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -251,6 +252,14 @@ void TNUQCustomDBEditor::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TNUQCustomDBEditor::keyPressEvent(QKeyEvent *event)
 {
+    // A key the open editor does not use is handed up to the grid; it is the
+    // editor's all the same, and must neither move the current row from under
+    // it nor scroll, which would close it and drop what was typed.
+    const QWidget *focus = QApplication::focusWidget();
+    if (EditorControl && focus && (focus == EditorControl || EditorControl->isAncestorOf(focus))) {
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -257,6 +257,12 @@ bool TNUQCustomDBEditor::EditorKeyDown(QObject *sender, QKeyEvent *event)
     }
 }
 
+void TNUQCustomDBEditor::CommitOpenEditor()
+{
+    if (EditorControl && !qobject_cast<TNUQDateTimeDlg *>(EditorControl.data()))
+        CommitEdit(EditorControl);
+}
+
 void TNUQCustomDBEditor::CloseEditor()
 {
     if (EditingField && Fields.IndexOf(EditingField) >= 0)

@@ -3,7 +3,6 @@
 
 #include "platform/ini_file.h"
 #include "tessaly/widgets/clipboard.h"
-#include "tessaly/widgets/date_time_popup.h"
 
 #include <QAction>
 #include <QBitmap>
@@ -125,8 +124,7 @@ void TNUQCustomDBEditor::MenuItemClick(QObject *sender)
             // Showing or hiding a field lays the rows out anew, which closes
             // an open editor: what is being typed there is given back first.
             TNUQEditorField *toggled = Fields[index];
-            if (EditorControl && !qobject_cast<TNUQDateTimeDlg *>(EditorControl.data()))
-                CommitEdit(EditorControl);
+            CommitOpenEditor();
             if (Fields.IndexOf(toggled) >= 0)
                 toggled->SetVisible(!toggled->Visible);
         }

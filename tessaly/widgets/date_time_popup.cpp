@@ -6,16 +6,36 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTimeEdit>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int FormWidth = 158;
 constexpr int FormHeight = 108;
+
+// The popup's place at `at`, moved as little as needed to lie wholly on the
+// screen there: a cell by the screen's edge would leave part of it, and its
+// buttons, out of reach.
+QPoint OnScreen(QPoint at)
+{
+    const QScreen *screen = QGuiApplication::screenAt(at);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return at;
+    const QRect area = screen->availableGeometry();
+    const int x = std::max(std::min(at.x(), area.right() + 1 - FormWidth), area.left());
+    const int y = std::max(std::min(at.y(), area.bottom() + 1 - FormHeight), area.top());
+    return QPoint(x, y);
+}
 
 } // namespace
 
@@ -27,7 +47,7 @@ TNUQDateTimeDlg::TNUQDateTimeDlg(QWidget *owner, CloseEvent onCloseDialog, doubl
     setObjectName(QStringLiteral("TNUQDateTimeDlg"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(FormWidth, FormHeight);
-    move(x, y);
+    move(OnScreen(QPoint(x, y)));
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

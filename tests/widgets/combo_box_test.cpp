@@ -225,6 +225,31 @@ TEST(TAComboBox, DropDownRowsFollowTheItemCount)
     }
 }
 
+TEST(TAComboBox, TheOpenListShowsAtMostEightRowsBelowTheCombo)
+{
+    struct Case
+    {
+        int items;
+        bool editable;
+        int rows;
+    };
+    for (const Case c : {Case{20, false, 8}, Case{20, true, 8}, Case{3, false, 3}}) {
+        Combo combo(c.items);
+        combo.box.setEditable(c.editable);
+        combo.box.setCurrentIndex(c.items - 1); // a list centred on it would open upwards
+        combo.box.move(10, 10);
+        combo.box.show();
+        combo.box.showPopup();
+        QWidget *list = combo.box.view()->window();
+        ASSERT_TRUE(test_support::WaitFor([list] { return list->isVisible(); }));
+        const int row = combo.box.view()->sizeHintForRow(0);
+        EXPECT_LT(combo.box.view()->viewport()->height(), (c.rows + 1) * row) << c.items;
+        EXPECT_GE(combo.box.view()->viewport()->height(), c.rows * row) << c.items;
+        EXPECT_GE(list->y(), combo.box.mapToGlobal(QPoint(0, 0)).y()) << "opens downwards";
+        combo.box.hidePopup();
+    }
+}
+
 // A window with the combo and a button to take the focus from it.
 struct FocusWindow
 {

@@ -11,7 +11,11 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimeEdit>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -215,6 +219,24 @@ TEST_F(Editing, LeavingCommitsButOwnDropDownsDoNot)
     EXPECT_EQ(accepted.size(), 2u);
 }
 
+TEST_F(Editing, KeysTheEditorDoesNotUseNeitherMoveNorScrollTheGrid)
+{
+    grid.resize(300, grid.RowHeight(0) + 2 * grid.RowHeight(1) + 3); // two field rows shown
+    auto *edit = qobject_cast<TAEdit *>(open(esText, QStringLiteral("old")));
+    ASSERT_TRUE(edit);
+    edit->setFocus();
+    edit->setText(QStringLiteral("typed"));
+    for (int k : {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_PageUp}) {
+        key(edit, k);
+        EXPECT_EQ(grid.Row(), 2) << k;
+        EXPECT_EQ(grid.TopRow(), 1) << k;
+        EXPECT_EQ(grid.GetEditingField(), city()) << k;
+    }
+    enter(edit);
+    EXPECT_EQ(city()->Value, QStringLiteral("typed"));
+    EXPECT_EQ(grid.Row(), 3);
+}
+
 TEST_F(Editing, EscapeClosesWithoutReadingBack)
 {
     auto *edit = qobject_cast<TAEdit *>(open(esText, QStringLiteral("old")));
@@ -263,7 +285,7 @@ TEST_F(Editing, FieldRemovedWhileOpenIsNotCommitted)
     EXPECT_EQ(grid.RowCount(), 3);
 }
 
-TEST_F(Editing, ScrollingAndRebuildingCloseWithoutCommitting)
+TEST_F(Editing, RebuildingClosesWithoutCommitting)
 {
     auto *edit = qobject_cast<TAEdit *>(open(esText, QStringLiteral("a")));
     edit->setText(QStringLiteral("b"));
@@ -271,6 +293,26 @@ TEST_F(Editing, ScrollingAndRebuildingCloseWithoutCommitting)
     EXPECT_EQ(grid.GetEditingField(), nullptr);
     EXPECT_EQ(city()->Value, QStringLiteral("a"));
     EXPECT_TRUE(accepted.empty());
+}
+
+TEST_F(Editing, ScrollingOrResizingUnderAnOpenEditorKeepsWhatWasTyped)
+{
+    const int twoRows = grid.RowHeight(0) + 2 * grid.RowHeight(1) + 3;
+    grid.resize(300, twoRows);
+    const std::pair<const char *, std::function<void()>> cases[] = {
+        {"scroll bar", [&] { grid.verticalScrollBar()->setValue(1); }},
+        {"resize", [&] { grid.resize(280, twoRows); }},
+    };
+    for (const auto &[name, change] : cases) {
+        grid.SetTopRow(1);
+        auto *edit = qobject_cast<TAEdit *>(open(esText, QStringLiteral("old")));
+        ASSERT_TRUE(edit) << name;
+        edit->setText(QStringLiteral("typed"));
+        change();
+        EXPECT_EQ(grid.GetEditingField(), nullptr) << name;
+        EXPECT_EQ(city()->Value, QStringLiteral("typed")) << name;
+    }
+    EXPECT_EQ(accepted.size(), std::size(cases));
 }
 
 TEST_F(Editing, PopupOnTheLastShownRowCommitsBeforeScrolling)

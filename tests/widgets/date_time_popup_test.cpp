@@ -12,10 +12,12 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimeEdit>
 
 #include <cmath>
@@ -36,7 +38,7 @@ struct Closing
 // A popup of an owner window, shown and active, that records its callback.
 struct Popup
 {
-    Popup(double time, double date)
+    Popup(double time, double date, QPoint at = QPoint(40, 30))
     {
         owner.show();
         popup = new TNUQDateTimeDlg(
@@ -48,7 +50,7 @@ struct Popup
                 seen.time = sender->GetSelected(false);
                 EXPECT_FALSE(sender->isVisible());
             },
-            time, date, 40, 30);
+            time, date, at.x(), at.y());
     }
     // Lets the closed popup free itself; true when it is gone.
     bool gone()
@@ -90,6 +92,25 @@ TEST(TNUQDateTimeDlg, OpensAtItsPlaceWithTheValue)
     EXPECT_EQ(p.popup->GetSelected(true), March15);
     EXPECT_NEAR(p.popup->GetSelected(false), 14.5 / 24, 1e-9);
     ASSERT_TRUE(test_support::WaitFor([&] { return p.popup->SetDate->hasFocus(); }));
+}
+
+TEST(TNUQDateTimeDlg, ACellNearTheScreenEdgeStillGetsTheWholePopupOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case
+    {
+        QPoint at, expected;
+    };
+    const Case cases[] = {
+        {{area.right() - 20, area.top() + 10}, {area.right() + 1 - 158, area.top() + 10}},
+        {{area.left() + 10, area.bottom() - 5}, {area.left() + 10, area.bottom() + 1 - 108}},
+        {{area.left() - 30, area.top() - 30}, area.topLeft()},
+    };
+    for (const Case &c : cases) {
+        Popup p(0, 0, c.at);
+        EXPECT_EQ(p.popup->pos(), c.expected) << c.at.x() << "," << c.at.y();
+        EXPECT_TRUE(area.contains(p.popup->geometry()));
+    }
 }
 
 TEST(TNUQDateTimeDlg, ZeroShowsTheCurrentDateAndTime)

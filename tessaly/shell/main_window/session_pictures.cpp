@@ -216,6 +216,15 @@ void TOrvCMainForm::SessionStarted()
     if (PropertyEditor) {
         AttachEditorToGrid(OrdersGrid);
         PropertyEditor->SetActive(true);
+        // The book was bound while the editor was off, when its fields were
+        // not yet built (or were another table's): the stored layout of the
+        // table goes onto the fields now that they exist, before anything
+        // saves the layout over it.
+        TNUQDBEditor *properties = PropertyEditor->PropertyGrid;
+        properties->BeginUpdate();
+        PropertyEditor->LoadSettings(AppDir() + QStringLiteral("nuq_editors6.dat"),
+                                     QStringLiteral("MAIN_"));
+        properties->EndUpdate();
     }
     if (ScheduleMap)
         ScheduleMap->SetActive(true);

@@ -12,6 +12,7 @@
 #include "tessaly/common/global_error.h"
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/form_placement.h"
+#include "tessaly/widgets/record_editor.h"
 #include "tessaly/widgets/skin_control.h"
 
 #include <QAction>
@@ -306,6 +307,28 @@ TEST_F(MainWindowTest, GridColumnLayoutsSurviveARestartAndTheSession)
     check("refiltered");
     DataModule->SetActive(false);
     check("tables closed");
+}
+
+TEST_F(MainWindowTest, ThePropertyEditorsLayoutSurvivesARestart)
+{
+    const QString file = Path(QStringLiteral("nuq_editors6.dat"));
+    const QString orders = QStringLiteral("MAIN_DISP_ORDER");
+    WriteIni(file, orders, QStringLiteral("pager_Visible"), QStringLiteral("0"));
+    WriteIni(file, orders, QStringLiteral("Caption_Width"), QStringLiteral("150"));
+
+    TOrvCMainForm &w = Build();
+    w.SetSessionState(0, false);
+    w.SessionStarted();
+    TNUQDBEditor &grid = *w.PropertyEditor->PropertyGrid;
+    const TNUQEditorField *pager = grid.Fields.FindByName(QStringLiteral("pager"));
+    ASSERT_NE(pager, nullptr);
+    EXPECT_FALSE(pager->Visible);
+    EXPECT_TRUE(grid.Fields.FindByName(QStringLiteral("city"))->Visible);
+
+    // Showing the orders again keeps the layout in the file.
+    w.AttachEditorToGrid(w.OrdersGrid);
+    EXPECT_EQ(ReadIni(file, orders, QStringLiteral("pager_Visible")), QStringLiteral("0"));
+    EXPECT_EQ(ReadIni(file, orders, QStringLiteral("Caption_Width")), QStringLiteral("150"));
 }
 
 // Needs a window manager that frames windows, which the offscreen platform
