@@ -171,6 +171,9 @@ bool TOrvCMainForm::ShowTripDescription()
     static const NUQ_RoundsList none;
     TripInfoWindow->AddText(QString::fromStdString(
         NUQ_TripDescriptionText(*TripsBook, ScheduleMap ? ScheduleMap->Trips : none)));
+    // Asked for while the user has it minimised: it comes back into view.
+    if (TripInfoWindow->isMinimized())
+        TripInfoWindow->setWindowState(TripInfoWindow->windowState() & ~Qt::WindowMinimized);
     TripInfoWindow->show();
     return true;
 }

@@ -278,6 +278,13 @@ TEST_F(GeoPageTest, TripIsDescribedWithTotalsAndShownOnTheMap)
     EXPECT_EQ(lines.value(1), QStringLiteral("Day trip information :"));
     EXPECT_EQ(lines.constLast(), QStringLiteral(" DISTANCE : 30 miles | TIME : 01:15"));
     test_support::SaveArtefact(TripInfoWindow, QStringLiteral("trip_description"));
+    // Asked for again while the user has it minimised: it comes back into view.
+    TripInfoWindow->showMinimized();
+    QApplication::processEvents();
+    ASSERT_TRUE(TripInfoWindow->isMinimized());
+    ASSERT_TRUE(w.ShowTripDescription());
+    EXPECT_FALSE(TripInfoWindow->isMinimized());
+    EXPECT_TRUE(TripInfoWindow->isVisible());
 
     // The trip's view takes the place of the state on show (a visited one).
     auto visited = std::make_unique<_BNValues>(w.History->PageCount());
