@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -316,6 +317,21 @@ void TNUQDialogForm::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized() && !MinimisingAll)
         MinimiseApplication();
+}
+
+void TNUQDialogForm::keyPressEvent(QKeyEvent *event)
+{
+    // Enter on a focused push button presses it, as Space does; the window
+    // has no default button that would otherwise take the key.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    auto *button = qobject_cast<QPushButton *>(focusWidget());
+    if (enter && modifiers == Qt::NoModifier && button && button->isEnabled() &&
+        button->isVisible()) {
+        button->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 bool TNUQDialogForm::eventFilter(QObject *watched, QEvent *event)

@@ -9,6 +9,8 @@
 #include "tessaly/widgets/image_lists.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
@@ -23,6 +25,16 @@
 #include <vector>
 
 namespace {
+
+// Presses a key on a widget the way the keyboard does: unhandled, the key
+// goes on to the widget's parents.
+void PressKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(widget, &release);
+}
 
 // Serves the event loop for `ms` milliseconds.
 void Serve(int ms)
@@ -365,3 +377,38 @@ TEST_F(DialogFormTest, WorkDialogOverTheMainWindowPicture)
 }
 
 } // namespace
+
+TEST_F(DialogFormTest, EnterPressesTheFocusedButtonOnly)
+{
+    QMainWindow owner;
+    owner.show();
+    QPointer<StepDialog> dialog = new StepDialog(&owner);
+    dialog->show();
+    dialog->activateWindow();
+    int saves = 0;
+    QObject::connect(dialog->btSave, &QPushButton::clicked, [&] { ++saves; });
+    auto *box = new QCheckBox(QStringLiteral("Again"), dialog->pnInfo);
+    box->show();
+
+    // Return and the keypad's Enter press a focused button, as Space does.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        dialog->btSave->setEnabled(true);
+        dialog->btSave->setFocus();
+        PressKey(dialog->btSave, key);
+    }
+    EXPECT_EQ(saves, 2);
+
+    // Nothing is pressed with a modifier held, and Enter on a check box
+    // leaves it as it is.
+    dialog->btSave->setFocus();
+    PressKey(dialog->btSave, Qt::Key_Return, Qt::ControlModifier);
+    box->setFocus();
+    PressKey(box, Qt::Key_Return);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(saves, 2);
+
+    // Enter on the focused Close button closes the dialog.
+    dialog->btClose->setFocus();
+    PressKey(dialog->btClose, Qt::Key_Return);
+    ASSERT_TRUE(test_support::WaitFor([&] { return dialog.isNull(); })) << "closed by Enter";
+}
