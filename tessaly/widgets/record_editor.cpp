@@ -92,6 +92,8 @@ TKT_MultiEditor::TKT_MultiEditor(QWidget *owner)
     NotesMemo->setObjectName(QStringLiteral("NotesMemo"));
     NotesMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     NotesMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves on to the next control rather than typing into the notes.
+    NotesMemo->setTabChangesFocus(true);
     NotesMemo->setEnabled(false);
     NotesMemo->installEventFilter(this);
     boxLayout->addWidget(NotesMemo);

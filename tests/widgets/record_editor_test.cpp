@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -291,6 +292,19 @@ TEST_F(RecordEditorTest, NotesArePostedOnceWhenChangedAndRetriedAfterAFailedSave
 
 // Moving to a record with the same notes leaves the memo as it stands; one
 // scrolled, with the cursor moved or with an undo step is shown afresh.
+TEST_F(RecordEditorTest, TabInTheNotesMovesOnAndTypesNothing)
+{
+    ShowOrder();
+    ASSERT_TRUE(Editor.NotesMemo->isEnabled());
+    Editor.NotesMemo->setFocus();
+    Editor.NotesMemo->moveCursor(QTextCursor::End);
+    for (const int key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QStringLiteral("\t"));
+        QApplication::sendEvent(Editor.NotesMemo, &press);
+        EXPECT_EQ(Editor.NotesMemo->toPlainText(), QStringLiteral("first\nsecond")) << key;
+    }
+}
+
 TEST_F(RecordEditorTest, TheSameNotesShownAgainAreSetOnlyOverATouchedMemo)
 {
     struct Case
