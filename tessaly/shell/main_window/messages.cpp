@@ -67,9 +67,13 @@ bool TOrvCMainForm::event(QEvent *event)
 
 void TOrvCMainForm::closeEvent(QCloseEvent *event)
 {
-    if (FormClose())
+    if (FormClose()) {
+        // Written while the floating tool windows are still open: leaving
+        // the program closes them before this window is destroyed, and their
+        // state would be kept as closed.
+        SaveSettingsOnExit();
         event->accept();
-    else
+    } else
         event->ignore();
 }
 

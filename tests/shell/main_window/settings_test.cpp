@@ -229,6 +229,24 @@ TEST_F(MainWindowTest, InterfaceSurvivesARestart)
     EXPECT_TRUE(again.TBSession->isHidden());
 }
 
+// Leaving the program closes the floating tool windows after the main
+// window; what was open when the user left is what comes back.
+TEST_F(MainWindowTest, FloatingFilterPanelOpenOnLeavingComesBackOpen)
+{
+    TOrvCMainForm &w = Build();
+    w.show();
+    w.TBFilters->setFloating(true);
+    w.TBFilters->show();
+    ASSERT_TRUE(w.close());
+    w.TBFilters->close(); // what leaving the event loop does to the other windows
+    window.reset();
+
+    TOrvCMainForm &again = Build();
+    again.show();
+    EXPECT_TRUE(again.TBFilters->isFloating());
+    EXPECT_TRUE(again.TBFilters->isVisible());
+}
+
 // A damaged layout in the interface file gives the default layout and one
 // report; Qt's own reader would write through the damaged dock area index.
 TEST_F(MainWindowTest, DamagedWindowLayoutGivesTheDefaultLayoutAndOneReport)
