@@ -16,6 +16,7 @@
 #include "tessaly/widgets/skin_control.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QFile>
 #include <QHeaderView>
@@ -23,6 +24,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
+#include <QWindow>
 
 #include <sys/stat.h>
 
@@ -388,6 +390,37 @@ TEST_F(XServerMainWindowTest, WindowRestoredBeforeItsFirstShowingKeepsItsOuterSi
     EXPECT_EQ(ini.ReadInteger(section, QStringLiteral("Form_Bottom"), 0) -
                   ini.ReadInteger(section, QStringLiteral("Form_Top"), 0),
               600);
+}
+
+// A floating tool window opened from the interface file is opened before the
+// main window; once the main window shows it must lie above it, not behind.
+TEST_F(XServerMainWindowTest, FloatingToolWindowRestoredAtStartIsAboveTheWindow)
+{
+    TESSALY_REQUIRE_X_SERVER(nullptr);
+    TOrvCMainForm &w = Build();
+    w.showMaximized();
+    w.TBFilters->setFloating(true);
+    w.TBFilters->show();
+    w.TBFilters->move(100, 300);
+    ASSERT_TRUE(test_support::WaitFor([&w] { return w.TBFilters->isVisible(); }, 3000));
+
+    TOrvCMainForm &again = Restart();
+    ASSERT_TRUE(again.TBFilters->isFloating());
+    again.show();
+    ASSERT_TRUE(test_support::WaitFor(
+        [&again] { return again.windowHandle() && again.windowHandle()->isExposed(); }, 3000));
+    // The window manager stacks the new window meanwhile.
+    test_support::WaitFor([] { return false; }, 500);
+    // Near its left end: the setup box of a first start opens in the middle.
+    const QRect dock = again.TBFilters->geometry();
+    const QPoint inside(dock.left() + 20, dock.center().y());
+    ASSERT_TRUE(again.geometry().contains(inside));
+    EXPECT_TRUE(test_support::WaitFor(
+        [&again, inside] {
+            const QWidget *top = QApplication::widgetAt(inside);
+            return top && top->window() == again.TBFilters;
+        },
+        3000));
 }
 
 } // namespace
