@@ -197,6 +197,8 @@ public:
     void SaveMainInterface();
     bool LoadFiltersFile(bool defaultFile);
     void SaveFiltersFile(bool defaultFile);
+    // The setup, filter and interface files written on leaving, once.
+    void SaveSettingsOnExit();
 
     // ---- session pictures (main_window_session_state.cpp) ----
     void SetSessionState(int kind, bool busy);
@@ -687,6 +689,7 @@ public:
     bool FillingFilterBox = false;
     bool FirstShowPending = true;
     bool StartFailed = false;
+    bool SettingsSavedOnExit = false;
     bool ApplyingNavigation = false;
     // The shipped tables' check, run beside the start and read by
     // CheckShippedTables.

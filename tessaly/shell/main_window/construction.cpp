@@ -619,19 +619,23 @@ void TOrvCMainForm::RemoveOwnCache()
     CacheDirectory.clear();
 }
 
+void TOrvCMainForm::SaveSettingsOnExit()
+{
+    if (StartFailed || SettingsSavedOnExit)
+        return;
+    SettingsSavedOnExit = true;
+    SaveSetup(false);
+    SaveFiltersFile(false);
+    SaveMainInterface();
+}
+
 TOrvCMainForm::~TOrvCMainForm()
 {
     // Focus changes while the window comes apart reach no handler.
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     // Each step runs under its own guard: a failure in one never skips
     // stopping the send thread or removing the cache.
-    RunDestructorStep("SaveSettings", [this] {
-        if (!StartFailed) {
-            SaveSetup(false);
-            SaveFiltersFile(false);
-            SaveMainInterface();
-        }
-    });
+    RunDestructorStep("SaveSettings", [this] { SaveSettingsOnExit(); });
     RunDestructorStep("DockEditor", [this] {
         if (TBEditor && TBEditor->isFloating())
             TBEditor->setFloating(false);

@@ -67,9 +67,13 @@ bool TOrvCMainForm::event(QEvent *event)
 
 void TOrvCMainForm::closeEvent(QCloseEvent *event)
 {
-    if (FormClose())
+    if (FormClose()) {
+        // Written while the floating tool windows are still open: leaving
+        // the program closes them before this window is destroyed, and their
+        // state would be kept as closed.
+        SaveSettingsOnExit();
         event->accept();
-    else
+    } else
         event->ignore();
 }
 
@@ -86,6 +90,13 @@ void TOrvCMainForm::FormShow()
     if (!FirstShowPending || StartFailed)
         return;
     FirstShowPending = false;
+    // Floating tool windows restored from the interface file were opened
+    // before this window: bring them above it once it is on screen.
+    QTimer::singleShot(0, this, [this] {
+        for (QDockWidget *dock : findChildren<QDockWidget *>())
+            if (dock->isFloating() && dock->isVisible())
+                dock->raise();
+    });
     // The closed-session picture (which closes the splash).
     SetSessionState(0, false);
     QThread::msleep(1);

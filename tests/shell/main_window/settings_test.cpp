@@ -16,6 +16,7 @@
 #include "tessaly/widgets/skin_control.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QFile>
 #include <QHeaderView>
@@ -23,6 +24,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
+#include <QWindow>
 
 #include <sys/stat.h>
 
@@ -229,6 +231,24 @@ TEST_F(MainWindowTest, InterfaceSurvivesARestart)
     EXPECT_TRUE(again.TBSession->isHidden());
 }
 
+// Leaving the program closes the floating tool windows after the main
+// window; what was open when the user left is what comes back.
+TEST_F(MainWindowTest, FloatingFilterPanelOpenOnLeavingComesBackOpen)
+{
+    TOrvCMainForm &w = Build();
+    w.show();
+    w.TBFilters->setFloating(true);
+    w.TBFilters->show();
+    ASSERT_TRUE(w.close());
+    w.TBFilters->close(); // what leaving the event loop does to the other windows
+    window.reset();
+
+    TOrvCMainForm &again = Build();
+    again.show();
+    EXPECT_TRUE(again.TBFilters->isFloating());
+    EXPECT_TRUE(again.TBFilters->isVisible());
+}
+
 // A damaged layout in the interface file gives the default layout and one
 // report; Qt's own reader would write through the damaged dock area index.
 TEST_F(MainWindowTest, DamagedWindowLayoutGivesTheDefaultLayoutAndOneReport)
@@ -370,6 +390,37 @@ TEST_F(XServerMainWindowTest, WindowRestoredBeforeItsFirstShowingKeepsItsOuterSi
     EXPECT_EQ(ini.ReadInteger(section, QStringLiteral("Form_Bottom"), 0) -
                   ini.ReadInteger(section, QStringLiteral("Form_Top"), 0),
               600);
+}
+
+// A floating tool window opened from the interface file is opened before the
+// main window; once the main window shows it must lie above it, not behind.
+TEST_F(XServerMainWindowTest, FloatingToolWindowRestoredAtStartIsAboveTheWindow)
+{
+    TESSALY_REQUIRE_X_SERVER(nullptr);
+    TOrvCMainForm &w = Build();
+    w.showMaximized();
+    w.TBFilters->setFloating(true);
+    w.TBFilters->show();
+    w.TBFilters->move(100, 300);
+    ASSERT_TRUE(test_support::WaitFor([&w] { return w.TBFilters->isVisible(); }, 3000));
+
+    TOrvCMainForm &again = Restart();
+    ASSERT_TRUE(again.TBFilters->isFloating());
+    again.show();
+    ASSERT_TRUE(test_support::WaitFor(
+        [&again] { return again.windowHandle() && again.windowHandle()->isExposed(); }, 3000));
+    // The window manager stacks the new window meanwhile.
+    test_support::WaitFor([] { return false; }, 500);
+    // Near its left end: the setup box of a first start opens in the middle.
+    const QRect dock = again.TBFilters->geometry();
+    const QPoint inside(dock.left() + 20, dock.center().y());
+    ASSERT_TRUE(again.geometry().contains(inside));
+    EXPECT_TRUE(test_support::WaitFor(
+        [&again, inside] {
+            const QWidget *top = QApplication::widgetAt(inside);
+            return top && top->window() == again.TBFilters;
+        },
+        3000));
 }
 
 } // namespace
