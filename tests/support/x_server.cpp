@@ -1,7 +1,10 @@
 #include "support/x_server.h"
 
+#include "support/wait_for.h"
+
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <QWidget>
 
 namespace test_support {
 
@@ -18,6 +21,17 @@ QString XServerMissing(const char *tool)
 bool XTestsRequired()
 {
     return qEnvironmentVariableIntValue("TESSALY_X_TESTS") == 1;
+}
+
+bool WaitForFrame(const QWidget &window, const std::function<bool(const QRect &outer)> &outer,
+                  int waitMs)
+{
+    return WaitFor(
+        [&] {
+            const QRect frame = window.frameGeometry();
+            return frame.size() != window.size() && (!outer || outer(frame));
+        },
+        waitMs);
 }
 
 } // namespace test_support

@@ -5,9 +5,14 @@
 // scripts/test runs them under Xvfb with a window manager; elsewhere they
 // skip.
 
+#include <QRect>
 #include <QString>
 
+#include <functional>
+
 #include <gtest/gtest.h>
+
+class QWidget;
 
 namespace test_support {
 
@@ -18,6 +23,12 @@ QString XServerMissing(const char *tool = nullptr);
 // True where the X tests must run (TESSALY_X_TESTS=1, set by scripts/test
 // for its run under Xvfb): there a missing server fails instead of skipping.
 bool XTestsRequired();
+
+// Waits up to `waitMs` until the window manager has framed `window` (its
+// outer rectangle is larger than its inner one) and, when given, `outer`
+// holds of that outer rectangle; true when both came to be.
+bool WaitForFrame(const QWidget &window, const std::function<bool(const QRect &outer)> &outer = {},
+                  int waitMs = 3000);
 
 } // namespace test_support
 

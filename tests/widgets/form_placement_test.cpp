@@ -106,12 +106,8 @@ TEST_F(XServerFormPlacementTest, AWindowPlacedWhileShownKeepsItsOuterRectangleAt
         PlacedWhenShown form(file);
         form.show();
         // Framed, and the frame taken off the inner size.
-        ASSERT_TRUE(test_support::WaitFor(
-            [&form] {
-                return form.frameGeometry().size() != form.size() &&
-                       form.frameGeometry() == QRect(100, 100, 600, 440);
-            },
-            3000))
+        ASSERT_TRUE(test_support::WaitForFrame(
+            form, [](const QRect &outer) { return outer == QRect(100, 100, 600, 440); }))
             << form.frameGeometry().x() << "," << form.frameGeometry().y() << " "
             << form.frameGeometry().width() << "x" << form.frameGeometry().height();
         form.close();
@@ -145,12 +141,8 @@ TEST_F(XServerFormPlacementTest, AWindowSizedByItselfWhenShownStillKeepsItsOuter
         SCOPED_TRACE(opening);
         SizedWhenShown form(file);
         form.show();
-        ASSERT_TRUE(test_support::WaitFor(
-            [&form] {
-                return form.frameGeometry().size() != form.size() &&
-                       form.frameGeometry().topLeft() == QPoint(100, 100);
-            },
-            3000))
+        ASSERT_TRUE(test_support::WaitForFrame(
+            form, [](const QRect &outer) { return outer.topLeft() == QPoint(100, 100); }))
             << form.frameGeometry().x() << "," << form.frameGeometry().y();
         test_support::WaitFor([] { return false; }, 200);
         EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(100, 100));
@@ -167,8 +159,7 @@ TEST_F(XServerFormPlacementTest, AWindowWithNothingStoredKeepsItsSizeWhenFramed)
     PlacedWhenShown form(file);
     form.resize(600, 440);
     form.show();
-    ASSERT_TRUE(test_support::WaitFor(
-        [&form] { return form.frameGeometry().size() != form.size(); }, 3000));
+    ASSERT_TRUE(test_support::WaitForFrame(form));
     // Long enough for anything waiting on the frame to have acted.
     test_support::WaitFor([] { return false; }, 200);
     EXPECT_EQ(form.size(), QSize(600, 440));
@@ -184,9 +175,8 @@ TEST_F(XServerFormPlacementTest, AWindowOpenedMaximisedIsRestoredToItsOuterRecta
         SCOPED_TRACE(opening);
         PlacedWhenShown form(file);
         form.show();
-        ASSERT_TRUE(test_support::WaitFor(
-            [&form] { return form.isMaximized() && form.frameGeometry().size() != form.size(); },
-            3000));
+        ASSERT_TRUE(test_support::WaitForFrame(
+            form, [&form](const QRect &) { return form.isMaximized(); }));
         form.showNormal();
         ASSERT_TRUE(test_support::WaitFor(
             [&form] {

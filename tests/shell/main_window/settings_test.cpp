@@ -373,12 +373,8 @@ TEST_F(XServerMainWindowTest, WindowRestoredBeforeItsFirstShowingKeepsItsOuterSi
         TOrvCMainForm &w = start == 0 ? Build() : Restart();
         w.show();
         // Framed, and the frame taken off the inner size.
-        ASSERT_TRUE(test_support::WaitFor(
-            [&w] {
-                return w.frameGeometry().size() != w.size() &&
-                       w.frameGeometry().size() == QSize(800, 600);
-            },
-            3000))
+        ASSERT_TRUE(test_support::WaitForFrame(
+            w, [](const QRect &outer) { return outer.size() == QSize(800, 600); }))
             << w.frameGeometry().width() << "x" << w.frameGeometry().height();
     }
     window.reset();
