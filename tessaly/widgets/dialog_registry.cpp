@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QEvent>
 #include <QPointer>
 #include <QToolBar>
 #include <QWidget>
@@ -42,6 +43,53 @@ bool IsForm(const QWidget *w)
     default:
         return false;
     }
+}
+
+// A window manager activates the window a click lands on, even one that a
+// dialog disabled: the activation is handed on to the dialog, so that the
+// keyboard stays with it. A dialog that is itself disabled hands it on to the
+// dialog above it in turn.
+class TActivationForwarder : public QObject
+{
+public:
+    explicit TActivationForwarder(QWidget *dialog) : QObject(dialog), Dialog(dialog)
+    {
+        setObjectName(QString::fromLatin1(Name));
+    }
+
+    static constexpr const char *Name = "NUQ_ActivationForwarder";
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate && watched->isWidgetType() &&
+            !static_cast<QWidget *>(watched)->isEnabled()) {
+            // Not from inside the activation itself.
+            QMetaObject::invokeMethod(
+                Dialog,
+                [dialog = Dialog] {
+                    if (dialog->isVisible()) {
+                        dialog->raise();
+                        dialog->activateWindow();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget *Dialog;
+};
+
+void ForwardActivation(QWidget *dialog, const std::vector<QWidget *> &disabled, bool modal)
+{
+    delete dialog->findChild<TActivationForwarder *>(
+        QString::fromLatin1(TActivationForwarder::Name), Qt::FindDirectChildrenOnly);
+    if (!modal)
+        return;
+    auto *forwarder = new TActivationForwarder(dialog);
+    for (QWidget *w : disabled)
+        w->installEventFilter(forwarder);
 }
 
 } // namespace
@@ -88,12 +136,16 @@ void NUQ_SetModalMode(QWidget *owner, QWidget *dialog, bool modal)
         // floating tool windows are children of their owner here), so each
         // child window is then set as it should be.
         owner->setEnabled(!modal);
+        std::vector<QWidget *> disabled{owner};
         const auto children = owner->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
         for (QWidget *w : children) {
             if (!w->isWindow() || w == dialog || w == owner)
                 continue;
             w->setEnabled(IsStayOnTop(w) ? true : !modal);
+            if (!IsStayOnTop(w))
+                disabled.push_back(w);
         }
+        ForwardActivation(dialog, disabled, modal);
         if (modal) {
             dialog->setEnabled(true);
             dialog->raise();

@@ -105,6 +105,43 @@ TEST_F(DialogRegistryTest, FloatingToolWindowsAreDisabledStayOnTopWindowsAreNot)
     EXPECT_TRUE(messages->isEnabled());
 }
 
+// A click on a window the dialog disabled activates that window under a
+// window manager; the keyboard must still reach the dialog, as it would if the
+// disabled window could not be activated at all.
+TEST_F(DialogRegistryTest, ActivatingAWindowADialogDisabledActivatesTheDialog)
+{
+    QMainWindow owner;
+    auto *floating = new QDockWidget(QStringLiteral("Tools"), &owner);
+    owner.addDockWidget(Qt::LeftDockWidgetArea, floating);
+    floating->setFloating(true);
+    QWidget outer(&owner, Qt::Dialog);
+    QWidget inner(&outer, Qt::Dialog);
+    owner.show();
+    floating->show();
+    const auto activate = [](QWidget &window) {
+        window.activateWindow();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+
+    NUQ_RegisterDialog(&owner, &outer);
+    activate(owner);
+    EXPECT_EQ(QApplication::activeWindow(), &outer);
+    activate(*floating);
+    EXPECT_EQ(QApplication::activeWindow(), &outer);
+
+    NUQ_RegisterDialog(&outer, &inner);
+    for (QWidget *disabled : {static_cast<QWidget *>(&owner), &outer}) {
+        activate(*disabled);
+        EXPECT_EQ(QApplication::activeWindow(), &inner) << "the top dialog takes it";
+    }
+
+    NUQ_UnregisterDialog(&outer, &inner);
+    NUQ_UnregisterDialog(&owner, &outer);
+    activate(owner);
+    EXPECT_EQ(QApplication::activeWindow(), &owner) << "an enabled window keeps it";
+}
+
 TEST_F(DialogRegistryTest, CloseOtherFormsKeepsTheGivenOnes)
 {
     QWidget keep;
