@@ -159,10 +159,16 @@ TRepEditForm::TRepEditForm(TPrintMasterForm *printWindow, TCustomPrintMaster &ma
     if (printWindow) {
         setWindowIcon(printWindow->windowIcon());
         setMinimumSize(printWindow->minimumSize());
-        if (printWindow->windowState() == Qt::WindowNoState)
+        if (printWindow->windowState() == Qt::WindowNoState) {
             setGeometry(printWindow->geometry());
-        else
+        } else {
+            // Sized before it is placed: a window Qt sizes by itself when its
+            // state is set or it is shown loses the frame from its position,
+            // and would come back from maximised with its title bar above the
+            // screen, at the size of its contents.
+            resize(printWindow->normalGeometry().size());
             move(0, 0);
+        }
     }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

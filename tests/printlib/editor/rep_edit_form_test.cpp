@@ -8,6 +8,7 @@
 #include "printlib/editor/edit_rep_obj.h"
 #include "printlib/editor/moved_label.h"
 #include "printlib/print_master.h"
+#include "printlib/print_master_form.h"
 #include "printlib/print_report_params.h"
 #include "support/artefacts.h"
 #include "support/locale_guard.h"
@@ -460,4 +461,20 @@ TEST_F(RepEditFormTest, AnObjectMovedToAnotherAreaStaysInView)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->parentWidget(), band(3).Inner);
     EXPECT_TRUE(label->isVisible());
+}
+
+// Opened over a maximised print window, the editor is maximised too; it is
+// sized and placed at the screen's corner before it is shown, so that it
+// comes back from maximised at the print window's normal size with its frame
+// on the screen, not at the size of its contents with its title bar above it.
+TEST_F(RepEditFormTest, OverAMaximisedPrintWindowTheEditorHasASizeOfItsOwn)
+{
+    delete Editor.data();
+    TPrintMasterForm window(nullptr, Master);
+    window.setGeometry(40, 60, 700, 500);
+    window.setWindowState(Qt::WindowMaximized);
+    TRepEditForm editor(&window, Master, &report());
+    EXPECT_TRUE(editor.testAttribute(Qt::WA_Resized));
+    EXPECT_EQ(editor.windowState(), Qt::WindowMaximized);
+    EXPECT_EQ(editor.normalGeometry(), QRect(0, 0, 700, 500));
 }
