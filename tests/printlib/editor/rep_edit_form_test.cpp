@@ -366,7 +366,8 @@ TEST_F(RepEditFormTest, ANewObjectWithoutAreasBecomesADetailsArea)
 TEST_F(RepEditFormTest, DraggingASplitterSizesItsBandByTheWholeDrag)
 {
     // The title band (40 high) dragged down by 30 and the footer band (25
-    // high, below its splitter) dragged up by 20, each in three moves.
+    // high, below its splitter) dragged up by 20, each in three moves, the
+    // bands following each move.
     for (const auto &[area, dy, height] : {std::tuple{1, 30, 70}, std::tuple{4, -20, 45}}) {
         QWidget *splitter = band(area).Splitter;
         const QPoint at(50, 8);
@@ -381,6 +382,12 @@ TEST_F(RepEditFormTest, DraggingASplitterSizesItsBandByTheWholeDrag)
         send(QEvent::MouseButtonPress, 0, Qt::LeftButton);
         for (int step = 1; step <= 3; ++step)
             send(QEvent::MouseMove, dy * step / 3, Qt::NoButton);
+        // The band follows the drag before the button is let go, and the
+        // next band keeps to its splitter.
+        EXPECT_EQ(band(area).Panel->height(), height) << area;
+        if (area == 1) {
+            EXPECT_EQ(band(2).Panel->y(), height + TRepEditForm::SplitterHeight);
+        }
         send(QEvent::MouseButtonRelease, dy, Qt::LeftButton);
         QApplication::processEvents();
         EXPECT_EQ(band(area).Panel->height(), height) << area;
