@@ -152,6 +152,8 @@ TPrintMasterForm::TPrintMasterForm(QWidget *owner, TCustomPrintMaster &master)
     grid->addWidget(PreviewScroll, 1, 1);
     layout->addWidget(MainRepPanel, 1);
     PreviewScroll->viewport()->installEventFilter(this);
+    // The scroll box holds the focus and would scroll by its own steps.
+    PreviewScroll->installEventFilter(this);
     for (QScrollBar *bar :
          {PreviewScroll->horizontalScrollBar(), PreviewScroll->verticalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, this, [this] { UpdateRulers(); });
@@ -509,6 +511,19 @@ bool TPrintMasterForm::eventFilter(QObject *watched, QEvent *event)
     if ((watched == MainRepPanel || (PreviewScroll && watched == PreviewScroll->viewport())) &&
         event->type() == QEvent::Resize)
         LayoutPreview();
+    if (PreviewScroll && watched == PreviewScroll && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            keyPressEvent(key);
+            return true;
+        default:
+            break;
+        }
+    }
     if (PreviewScroll && watched == PreviewScroll->viewport() && event->type() == QEvent::Wheel) {
         // The wheel moves the page by 5 pixels a notch.
         const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();

@@ -74,6 +74,7 @@ public:
     {
         setCursor(Qt::SplitVCursor);
     }
+    std::function<void()> OnStart;
     // `dy`: the whole drag since the press.
     std::function<void(int dy)> OnDrag;
     std::function<void()> OnDone;
@@ -99,6 +100,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override
     {
         Start = event->globalPosition().toPoint().y();
+        if (OnStart)
+            OnStart();
     }
     void mouseMoveEvent(QMouseEvent *event) override
     {
@@ -159,10 +162,16 @@ TRepEditForm::TRepEditForm(TPrintMasterForm *printWindow, TCustomPrintMaster &ma
     if (printWindow) {
         setWindowIcon(printWindow->windowIcon());
         setMinimumSize(printWindow->minimumSize());
-        if (printWindow->windowState() == Qt::WindowNoState)
+        if (printWindow->windowState() == Qt::WindowNoState) {
             setGeometry(printWindow->geometry());
-        else
+        } else {
+            // Sized before it is placed: a window Qt sizes by itself when its
+            // state is set or it is shown loses the frame from its position,
+            // and would come back from maximised with its title bar above the
+            // screen, at the size of its contents.
+            resize(printWindow->normalGeometry().size());
             move(0, 0);
+        }
     }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -365,9 +374,6 @@ void TRepEditForm::BuildView()
         return std::none_of(Template->Objects.begin(), Template->Objects.end(),
                             [o](const auto &kept) { return kept.get() == o; });
     });
-    const int width = PagePanel->width();
-    int top = 0;
-    int bottom = PagePanel->height();
     for (int pass = 0; pass < 3; ++pass)
         for (const auto &object : Template->Objects) {
             TPrMReportObject &area = *object;
@@ -377,7 +383,6 @@ void TRepEditForm::BuildView()
                 continue;
             if (area.Bounds.Bottom <= area.Bounds.Top)
                 area.Bounds.Bottom = area.Bounds.Top + 1;
-            const int height = static_cast<int>(std::min<std::int64_t>(area.Height(), PageHeight));
             Band band;
             band.Area = &area;
             band.Bottom = group == 2;
@@ -409,29 +414,20 @@ void TRepEditForm::BuildView()
             splitter->setObjectName(area.Name);
             splitter->setToolTip(area.Caption);
             band.Splitter = splitter;
-            if (!band.Bottom) {
-                band.Panel->setGeometry(0, top, width, height);
-                top += height;
-                splitter->setGeometry(0, top, width, SplitterHeight);
-                top += SplitterHeight;
-            } else {
-                band.Panel->setGeometry(0, bottom - height, width, height);
-                bottom -= height;
-                splitter->setGeometry(0, bottom - SplitterHeight, width, SplitterHeight);
-                bottom -= SplitterHeight;
-            }
-            band.Ruler->setGeometry(0, 0, StripWidth, height);
-            band.Inner->setGeometry(StripWidth, 0, width - StripWidth, height);
-            area.Bounds = {0, band.Panel->y(), width - StripWidth, band.Panel->y() + height};
             const std::size_t index = BandList.size();
+            splitter->OnStart = [this, index] {
+                SplitStartHeight = BandList[index].Panel->height();
+            };
+            // The bands follow the drag.
             splitter->OnDrag = [this, index](int dy) {
                 Band &b = BandList[index];
                 int minimum = 1;
                 for (QWidget *child : b.Inner->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
                     minimum = std::max(minimum, child->y() + child->height());
-                const int resized = std::max(b.Panel->height() + (b.Bottom ? -dy : dy), minimum);
+                const int resized = std::max(SplitStartHeight + (b.Bottom ? -dy : dy), minimum);
                 b.Area->Bounds.Bottom = b.Area->Bounds.Top + resized;
                 SetModified();
+                PlaceBands();
             };
             // Rebuilt after the splitter's own handler has returned.
             splitter->OnDone = [this] {
@@ -442,6 +438,7 @@ void TRepEditForm::BuildView()
                 w->show();
             BandList.push_back(band);
         }
+    PlaceBands();
     for (const auto &object : Template->Objects) {
         TPrMReportObject &o = *object;
         if (o.IsPrintArea())
@@ -476,6 +473,32 @@ void TRepEditForm::BuildView()
             }
     UpdateAreaConstraints();
     UpdateMenus();
+}
+
+void TRepEditForm::PlaceBands()
+{
+    const int width = PagePanel->width();
+    int top = 0;
+    int bottom = PagePanel->height();
+    for (const Band &band : BandList) {
+        TPrMReportObject &area = *band.Area;
+        const int height =
+            static_cast<int>(std::clamp<std::int64_t>(area.Height(), 1, std::int64_t{PageHeight}));
+        if (!band.Bottom) {
+            band.Panel->setGeometry(0, top, width, height);
+            top += height;
+            band.Splitter->setGeometry(0, top, width, SplitterHeight);
+            top += SplitterHeight;
+        } else {
+            band.Panel->setGeometry(0, bottom - height, width, height);
+            bottom -= height;
+            band.Splitter->setGeometry(0, bottom - SplitterHeight, width, SplitterHeight);
+            bottom -= SplitterHeight;
+        }
+        band.Ruler->setGeometry(0, 0, StripWidth, height);
+        band.Inner->setGeometry(StripWidth, 0, width - StripWidth, height);
+        area.Bounds = {0, band.Panel->y(), width - StripWidth, band.Panel->y() + height};
+    }
 }
 
 const TRepEditForm::Band *TRepEditForm::BandOf(std::int32_t areaId) const

@@ -104,6 +104,8 @@ protected:
 private:
     void BuildMenus();
     void ClearView();
+    // Stacks the bands by their areas' heights.
+    void PlaceBands();
     void LayoutPage();
     // Saves the template; a failure is shown and leaves it unsaved.
     bool SaveTemplate();
@@ -124,5 +126,6 @@ private:
     QWidget *BackShape1 = nullptr;
     QWidget *BackShape2 = nullptr;
     QPointer<QWidget> PopupControl;
+    int SplitStartHeight = 0; // the dragged band's height at the press
     std::vector<Band> BandList;
 };

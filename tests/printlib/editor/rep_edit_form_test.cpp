@@ -8,6 +8,7 @@
 #include "printlib/editor/edit_rep_obj.h"
 #include "printlib/editor/moved_label.h"
 #include "printlib/print_master.h"
+#include "printlib/print_master_form.h"
 #include "printlib/print_report_params.h"
 #include "support/artefacts.h"
 #include "support/locale_guard.h"
@@ -365,7 +366,8 @@ TEST_F(RepEditFormTest, ANewObjectWithoutAreasBecomesADetailsArea)
 TEST_F(RepEditFormTest, DraggingASplitterSizesItsBandByTheWholeDrag)
 {
     // The title band (40 high) dragged down by 30 and the footer band (25
-    // high, below its splitter) dragged up by 20, each in three moves.
+    // high, below its splitter) dragged up by 20, each in three moves, the
+    // bands following each move.
     for (const auto &[area, dy, height] : {std::tuple{1, 30, 70}, std::tuple{4, -20, 45}}) {
         QWidget *splitter = band(area).Splitter;
         const QPoint at(50, 8);
@@ -380,6 +382,12 @@ TEST_F(RepEditFormTest, DraggingASplitterSizesItsBandByTheWholeDrag)
         send(QEvent::MouseButtonPress, 0, Qt::LeftButton);
         for (int step = 1; step <= 3; ++step)
             send(QEvent::MouseMove, dy * step / 3, Qt::NoButton);
+        // The band follows the drag before the button is let go, and the
+        // next band keeps to its splitter.
+        EXPECT_EQ(band(area).Panel->height(), height) << area;
+        if (area == 1) {
+            EXPECT_EQ(band(2).Panel->y(), height + TRepEditForm::SplitterHeight);
+        }
         send(QEvent::MouseButtonRelease, dy, Qt::LeftButton);
         QApplication::processEvents();
         EXPECT_EQ(band(area).Panel->height(), height) << area;
@@ -460,4 +468,20 @@ TEST_F(RepEditFormTest, AnObjectMovedToAnotherAreaStaysInView)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->parentWidget(), band(3).Inner);
     EXPECT_TRUE(label->isVisible());
+}
+
+// Opened over a maximised print window, the editor is maximised too; it is
+// sized and placed at the screen's corner before it is shown, so that it
+// comes back from maximised at the print window's normal size with its frame
+// on the screen, not at the size of its contents with its title bar above it.
+TEST_F(RepEditFormTest, OverAMaximisedPrintWindowTheEditorHasASizeOfItsOwn)
+{
+    delete Editor.data();
+    TPrintMasterForm window(nullptr, Master);
+    window.setGeometry(40, 60, 700, 500);
+    window.setWindowState(Qt::WindowMaximized);
+    TRepEditForm editor(&window, Master, &report());
+    EXPECT_TRUE(editor.testAttribute(Qt::WA_Resized));
+    EXPECT_EQ(editor.windowState(), Qt::WindowMaximized);
+    EXPECT_EQ(editor.normalGeometry(), QRect(0, 0, 700, 500));
 }

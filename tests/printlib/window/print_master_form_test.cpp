@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -164,6 +166,34 @@ TEST_F(PrintWindowTest, ThePageStaysCentredWhenTheScrollBarsGo)
         EXPECT_EQ(image->pos(),
                   QPoint((width - image->width()) / 2, (height - image->height()) / 2));
     }
+}
+
+// The scroll box holds the focus: the arrows still move the page by the
+// window's own small steps, and the rulers follow.
+TEST_F(PrintWindowTest, ArrowsOnThePageScrollByTheWindowsSteps)
+{
+    TPrintMasterForm &form = Open(3);
+    form.resize(400, 300);
+    QApplication::processEvents();
+    auto *scroll = form.findChild<QScrollArea *>(QStringLiteral("PreviewScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar *h = scroll->horizontalScrollBar();
+    QScrollBar *v = scroll->verticalScrollBar();
+    ASSERT_GT(h->maximum(), 10);
+    ASSERT_GT(v->maximum(), 10);
+    const auto keyOnPage = [scroll](int k) {
+        QKeyEvent event(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(scroll, &event);
+    };
+    keyOnPage(Qt::Key_Right);
+    keyOnPage(Qt::Key_Right);
+    keyOnPage(Qt::Key_Down);
+    EXPECT_EQ(h->value(), 4);
+    EXPECT_EQ(v->value(), 5);
+    keyOnPage(Qt::Key_Left);
+    keyOnPage(Qt::Key_Up);
+    EXPECT_EQ(h->value(), 2);
+    EXPECT_EQ(v->value(), 0);
 }
 
 TEST_F(PrintWindowTest, DraggingTheLeftMarginStopsBeforeTheRightOne)
