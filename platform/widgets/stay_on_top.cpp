@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -21,6 +22,23 @@ void KeepAboveStayOnTopWindows(QWidget *window)
     if (window && !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
         StayOnTopWindowShows(window))
         window->setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
+void KeepModalWindowsAbove()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (!w->isModal() || !w->isVisible())
+            continue;
+        if (!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+            // Setting the widget's flags would hide it and end its wait: the
+            // widget's record and the shown window are told apart.
+            w->overrideWindowFlags(w->windowFlags() | Qt::WindowStaysOnTopHint);
+            if (QWindow *handle = w->windowHandle())
+                handle->setFlag(Qt::WindowStaysOnTopHint);
+        }
+        w->raise();
+    }
 }
 
 } // namespace platform

@@ -15,4 +15,10 @@ bool StayOnTopWindowShows(const QWidget *except = nullptr);
 // called before the window is shown. Nothing for no window.
 void KeepAboveStayOnTopWindows(QWidget *window);
 
+// Called after a window that stays on top was shown or raised: a modal window
+// already waiting for an answer would lie hidden behind it, while it blocks
+// that window, so the user could answer neither. Every visible modal window
+// then stays on top as well; it is not shown anew, so it keeps waiting.
+void KeepModalWindowsAbove();
+
 } // namespace platform

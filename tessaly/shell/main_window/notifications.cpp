@@ -9,6 +9,7 @@
 #include "platform/local_database.h"
 #include "platform/local_session.h"
 #include "platform/widgets/message_box.h"
+#include "platform/widgets/stay_on_top.h"
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/common/global_error.h"
@@ -320,6 +321,9 @@ bool NUQ_ShowServerNotification(TOrvCMainForm *mainWindow, const QString &text)
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
+    // A question already waiting stays in sight above the list, which it
+    // blocks until answered.
+    platform::KeepModalWindowsAbove();
     if (!wasVisible) {
         window->repaint();
         QApplication::beep();

@@ -21,8 +21,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -181,6 +185,33 @@ TEST_F(MainWindowTest, ANewNotificationBringsAMinimisedListBackIntoView)
     EXPECT_FALSE(list->isMinimized());
     EXPECT_TRUE(list->isVisible());
     EXPECT_EQ(list->Lines().size(), 2);
+}
+
+TEST_F(MainWindowTest, ANotificationLeavesAWaitingQuestionInSight)
+{
+    // A question box blocks the list until it is answered: the list that
+    // stays on top must not hide it, and the box keeps waiting for its answer.
+    TOrvCMainForm &w = Build();
+    w.show();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("WARNING"), QStringLiteral("Go on?"),
+                    QMessageBox::Yes | QMessageBox::No, &w);
+    bool boxOnTop = false;
+    bool widgetOnTop = false;
+    bool stillWaiting = false;
+    QTimer::singleShot(0, &box, [&] {
+        NUQ_ShowServerNotification(&w, QStringLiteral("while asking"));
+        QApplication::processEvents();
+        boxOnTop =
+            box.windowHandle() && box.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+        widgetOnTop = box.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        stillWaiting = box.isVisible();
+        box.button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(box.exec(), QMessageBox::Yes);
+    ASSERT_TRUE(NotificationsWindow);
+    EXPECT_TRUE(boxOnTop);
+    EXPECT_TRUE(widgetOnTop);
+    EXPECT_TRUE(stillWaiting);
 }
 
 // ---- against the test server ----------------------------------------------
