@@ -110,7 +110,7 @@ TEST_F(DeleteTest, ALiveOrderAmongTheSelectedMarksThemAllDeleted)
     };
     EXPECT_EQ(window->DeleteSelected(book, 101), 55);
     EXPECT_EQ(posted, (std::vector<std::string>{"status=Deleted", "status=Deleted"}));
-    EXPECT_EQ(book.Count(), 0) << "the grid shows none of the marked orders, nor any other";
+    EXPECT_EQ(book.Count(), 0) << "the marked orders are no longer selected";
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(Ids("disp_order"), QStringLiteral("1,2"));
     EXPECT_TRUE(boxes.isEmpty());
