@@ -6,6 +6,7 @@
 #include "tessaly/shell/main_window.h"
 
 #include "platform/widgets/message_box.h"
+#include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/cache/grid_books.h"
@@ -70,6 +71,15 @@ int TOrvCMainForm::DeleteSelected(TABook &book, int kind)
             book.SetUpdate("status", OrderStatusDeleted);
             const int result = book.DoPost(kind);
             book.ClearUpdates();
+            // The marked orders have left the orders grid: the selection
+            // goes over to the order the grid now shows as current (none
+            // when the grid is empty), so that no further Delete or drag
+            // acts on orders the user can no longer see.
+            ASDMBridge *bridge = DataModule ? DataModule->BridgeByGrid(orders) : nullptr;
+            if (result != 0 && bridge && &bridge->Selection == &book) {
+                book.Clear();
+                bridge->GridTableAfterScroll();
+            }
             return result;
         }
 

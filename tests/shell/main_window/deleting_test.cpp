@@ -10,6 +10,7 @@
 #include "platform/local_authorizer.h"
 #include "platform/local_database.h"
 #include "platform/local_session.h"
+#include "platform/local_table.h"
 #include "platform/widgets/message_box.h"
 #include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/data_module.h"
@@ -109,7 +110,7 @@ TEST_F(DeleteTest, ALiveOrderAmongTheSelectedMarksThemAllDeleted)
     };
     EXPECT_EQ(window->DeleteSelected(book, 101), 55);
     EXPECT_EQ(posted, (std::vector<std::string>{"status=Deleted", "status=Deleted"}));
-    EXPECT_EQ(book.Item(0)->GetUpdates().Count(), 0);
+    EXPECT_EQ(book.Count(), 0) << "the marked orders are no longer selected";
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(Ids("disp_order"), QStringLiteral("1,2"));
     EXPECT_TRUE(boxes.isEmpty());
@@ -273,6 +274,46 @@ TEST_F(DeleteOnlineTest, MarkingThenDeletingReachesTheServerAndOtherClients)
     ASSERT_TRUE(watcher.Said("DELETE"));
     EXPECT_TRUE(watcher.Seen().contains("JUBNETRECORDID='5' or JUBNETRECORDID='6'"))
         << watcher.Seen().toStdString();
+}
+
+TEST_F(DeleteOnlineTest, MarkedOrdersLeaveTheSelectionToTheOrderTheGridShows)
+{
+    StartPeer();
+    OnlineWithOrders();
+    ASSERT_TRUE(
+        peer.Command(QStringLiteral("recordset all disp_order 7 4 10 11")).startsWith("OK"));
+    ASSERT_TRUE(WaitFor([] {
+        return CacheValue("select count(*) from disp_order where status<>'Deleted'").toInt() >= 3;
+    }));
+    ASDMBridge *bridge = DataModule->BridgeByTable("disp_order", true);
+    platform::LocalTable *grid = bridge->GridTable.get();
+    DataModule->ProcessRefreshQueue();
+    ASSERT_TRUE(WaitFor([&] { return grid->Active() && grid->RecordCount() >= 3; }));
+    ASSERT_TRUE(bridge->Filter.contains("status<>'Deleted'")) << bridge->Filter.toStdString();
+
+    // The first two orders the grid shows are selected, the second current.
+    grid->First();
+    const qlonglong first = grid->Value("JUBNETRECORDID").toLongLong();
+    grid->Next();
+    const qlonglong second = grid->Value("JUBNETRECORDID").toLongLong();
+    TABook &book = bridge->Selection;
+    book.Clear();
+    for (const qlonglong id : {first, second}) {
+        auto *item = new TABookItem;
+        item->SetValue(0, static_cast<std::intptr_t>(id));
+        item->SetText(1, "Ordered");
+        book.Add(item);
+    }
+    answer = [](const QString &, const QString &, unsigned) { return platform::IDYES; };
+    ASSERT_NE(window->DeleteSelected(book, 101), 0);
+
+    // Both are hidden now: what stays selected is the order the grid shows
+    // as current, so a second Delete or a drag cannot reach the hidden two.
+    ASSERT_EQ(book.Count(), 1);
+    const qlonglong current = grid->Value("JUBNETRECORDID").toLongLong();
+    EXPECT_EQ(book.Item(0)->GetValue(0), current);
+    EXPECT_NE(current, first);
+    EXPECT_NE(current, second);
 }
 
 TEST_F(DeleteOnlineTest, ADeleteTheServerRefusesBringsTheRowsBack)
