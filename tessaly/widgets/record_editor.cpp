@@ -329,8 +329,11 @@ void TKT_MultiEditor::NotesExit()
             return;
         }
     }
-    if (text != NotesText)
+    if (text != NotesText) {
         SaveNotes(*Book, text);
+        if (!NotesUnsaved && OnNotesChange)
+            OnNotesChange(this);
+    }
 }
 
 bool TKT_MultiEditor::SameRecords(const TABook &a, const TABook &b)

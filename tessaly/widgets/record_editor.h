@@ -111,6 +111,9 @@ public:
     // both changed.
     std::optional<QString> NotesIncoming;
     ChangeEvent OnChange;
+    // Raised after the notes typed for the shown records were saved (the
+    // field change event is not).
+    std::function<void(TKT_MultiEditor *editor)> OnNotesChange;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

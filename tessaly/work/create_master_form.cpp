@@ -92,6 +92,8 @@ void TKT_CreateMasterFrm::BuildWindow()
     Editor->SetAccess(AccessRights);
     Editor->SetBook(&RecordBook);
     Editor->OnChange = [this](TKT_MultiEditor *, TNUQEditorField *) { EditorChanged(); };
+    // Typed notes are stored at once like any field: the record is changed.
+    Editor->OnNotesChange = [this](TKT_MultiEditor *) { EditorChanged(); };
 
     TBProcessing = new QToolBar(QStringLiteral("Processing"), this);
     TBProcessing->setObjectName(QStringLiteral("TBProcessing"));
