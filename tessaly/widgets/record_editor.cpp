@@ -336,6 +336,17 @@ void TKT_MultiEditor::NotesExit()
     }
 }
 
+void TKT_MultiEditor::FinishEditing()
+{
+    PropertyGrid->CommitOpenEditor();
+    if (!NotesEditing)
+        return;
+    NotesExit();
+    // Typing may go on: what follows is saved when the memo is left.
+    if (NotesMemo->hasFocus())
+        NotesEnter();
+}
+
 bool TKT_MultiEditor::SameRecords(const TABook &a, const TABook &b)
 {
     if (a.TableName != b.TableName || a.Count() != b.Count())

@@ -601,6 +601,9 @@ bool TKT_CreateMasterFrm::CloseQuery()
 {
     if (!NUQ_IsOnline())
         return true;
+    // A value or notes still being typed belong to the record before
+    // anything is asked or the untouched record is discarded.
+    Editor->FinishEditing();
     QString question;
     if (IsProcessing())
         question = QStringLiteral("Do you want to break processing ?");
