@@ -503,7 +503,9 @@ bool TKT_CreateMasterFrm::AskSaveModified()
         if (answer == IDYES) {
             State = StateSaving;
             Save();
-            return true;
+            // A save that did not go out leaves the record changed: it stays
+            // here, as after Cancel, rather than give way to the next one.
+            return State != StateModified;
         }
         DiscardRecord();
     }

@@ -185,6 +185,20 @@ TEST_F(CreateMasterTest, AnUnpublishedSaveIsNeverSaved)
     EXPECT_EQ(Form->StatusText->text(), "Modified");
     ASSERT_EQ(Boxes.size(), 1);
     EXPECT_TRUE(Boxes[0].startsWith("Error|The record is not saved"));
+
+    // New, and Yes to saving first, with a save that fails again: the
+    // record stays in the dialog, and no next one takes its place.
+    Boxes.clear();
+    Queries.clear();
+    Answers = {platform::IDYES};
+    Form->btNewClick();
+    ASSERT_EQ(Boxes.size(), 2);
+    EXPECT_TRUE(Boxes[0].startsWith(" Editor|Current information is not saved."));
+    EXPECT_TRUE(Boxes[1].startsWith("Error|The record is not saved"));
+    EXPECT_TRUE(Queries.isEmpty());
+    EXPECT_FALSE(Form->IsProcessing());
+    EXPECT_EQ(Form->RecordId, 88);
+    EXPECT_EQ(Form->StatusText->text(), "Modified");
 }
 
 TEST_F(CreateMasterTest, AreaCheckReportsAndNeverHangs)
