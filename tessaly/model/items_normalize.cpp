@@ -78,6 +78,13 @@ std::string FormatItemNumber(long double value, ItemNumberFormat format,
     if (!std::isfinite(value) || value == 0)
         value = 0; // also turns -0 into 0
     const int decimals = Decimals(format);
+    // The text below is rounded to the nearest, and a value exactly half way
+    // to even; money goes up from half way, so such a value is moved to the
+    // one above first.
+    const long double scale = std::pow(10.0L, decimals);
+    const long double scaled = value * scale;
+    if (std::isfinite(scaled) && std::fabs(scaled - std::trunc(scaled)) == 0.5L)
+        value = (std::trunc(scaled) + std::copysign(1.0L, scaled)) / scale;
     // Enough for the whole part of the largest long double and the decimals.
     char buffer[5000];
     const auto [end, error] =

@@ -329,8 +329,22 @@ void TKT_MultiEditor::NotesExit()
             return;
         }
     }
-    if (text != NotesText)
+    if (text != NotesText) {
         SaveNotes(*Book, text);
+        if (!NotesUnsaved && OnNotesChange)
+            OnNotesChange(this);
+    }
+}
+
+void TKT_MultiEditor::FinishEditing()
+{
+    PropertyGrid->CommitOpenEditor();
+    if (!NotesEditing)
+        return;
+    NotesExit();
+    // Typing may go on: what follows is saved when the memo is left.
+    if (NotesMemo->hasFocus())
+        NotesEnter();
 }
 
 bool TKT_MultiEditor::SameRecords(const TABook &a, const TABook &b)

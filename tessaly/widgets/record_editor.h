@@ -79,6 +79,10 @@ public:
     // Fills the memo line by line: line feeds end lines, carriage returns are
     // dropped, a rest after the last line feed is a last line.
     void SetNotesText(const QString &text);
+    // Takes the value being typed into a field and the notes being typed as
+    // leaving them would, without waiting for the focus to leave (a window
+    // closing keeps its focus).
+    void FinishEditing();
     // The text as SetNotesText puts it into the memo.
     static QString NotesMemoText(const QString &text);
     // The notes field of the bound table: ord_notes for orders, dsc else.
@@ -111,6 +115,9 @@ public:
     // both changed.
     std::optional<QString> NotesIncoming;
     ChangeEvent OnChange;
+    // Raised after the notes typed for the shown records were saved (the
+    // field change event is not).
+    std::function<void(TKT_MultiEditor *editor)> OnNotesChange;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -92,6 +92,8 @@ void TKT_CreateMasterFrm::BuildWindow()
     Editor->SetAccess(AccessRights);
     Editor->SetBook(&RecordBook);
     Editor->OnChange = [this](TKT_MultiEditor *, TNUQEditorField *) { EditorChanged(); };
+    // Typed notes are stored at once like any field: the record is changed.
+    Editor->OnNotesChange = [this](TKT_MultiEditor *) { EditorChanged(); };
 
     TBProcessing = new QToolBar(QStringLiteral("Processing"), this);
     TBProcessing->setObjectName(QStringLiteral("TBProcessing"));
@@ -501,7 +503,9 @@ bool TKT_CreateMasterFrm::AskSaveModified()
         if (answer == IDYES) {
             State = StateSaving;
             Save();
-            return true;
+            // A save that did not go out leaves the record changed: it stays
+            // here, as after Cancel, rather than give way to the next one.
+            return State != StateModified;
         }
         DiscardRecord();
     }
@@ -599,6 +603,9 @@ bool TKT_CreateMasterFrm::CloseQuery()
 {
     if (!NUQ_IsOnline())
         return true;
+    // A value or notes still being typed belong to the record before
+    // anything is asked or the untouched record is discarded.
+    Editor->FinishEditing();
     QString question;
     if (IsProcessing())
         question = QStringLiteral("Do you want to break processing ?");

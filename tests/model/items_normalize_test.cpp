@@ -49,6 +49,14 @@ TEST(ItemsNormalize, FormatsTheThreeFormsWithTheGivenSeparator)
         {0.000000001L, ItemNumberFormat::UpToEightDecimals, "0"},
         {2.123456789L, ItemNumberFormat::UpToEightDecimals, "2.12345679"},
         {-0.001L, ItemNumberFormat::TwoDecimals, "0.00"},
+        // A value half way between two written ones goes up, as money is
+        // rounded (not to the even last digit).
+        {2.125L, ItemNumberFormat::TwoDecimals, "2.13"},
+        {0.375L, ItemNumberFormat::TwoDecimals, "0.38"},
+        {12.125L, ItemNumberFormat::UpToTwoDecimals, "12.13"},
+        {0.001953125L, ItemNumberFormat::UpToEightDecimals, "0.00195313"},
+        // Just below half way stays down.
+        {2.675, ItemNumberFormat::TwoDecimals, "2.67"},
         {std::numeric_limits<long double>::infinity(), ItemNumberFormat::TwoDecimals, "0.00"},
         {std::numeric_limits<long double>::quiet_NaN(), ItemNumberFormat::UpToTwoDecimals, "0"},
     };
@@ -112,6 +120,13 @@ TEST(ItemsNormalize, ClampsAndWorksOutTheExtension)
          "0.5",
          "0",
          "1.00"},
+        {"extension half way between cents",
+         {{"item_price", "4.25"}, {"items_qord", "0.5"}},
+         "0",
+         "0.00",
+         "0.5",
+         "0",
+         "2.13"},
         {"not numbers",
          {{"item_price", "abc"}, {"items_qord", "-1"}},
          "0",

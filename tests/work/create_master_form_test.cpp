@@ -5,11 +5,14 @@
 #include "support/local_cache_fixture.h"
 #include "tessaly/link/session_globals.h"
 #include "tessaly/widgets/guarded_message_box.h"
+#include "tessaly/widgets/record_editor.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -150,6 +153,28 @@ TEST_F(CreateMasterTest, DiscardingDeletesTheNewRecord)
     EXPECT_EQ(Form->RecordId, 0);
 }
 
+TEST_F(CreateMasterTest, NotesTypedIntoTheNewRecordCountAsAChange)
+{
+    // Only notes are typed: the record is changed, can be saved, and is no
+    // longer the untouched record that closing deletes.
+    Open("disp_cust");
+    ServerCreates(88);
+    QPlainTextEdit *memo = Form->Editor->NotesMemo;
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(memo, &in);
+    memo->setPlainText("Gate code 1234");
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(memo, &out);
+    ASSERT_EQ(Posts.size(), 1);
+    EXPECT_EQ(Posts[0], "101:dsc=Gate code 1234");
+    EXPECT_EQ(Form->State, TKT_CreateMasterFrm::StateModified);
+    EXPECT_EQ(Form->StatusText->text(), "Modified");
+    EXPECT_TRUE(Form->btSaveItem->isEnabled());
+    Form->btSaveItemClick();
+    EXPECT_EQ(Posts.last(), "101:block_user=0,str_no=NQC-88");
+    EXPECT_EQ(Form->StatusText->text(), "Saved");
+}
+
 TEST_F(CreateMasterTest, AnUnpublishedSaveIsNeverSaved)
 {
     PostKey = 0;
@@ -160,6 +185,20 @@ TEST_F(CreateMasterTest, AnUnpublishedSaveIsNeverSaved)
     EXPECT_EQ(Form->StatusText->text(), "Modified");
     ASSERT_EQ(Boxes.size(), 1);
     EXPECT_TRUE(Boxes[0].startsWith("Error|The record is not saved"));
+
+    // New, and Yes to saving first, with a save that fails again: the
+    // record stays in the dialog, and no next one takes its place.
+    Boxes.clear();
+    Queries.clear();
+    Answers = {platform::IDYES};
+    Form->btNewClick();
+    ASSERT_EQ(Boxes.size(), 2);
+    EXPECT_TRUE(Boxes[0].startsWith(" Editor|Current information is not saved."));
+    EXPECT_TRUE(Boxes[1].startsWith("Error|The record is not saved"));
+    EXPECT_TRUE(Queries.isEmpty());
+    EXPECT_FALSE(Form->IsProcessing());
+    EXPECT_EQ(Form->RecordId, 88);
+    EXPECT_EQ(Form->StatusText->text(), "Modified");
 }
 
 TEST_F(CreateMasterTest, AreaCheckReportsAndNeverHangs)

@@ -17,6 +17,7 @@
 #include "tessaly/widgets/editor_field.h"
 #include "tessaly/widgets/main_window_services.h"
 #include "tessaly/widgets/property_grid.h"
+#include "tessaly/widgets/record_editor.h"
 #include "tessaly/work/auto_find_form.h"
 #include "tessaly/work/create_master_form.h"
 #include "tessaly/work/items_form.h"
@@ -26,9 +27,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
@@ -432,6 +435,47 @@ TEST_F(WorkDialogsTest, AnUntouchedNewRecordIsDeletedOnClose)
         CacheValue("select count(*) from disp_cust where JUBNETRECORDID=" + QByteArray::number(id))
             .startsWith("0"));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString(); // nothing asked
+}
+
+TEST_F(WorkDialogsTest, TypingUnderwayStaysWithTheNewRecordWhenItCloses)
+{
+    StartPeer();
+    ASSERT_TRUE(ConnectAndLoad());
+    // Only notes or one value typed, and the window closed while they still
+    // have the focus (its close button in the frame): the record is not the
+    // untouched one, and what was typed reaches it.
+    for (const bool notes : {true, false}) {
+        SCOPED_TRACE(notes ? "notes" : "a field");
+        boxes.clear();
+        QPointer<TKT_CreateMasterFrm> form =
+            NUQ_ShowCreateMaster(window.get(), nullptr, "disp_cust");
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(WaitFor([&] { return form->RecordId != 0 && !form->IsProcessing(); }));
+        const int id = form->RecordId;
+        if (notes) {
+            QPlainTextEdit *memo = form->Editor->NotesMemo;
+            QFocusEvent in(QEvent::FocusIn);
+            QApplication::sendEvent(memo, &in);
+            memo->setPlainText("Gate code 1234");
+        } else {
+            TNUQDBEditor *grid = form->Editor->PropertyGrid;
+            TNUQEditorField *name = grid->Fields.FindByName("name");
+            ASSERT_TRUE(name);
+            grid->SetRow(TNUQCustomDBEditor::FieldIndexToRow(grid->VisibleFields.IndexOf(name)));
+            ASSERT_EQ(grid->GetCurrentField(), name);
+            ASSERT_TRUE(grid->StartEdit());
+            auto *edit = qobject_cast<QLineEdit *>(grid->GetEditorControl());
+            ASSERT_TRUE(edit);
+            edit->setText("Gate code 1234");
+        }
+        form->close();
+        EXPECT_EQ(boxes.filter("WARNING|'Customer' is modified.").size(), 1)
+            << boxes.join("\n").toStdString();
+        EXPECT_TRUE(WaitFor([&] {
+            return Record("disp_cust", id)[notes ? "dsc" : "name"] == "Gate code 1234";
+        })) << peer.Command(QStringLiteral("record disp_cust %1").arg(id)).toStdString();
+        EXPECT_TRUE(boxes.filter("changed meanwhile").isEmpty()) << boxes.join("\n").toStdString();
+    }
 }
 
 TEST_F(WorkDialogsTest, AFailedInsertStopsWithTheWarning)
