@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -114,6 +115,33 @@ TEST_F(MainWindowTest, WithoutSaveSessionPropertiesFileAndStoreStay)
                                QStringLiteral("Socket_Host"), QString()),
               host);
     EXPECT_EQ(passwords->passwords, stored);
+}
+
+TEST_F(MainWindowTest, OkTellsWhenTheSettingsCannotBeSaved)
+{
+    TOrvCMainForm &w = Build();
+    w.AutoConnect = false;
+    // A folder where the settings file should be: it can be neither read
+    // nor replaced, whoever runs the test.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("nuq_setup6.dat")));
+    boxes.clear();
+    TNUQSetupForm *form = OpenSetup(w);
+    ASSERT_NE(form, nullptr);
+    form->CMDays->setText(QStringLiteral("12"));
+    form->btOkClick();
+    EXPECT_EQ(w.ScheduleMap->GetDays(), 12) << "still applied for this run";
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Setup|The settings could not be saved.")))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("nuq_setup6.dat")));
+    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("|16")));
+
+    boxes.clear();
+    QDir(dir.path()).rmdir(QStringLiteral("nuq_setup6.dat"));
+    form = OpenSetup(w);
+    ASSERT_NE(form, nullptr);
+    form->btOkClick();
+    EXPECT_TRUE(boxes.isEmpty()) << "a save that works says nothing";
 }
 
 TEST_F(OnlineTest, DaysAloneApplyOnlineWhileAConnectionChangeAsksToReconnect)
