@@ -192,6 +192,58 @@ TEST_F(OnlineTest, NothingListeningEndsInTheDialogWhoseOkConnects)
     })) << "automatic loading loads the orders";
 }
 
+TEST_F(OnlineTest, WhatIsTypedInTheSetupStaysWhenTheConnectionEnds)
+{
+    struct Case
+    {
+        const char *name;
+        bool loggedIn;
+        QString box;
+    };
+    const Case cases[] = {
+        {"the last attempt fails while the dialog is open", false, Failed},
+        {"the server drops the session while the dialog is open", true,
+         QStringLiteral("ERROR|Connection is interrupted by server|48")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StartPeer();
+        Build();
+        boxes.clear();
+        if (c.loggedIn) {
+            window->show();
+            ASSERT_TRUE(ConnectAndLoad());
+        } else {
+            int closedPort = 0;
+            {
+                QTcpServer probe;
+                ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+                closedPort = probe.serverPort();
+            }
+            window->ServerPort = closedPort;
+            window->Connect();
+        }
+        TNUQSetupForm *form = OpenSetup(*window);
+        ASSERT_NE(form, nullptr);
+        form->EdPort->setText(QString::number(peer.port));
+        form->EdSKey->setText(QStringLiteral("typed"));
+        if (c.loggedIn)
+            peer.Stop();
+        ASSERT_TRUE(WaitFor([&] { return boxes.contains(c.box); }))
+            << boxes.join(QLatin1Char('\n')).toStdString();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->SetupForm, form) << "the open dialog stays";
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->EdSKey->text(), QStringLiteral("typed"));
+        EXPECT_FALSE(window->isEnabled()) << "and still holds the window";
+        form->btCancelClick();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->isEnabled());
+        window.reset();
+        peer.Stop();
+    }
+}
+
 TEST_F(OnlineTest, RefusedLogInIsFixedInTheDialog)
 {
     StartPeer();
