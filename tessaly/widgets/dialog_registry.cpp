@@ -7,13 +7,16 @@
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/main_window_services.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QToolBar>
 #include <QWidget>
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -84,6 +87,12 @@ void NUQ_SetModalMode(QWidget *owner, QWidget *dialog, bool modal)
     try {
         if (!modal)
             PumpFocusAndPaint();
+        // The owner's menus are child windows too, and switching a menu
+        // switches its command, which the menu bar and toolbars show: each
+        // command keeps the state it had.
+        std::vector<std::pair<QPointer<QAction>, bool>> menuCommands;
+        for (const QMenu *menu : owner->findChildren<QMenu *>())
+            menuCommands.emplace_back(menu->menuAction(), menu->menuAction()->isEnabled());
         // Disabling a widget disables its child windows too (dialogs and
         // floating tool windows are children of their owner here), so each
         // child window is then set as it should be.
@@ -94,6 +103,9 @@ void NUQ_SetModalMode(QWidget *owner, QWidget *dialog, bool modal)
                 continue;
             w->setEnabled(IsStayOnTop(w) ? true : !modal);
         }
+        for (const auto &[command, enabled] : menuCommands)
+            if (command)
+                command->setEnabled(enabled);
         if (modal) {
             dialog->setEnabled(true);
             dialog->raise();
