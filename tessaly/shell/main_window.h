@@ -192,7 +192,9 @@ public:
 
     // ---- settings files (main_window/settings.cpp) ----
     void LoadSetup();
-    void SaveSetup(bool withLogin);
+    // False when the file could not be written; `error` then says why
+    // (the file and the reason, never a value).
+    bool SaveSetup(bool withLogin, QString *error = nullptr);
     void LoadMainInterface();
     void SaveMainInterface();
     bool LoadFiltersFile(bool defaultFile);

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -219,7 +220,13 @@ void TNUQSetupForm::FormShow()
 
 bool TNUQSetupForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut) {
+    // Leaving a field is the focus moving on inside the dialog; the dialog
+    // itself going away (Escape, its close box, another window) is not.
+    const auto leavesField = [event] {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    };
+    if (event->type() == QEvent::FocusOut && leavesField()) {
         if (watched == EdHost)
             EdHostExit();
         else if (watched == CMDays)

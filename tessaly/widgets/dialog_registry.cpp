@@ -7,14 +7,17 @@
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/main_window_services.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDockWidget>
 #include <QEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QToolBar>
 #include <QWidget>
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -132,6 +135,12 @@ void NUQ_SetModalMode(QWidget *owner, QWidget *dialog, bool modal)
     try {
         if (!modal)
             PumpFocusAndPaint();
+        // The owner's menus are child windows too, and switching a menu
+        // switches its command, which the menu bar and toolbars show: each
+        // command keeps the state it had.
+        std::vector<std::pair<QPointer<QAction>, bool>> menuCommands;
+        for (const QMenu *menu : owner->findChildren<QMenu *>())
+            menuCommands.emplace_back(menu->menuAction(), menu->menuAction()->isEnabled());
         // Disabling a widget disables its child windows too (dialogs and
         // floating tool windows are children of their owner here), so each
         // child window is then set as it should be.
@@ -142,9 +151,12 @@ void NUQ_SetModalMode(QWidget *owner, QWidget *dialog, bool modal)
             if (!w->isWindow() || w == dialog || w == owner)
                 continue;
             w->setEnabled(IsStayOnTop(w) ? true : !modal);
-            if (!IsStayOnTop(w))
+            if (!IsStayOnTop(w) && IsForm(w))
                 disabled.push_back(w);
         }
+        for (const auto &[command, enabled] : menuCommands)
+            if (command)
+                command->setEnabled(enabled);
         ForwardActivation(dialog, disabled, modal);
         if (modal) {
             dialog->setEnabled(true);

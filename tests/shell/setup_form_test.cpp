@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTabWidget>
@@ -73,6 +74,26 @@ TEST_F(SetupFormFixture, EmptyHostIsRefusedInTheDialog)
     form->EdHost->setText(QStringLiteral("x"));
     form->EdHostExit();
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(SetupFormFixture, OnlyMovingOnFromAnEmptyAddressIsRefused)
+{
+    // Escape, the close box or another window taking the focus leave the
+    // dialog, not the field: no message while the user cancels.
+    const std::pair<Qt::FocusReason, bool> cases[] = {
+        {Qt::ActiveWindowFocusReason, false}, {Qt::PopupFocusReason, false},
+        {Qt::TabFocusReason, true},           {Qt::BacktabFocusReason, true},
+        {Qt::MouseFocusReason, true},         {Qt::OtherFocusReason, true},
+    };
+    for (const auto &[reason, refused] : cases) {
+        form->EdHost->clear();
+        boxes.clear();
+        QFocusEvent leaving(QEvent::FocusOut, reason);
+        QApplication::sendEvent(form->EdHost, &leaving);
+        EXPECT_EQ(boxes.size(), refused ? 1 : 0) << reason;
+        EXPECT_EQ(form->EdHost->text(), refused ? QStringLiteral("is_not_entered") : QString())
+            << reason;
+    }
 }
 
 TEST_F(SetupFormFixture, OkTakesOnlyAPortFromOneTo65535)

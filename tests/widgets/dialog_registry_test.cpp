@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -140,6 +141,22 @@ TEST_F(DialogRegistryTest, ActivatingAWindowADialogDisabledActivatesTheDialog)
     NUQ_UnregisterDialog(&owner, &outer);
     activate(owner);
     EXPECT_EQ(QApplication::activeWindow(), &owner) << "an enabled window keeps it";
+}
+
+TEST_F(DialogRegistryTest, MenusOfTheOwnerKeepTheirCommandsState)
+{
+    // A menu is a window of its owner too; switching it would switch its
+    // command, which shows the menu on the menu bar and toolbars.
+    QMainWindow owner;
+    auto *disabled = new QMenu(QStringLiteral("New"), &owner);
+    auto *enabled = new QMenu(QStringLiteral("Search"), &owner);
+    disabled->menuAction()->setEnabled(false);
+    QWidget dialog(&owner, Qt::Dialog);
+
+    NUQ_RegisterDialog(&owner, &dialog);
+    NUQ_UnregisterDialog(&owner, &dialog);
+    EXPECT_FALSE(disabled->menuAction()->isEnabled());
+    EXPECT_TRUE(enabled->menuAction()->isEnabled());
 }
 
 TEST_F(DialogRegistryTest, CloseOtherFormsKeepsTheGivenOnes)

@@ -14,6 +14,7 @@
 #include "tessaly/model/back_next_list.h"
 #include "tessaly/model/find_module.h"
 #include "tessaly/model/geo_maps_list.h"
+#include "tessaly/shell/setup_form.h"
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/dialog_registry.h"
 #include "tessaly/widgets/filter_designer.h"
@@ -72,6 +73,10 @@ void TOrvCMainForm::CloseOtherForms()
         if (widget->inherits("QMessageBox"))
             continue;
         if (NUQ_IsWindowPart(widget, this))
+            continue;
+        // The setup dialog holds settings, not session data: what the user
+        // is typing there stays (a failed connection would open it anyway).
+        if (widget == SetupForm)
             continue;
         widget->close();
     }
@@ -171,6 +176,9 @@ void TOrvCMainForm::SetSessionState(int kind, bool busy)
 
         RepaintStatusIcon();
         SetStatusText(5, QString());
+        // A setup dialog left open still holds the window.
+        if (SetupForm && SetupForm->isVisible())
+            NUQ_SetModalMode(SetupForm->parentWidget(), SetupForm, true);
     } else {
         switch (kind) {
         case 1:

@@ -127,7 +127,7 @@ void TOrvCMainForm::LoadSetup()
         ScheduleMap->EndUpdate();
 }
 
-void TOrvCMainForm::SaveSetup(bool withLogin)
+bool TOrvCMainForm::SaveSetup(bool withLogin, QString *error)
 {
     try {
         platform::IniFile ini(AppDir() + SetupFile);
@@ -152,10 +152,16 @@ void TOrvCMainForm::SaveSetup(bool withLogin)
         ini.WriteBool(OptSection, QStringLiteral("Filters_Mode"), IdenticalFilters);
         ini.WriteInteger(OptSection, QStringLiteral("TimeTableMode_Mask"), TimeTableModeMask);
         ini.UpdateFile();
+        return true;
+    } catch (const std::exception &e) {
+        // The previous file stays as it was; the caller may tell the user.
+        if (error)
+            *error = QString::fromStdString(e.what());
+        AReportCaught("TOrvCMainForm::SaveSetup");
     } catch (...) {
-        // The previous file stays as it was; the failure goes to the log only.
         AReportCaught("TOrvCMainForm::SaveSetup");
     }
+    return false;
 }
 
 void TOrvCMainForm::SaveMainInterface()

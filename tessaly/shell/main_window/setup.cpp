@@ -89,6 +89,8 @@ void TOrvCMainForm::internal_ApplySetupOptions(TNUQSetupForm *form)
     if (ScheduleMap)
         ScheduleMap->BeginUpdate();
     SetupResult result = SetupResult::None;
+    QString saveError;
+    bool saved = true;
     try {
         int port = 0;
         // Ok refuses a bad port; this guards a dialog confirmed otherwise.
@@ -129,7 +131,7 @@ void TOrvCMainForm::internal_ApplySetupOptions(TNUQSetupForm *form)
                            NUQ_SkinControl()->GetDisplayMode());
         if (properties)
             properties->SetCaptionWidth(captionWidth);
-        SaveSetup(form->SaveSetupC->isChecked());
+        saved = SaveSetup(form->SaveSetupC->isChecked(), &saveError);
         if (!NUQ_IsOnline() && AutoConnect)
             result = SetupResult::Connect;
     } catch (const std::exception &e) {
@@ -138,6 +140,10 @@ void TOrvCMainForm::internal_ApplySetupOptions(TNUQSetupForm *form)
     }
     if (ScheduleMap)
         ScheduleMap->EndUpdate();
+    // The settings hold for this run; the next start would not find them.
+    if (!saved)
+        NUQ_MessageBox(nullptr, QStringLiteral("The settings could not be saved.\n") + saveError,
+                       QStringLiteral("Setup"), platform::MB_ICONERROR);
     if (result == SetupResult::AskToReconnect)
         NUQ_MessageBox(nullptr,
                        QStringLiteral("You are change connection options .\nPlease reconnect."),

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -116,6 +117,33 @@ TEST_F(MainWindowTest, WithoutSaveSessionPropertiesFileAndStoreStay)
     EXPECT_EQ(passwords->passwords, stored);
 }
 
+TEST_F(MainWindowTest, OkTellsWhenTheSettingsCannotBeSaved)
+{
+    TOrvCMainForm &w = Build();
+    w.AutoConnect = false;
+    // A folder where the settings file should be: it can be neither read
+    // nor replaced, whoever runs the test.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("nuq_setup6.dat")));
+    boxes.clear();
+    TNUQSetupForm *form = OpenSetup(w);
+    ASSERT_NE(form, nullptr);
+    form->CMDays->setText(QStringLiteral("12"));
+    form->btOkClick();
+    EXPECT_EQ(w.ScheduleMap->GetDays(), 12) << "still applied for this run";
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Setup|The settings could not be saved.")))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("nuq_setup6.dat")));
+    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("|16")));
+
+    boxes.clear();
+    QDir(dir.path()).rmdir(QStringLiteral("nuq_setup6.dat"));
+    form = OpenSetup(w);
+    ASSERT_NE(form, nullptr);
+    form->btOkClick();
+    EXPECT_TRUE(boxes.isEmpty()) << "a save that works says nothing";
+}
+
 TEST_F(OnlineTest, DaysAloneApplyOnlineWhileAConnectionChangeAsksToReconnect)
 {
     StartPeer();
@@ -162,6 +190,58 @@ TEST_F(OnlineTest, NothingListeningEndsInTheDialogWhoseOkConnects)
         return !CacheValue("select count(*) from disp_order").isEmpty() &&
                CacheValue("select count(*) from disp_order") != "0";
     })) << "automatic loading loads the orders";
+}
+
+TEST_F(OnlineTest, WhatIsTypedInTheSetupStaysWhenTheConnectionEnds)
+{
+    struct Case
+    {
+        const char *name;
+        bool loggedIn;
+        QString box;
+    };
+    const Case cases[] = {
+        {"the last attempt fails while the dialog is open", false, Failed},
+        {"the server drops the session while the dialog is open", true,
+         QStringLiteral("ERROR|Connection is interrupted by server|48")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StartPeer();
+        Build();
+        boxes.clear();
+        if (c.loggedIn) {
+            window->show();
+            ASSERT_TRUE(ConnectAndLoad());
+        } else {
+            int closedPort = 0;
+            {
+                QTcpServer probe;
+                ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+                closedPort = probe.serverPort();
+            }
+            window->ServerPort = closedPort;
+            window->Connect();
+        }
+        TNUQSetupForm *form = OpenSetup(*window);
+        ASSERT_NE(form, nullptr);
+        form->EdPort->setText(QString::number(peer.port));
+        form->EdSKey->setText(QStringLiteral("typed"));
+        if (c.loggedIn)
+            peer.Stop();
+        ASSERT_TRUE(WaitFor([&] { return boxes.contains(c.box); }))
+            << boxes.join(QLatin1Char('\n')).toStdString();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->SetupForm, form) << "the open dialog stays";
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->EdSKey->text(), QStringLiteral("typed"));
+        EXPECT_FALSE(window->isEnabled()) << "and still holds the window";
+        form->btCancelClick();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->isEnabled());
+        window.reset();
+        peer.Stop();
+    }
 }
 
 TEST_F(OnlineTest, RefusedLogInIsFixedInTheDialog)
