@@ -491,8 +491,9 @@ public:
     // The drag starter's host on the window's controls.
     std::unique_ptr<TNUQ_WidgetDragHost> DragHost;
     // A mouse move over a grid (`x`, `y` from the grid's top-left corner,
-    // title row included): takes a check point or starts a drag.
-    void BeginDragFromDBGrid(QObject *sender, Qt::MouseButtons buttons, int x, int y);
+    // title row included): takes a check point or starts a drag; true when
+    // it ran a drag.
+    bool BeginDragFromDBGrid(QObject *sender, Qt::MouseButtons buttons, int x, int y);
     // A drag over a grid: whether the grid takes it; an accepted drag makes
     // the row under the mouse the current one, as arrow keys would.
     void DragOrdersAnything(QObject *sender, TNUQ_DragObject *source, int x, int y, bool &accept);
