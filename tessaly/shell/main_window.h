@@ -398,7 +398,8 @@ public:
     int SaveEditedRecords(TABook *book, int code);
     static bool JoinBuffers(NetBufferList *blocks);
     // The end of request n: a save the server refused has its records read
-    // again from the server. True when n was a save.
+    // again from the server, and so has a stored one that overtook a
+    // re-query of its table. True when n was a save.
     bool SettleSaveRequest(std::int32_t n, bool success);
     // The table and record ids of each sent save, by request number, until
     // its request ends.
@@ -406,6 +407,9 @@ public:
     {
         std::string Table;
         std::vector<std::int32_t> RecordIds;
+        // A re-query of the table was out when the save was sent: its
+        // answer, older than the save, comes after the saved values.
+        bool RequeryOut = false;
     };
     std::map<std::int32_t, TPendingSave> PendingSaves;
 
