@@ -400,7 +400,8 @@ public:
     int SaveEditedRecords(TABook *book, int code);
     static bool JoinBuffers(NetBufferList *blocks);
     // The end of request n: a save the server refused has its records read
-    // again from the server. True when n was a save.
+    // again from the server, and so has a stored one that overtook a
+    // re-query of its table. True when n was a save.
     bool SettleSaveRequest(std::int32_t n, bool success);
     // The table and record ids of each sent save, by request number, until
     // its request ends.
@@ -408,6 +409,9 @@ public:
     {
         std::string Table;
         std::vector<std::int32_t> RecordIds;
+        // A re-query of the table was out when the save was sent: its
+        // answer, older than the save, comes after the saved values.
+        bool RequeryOut = false;
     };
     std::map<std::int32_t, TPendingSave> PendingSaves;
 
@@ -493,8 +497,9 @@ public:
     // The drag starter's host on the window's controls.
     std::unique_ptr<TNUQ_WidgetDragHost> DragHost;
     // A mouse move over a grid (`x`, `y` from the grid's top-left corner,
-    // title row included): takes a check point or starts a drag.
-    void BeginDragFromDBGrid(QObject *sender, Qt::MouseButtons buttons, int x, int y);
+    // title row included): takes a check point or starts a drag; true when
+    // it ran a drag.
+    bool BeginDragFromDBGrid(QObject *sender, Qt::MouseButtons buttons, int x, int y);
     // A drag over a grid: whether the grid takes it; an accepted drag makes
     // the row under the mouse the current one, as arrow keys would.
     void DragOrdersAnything(QObject *sender, TNUQ_DragObject *source, int x, int y, bool &accept);

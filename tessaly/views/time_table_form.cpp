@@ -192,6 +192,9 @@ void TKTTimeTableForm::BuildControls()
     Grid->setMouseTracking(true);
     Grid->viewport()->setMouseTracking(true);
     Grid->viewport()->installEventFilter(this);
+    // The window comes back with the program after both were minimised.
+    if (QWidget *main = parentWidget() ? parentWidget()->window() : nullptr)
+        main->installEventFilter(this);
     layout->addWidget(Grid, 1);
     TimeLabel = new QLabel(Grid->viewport());
     TimeLabel->setObjectName(QStringLiteral("TimeLabel"));
@@ -441,17 +444,27 @@ void TKTTimeTableForm::keyPressEvent(QKeyEvent *event)
 
 void TKTTimeTableForm::changeEvent(QEvent *event)
 {
-    // Minimising the window minimises the whole program.
+    // Minimising the window minimises the whole program. A window manager
+    // that minimises a dialog together with its owner has done so already:
+    // the window then stays down, for bringing it back alone would bring the
+    // owner back with it. It comes back when the program does.
     if (event->type() == QEvent::WindowStateChange && isMinimized()) {
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-        if (QWidget *main = parentWidget() ? parentWidget()->window() : nullptr)
-            main->showMinimized();
+        QWidget *main = parentWidget() ? parentWidget()->window() : nullptr;
+        if (!main || !main->isMinimized()) {
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            if (main)
+                main->showMinimized();
+        }
     }
     QWidget::changeEvent(event);
 }
 
 bool TKTTimeTableForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::WindowStateChange && parentWidget() &&
+        watched == parentWidget()->window() && !parentWidget()->window()->isMinimized() &&
+        isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     if (Grid && watched == Grid->viewport()) {
         if (event->type() == QEvent::MouseMove) {
             TMTGridMouseMove(static_cast<QMouseEvent *>(event)->position().toPoint());

@@ -176,6 +176,35 @@ TEST_F(TimeTableFormTest, IsADialogWindowOfItsOwner)
     delete form;
 }
 
+// Minimising the window minimises the program. A window manager that takes
+// a dialog down takes its owner down with it; the window then stays down with
+// the owner, for bringing it back alone would bring the owner back too, and
+// nothing would be minimised at all. It comes back with the program.
+TEST_F(TimeTableFormTest, MinimisingTheWindowMinimisesTheProgram)
+{
+    const double first = ADateToDouble(Start);
+    for (const bool ownerTakenDown : {false, true}) {
+        QWidget owner;
+        owner.show();
+        auto *form = new TKTTimeTableForm(&owner, &book, QPixmap(), first, first + 4);
+        form->show();
+        QApplication::processEvents();
+        if (ownerTakenDown)
+            owner.setWindowState(Qt::WindowMinimized);
+        form->setWindowState(Qt::WindowMinimized);
+        QApplication::processEvents();
+        EXPECT_TRUE(owner.isMinimized()) << ownerTakenDown;
+        if (ownerTakenDown) {
+            EXPECT_TRUE(form->isMinimized()) << "the window stays down with its owner";
+        }
+        owner.setWindowState(Qt::WindowNoState);
+        QApplication::processEvents();
+        EXPECT_FALSE(form->isMinimized()) << ownerTakenDown << ": it comes back with the program";
+        EXPECT_TRUE(form->isVisible());
+        delete form;
+    }
+}
+
 TEST_F(TimeTableFormTest, PresentAppointmentIsFramedInFuchsia)
 {
     TKTTimeTableForm *form = Open();

@@ -72,8 +72,10 @@ public:
         case QEvent::MouseMove: {
             const auto *move = static_cast<QMouseEvent *>(event);
             const QPoint at = widget->mapTo(Grid, move->position().toPoint());
-            Form->BeginDragFromDBGrid(Grid, move->buttons(), at.x(), at.y());
-            return false;
+            // The move that started a drag was the drag's: the grid would
+            // take it, after the drop, as the button held over another row
+            // and make that row, not the dragged one, the current record.
+            return Form->BeginDragFromDBGrid(Grid, move->buttons(), at.x(), at.y());
         }
         case QEvent::DragEnter:
         case QEvent::DragMove: {
@@ -144,20 +146,19 @@ void TOrvCMainForm::InitDragging()
         CustGrid->viewport()->setAcceptDrops(false);
 }
 
-void TOrvCMainForm::BeginDragFromDBGrid(QObject *sender, Qt::MouseButtons buttons, int x, int y)
+bool TOrvCMainForm::BeginDragFromDBGrid(QObject *sender, Qt::MouseButtons buttons, int x, int y)
 {
     auto *grid = qobject_cast<QTableView *>(sender);
     if (!grid || !DragBeginer)
-        return;
+        return false;
     const int titleBottom = TitleBottom(grid);
     if (y >= titleBottom && buttons.testFlag(Qt::LeftButton) && DragBeginer->CheckControl == grid) {
         // A point taken in the title row (a column being sized) never drags,
         // and it stays while the button is held.
-        if (DragBeginer->CheckY >= titleBottom)
-            DragBeginer->BeginDrag(grid, x, y);
-        return;
+        return DragBeginer->CheckY >= titleBottom && DragBeginer->BeginDrag(grid, x, y);
     }
     DragBeginer->SetCheckPoint(grid, x, y);
+    return false;
 }
 
 void TOrvCMainForm::DragOrdersAnything(QObject *sender, TNUQ_DragObject *source, int x, int y,

@@ -63,6 +63,19 @@ std::vector<std::int32_t> SavedRecordIds(const TABook &book)
     return ids;
 }
 
+// A re-query of the table's records is out: its answer is still to come.
+bool RequeryOut(const std::string &table)
+{
+    if (!SyncRequests)
+        return false;
+    for (int i = 0; i < SyncRequests->Count(); ++i) {
+        const TKT_SyncRequest *request = SyncRequests->Item(i);
+        if (request && request->RequestNumber != 0 && request->Table == table)
+            return true;
+    }
+    return false;
+}
+
 // Marks as edited the records among `ids` that the save wrote nothing of
 // (no storable update): the written ones got their mark with their values.
 // True when there were such records.
@@ -170,7 +183,7 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
         if (transaction)
             transaction->Commit();
         if (number != 0)
-            PendingSaves[number] = TPendingSave{tableName, savedIds};
+            PendingSaves[number] = TPendingSave{tableName, savedIds, RequeryOut(tableName)};
         else
             NUQ_ShowApplicationError();
         if (code == OrdinaryPostCode) {
@@ -206,20 +219,26 @@ bool TOrvCMainForm::SettleSaveRequest(std::int32_t n, bool success)
         return false;
     const TPendingSave save = std::move(found->second);
     PendingSaves.erase(found);
-    if (success)
+    // Stored: the cache holds the saved values, unless the answer of a
+    // re-query sent before the save, which the server gave first, brought
+    // the records back as they were. They are read once more, now that the
+    // server holds the save.
+    if (success && !save.RequeryOut)
         return true;
 
-    // Refused: the values written locally are wrong. The records are read
-    // again from the server the way another client's change is, and lose
-    // their edit mark.
-    TABook marks;
-    marks.SetTableName(save.Table);
-    for (const std::int32_t id : save.RecordIds) {
-        auto *item = new TABookItem;
-        item->SetValue(0, id);
-        marks.Add(item);
+    if (!success) {
+        // Refused: the values written locally are wrong. The records are
+        // read again from the server the way another client's change is,
+        // and lose their edit mark.
+        TABook marks;
+        marks.SetTableName(save.Table);
+        for (const std::int32_t id : save.RecordIds) {
+            auto *item = new TABookItem;
+            item->SetValue(0, id);
+            marks.Add(item);
+        }
+        NUQ_SetGridFlag(&marks, 0);
     }
-    NUQ_SetGridFlag(&marks, 0);
     const std::string command = NUQ_RequeryText(save.Table, save.RecordIds);
     if (!command.empty() && SyncRequests) {
         auto *request = new TKT_SyncRequest;

@@ -173,6 +173,61 @@ TEST_F(DragStartTest, APressInTheTitleRowNeverDrags)
     EXPECT_LT(DragBeginer->CheckY, grid->viewport()->y()) << "the point stays in the title row";
 }
 
+// The mouse that starts a drag of the orders has often left the pressed row
+// already: the move that started the drag is not the grid's any more, so the
+// dragged order stays the current and selected one, and the one that is
+// dropped.
+TEST_F(OnlineTest, TheMoveThatStartsADragLeavesTheDraggedOrderCurrent)
+{
+    int drags = 0;
+    options.ExecDrag = [&drags](QDrag &) {
+        ++drags;
+        return Qt::IgnoreAction;
+    };
+    StartPeer();
+    showWindow = true;
+    OnlineWithOrders();
+    ASSERT_TRUE(
+        peer.Command(QStringLiteral("recordset all disp_order 7 7 8 9 10")).startsWith("OK"));
+    ASSERT_TRUE(WaitFor(
+        [] { return CacheValue("select count(*) from disp_order") == QLatin1String("6"); }));
+    TOrvCMainForm &w = *window;
+    DataModule->ProcessRefreshQueue();
+    QTableView *grid = w.OrdersGrid;
+    ASSERT_TRUE(WaitFor([&] { return grid->model()->rowCount() >= 2; }));
+    grid->setFocus();
+    QCoreApplication::processEvents();
+    if (QApplication::focusWidget() != grid)
+        GTEST_SKIP() << "the platform gives no focus";
+    w.DragHost->HeldButtons = [] { return Qt::LeftButton; };
+    ASDMBridge *orders = DataModule->BridgeByGrid(w.GridAdapterOf(grid));
+    ASSERT_TRUE(orders);
+
+    QWidget *rows = grid->viewport();
+    const QRect pressed = grid->visualRect(grid->model()->index(1, 2));
+    const QPoint at(pressed.center().x(), pressed.top() + 2);
+    Move(rows, at, Qt::NoButton);
+    QMouseEvent press(QEvent::MouseButtonPress, at, rows->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rows, &press);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid->currentIndex().row(), 1);
+    ASSERT_EQ(orders->Selection.Count(), 1);
+    const std::intptr_t dragged = orders->Selection.Last()->GetValue(0);
+
+    // Six pixels up: into the row above, and far enough to drag.
+    Move(rows, at - QPoint(0, 6));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drags, 1);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    ASSERT_EQ(orders->Selection.Count(), 1);
+    EXPECT_EQ(orders->Selection.Last()->GetValue(0), dragged);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, rows->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(rows, &release);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(MainWindowTest, DragOverAcceptsOnlyAnotherControlAndNotTheMapOnTheOrders)
 {
     TOrvCMainForm &w = Build();

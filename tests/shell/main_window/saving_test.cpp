@@ -142,6 +142,37 @@ TEST_F(SavingTest, ASaveTheStopCommandDropsIsReadAgainFromTheServer)
     EXPECT_EQ(CacheValue("select count(*) from disp_order where grid_flag=1"), "0");
 }
 
+TEST_F(SavingTest, ASaveMadeWhileItsTableIsReadAgainIsReadOnceMoreAfterIt)
+{
+    // Another client's change has this client read the order again; while
+    // that query is out, the dispatcher saves the same order. The server
+    // answers the query first, with the order as it was before the save:
+    // written over the saved value, it would stay in the cache although the
+    // server holds the saved one.
+    StartPeer();
+    OnlineWithOrders();
+    ASSERT_TRUE(peer.Command(QStringLiteral("set delay_ms 300")).startsWith("OK"));
+    ASSERT_TRUE(peer.Command(QStringLiteral("jubset all disp_order 5")).startsWith("OK"));
+    ASSERT_TRUE(WaitFor(
+        [] { return SyncRequests->Count() == 1 && SyncRequests->Item(0)->RequestNumber != 0; }));
+    ASSERT_NE(PostOrder5("contactname", "Saved meanwhile"), 0);
+
+    ASSERT_TRUE(WaitFor([&] {
+        return ServerRecord(5).value(QStringLiteral("contactname")).toString() ==
+               QLatin1String("Saved meanwhile");
+    }));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return window->PendingSaves.empty() && SyncRequests->Count() == 0 &&
+                   CacheValue("select contactname from disp_order where JUBNETRECORDID=5") ==
+                       QLatin1String("Saved meanwhile");
+        },
+        5000))
+        << CacheValue("select contactname from disp_order where JUBNETRECORDID=5").toStdString();
+    EXPECT_EQ(CacheValue("select grid_flag from disp_order where JUBNETRECORDID=5"), "1")
+        << "still edited here";
+}
+
 TEST_F(SavingTest, ASaveThatCannotBeSentLeavesTheOldValue)
 {
     StartPeer();
