@@ -156,6 +156,13 @@ void TOrvCMainForm::DataModuleOnDataRefresh(ASDMBridge &bridge)
     const auto gridOf = [this](QTableView *view) -> const ASDMGrid * {
         return GridAdapterOf(view);
     };
+    // The grids draw ids as names from these lists: once one is rebuilt,
+    // rows already on the screen show the new names too.
+    const auto repaintNames = [this] {
+        for (QTableView *view : {OrdersGrid, StaffGrid, OwnGrid, CustGrid})
+            if (view)
+                view->viewport()->update();
+    };
     const bool grid = bridge.Grid != nullptr;
     if (grid && bridge.Grid == gridOf(OrdersGrid)) {
         if (ScheduleMap)
@@ -177,6 +184,7 @@ void TOrvCMainForm::DataModuleOnDataRefresh(ASDMBridge &bridge)
                                   "select own_id,company,name from disp_owner  where company<>'' "
                                   "or name<>'' order by company,name",
                                   "own_id", "company", "name");
+        repaintNames();
     } else if (bridge.TableName == "disp_cust") {
         CustomerNames->Clear();
         if (NUQ_USE_CUSTOMERS)
@@ -184,12 +192,14 @@ void TOrvCMainForm::DataModuleOnDataRefresh(ASDMBridge &bridge)
                                   "select cust_id,company,name from disp_cust  where company<>'' "
                                   "or name<>'' order by company,name",
                                   "cust_id", "company", "name");
+        repaintNames();
     } else if (grid && bridge.Grid == gridOf(StaffGrid)) {
         StaffNames->Clear();
         NUQ_FillListFromQuery(StaffNames,
                               "select staff_id,xtype,name from disp_staff  where name<>'' order "
                               "by xtype,name",
                               "staff_id", "name", "");
+        repaintNames();
         if (ScheduleMap)
             ScheduleMap->Refresh(TKT_ScheduleMap::RefreshTrips | TKT_ScheduleMap::RefreshRows);
     } else if (bridge.TableName == "disp_area") {
@@ -198,6 +208,7 @@ void TOrvCMainForm::DataModuleOnDataRefresh(ASDMBridge &bridge)
                               "select area_id,name,state from disp_area  where name<>'' order by "
                               "name,state",
                               "area_id", "name", "state");
+        repaintNames();
         if (ScheduleMap)
             ScheduleMap->Refresh(TKT_ScheduleMap::RefreshRows);
     } else if (bridge.TableName == "disp_serv" || bridge.TableName == "disp_time") {

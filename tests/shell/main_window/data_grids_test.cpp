@@ -5,6 +5,8 @@
 
 #include "tessaly/widgets/data_grid_view.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QTableView>
@@ -52,4 +54,57 @@ TEST_F(OnlineTest, AGridKeepsItsRowsWhileADialogHoldsItsWindowButNotWhenSwitched
     w.OrdersGrid->setEnabled(false);
     EXPECT_FALSE(DrawsSomething(w, status));
     w.OrdersGrid->setEnabled(true);
+}
+
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(OnlineTest, NameListsRebuiltAfterARefreshAreShownInTheGridsAtOnce)
+{
+    showWindow = true;
+    StartPeer();
+    OnlineWithOrders();
+    TOrvCMainForm &w = *window;
+    DataModule->ProcessRefreshQueue();
+    ASSERT_TRUE(WaitFor([&] { return w.OrdersGrid->model()->rowCount() > 0; }));
+
+    // Each refreshed name list: the orders grid draws personnel, served
+    // areas, customers and vendors by their names, so a renamed one must not
+    // wait for the next repaint of its row.
+    const struct
+    {
+        const char *table;
+        QTableView *grid;
+    } cases[] = {{"disp_staff", w.StaffGrid}, {"disp_area", nullptr}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        ASDMBridge *bridge = c.grid ? DataModule->BridgeByGrid(w.GridAdapterOf(c.grid))
+                                    : DataModule->BridgeByTable(c.table, true);
+        ASSERT_NE(bridge, nullptr);
+        ASSERT_TRUE(bridge->Active);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        PaintCounter counter(w.OrdersGrid->viewport());
+        w.DataModuleOnDataRefresh(*bridge);
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        EXPECT_GT(counter.paints, 0);
+    }
 }
