@@ -82,15 +82,16 @@ TTAToolWindow::TTAToolWindow(const QString &title, QWidget *parent) : QDockWidge
     connect(this, &QDockWidget::topLevelChanged, this, [this](bool floating) {
         if (floating) {
             // Qt places the floating window after this signal; the size
-            // follows once it has.
+            // follows once it has. It is the floating rectangle of that
+            // moment: a rectangle restored from the settings right after the
+            // window was floated is not undone by the one it had before.
             FloatPending = true;
-            const QSize size(std::max(NoDockRect.width(), MinDockWidth),
-                             std::max(NoDockRect.height(), MinDockHeight));
-            QTimer::singleShot(0, this, [this, size] {
+            QTimer::singleShot(0, this, [this] {
                 FloatPending = false;
                 WasFloating = true;
                 if (isFloating())
-                    resize(size);
+                    resize(std::max(NoDockRect.width(), MinDockWidth),
+                           std::max(NoDockRect.height(), MinDockHeight));
             });
         } else {
             WasFloating = false;

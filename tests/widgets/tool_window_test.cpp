@@ -149,4 +149,17 @@ TEST(TTAToolWindow, FloatingTakesAtLeastTheMinimums)
     EXPECT_FALSE(w.tool->Splitter() && w.tool->Splitter()->isVisible());
 }
 
+// Restoring a layout floats the window and then gives it its stored
+// rectangle before Qt has finished floating it.
+TEST(TTAToolWindow, RectangleSetWhileFloatingIsKept)
+{
+    DockedWindow w(TTAToolWindow::rsPattern);
+    w.tool->FSetNoDockRect(QRect(10, 10, 200, 200));
+    w.tool->setFloating(true);
+    w.tool->FSetNoDockRect(QRect(40, 50, 400, 300));
+    w.Settle();
+    EXPECT_EQ(w.tool->size(), QSize(400, 300));
+    EXPECT_EQ(w.tool->GetNoDockRect().size(), QSize(400, 300));
+}
+
 } // namespace

@@ -19,8 +19,10 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -229,6 +231,41 @@ TEST_F(MainWindowTest, InterfaceSurvivesARestart)
     EXPECT_EQ(again.ScheduleMap->FGetTreeWidth(), 222);
     EXPECT_FALSE(again.ScheduleMap->GetShowTrips());
     EXPECT_TRUE(again.TBSession->isHidden());
+}
+
+// A property editor floated near the corner of a larger screen comes back on
+// this one, at its stored size where that fits.
+TEST_F(MainWindowTest, StoredEditorRectangleIsFittedToTheScreen)
+{
+    const QString file = Path(QStringLiteral("nuq_iface6.dat"));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const struct
+    {
+        QRect stored;
+        QRect expected;
+    } cases[] = {
+        {QRect(screen.right() + 500, screen.bottom() + 400, 300, 200),
+         QRect(screen.right() + 1 - 300, screen.bottom() + 1 - 200, 300, 200)},
+        {QRect(-50, -70, 300, 200), QRect(screen.left(), screen.top(), 300, 200)},
+        {QRect(40, 30, screen.width() + 100, 200), QRect(screen.left(), 30, screen.width(), 200)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored.x());
+        {
+            platform::IniFile ini(file);
+            ini.WriteInteger(Iface, QStringLiteral("Editor_Left"), c.stored.left());
+            ini.WriteInteger(Iface, QStringLiteral("Editor_Top"), c.stored.top());
+            ini.WriteInteger(Iface, QStringLiteral("Editor_Right"),
+                             c.stored.left() + c.stored.width());
+            ini.WriteInteger(Iface, QStringLiteral("Editor_Bottom"),
+                             c.stored.top() + c.stored.height());
+            ini.UpdateFile();
+        }
+        TOrvCMainForm &w = Build();
+        EXPECT_EQ(w.TBEditor->GetNoDockRect(), c.expected);
+        window.reset();
+        QFile::remove(file);
+    }
 }
 
 // Leaving the program closes the floating tool windows after the main
