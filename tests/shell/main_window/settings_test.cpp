@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QProcess>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
@@ -454,6 +455,43 @@ TEST_F(XServerMainWindowTest, FloatingToolWindowRestoredAtStartIsAboveTheWindow)
             return top && top->window() == again.TBFilters;
         },
         3000));
+}
+
+// A floating tool window restored at start was opened before the main
+// window, so the window manager does not keep it above the main window: a
+// click on the main window, which raises it, must not bury the tool window.
+TEST_F(XServerMainWindowTest, FloatingToolWindowRestoredAtStartStaysAboveWhenTheWindowIsClicked)
+{
+    TESSALY_REQUIRE_X_SERVER("xdotool");
+    // No connection at start, so no setup dialog holds the window.
+    WriteIni(Path(QStringLiteral("nuq_setup6.dat")), Conn, QStringLiteral("Auto_Connect"),
+             QStringLiteral("0"));
+    TOrvCMainForm &w = Build();
+    w.show();
+    w.TBFilters->setFloating(true);
+    w.TBFilters->show();
+    w.TBFilters->move(w.geometry().center());
+    ASSERT_TRUE(test_support::WaitFor([&w] { return w.TBFilters->isVisible(); }, 3000));
+
+    TOrvCMainForm &again = Restart();
+    ASSERT_TRUE(again.TBFilters->isFloating());
+    again.show();
+    const QRect dock = again.TBFilters->geometry();
+    const QPoint inside(dock.left() + 20, dock.center().y());
+    ASSERT_TRUE(again.geometry().contains(inside));
+    const auto toolOnTop = [&again, inside] {
+        const QWidget *top = QApplication::widgetAt(inside);
+        return top && top->window() == again.TBFilters;
+    };
+    ASSERT_TRUE(test_support::WaitFor(toolOnTop, 3000));
+    // A click on the main window away from the tool window, which the window
+    // manager answers by raising the main window.
+    const QPoint click = again.mapToGlobal(QPoint(again.width() / 2, again.height() - 6));
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(click.x()),
+                       QString::number(click.y()), QStringLiteral("click"), QStringLiteral("1")});
+    test_support::WaitFor([] { return false; }, 500);
+    EXPECT_TRUE(test_support::WaitFor(toolOnTop, 3000));
 }
 
 } // namespace
