@@ -1,6 +1,7 @@
 #include "tessaly/widgets/tool_window.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -89,9 +90,11 @@ TTAToolWindow::TTAToolWindow(const QString &title, QWidget *parent) : QDockWidge
             QTimer::singleShot(0, this, [this] {
                 FloatPending = false;
                 WasFloating = true;
-                if (isFloating())
+                if (isFloating()) {
                     resize(std::max(NoDockRect.width(), MinDockWidth),
                            std::max(NoDockRect.height(), MinDockHeight));
+                    NoDockRect = geometry();
+                }
             });
         } else {
             WasFloating = false;
@@ -259,7 +262,12 @@ bool TTAToolWindow::event(QEvent *event)
     switch (event->type()) {
     case QEvent::Resize:
     case QEvent::Move:
-        if (isFloating() && WasFloating && !FloatPending)
+        // Docking it, the main window first moves the floating window onto
+        // its place in the dock at the docked size: that is no floating
+        // rectangle of the user's. The user drags it at its size, and resizes
+        // it with a mouse button held.
+        if (isFloating() && WasFloating && !FloatPending &&
+            (size() == NoDockRect.size() || QGuiApplication::mouseButtons() != Qt::NoButton))
             NoDockRect = geometry();
         Relayout();
         break;

@@ -162,4 +162,23 @@ TEST(TTAToolWindow, RectangleSetWhileFloatingIsKept)
     EXPECT_EQ(w.tool->GetNoDockRect().size(), QSize(400, 300));
 }
 
+// Docking by a drag, the main window's layout first moves the floating window
+// onto its place in the dock at the docked size; the floating rectangle kept
+// for the next float is the one the user left it at.
+TEST(TTAToolWindow, DockingKeepsTheFloatingRectangle)
+{
+    DockedWindow w(TTAToolWindow::rsPattern);
+    w.tool->FSetNoDockRect(QRect(30, 40, 300, 200));
+    w.tool->setFloating(true);
+    w.Settle();
+    w.tool->move(60, 70); // dragged by the user
+    w.Settle();
+    ASSERT_EQ(w.tool->GetNoDockRect(), QRect(60, 70, 300, 200));
+    w.tool->setGeometry(QRect(w.main.mapToGlobal(QPoint(600, 0)), QSize(240, 480)));
+    w.Settle();
+    w.tool->setFloating(false);
+    w.Settle();
+    EXPECT_EQ(w.tool->GetNoDockRect(), QRect(60, 70, 300, 200));
+}
+
 } // namespace
