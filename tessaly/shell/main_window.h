@@ -608,6 +608,8 @@ public:
     // Window messages, socket events, keep-alive
     // (main_window/messages.cpp)
     void FormShow();
+    // Puts the floating tool windows back above this window.
+    void RaiseFloatingTools();
     // False when the close is refused (a session is closed first).
     bool FormClose();
     void ClntSocketConnect();

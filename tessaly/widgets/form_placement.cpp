@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTableView>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <exception>
@@ -59,6 +60,29 @@ int columnWidth(QHeaderView &header, int logical)
     return width;
 }
 
+// The window manager's frame around a window. QWidget keeps its own copy,
+// which it takes at each move or resize: taken before the window manager
+// framed the window, that copy stays empty for as long as the window is framed
+// where it asked to be, and then the window system's own report is the one to
+// go by. Once the window is hidden that report is empty, while the copy still
+// holds the frame the window had.
+QMargins frameMargins(const QWidget &form)
+{
+    const QRect outer = form.frameGeometry();
+    const QRect inner = form.geometry();
+    const QMargins kept(inner.left() - outer.left(), inner.top() - outer.top(),
+                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (!kept.isNull())
+        return kept;
+    const QWindow *handle = form.windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+QRect outerRect(const QWidget &form)
+{
+    return form.geometry().marginsAdded(frameMargins(form));
+}
+
 bool isDataGrid(const QWidget &widget)
 {
     return qobject_cast<const QTableView *>(&widget) && !widget.objectName().isEmpty() &&
@@ -89,9 +113,12 @@ bool forEachGrid(QWidget &parent, const std::function<bool(QTableView *)> &actio
 // Until the frame is known this watcher keeps the outer size asked for, and
 // once it is (the first move, resize, showing or paint after the window
 // manager framed the window) it takes the frame off the inner size and puts
-// the outer corner where it was stored. A size that the user or the program
-// gave the window meanwhile is kept, and only the corner is put back. It goes
-// after it acted.
+// the outer corner where it was stored. A width or height that the user or
+// the program gave the window meanwhile is kept, and the frame comes off the
+// other. Without a stored rectangle the size is the window's own and only the
+// outer corner is put where it was asked for. The frame is the one the window
+// system reports: Qt's copy in the widget may still be the empty one of a
+// window not yet framed. It goes after it acted.
 // A window that has been maximised or minimised waits until it is back in the
 // normal state at the normal size: the window manager may report the normal
 // state while the window still has its maximised size (when it is restored,
@@ -101,8 +128,8 @@ const QString PendingFrameSizeName = QStringLiteral("PendingFrameSize");
 class PendingFrameSize : public QObject
 {
 public:
-    PendingFrameSize(QWidget *form, QRect outer)
-        : QObject(form), Form(form), Outer(outer), Inner(form->size())
+    PendingFrameSize(QWidget *form, QRect outer, bool takeOuterSize)
+        : QObject(form), Form(form), Outer(outer), Inner(form->size()), TakeOuterSize(takeOuterSize)
     {
         setObjectName(PendingFrameSizeName);
         form->installEventFilter(this);
@@ -142,27 +169,35 @@ private:
         if (Form->size() != Inner && !SizeTaken) {
             if (Restoring)
                 return; // the restored size is still on its way
-            // Changed by the user or the program: the size is theirs, while
-            // the corner still waits for the frame.
+            // Changed by the user or the program: a width or height they
+            // gave is theirs, while the rest still waits for the frame.
             SizeTaken = true;
         }
-        const QSize frame = Form->frameGeometry().size() - Form->size();
+        const QMargins margins = frameMargins(*Form);
+        const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
         if (frame.width() <= 0 && frame.height() <= 0)
             return; // not framed yet
         Acted = true;
         Form->removeEventFilter(this);
-        if (!SizeTaken)
-            Form->resize(Outer.size() - frame);
         // Placed before it was framed, the window may have been put with its
-        // inner corner where the frame's belongs.
-        if (Form->frameGeometry().topLeft() != Outer.topLeft())
-            Form->move(Outer.topLeft());
+        // inner corner where the frame's belongs. Set as the inner rectangle,
+        // which does not depend on the frame Qt remembers for the window.
+        const QSize now = Form->size();
+        const QSize inner(
+            TakeOuterSize && now.width() == Inner.width() ? Outer.width() - frame.width()
+                                                          : now.width(),
+            TakeOuterSize && now.height() == Inner.height() ? Outer.height() - frame.height()
+                                                            : now.height());
+        const QRect wanted(Outer.topLeft() + QPoint(margins.left(), margins.top()), inner);
+        if (Form->geometry() != wanted)
+            Form->setGeometry(wanted);
         deleteLater();
     }
 
     QWidget *Form;
     QRect Outer;
     QSize Inner;
+    bool TakeOuterSize; // false: the size is the window's own, only the corner is placed
     bool Acted = false;
     bool SizeTaken = false; // resized by someone else since the placement
     bool Restoring = false; // maximised or minimised since the placement
@@ -190,7 +225,7 @@ bool NUQ_SaveFormPlacement(QWidget *form, const QString &fileName, const QString
         const int state = stateCode(form->windowState());
         ini.WriteInteger(section, "Form_State", state);
         if (state == 0) {
-            const QRect frame = form->frameGeometry();
+            const QRect frame = outerRect(*form);
             ini.WriteInteger(section, "Form_Left", frame.x());
             ini.WriteInteger(section, "Form_Top", frame.y());
             ini.WriteInteger(section, "Form_Right", frame.x() + frame.width());
@@ -210,7 +245,7 @@ bool NUQ_LoadFormPlacement(QWidget *form, const QString &fileName, const QString
         return false;
     try {
         const platform::IniFile ini(fileName);
-        const QRect frame = form->frameGeometry();
+        const QRect frame = outerRect(*form);
         const int state = ini.ReadInteger(section, "Form_State", stateCode(form->windowState()));
         // 64-bit: the sums below must not overflow whatever the file says.
         const qint64 left = ini.ReadInteger(section, "Form_Left", frame.x());
@@ -242,13 +277,15 @@ bool NUQ_LoadFormPlacement(QWidget *form, const QString &fileName, const QString
         form->move(static_cast<int>(x), static_cast<int>(y));
         // Also while it is being shown: the dialogs read their placement
         // then, before the window manager has put its frame around them.
-        // Without a stored rectangle the size was the window's own.
+        // Without a stored rectangle the size was the window's own, but its
+        // outer corner still belongs on the screen: a window opened maximised
+        // would otherwise be restored with its title bar above the screen.
         const bool stored =
             ini.ValueExists(section, "Form_Left") && ini.ValueExists(section, "Form_Top") &&
             ini.ValueExists(section, "Form_Right") && ini.ValueExists(section, "Form_Bottom");
-        if (stored && margins.width() <= 0 && margins.height() <= 0)
-            new PendingFrameSize(form,
-                                 QRect(static_cast<int>(x), static_cast<int>(y), width, height));
+        if (margins.width() <= 0 && margins.height() <= 0)
+            new PendingFrameSize(
+                form, QRect(static_cast<int>(x), static_cast<int>(y), width, height), stored);
 
         form->setWindowState((form->windowState() & ~notNormal) | stateFromCode(state));
         return true;

@@ -1,6 +1,7 @@
 #include "tessaly/widgets/tool_window.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -82,15 +83,18 @@ TTAToolWindow::TTAToolWindow(const QString &title, QWidget *parent) : QDockWidge
     connect(this, &QDockWidget::topLevelChanged, this, [this](bool floating) {
         if (floating) {
             // Qt places the floating window after this signal; the size
-            // follows once it has.
+            // follows once it has. It is the floating rectangle of that
+            // moment: a rectangle restored from the settings right after the
+            // window was floated is not undone by the one it had before.
             FloatPending = true;
-            const QSize size(std::max(NoDockRect.width(), MinDockWidth),
-                             std::max(NoDockRect.height(), MinDockHeight));
-            QTimer::singleShot(0, this, [this, size] {
+            QTimer::singleShot(0, this, [this] {
                 FloatPending = false;
                 WasFloating = true;
-                if (isFloating())
-                    resize(size);
+                if (isFloating()) {
+                    resize(std::max(NoDockRect.width(), MinDockWidth),
+                           std::max(NoDockRect.height(), MinDockHeight));
+                    NoDockRect = geometry();
+                }
             });
         } else {
             WasFloating = false;
@@ -258,7 +262,12 @@ bool TTAToolWindow::event(QEvent *event)
     switch (event->type()) {
     case QEvent::Resize:
     case QEvent::Move:
-        if (isFloating() && WasFloating && !FloatPending)
+        // Docking it, the main window first moves the floating window onto
+        // its place in the dock at the docked size: that is no floating
+        // rectangle of the user's. The user drags it at its size, and resizes
+        // it with a mouse button held.
+        if (isFloating() && WasFloating && !FloatPending &&
+            (size() == NoDockRect.size() || QGuiApplication::mouseButtons() != Qt::NoButton))
             NoDockRect = geometry();
         Relayout();
         break;

@@ -153,6 +153,34 @@ TEST_F(XServerFormPlacementTest, AWindowSizedByItselfWhenShownStillKeepsItsOuter
     EXPECT_EQ(stored("Form_Top"), 100);
 }
 
+// Opened maximised with nothing stored, a window restored by the user has its
+// title bar on the screen, not its inner corner at the screen's corner.
+TEST_F(XServerFormPlacementTest, AWindowWithNothingStoredIsRestoredWithItsFrameOnTheScreen)
+{
+    TESSALY_REQUIRE_X_SERVER(nullptr);
+    {
+        IniFile ini(file);
+        ini.WriteInteger(section, "Form_State", 2);
+        ini.UpdateFile();
+    }
+    PlacedWhenShown form(file);
+    form.winId(); // created before it is placed, as the main window is
+    form.resize(600, 440);
+    form.move(0, 0);
+    form.show();
+    ASSERT_TRUE(
+        test_support::WaitForFrame(form, [&form](const QRect &) { return form.isMaximized(); }));
+    form.showNormal();
+    ASSERT_TRUE(test_support::WaitFor(
+        [&form] {
+            return !form.isMaximized() && form.size() == QSize(600, 440) &&
+                   form.frameGeometry().topLeft() == QPoint(0, 0);
+        },
+        3000))
+        << form.frameGeometry().x() << "," << form.frameGeometry().y() << " " << form.width() << "x"
+        << form.height();
+}
+
 TEST_F(XServerFormPlacementTest, AWindowWithNothingStoredKeepsItsSizeWhenFramed)
 {
     TESSALY_REQUIRE_X_SERVER(nullptr);

@@ -149,4 +149,36 @@ TEST(TTAToolWindow, FloatingTakesAtLeastTheMinimums)
     EXPECT_FALSE(w.tool->Splitter() && w.tool->Splitter()->isVisible());
 }
 
+// Restoring a layout floats the window and then gives it its stored
+// rectangle before Qt has finished floating it.
+TEST(TTAToolWindow, RectangleSetWhileFloatingIsKept)
+{
+    DockedWindow w(TTAToolWindow::rsPattern);
+    w.tool->FSetNoDockRect(QRect(10, 10, 200, 200));
+    w.tool->setFloating(true);
+    w.tool->FSetNoDockRect(QRect(40, 50, 400, 300));
+    w.Settle();
+    EXPECT_EQ(w.tool->size(), QSize(400, 300));
+    EXPECT_EQ(w.tool->GetNoDockRect().size(), QSize(400, 300));
+}
+
+// Docking by a drag, the main window's layout first moves the floating window
+// onto its place in the dock at the docked size; the floating rectangle kept
+// for the next float is the one the user left it at.
+TEST(TTAToolWindow, DockingKeepsTheFloatingRectangle)
+{
+    DockedWindow w(TTAToolWindow::rsPattern);
+    w.tool->FSetNoDockRect(QRect(30, 40, 300, 200));
+    w.tool->setFloating(true);
+    w.Settle();
+    w.tool->move(60, 70); // dragged by the user
+    w.Settle();
+    ASSERT_EQ(w.tool->GetNoDockRect(), QRect(60, 70, 300, 200));
+    w.tool->setGeometry(QRect(w.main.mapToGlobal(QPoint(600, 0)), QSize(240, 480)));
+    w.Settle();
+    w.tool->setFloating(false);
+    w.Settle();
+    EXPECT_EQ(w.tool->GetNoDockRect(), QRect(60, 70, 300, 200));
+}
+
 } // namespace

@@ -1,11 +1,14 @@
 #include "tessaly/work/items_form.h"
 
+#include "platform/ini_file.h"
 #include "platform/widgets/message_box.h"
 #include "support/artefacts.h"
 #include "support/cell_ink.h"
 #include "support/items_blob.h"
 #include "support/local_cache_fixture.h"
 #include "support/locale_guard.h"
+#include "support/wait_for.h"
+#include "support/x_server.h"
 #include "tessaly/model/items_normalize.h"
 #include "tessaly/widgets/editor_field.h"
 #include "tessaly/widgets/guarded_message_box.h"
@@ -19,6 +22,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTableView>
+#include <QWindow>
 
 namespace {
 
@@ -353,4 +357,48 @@ TEST_F(ItemsFormTest, ATextWiderThanItsCellShowsOnOneLineToTheCellsEdge)
     const QRect rect = Form->grItems->visualRect(cell);
     EXPECT_GT(test_support::CellInkRight(*Form->grItems, cell), rect.left() + rect.width() * 3 / 4);
     Form->close();
+}
+
+// The stored outer rectangle comes back as it was stored, frame included,
+// not as the inner one, at the first opening of a run too, and closing the
+// window stores it so again. The window may widen itself to fit the order's
+// message.
+using XServerItemsFormTest = ItemsFormTest;
+
+TEST_F(XServerItemsFormTest, OpensAtItsStoredOuterRectangleAndStoresItSo)
+{
+    TESSALY_REQUIRE_X_SERVER(nullptr);
+    const QString section = QStringLiteral("ITEMS_FORM");
+    {
+        platform::IniFile ini(SettingsFile());
+        ini.WriteInteger(section, QStringLiteral("Form_State"), 0);
+        ini.WriteInteger(section, QStringLiteral("Form_Left"), 100);
+        ini.WriteInteger(section, QStringLiteral("Form_Top"), 100);
+        ini.WriteInteger(section, QStringLiteral("Form_Right"), 742);
+        ini.WriteInteger(section, QStringLiteral("Form_Bottom"), 605);
+        ini.UpdateFile();
+    }
+    const auto asStored = [](const QRect &outer) {
+        return outer.topLeft() == QPoint(100, 100) && outer.height() == 505 && outer.width() >= 642;
+    };
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        Open(Blob({}));
+        Form->show();
+        ASSERT_TRUE(test_support::WaitForFrame(
+            *Form,
+            [&](const QRect &outer) {
+                return asStored(outer) && asStored(Form->windowHandle()->frameGeometry());
+            }))
+            << Form->windowHandle()->frameGeometry().x() << ","
+            << Form->windowHandle()->frameGeometry().y() << " "
+            << Form->windowHandle()->frameGeometry().width() << "x"
+            << Form->windowHandle()->frameGeometry().height();
+        Form->close();
+        const platform::IniFile ini(SettingsFile());
+        EXPECT_EQ(ini.ReadInteger(section, QStringLiteral("Form_Left"), 0), 100);
+        EXPECT_EQ(ini.ReadInteger(section, QStringLiteral("Form_Top"), 0), 100);
+        EXPECT_EQ(ini.ReadInteger(section, QStringLiteral("Form_Bottom"), 0), 605);
+        Database->ExecSql("delete from disp_order");
+    }
 }

@@ -71,6 +71,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -558,6 +559,10 @@ void TOrvCMainForm::showEvent(QShowEvent *event)
 
 bool TOrvCMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // A click on this window: its floating tool windows go back above it
+    // once the window manager has raised it (see event()).
+    if (event->type() == QEvent::MouseButtonPress && watched == windowHandle() && isEnabled())
+        QMetaObject::invokeMethod(this, &TOrvCMainForm::RaiseFloatingTools, Qt::QueuedConnection);
     // The map box scrolls by 5 pixels a wheel notch.
     if (GeoBox && watched == GeoBox->viewport() && event->type() == QEvent::Wheel) {
         GeoBoxMouseWheel(static_cast<QWheelEvent *>(event)->angleDelta().y() < 0);

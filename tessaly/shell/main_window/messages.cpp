@@ -32,6 +32,7 @@
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -43,9 +44,23 @@ constexpr int PageLayoutMessage = 1424;
 
 } // namespace
 
+void TOrvCMainForm::RaiseFloatingTools()
+{
+    for (QDockWidget *dock : findChildren<QDockWidget *>())
+        if (dock->isFloating() && dock->isVisible())
+            dock->raise();
+}
+
 bool TOrvCMainForm::event(QEvent *event)
 {
     const bool handled = QMainWindow::event(event);
+    // A window manager that raises this window when it is activated or
+    // clicked may put it over its floating tool windows, which then lie out of
+    // reach behind it: they go back on top, as windows owned by this one. Not
+    // while a work dialog holds this window disabled; the dialog takes the
+    // activation then.
+    if (event->type() == QEvent::WindowActivate && isEnabled())
+        QMetaObject::invokeMethod(this, &TOrvCMainForm::RaiseFloatingTools, Qt::QueuedConnection);
     if (event->type() != platform::WindowMessageEvent::EventType())
         return handled;
     const auto *message = static_cast<const platform::WindowMessageEvent *>(event);
@@ -92,11 +107,11 @@ void TOrvCMainForm::FormShow()
     FirstShowPending = false;
     // Floating tool windows restored from the interface file were opened
     // before this window: bring them above it once it is on screen.
-    QTimer::singleShot(0, this, [this] {
-        for (QDockWidget *dock : findChildren<QDockWidget *>())
-            if (dock->isFloating() && dock->isVisible())
-                dock->raise();
-    });
+    QTimer::singleShot(0, this, &TOrvCMainForm::RaiseFloatingTools);
+    // A click anywhere in this window, which a window manager may answer by
+    // raising it (see event()).
+    if (QWindow *handle = windowHandle())
+        handle->installEventFilter(this);
     // The closed-session picture (which closes the splash).
     SetSessionState(0, false);
     QThread::msleep(1);

@@ -31,8 +31,10 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSaveFile>
+#include <QScreen>
 
 #include <algorithm>
 #include <exception>
@@ -71,6 +73,22 @@ std::string Std(const QString &s)
 void LogFailure(const char *what, const char *operation)
 {
     AGlobalError(std::string(what) + "\n" + operation);
+}
+
+// A floating rectangle stored on a larger screen, or under a desktop that has
+// since shrunk, is fitted to the screen as a stored window placement is: no
+// larger than it, and moved inside it.
+QRect OnScreen(const QRect &rect)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return rect;
+    const QRect area = screen->geometry();
+    const int width = std::min(rect.width(), area.width());
+    const int height = std::min(rect.height(), area.height());
+    const int x = std::clamp(rect.x(), area.left(), area.left() + area.width() - width);
+    const int y = std::clamp(rect.y(), area.top(), area.top() + area.height() - height);
+    return {x, y, width, height};
 }
 
 } // namespace
@@ -240,8 +258,8 @@ void TOrvCMainForm::LoadMainInterface()
         const int top = ini.ReadInteger(IfaceSection, QStringLiteral("Editor_Top"), r.top());
         const int bottom =
             ini.ReadInteger(IfaceSection, QStringLiteral("Editor_Bottom"), r.top() + r.height());
-        TBEditor->FSetNoDockRect(QRect(left, top, std::clamp(right - left, 0, 10000),
-                                       std::clamp(bottom - top, 0, 10000)));
+        TBEditor->FSetNoDockRect(OnScreen(QRect(left, top, std::clamp(right - left, 0, 10000),
+                                                std::clamp(bottom - top, 0, 10000))));
         if (ScheduleMap) {
             ScheduleMap->FSetTreeWidth(ini.ReadInteger(IfaceSection, QStringLiteral("Editor_Tree"),
                                                        ScheduleMap->FGetTreeWidth()));

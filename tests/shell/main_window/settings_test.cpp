@@ -19,8 +19,11 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QProcess>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -231,6 +234,41 @@ TEST_F(MainWindowTest, InterfaceSurvivesARestart)
     EXPECT_TRUE(again.TBSession->isHidden());
 }
 
+// A property editor floated near the corner of a larger screen comes back on
+// this one, at its stored size where that fits.
+TEST_F(MainWindowTest, StoredEditorRectangleIsFittedToTheScreen)
+{
+    const QString file = Path(QStringLiteral("nuq_iface6.dat"));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const struct
+    {
+        QRect stored;
+        QRect expected;
+    } cases[] = {
+        {QRect(screen.right() + 500, screen.bottom() + 400, 300, 200),
+         QRect(screen.right() + 1 - 300, screen.bottom() + 1 - 200, 300, 200)},
+        {QRect(-50, -70, 300, 200), QRect(screen.left(), screen.top(), 300, 200)},
+        {QRect(40, 30, screen.width() + 100, 200), QRect(screen.left(), 30, screen.width(), 200)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored.x());
+        {
+            platform::IniFile ini(file);
+            ini.WriteInteger(Iface, QStringLiteral("Editor_Left"), c.stored.left());
+            ini.WriteInteger(Iface, QStringLiteral("Editor_Top"), c.stored.top());
+            ini.WriteInteger(Iface, QStringLiteral("Editor_Right"),
+                             c.stored.left() + c.stored.width());
+            ini.WriteInteger(Iface, QStringLiteral("Editor_Bottom"),
+                             c.stored.top() + c.stored.height());
+            ini.UpdateFile();
+        }
+        TOrvCMainForm &w = Build();
+        EXPECT_EQ(w.TBEditor->GetNoDockRect(), c.expected);
+        window.reset();
+        QFile::remove(file);
+    }
+}
+
 // Leaving the program closes the floating tool windows after the main
 // window; what was open when the user left is what comes back.
 TEST_F(MainWindowTest, FloatingFilterPanelOpenOnLeavingComesBackOpen)
@@ -417,6 +455,43 @@ TEST_F(XServerMainWindowTest, FloatingToolWindowRestoredAtStartIsAboveTheWindow)
             return top && top->window() == again.TBFilters;
         },
         3000));
+}
+
+// A floating tool window restored at start was opened before the main
+// window, so the window manager does not keep it above the main window: a
+// click on the main window, which raises it, must not bury the tool window.
+TEST_F(XServerMainWindowTest, FloatingToolWindowRestoredAtStartStaysAboveWhenTheWindowIsClicked)
+{
+    TESSALY_REQUIRE_X_SERVER("xdotool");
+    // No connection at start, so no setup dialog holds the window.
+    WriteIni(Path(QStringLiteral("nuq_setup6.dat")), Conn, QStringLiteral("Auto_Connect"),
+             QStringLiteral("0"));
+    TOrvCMainForm &w = Build();
+    w.show();
+    w.TBFilters->setFloating(true);
+    w.TBFilters->show();
+    w.TBFilters->move(w.geometry().center());
+    ASSERT_TRUE(test_support::WaitFor([&w] { return w.TBFilters->isVisible(); }, 3000));
+
+    TOrvCMainForm &again = Restart();
+    ASSERT_TRUE(again.TBFilters->isFloating());
+    again.show();
+    const QRect dock = again.TBFilters->geometry();
+    const QPoint inside(dock.left() + 20, dock.center().y());
+    ASSERT_TRUE(again.geometry().contains(inside));
+    const auto toolOnTop = [&again, inside] {
+        const QWidget *top = QApplication::widgetAt(inside);
+        return top && top->window() == again.TBFilters;
+    };
+    ASSERT_TRUE(test_support::WaitFor(toolOnTop, 3000));
+    // A click on the main window away from the tool window, which the window
+    // manager answers by raising the main window.
+    const QPoint click = again.mapToGlobal(QPoint(again.width() / 2, again.height() - 6));
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(click.x()),
+                       QString::number(click.y()), QStringLiteral("click"), QStringLiteral("1")});
+    test_support::WaitFor([] { return false; }, 500);
+    EXPECT_TRUE(test_support::WaitFor(toolOnTop, 3000));
 }
 
 } // namespace
