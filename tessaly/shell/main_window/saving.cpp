@@ -14,6 +14,7 @@
 #include "tessaly/cache/record_book.h"
 #include "tessaly/cache/record_filling.h"
 #include "tessaly/cache/record_save.h"
+#include "tessaly/cache/record_set.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/resync_list.h"
@@ -206,8 +207,13 @@ bool TOrvCMainForm::SettleSaveRequest(std::int32_t n, bool success)
         return false;
     const TPendingSave save = std::move(found->second);
     PendingSaves.erase(found);
-    if (success)
+    if (success) {
+        // Stored, but an older reply put the values from before back into
+        // the cache: they are read again.
+        if (save.Overwritten)
+            RequeryRecords(save.Table, save.RecordIds);
         return true;
+    }
 
     // Refused: the values written locally are wrong. The records are read
     // again from the server the way another client's change is, and lose
@@ -220,18 +226,45 @@ bool TOrvCMainForm::SettleSaveRequest(std::int32_t n, bool success)
         marks.Add(item);
     }
     NUQ_SetGridFlag(&marks, 0);
-    const std::string command = NUQ_RequeryText(save.Table, save.RecordIds);
-    if (!command.empty() && SyncRequests) {
-        auto *request = new TKT_SyncRequest;
-        request->Table = save.Table;
-        request->Operation = "JUBSET";
-        request->Command = command;
-        SyncRequests->Add(request);
-        ProcessSyncRequests(0);
-    }
+    RequeryRecords(save.Table, save.RecordIds);
     if (DataModule)
         DataModule->QueueRefresh(save.Table);
     return true;
+}
+
+void TOrvCMainForm::RequeryRecords(const std::string &table, const std::vector<std::int32_t> &ids)
+{
+    const std::string command = NUQ_RequeryText(table, ids);
+    if (command.empty() || !SyncRequests)
+        return;
+    auto *request = new TKT_SyncRequest;
+    request->Table = table;
+    request->Operation = "JUBSET";
+    request->Command = command;
+    SyncRequests->Add(request);
+    ProcessSyncRequests(0);
+}
+
+void TOrvCMainForm::NoteRecordsWritten(const char *bytes, std::int64_t length)
+{
+    if (PendingSaves.empty() && PendingDeletes.empty())
+        return;
+    const std::unique_ptr<IntJUBSetStruct> set = DecodeJubSet(bytes, length);
+    if (!set)
+        return;
+    const std::vector<std::int32_t> written = JubSetRecordIds(*set);
+    const QByteArray table = QByteArray::fromStdString(set->TableName);
+    for (auto *pending : {&PendingSaves, &PendingDeletes}) {
+        for (auto &[n, entry] : *pending) {
+            if (entry.Overwritten ||
+                table.compare(QByteArray::fromStdString(entry.Table), Qt::CaseInsensitive) != 0)
+                continue;
+            entry.Overwritten =
+                std::any_of(entry.RecordIds.begin(), entry.RecordIds.end(), [&](std::int32_t id) {
+                    return std::binary_search(written.begin(), written.end(), id);
+                });
+        }
+    }
 }
 
 bool NUQ_InitBookHandlers(TABook *book)
