@@ -73,6 +73,28 @@ std::unique_ptr<IntJUBSetStruct> DecodeJubSet(const char *bytes, std::int64_t si
     return set;
 }
 
+std::vector<std::int32_t> JubSetRecordIds(const IntJUBSetStruct &set)
+{
+    constexpr std::int64_t EntryHeadBytes = 12;
+    std::vector<std::int32_t> ids;
+    const char *area = set.Records.Data;
+    const std::int64_t size = area ? set.Records.Length : 0;
+    std::int64_t at = 0;
+    while (size - at >= EntryHeadBytes) {
+        const std::int32_t id = ReadInt32(area + at);
+        const std::int64_t length = ReadInt32(area + at + 8);
+        if (length < 0 || length > size - at - EntryHeadBytes)
+            break;
+        at += EntryHeadBytes + length;
+        // A record's values come one after the other.
+        if (id != 0 && (ids.empty() || ids.back() != id))
+            ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
 std::string JubSetHeaderBytes(const std::string &tableName, std::int32_t descriptorCount,
                               const char *descriptors, std::int32_t descriptorsLength)
 {

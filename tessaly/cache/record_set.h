@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // A decoded set. The two areas point into the caller's packet buffer, which
 // must outlive the structure; the structure owns only its name.
@@ -32,6 +33,10 @@ struct IntJUBSetStruct
 // or count that does not fit the packet, or fewer than 25 bytes after the
 // name). Every offset is checked in 64-bit arithmetic.
 std::unique_ptr<IntJUBSetStruct> DecodeJubSet(const char *bytes, std::int64_t size);
+
+// The record ids of a set's entries, each once, ascending; id 0 is left out.
+// The walk stops at an entry that does not fit.
+std::vector<std::int32_t> JubSetRecordIds(const IntJUBSetStruct &set);
 
 // The bytes of an outgoing packet up to its first entry: L, the table name
 // and its zero, N, and the descriptor area unchanged.

@@ -400,20 +400,27 @@ public:
     int SaveEditedRecords(TABook *book, int code);
     static bool JoinBuffers(NetBufferList *blocks);
     // The end of request n: a save the server refused has its records read
-    // again from the server, and so has a stored one that overtook a
-    // re-query of its table. True when n was a save.
+    // again from the server, and so has a stored one whose records a reply
+    // to an earlier request wrote over meanwhile. True when n was a save.
     bool SettleSaveRequest(std::int32_t n, bool success);
     // The table and record ids of each sent save, by request number, until
-    // its request ends.
+    // its request ends. `Overwritten`: a record set wrote some of its
+    // records while it was pending. The server answers a client's requests
+    // in turn, so such a set answers a request it handled before the save,
+    // and holds the values from before the save.
     struct TPendingSave
     {
         std::string Table;
         std::vector<std::int32_t> RecordIds;
-        // A re-query of the table was out when the save was sent: its
-        // answer, older than the save, comes after the saved values.
-        bool RequeryOut = false;
+        bool Overwritten = false;
     };
     std::map<std::int32_t, TPendingSave> PendingSaves;
+    // Marks the pending saves and deletes of a record set's table whose
+    // records the set wrote into the cache.
+    void NoteRecordsWritten(const char *bytes, std::int64_t length);
+    // Queues a re-query of records of a table, read like another client's
+    // change.
+    void RequeryRecords(const std::string &table, const std::vector<std::int32_t> &ids);
 
     // ---- commands (main_window/commands.cpp) ----
     // Binds the commands of the session, actions, tools, selection,
@@ -458,7 +465,9 @@ public:
     // when nothing was done.
     int DeleteSelected(TABook &book, int kind);
     // The end of request n: a delete the server refused has its records
-    // read again from the server. True when n was a delete.
+    // read again from the server; a done one leaves the cache again with
+    // records a reply to an earlier request brought back. True when n was
+    // a delete.
     bool SettleDeleteRequest(std::int32_t n, bool success);
     // Sends a request as NUQ_SendNetMessage does, or through the options'
     // SendNetMessage when set.

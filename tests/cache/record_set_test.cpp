@@ -145,3 +145,27 @@ TEST(JubSet, Int32IsLittleEndianAndSigned)
     EXPECT_EQ(out, std::string("\xfe\xff\xff\xff", 4));
     EXPECT_EQ(ReadInt32(out.data()), -2);
 }
+
+TEST(JubSet, RecordIdsComeOnceAscendingAndStopAtACutEntry)
+{
+    std::string entries;
+    AppendJubEntry(entries, 9, 0, "a", 2);
+    AppendJubEntry(entries, 9, 1, "b", 2);
+    AppendJubEntry(entries, 0, 0, "x", 2); // no record
+    AppendJubEntry(entries, 4, 0, "c", 2);
+    AppendJubEntry(entries, 9, 2, "d", 2); // a record again, later
+    std::string cut;
+    AppendJubEntry(cut, 7, 0, "long", 5);
+    cut.resize(cut.size() - 2); // its value runs past the packet
+    // A set points into its packet, which is kept while the set is read.
+    const std::string packet =
+        Packet(10, std::string("disp_area\0", 10), 1, Descriptor(0) + entries + cut);
+    const auto set = Decode(packet);
+    ASSERT_TRUE(set);
+    EXPECT_EQ(JubSetRecordIds(*set), (std::vector<std::int32_t>{4, 9}));
+
+    const std::string bare = Packet(10, std::string("disp_area\0", 10), 1, Descriptor(1));
+    const auto empty = Decode(bare);
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(JubSetRecordIds(*empty).empty());
+}

@@ -177,8 +177,9 @@ void TOrvCMainForm::TearDownConnection()
     if (SendThread)
         SendThread->ClearQueue();
     PendingMessage.reset();
-    // No answer to a sent save can come any more.
+    // No answer to a sent save or delete can come any more.
     PendingSaves.clear();
+    PendingDeletes.clear();
 }
 
 void TOrvCMainForm::CloseWaitTick(TNUQProgressForm *form)

@@ -15,7 +15,6 @@
 #include "tessaly/common/global_error.h"
 #include "tessaly/common/vocabulary.h"
 #include "tessaly/link/message_format.h"
-#include "tessaly/link/resync_list.h"
 #include "tessaly/widgets/access_check.h"
 #include "tessaly/widgets/data_grid_view.h"
 #include "tessaly/widgets/guarded_message_box.h"
@@ -133,18 +132,15 @@ bool TOrvCMainForm::SettleDeleteRequest(std::int32_t n, bool success)
         return false;
     const TPendingSave deleted = std::move(found->second);
     PendingDeletes.erase(found);
-    if (success)
+    if (success) {
+        // Deleted, but an older reply brought records back into the cache.
+        if (deleted.Overwritten && NUQ_DeleteLocalRecords(deleted.Table, deleted.RecordIds) &&
+            DataModule)
+            DataModule->QueueRefresh(deleted.Table);
         return true;
+    }
     // Refused: the records are still the server's. They are read again the
     // way another client's change is.
-    const std::string command = NUQ_RequeryText(deleted.Table, deleted.RecordIds);
-    if (!command.empty() && SyncRequests) {
-        auto *request = new TKT_SyncRequest;
-        request->Table = deleted.Table;
-        request->Operation = "JUBSET";
-        request->Command = command;
-        SyncRequests->Add(request);
-        ProcessSyncRequests(0);
-    }
+    RequeryRecords(deleted.Table, deleted.RecordIds);
     return true;
 }

@@ -96,6 +96,7 @@ void TOrvCMainForm::ReadRecordSets(const _NetMess &message)
             }
             if (stored) {
                 CacheRefusalShown = false;
+                NoteRecordsWritten(bytes, block.Length);
             } else if (!refusal.empty()) {
                 // The refusal's own words: the line after the report's head.
                 const std::string reason = QString::fromStdString(refusal)

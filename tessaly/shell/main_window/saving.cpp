@@ -14,6 +14,7 @@
 #include "tessaly/cache/record_book.h"
 #include "tessaly/cache/record_filling.h"
 #include "tessaly/cache/record_save.h"
+#include "tessaly/cache/record_set.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/resync_list.h"
@@ -61,19 +62,6 @@ std::vector<std::int32_t> SavedRecordIds(const TABook &book)
         if (first[i])
             ids.push_back(all[i]);
     return ids;
-}
-
-// A re-query of the table's records is out: its answer is still to come.
-bool RequeryOut(const std::string &table)
-{
-    if (!SyncRequests)
-        return false;
-    for (int i = 0; i < SyncRequests->Count(); ++i) {
-        const TKT_SyncRequest *request = SyncRequests->Item(i);
-        if (request && request->RequestNumber != 0 && request->Table == table)
-            return true;
-    }
-    return false;
 }
 
 // Marks as edited the records among `ids` that the save wrote nothing of
@@ -183,7 +171,7 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
         if (transaction)
             transaction->Commit();
         if (number != 0)
-            PendingSaves[number] = TPendingSave{tableName, savedIds, RequeryOut(tableName)};
+            PendingSaves[number] = TPendingSave{tableName, savedIds};
         else
             NUQ_ShowApplicationError();
         if (code == OrdinaryPostCode) {
@@ -219,38 +207,64 @@ bool TOrvCMainForm::SettleSaveRequest(std::int32_t n, bool success)
         return false;
     const TPendingSave save = std::move(found->second);
     PendingSaves.erase(found);
-    // Stored: the cache holds the saved values, unless the answer of a
-    // re-query sent before the save, which the server gave first, brought
-    // the records back as they were. They are read once more, now that the
-    // server holds the save.
-    if (success && !save.RequeryOut)
+    if (success) {
+        // Stored, but an older reply put the values from before back into
+        // the cache: they are read again.
+        if (save.Overwritten)
+            RequeryRecords(save.Table, save.RecordIds);
         return true;
+    }
 
-    if (!success) {
-        // Refused: the values written locally are wrong. The records are
-        // read again from the server the way another client's change is,
-        // and lose their edit mark.
-        TABook marks;
-        marks.SetTableName(save.Table);
-        for (const std::int32_t id : save.RecordIds) {
-            auto *item = new TABookItem;
-            item->SetValue(0, id);
-            marks.Add(item);
-        }
-        NUQ_SetGridFlag(&marks, 0);
+    // Refused: the values written locally are wrong. The records are read
+    // again from the server the way another client's change is, and lose
+    // their edit mark.
+    TABook marks;
+    marks.SetTableName(save.Table);
+    for (const std::int32_t id : save.RecordIds) {
+        auto *item = new TABookItem;
+        item->SetValue(0, id);
+        marks.Add(item);
     }
-    const std::string command = NUQ_RequeryText(save.Table, save.RecordIds);
-    if (!command.empty() && SyncRequests) {
-        auto *request = new TKT_SyncRequest;
-        request->Table = save.Table;
-        request->Operation = "JUBSET";
-        request->Command = command;
-        SyncRequests->Add(request);
-        ProcessSyncRequests(0);
-    }
+    NUQ_SetGridFlag(&marks, 0);
+    RequeryRecords(save.Table, save.RecordIds);
     if (DataModule)
         DataModule->QueueRefresh(save.Table);
     return true;
+}
+
+void TOrvCMainForm::RequeryRecords(const std::string &table, const std::vector<std::int32_t> &ids)
+{
+    const std::string command = NUQ_RequeryText(table, ids);
+    if (command.empty() || !SyncRequests)
+        return;
+    auto *request = new TKT_SyncRequest;
+    request->Table = table;
+    request->Operation = "JUBSET";
+    request->Command = command;
+    SyncRequests->Add(request);
+    ProcessSyncRequests(0);
+}
+
+void TOrvCMainForm::NoteRecordsWritten(const char *bytes, std::int64_t length)
+{
+    if (PendingSaves.empty() && PendingDeletes.empty())
+        return;
+    const std::unique_ptr<IntJUBSetStruct> set = DecodeJubSet(bytes, length);
+    if (!set)
+        return;
+    const std::vector<std::int32_t> written = JubSetRecordIds(*set);
+    const QByteArray table = QByteArray::fromStdString(set->TableName);
+    for (auto *pending : {&PendingSaves, &PendingDeletes}) {
+        for (auto &[n, entry] : *pending) {
+            if (entry.Overwritten ||
+                table.compare(QByteArray::fromStdString(entry.Table), Qt::CaseInsensitive) != 0)
+                continue;
+            entry.Overwritten =
+                std::any_of(entry.RecordIds.begin(), entry.RecordIds.end(), [&](std::int32_t id) {
+                    return std::binary_search(written.begin(), written.end(), id);
+                });
+        }
+    }
 }
 
 bool NUQ_InitBookHandlers(TABook *book)

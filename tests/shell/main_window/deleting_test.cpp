@@ -331,4 +331,23 @@ TEST_F(DeleteOnlineTest, ADeleteTheServerRefusesBringsTheRowsBack)
     EXPECT_TRUE(window->PendingDeletes.empty());
 }
 
+TEST_F(DeleteOnlineTest, ADoneDeleteRemovesRowsAnOlderReplyBroughtBack)
+{
+    // A re-query of orders 5 and 6 is on its way when they are deleted: its
+    // answer, from before the delete, puts them back into the cache.
+    StartPeer();
+    OnlineWithOrders();
+    const QString requery = QString::fromStdString(NUQ_RequeryText("disp_order", {5, 6}));
+    ASSERT_TRUE(peer.Command(QStringLiteral("set delay_ms 800")).startsWith("OK"));
+    ASSERT_TRUE(peer.Command(QStringLiteral("jubset all disp_order 5 6")).startsWith("OK"));
+    ASSERT_TRUE(WaitFor([&] { return QueriesReceived().contains(requery); }));
+    ASSERT_NE(window->DeleteSelected(SelectOrders("Deleted"), 101), 0);
+
+    ASSERT_TRUE(
+        WaitFor([&] { return window->PendingDeletes.empty() && SyncRequests->Count() == 0; }));
+    EXPECT_TRUE(peer.Command(QStringLiteral("record disp_order 5")).startsWith("ERR"));
+    EXPECT_EQ(CacheValue("select count(*) from disp_order where JUBNETRECORDID in (5, 6)"),
+              QStringLiteral("0"));
+}
+
 } // namespace

@@ -119,6 +119,31 @@ TEST_F(SavingTest, ASaveTheServerRefusesIsReadAgainFromTheServer)
         QueriesReceived().contains(QString::fromStdString(NUQ_RequeryText("disp_order", {5}))));
 }
 
+TEST_F(SavingTest, AStoredSaveThatAnOlderReplyWroteOverIsReadAgain)
+{
+    // Another client's change makes the client ask for order 5 again; the
+    // dispatcher saves order 5 before the answer is in. The server answers
+    // the re-query first, with the value from before the save, and then
+    // stores the save: the cache must end with the saved value.
+    StartPeer();
+    OnlineWithOrders();
+    const QString requery = QString::fromStdString(NUQ_RequeryText("disp_order", {5}));
+    ASSERT_TRUE(peer.Command(QStringLiteral("set delay_ms 800")).startsWith("OK"));
+    ASSERT_TRUE(peer.Command(QStringLiteral("jubset all disp_order 5")).startsWith("OK"));
+    ASSERT_TRUE(WaitFor([&] { return QueriesReceived().contains(requery); }));
+    ASSERT_NE(PostOrder5("contactname", "Saved while asked"), 0);
+
+    ASSERT_TRUE(WaitFor([&] {
+        return window->PendingSaves.empty() && SyncRequests->Count() == 0 &&
+               ServerRecord(5).value(QStringLiteral("contactname")).toString() ==
+                   QLatin1String("Saved while asked");
+    }));
+    EXPECT_EQ(CacheValue("select contactname from disp_order where JUBNETRECORDID=5"),
+              "Saved while asked");
+    EXPECT_EQ(QueriesReceived().count(requery), 2);
+    EXPECT_EQ(CacheValue("select grid_flag from disp_order where JUBNETRECORDID=5"), "1");
+}
+
 TEST_F(SavingTest, ASaveTheStopCommandDropsIsReadAgainFromTheServer)
 {
     // Stop makes the server drop the client's unanswered work, a save among
