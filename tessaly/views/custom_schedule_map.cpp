@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 
 using namespace ScheduleSlots;
 
@@ -402,8 +403,14 @@ void TNUQCustomScheduleMap::SetSelection(const TABook *book)
 {
     ++BoardEditCount;
     SelectionDirty = false;
-    for (int i = 0; i < Selection.Count(); ++i)
+    // Where each order first stands in the selection: a large book is
+    // matched without searching the whole selection for each of its orders.
+    std::unordered_map<std::intptr_t, int> where;
+    where.reserve(static_cast<std::size_t>(Selection.Count()));
+    for (int i = 0; i < Selection.Count(); ++i) {
         Selection.Item(i)->SetValue(Mark, 1);
+        where.try_emplace(Selection.Item(i)->GetValue(OrderId), i);
+    }
     if (book) {
         for (int i = 0; i < book->Count(); ++i) {
             TABookItem *x = book->Item(i);
@@ -415,13 +422,15 @@ void TNUQCustomScheduleMap::SetSelection(const TABook *book)
                 outside.SetValue(LastCol, 0);
                 y = &outside;
             }
-            const int k = Selection.IndexOfValue(OrderId, y->GetValue(OrderId));
+            const auto found = where.find(y->GetValue(OrderId));
+            const int k = found == where.end() ? -1 : found->second;
             if (k < 0) {
                 InvalidateOrderCells(Selection.Last());
                 auto *copy = new TABookItem;
                 copy->Assign(*y);
                 copy->SetValue(Mark, 0);
                 Selection.Add(copy);
+                where.try_emplace(copy->GetValue(OrderId), Selection.Count() - 1);
             } else {
                 Selection.Item(k)->Assign(*y);
                 Selection.Item(k)->SetValue(Mark, 0);

@@ -217,6 +217,17 @@ TEST_F(ScheduleMapTest, ClicksSelectOrders)
     EXPECT_EQ(map->GetSelection().Item(0)->GetValue(Row), 5) << "the map's own item";
     EXPECT_EQ(map->GetSelection().Item(1)->GetValue(FirstCol), 0) << "not on the map";
     EXPECT_EQ(changes, 0) << "SetSelection does not announce";
+
+    // Kept, dropped and added orders; an order twice in the book is one item.
+    TABook next;
+    for (std::intptr_t id : {99, 1, 1}) {
+        auto *item = new TABookItem;
+        item->SetValue(OrderId, id);
+        next.Add(item);
+    }
+    map->SetSelection(&next);
+    EXPECT_EQ(Selected(), (std::vector<std::intptr_t>{99, 1}));
+    EXPECT_EQ(map->GetSelection().Item(1)->GetValue(Row), 2) << "the map's own item";
 }
 
 TEST_F(ScheduleMapTest, ADragStartsOnceThePointerLeavesTheOrdersQuarterCell)
