@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <exception>
@@ -261,6 +262,10 @@ TABookItem *TNUQCustomScheduleMap::FindOrder(std::intptr_t orderId) const
 {
     if (!Active || orderId == 0 || UpdateLocked)
         return nullptr;
+    if (BoardIndex) {
+        const auto found = BoardIndex->find(orderId);
+        return found == BoardIndex->end() ? nullptr : found->second;
+    }
     for (const auto &book : RowBooks)
         for (int i = 0; i < book->Count(); ++i)
             if (book->Item(i)->GetValue(OrderId) == orderId)
@@ -403,6 +408,16 @@ void TNUQCustomScheduleMap::SetSelection(const TABook *book)
 {
     ++BoardEditCount;
     SelectionDirty = false;
+    // The board's orders by id, the first of each as FindOrder meets them:
+    // a large book is matched without searching the board for each order.
+    std::unordered_map<std::intptr_t, TABookItem *> board;
+    if (Active && !UpdateLocked)
+        for (const auto &row : RowBooks)
+            for (int i = 0; i < row->Count(); ++i)
+                if (const std::intptr_t id = row->Item(i)->GetValue(OrderId); id != 0)
+                    board.try_emplace(id, row->Item(i));
+    BoardIndex = &board;
+    const auto unindex = qScopeGuard([this] { BoardIndex = nullptr; });
     // Where each order first stands in the selection: a large book is
     // matched without searching the whole selection for each of its orders.
     std::unordered_map<std::intptr_t, int> where;
@@ -437,6 +452,7 @@ void TNUQCustomScheduleMap::SetSelection(const TABook *book)
             }
         }
     }
+    BoardIndex = nullptr;
     for (int i = Selection.Count() - 1; i >= 0; --i)
         if (Selection.Item(i)->GetValue(Mark) == 1)
             Selection.Delete(i);

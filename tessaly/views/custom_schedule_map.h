@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QMimeData;
@@ -225,6 +226,8 @@ private:
     TABook Selection;
     bool SelectionDirty = false;
     std::vector<std::intptr_t> PaintSelectedIds; // valid while PaintingCells
+    // The board's orders by id while SetSelection runs; FindOrder reads it.
+    const std::unordered_map<std::intptr_t, TABookItem *> *BoardIndex = nullptr;
     bool PaintingCells = false;
     std::vector<std::unique_ptr<TABook>> RowBooks;
     QRect SelectedRange; // zero after focus loss
