@@ -8,6 +8,7 @@
 #include <Qt>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -180,6 +181,15 @@ void ASDMBridge::SelectRange(std::int64_t current, bool &controlsOff)
     const bool backward = last < current;
     const bool sameDirection = (last >= anchor && backward) || (anchor >= last && !backward);
 
+    // How often each id stands in the selection, so that a walk over many
+    // records does not search the whole selection for each of them; the
+    // first item never leaves it during the walk.
+    std::unordered_map<std::intptr_t, int> held;
+    held.reserve(static_cast<std::size_t>(Selection.Count()));
+    for (int i = 0; i < Selection.Count(); ++i)
+        ++held[Selection.Item(i)->GetValue(RecordIdSlot)];
+    const std::intptr_t anchorId = Selection.Item(0)->GetValue(RecordIdSlot);
+
     // From the current record toward the last selected one.
     const int visibleRows = Grid->VisibleRowCount();
     int visited = 0;
@@ -191,11 +201,15 @@ void ASDMBridge::SelectRange(std::int64_t current, bool &controlsOff)
         }
         const std::int64_t recNo = GridTable->RecNo();
         const std::int64_t id = GridRecordId();
-        const int k = Selection.IndexOfValue(RecordIdSlot, static_cast<std::intptr_t>(id));
-        if (k < 0)
+        const auto key = static_cast<std::intptr_t>(id);
+        int &count = held[key];
+        if (count == 0) {
             AppendSelected(Selection, id, recNo);
-        else if (k > 0 && !sameDirection && recNo != current)
-            Selection.Delete(k);
+            ++count;
+        } else if (key != anchorId && !sameDirection && recNo != current) {
+            Selection.Delete(Selection.IndexOfValue(RecordIdSlot, key));
+            --count;
+        }
         if (recNo == last)
             break;
         if (backward)

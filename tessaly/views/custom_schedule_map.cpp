@@ -6,9 +6,11 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 
 using namespace ScheduleSlots;
 
@@ -260,6 +262,10 @@ TABookItem *TNUQCustomScheduleMap::FindOrder(std::intptr_t orderId) const
 {
     if (!Active || orderId == 0 || UpdateLocked)
         return nullptr;
+    if (BoardIndex) {
+        const auto found = BoardIndex->find(orderId);
+        return found == BoardIndex->end() ? nullptr : found->second;
+    }
     for (const auto &book : RowBooks)
         for (int i = 0; i < book->Count(); ++i)
             if (book->Item(i)->GetValue(OrderId) == orderId)
@@ -402,8 +408,24 @@ void TNUQCustomScheduleMap::SetSelection(const TABook *book)
 {
     ++BoardEditCount;
     SelectionDirty = false;
-    for (int i = 0; i < Selection.Count(); ++i)
+    // The board's orders by id, the first of each as FindOrder meets them:
+    // a large book is matched without searching the board for each order.
+    std::unordered_map<std::intptr_t, TABookItem *> board;
+    if (Active && !UpdateLocked)
+        for (const auto &row : RowBooks)
+            for (int i = 0; i < row->Count(); ++i)
+                if (const std::intptr_t id = row->Item(i)->GetValue(OrderId); id != 0)
+                    board.try_emplace(id, row->Item(i));
+    BoardIndex = &board;
+    const auto unindex = qScopeGuard([this] { BoardIndex = nullptr; });
+    // Where each order first stands in the selection: a large book is
+    // matched without searching the whole selection for each of its orders.
+    std::unordered_map<std::intptr_t, int> where;
+    where.reserve(static_cast<std::size_t>(Selection.Count()));
+    for (int i = 0; i < Selection.Count(); ++i) {
         Selection.Item(i)->SetValue(Mark, 1);
+        where.try_emplace(Selection.Item(i)->GetValue(OrderId), i);
+    }
     if (book) {
         for (int i = 0; i < book->Count(); ++i) {
             TABookItem *x = book->Item(i);
@@ -415,19 +437,22 @@ void TNUQCustomScheduleMap::SetSelection(const TABook *book)
                 outside.SetValue(LastCol, 0);
                 y = &outside;
             }
-            const int k = Selection.IndexOfValue(OrderId, y->GetValue(OrderId));
+            const auto found = where.find(y->GetValue(OrderId));
+            const int k = found == where.end() ? -1 : found->second;
             if (k < 0) {
                 InvalidateOrderCells(Selection.Last());
                 auto *copy = new TABookItem;
                 copy->Assign(*y);
                 copy->SetValue(Mark, 0);
                 Selection.Add(copy);
+                where.try_emplace(copy->GetValue(OrderId), Selection.Count() - 1);
             } else {
                 Selection.Item(k)->Assign(*y);
                 Selection.Item(k)->SetValue(Mark, 0);
             }
         }
     }
+    BoardIndex = nullptr;
     for (int i = Selection.Count() - 1; i >= 0; --i)
         if (Selection.Item(i)->GetValue(Mark) == 1)
             Selection.Delete(i);

@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QMimeData;
@@ -202,6 +203,7 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
     Qt::KeyboardModifiers Modifiers; // of the last key or mouse event
 
@@ -217,9 +219,16 @@ private:
     bool IsDataCell(int col, int row) const;
     // The gap after item `index` of a row: columns slot 10 .. next slot 9.
     int GapEnd(const TABook &book, int index) const;
+    // Whether the order is in the selection; while painting, from a sorted
+    // copy of its ids made once for the whole paint.
+    bool IsSelectedOrder(std::intptr_t orderId) const;
 
     TABook Selection;
     bool SelectionDirty = false;
+    std::vector<std::intptr_t> PaintSelectedIds; // valid while PaintingCells
+    // The board's orders by id while SetSelection runs; FindOrder reads it.
+    const std::unordered_map<std::intptr_t, TABookItem *> *BoardIndex = nullptr;
+    bool PaintingCells = false;
     std::vector<std::unique_ptr<TABook>> RowBooks;
     QRect SelectedRange; // zero after focus loss
     QPoint MouseDownPoint;

@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <QPolygon>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -109,7 +110,7 @@ void TNUQCustomScheduleMap::DoDrawCell(QPainter &painter, const QRect &rect, int
                 ends = ends || last == col;
             }
             const std::intptr_t id = item.GetValue(OrderId);
-            if (Selection.IndexOfValue(OrderId, id) >= 0) {
+            if (IsSelectedOrder(id)) {
                 frame = ScheduleColors::SelectedFrame;
                 if (lastSelected && lastSelected->GetValue(OrderId) == id)
                     cover = 2;
@@ -317,4 +318,25 @@ void TNUQCustomScheduleMap::InvalidateTrips(std::int32_t tripId)
                 InvalidateCell(col, row);
         }
     }
+}
+
+void TNUQCustomScheduleMap::paintEvent(QPaintEvent *event)
+{
+    // Every cell asks for each of its orders whether it is selected: with a
+    // large selection one sorted copy serves the whole paint.
+    PaintSelectedIds.clear();
+    PaintSelectedIds.reserve(static_cast<std::size_t>(Selection.Count()));
+    for (int i = 0; i < Selection.Count(); ++i)
+        PaintSelectedIds.push_back(Selection.Item(i)->GetValue(OrderId));
+    std::sort(PaintSelectedIds.begin(), PaintSelectedIds.end());
+    PaintingCells = true;
+    const auto done = qScopeGuard([this] { PaintingCells = false; });
+    TNUQCustomScheduleGrid::paintEvent(event);
+}
+
+bool TNUQCustomScheduleMap::IsSelectedOrder(std::intptr_t orderId) const
+{
+    if (PaintingCells)
+        return std::binary_search(PaintSelectedIds.begin(), PaintSelectedIds.end(), orderId);
+    return Selection.IndexOfValue(OrderId, orderId) >= 0;
 }

@@ -217,6 +217,50 @@ TEST_F(ScheduleMapTest, ClicksSelectOrders)
     EXPECT_EQ(map->GetSelection().Item(0)->GetValue(Row), 5) << "the map's own item";
     EXPECT_EQ(map->GetSelection().Item(1)->GetValue(FirstCol), 0) << "not on the map";
     EXPECT_EQ(changes, 0) << "SetSelection does not announce";
+
+    // Kept, dropped and added orders; an order twice in the book is one item.
+    TABook next;
+    for (std::intptr_t id : {99, 1, 1}) {
+        auto *item = new TABookItem;
+        item->SetValue(OrderId, id);
+        next.Add(item);
+    }
+    map->SetSelection(&next);
+    EXPECT_EQ(Selected(), (std::vector<std::intptr_t>{99, 1}));
+    EXPECT_EQ(map->GetSelection().Item(1)->GetValue(Row), 2) << "the map's own item";
+}
+
+// Selected orders are framed in blue, the others in black, however many
+// orders from outside the board the selection also holds.
+TEST_F(ScheduleMapTest, SelectedOrdersAreFramedInBlue)
+{
+    map->SetShowTrips(false);
+    const auto frame = [&](int col, int row) {
+        const QImage image = map->viewport()->grab().toImage();
+        const QRect cell = map->CellRect(col, row);
+        return image.pixelColor(cell.center().x(), cell.top());
+    };
+    const auto select = [&](std::vector<std::intptr_t> ids) {
+        TABook book;
+        for (std::intptr_t id : ids) {
+            auto *item = new TABookItem;
+            item->SetValue(OrderId, id);
+            book.Add(item);
+        }
+        map->SetSelection(&book);
+    };
+    const QColor blue(0, 0, 255);
+    const QColor black(0, 0, 0);
+    std::vector<std::intptr_t> many;
+    for (std::intptr_t id = 5000; id > 1000; --id)
+        many.push_back(id);
+    many.push_back(1);
+    select(many);
+    EXPECT_EQ(frame(Col(8, 0), 2), blue) << "order 1";
+    EXPECT_EQ(frame(Col(12, 0), 3), black) << "order 4";
+    select({4});
+    EXPECT_EQ(frame(Col(8, 0), 2), black) << "order 1";
+    EXPECT_EQ(frame(Col(12, 0), 3), blue) << "order 4";
 }
 
 TEST_F(ScheduleMapTest, ADragStartsOnceThePointerLeavesTheOrdersQuarterCell)

@@ -116,6 +116,23 @@ TEST_F(BridgeGrid, ShiftClickAfterARefreshMovedTheSelectionSpansTheSameRecords)
     EXPECT_EQ(Areas->GridTable->RecNo(), 3);
 }
 
+// A range over the whole grid, shrunk and grown again: every record once.
+TEST_F(BridgeGrid, ShiftRangeOverTheWholeGridShrinksAndGrows)
+{
+    Click(1);
+    Click(10, true);
+    EXPECT_EQ(SelectedSet(), (std::set<std::intptr_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    Click(4, true);
+    EXPECT_EQ(SelectedSet(), (std::set<std::intptr_t>{1, 2, 3, 4}));
+    EXPECT_EQ(Areas->Selection.Count(), 4);
+    EXPECT_EQ(Selected().back(), 4);
+    Click(10, true);
+    EXPECT_EQ(SelectedSet(), (std::set<std::intptr_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(Areas->Selection.Count(), 10);
+    EXPECT_EQ(Selected().front(), 1);
+    EXPECT_EQ(Selected().back(), 10);
+}
+
 TEST_F(BridgeGrid, CtrlClicksToggleButKeepTheLastRecord)
 {
     Click(2);
