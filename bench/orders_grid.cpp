@@ -13,6 +13,11 @@
 //                                                      goal under 16 ms
 //   BM_PaintAllSelected  one paint of the grid with all 100,000 orders
 //                        selected                      goal under 16 ms
+//   BM_SelectToTheEnd    Shift+Ctrl+End from the first order: every order
+//                        of the grid joins the selection (the window hands
+//                        it to the schedule board too)
+//   BM_DropToOne         a plain Home after that: the selection drops back
+//                        to one order
 //
 // The orders are written into the cache once (not timed). Each case reports
 // the cells painted per iteration, so a paint that did not happen shows.
@@ -181,10 +186,90 @@ void BM_PaintAllSelected(benchmark::State &state)
     selection.Clear();
 }
 
+// The grid's adapter takes the keyboard modifiers from the last key event it
+// saw. A key that does nothing carries them (a modifier key's own event
+// reports the state after it).
+void HoldModifiers(QWidget *grid, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, modifiers);
+    QApplication::sendEvent(grid, &press);
+}
+
+void ReleaseModifiers(QWidget *grid)
+{
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier);
+    QApplication::sendEvent(grid, &release);
+}
+
+// The grid on its first order, that order alone selected.
+void SelectFirstOnly(OrdersWindow &w)
+{
+    ReleaseModifiers(w.grid);
+    w.ShowAll();
+    w.bridge->GridTable->SetRecNo(2);
+    w.bridge->GridTable->SetRecNo(1);
+    w.Paint();
+}
+
+// Shift+Ctrl+End: the cursor goes to the last order with the keys held.
+void SelectToTheEnd(OrdersWindow &w)
+{
+    HoldModifiers(w.grid, Qt::ShiftModifier | Qt::ControlModifier);
+    w.bridge->GridTable->SetRecNo(w.bridge->GridTable->RecordCount());
+    ReleaseModifiers(w.grid);
+    w.Paint();
+}
+
+void BM_SelectToTheEnd(benchmark::State &state)
+{
+    OrdersWindow *w = bench_support::SharedFixture<OrdersWindow>(state);
+    if (!w)
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SelectFirstOnly(*w);
+        const int first = w->bridge->Selection.Count();
+        state.ResumeTiming();
+        if (first != 1) {
+            state.SkipWithError("the first order alone was not selected");
+            break;
+        }
+        bench_support::ProfiledSection profiled;
+        SelectToTheEnd(*w);
+    }
+    state.counters["selected"] = w->bridge->Selection.Count();
+    state.counters["rows"] = w->bridge->GridTable->RecordCount();
+    SelectFirstOnly(*w);
+}
+
+// A move without modifiers (a plain click or arrow) after the whole grid
+// was selected: the selection drops back to the one order.
+void BM_DropToOne(benchmark::State &state)
+{
+    OrdersWindow *w = bench_support::SharedFixture<OrdersWindow>(state);
+    if (!w)
+        return;
+    long before = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SelectFirstOnly(*w);
+        SelectToTheEnd(*w);
+        before = w->bridge->Selection.Count();
+        state.ResumeTiming();
+        bench_support::ProfiledSection profiled;
+        w->bridge->GridTable->SetRecNo(w->bridge->GridTable->RecordCount() - 1);
+        w->Paint();
+    }
+    state.counters["selected_before"] = static_cast<double>(before);
+    state.counters["selected"] = w->bridge->Selection.Count();
+}
+
 BENCHMARK(BM_StatusPick)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_StatusPickRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PageDown)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PaintAllSelected)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SelectToTheEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DropToOne)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
