@@ -187,12 +187,8 @@ TEST_F(OnlineTest, TheMoveThatStartsADragLeavesTheDraggedOrderCurrent)
     StartPeer();
     showWindow = true;
     OnlineWithOrders();
-    ASSERT_TRUE(
-        peer.Command(QStringLiteral("recordset all disp_order 7 7 8 9 10")).startsWith("OK"));
-    ASSERT_TRUE(WaitFor(
-        [] { return CacheValue("select count(*) from disp_order") == QLatin1String("6"); }));
+    CacheSixOrders();
     TOrvCMainForm &w = *window;
-    DataModule->ProcessRefreshQueue();
     QTableView *grid = w.OrdersGrid;
     ASSERT_TRUE(WaitFor([&] { return grid->model()->rowCount() >= 2; }));
     grid->setFocus();

@@ -38,12 +38,8 @@ TEST_F(OnlineTest, AClickSelectsAnOrderAfterASearchDialogClosed)
     StartPeer();
     showWindow = true;
     OnlineWithOrders();
-    ASSERT_TRUE(
-        peer.Command(QStringLiteral("recordset all disp_order 7 7 8 9 10")).startsWith("OK"));
-    ASSERT_TRUE(WaitFor(
-        [] { return CacheValue("select count(*) from disp_order") == QLatin1String("6"); }));
+    CacheSixOrders();
     TOrvCMainForm &w = *window;
-    DataModule->ProcessRefreshQueue();
     ASSERT_TRUE(WaitFor([&] { return w.OrdersGrid->model()->rowCount() >= 4; }));
     ASDMBridge *orders = DataModule->BridgeByGrid(w.GridAdapterOf(w.OrdersGrid));
     ASSERT_TRUE(orders);

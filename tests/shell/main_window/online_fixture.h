@@ -172,6 +172,17 @@ protected:
         ASSERT_FALSE(oldStatus.isEmpty());
     }
 
+    // Four more orders (7 to 10) beside those of OnlineWithOrders, in the
+    // cache and in the orders grid's table.
+    void CacheSixOrders()
+    {
+        ASSERT_TRUE(
+            peer.Command(QStringLiteral("recordset all disp_order 7 7 8 9 10")).startsWith("OK"));
+        ASSERT_TRUE(WaitFor(
+            [] { return CacheValue("select count(*) from disp_order") == QLatin1String("6"); }));
+        DataModule->ProcessRefreshQueue();
+    }
+
     // The order the server stores.
     QJsonObject ServerRecord(int id)
     {
