@@ -1,3 +1,4 @@
+#include "support/event_counter.h"
 #include "tessaly/widgets/grid_header.h"
 
 #include <QApplication>
@@ -9,22 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
-namespace {
-
-// Counts the paints of a widget.
-struct PaintCounter : QObject
-{
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-} // namespace
 
 // The header is repainted when its sections' look may change (a selection
 // begins, ends, grows or is of single cells), never when one row's
@@ -65,11 +50,10 @@ TEST(GridHeaderTest, RepaintsOnlyWhenASectionMayLookDifferent)
         view.show();
         c.before(view);
         QApplication::processEvents();
-        PaintCounter counter;
-        view.horizontalHeader()->viewport()->installEventFilter(&counter);
+        test_support::EventCounter counter(view.horizontalHeader()->viewport(), QEvent::Paint);
         c.change(view);
         QApplication::processEvents();
-        EXPECT_EQ(counter.paints > 0, c.repainted) << c.label;
+        EXPECT_EQ(counter.count > 0, c.repainted) << c.label;
         EXPECT_TRUE(view.horizontalHeader()->highlightSections()) << c.label;
         EXPECT_TRUE(view.horizontalHeader()->sectionsClickable()) << c.label;
     }

@@ -2,6 +2,7 @@
 // window, and while the grid itself is switched off.
 
 #include "online_fixture.h"
+#include "support/event_counter.h"
 
 #include "tessaly/widgets/data_grid_view.h"
 
@@ -56,26 +57,6 @@ TEST_F(OnlineTest, AGridKeepsItsRowsWhileADialogHoldsItsWindowButNotWhenSwitched
     w.OrdersGrid->setEnabled(true);
 }
 
-namespace {
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-} // namespace
-
 TEST_F(OnlineTest, NameListsRebuiltAfterARefreshAreShownInTheGridsAtOnce)
 {
     showWindow = true;
@@ -101,10 +82,10 @@ TEST_F(OnlineTest, NameListsRebuiltAfterARefreshAreShownInTheGridsAtOnce)
         ASSERT_TRUE(bridge->Active);
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
-        PaintCounter counter(w.OrdersGrid->viewport());
+        test_support::EventCounter counter(w.OrdersGrid->viewport(), QEvent::Paint);
         w.DataModuleOnDataRefresh(*bridge);
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
-        EXPECT_GT(counter.paints, 0);
+        EXPECT_GT(counter.count, 0);
     }
 }

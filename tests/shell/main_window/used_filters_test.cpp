@@ -5,6 +5,7 @@
 // its menu flashes.
 
 #include "main_window_fixture.h"
+#include "support/event_counter.h"
 
 #include "tessaly/widgets/combo_box.h"
 #include "tessaly/widgets/filter_designer.h"
@@ -103,22 +104,6 @@ TEST_F(MainWindowTest, ToolbarsPopupSubmenusShowWhatTheViewMenuShows)
 
 namespace {
 
-// Counts the palette changes of a widget: a flash is a run of them.
-class PaletteChanges : public QObject
-{
-public:
-    explicit PaletteChanges(QWidget *watched) { watched->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::PaletteChange)
-            ++count;
-        return false;
-    }
-};
-
 // The message box guard's online test for a scope.
 class GuardOnline
 {
@@ -147,7 +132,8 @@ TEST_F(MainWindowTest, ToolWindowFlashesWhenItsItemShowsItAndNotWhenItHidesIt)
     for (const auto &[item, toolWindow] : toolWindows) {
         SCOPED_TRACE(item);
         toolWindow->hide();
-        PaletteChanges changes(toolWindow);
+        // A flash is a run of palette changes.
+        test_support::EventCounter changes(toolWindow, QEvent::PaletteChange);
         w.Command(item)->trigger();
         EXPECT_TRUE(toolWindow->isVisible());
         EXPECT_GE(changes.count, 6) << "three flashes";
