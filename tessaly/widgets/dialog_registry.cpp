@@ -1,5 +1,6 @@
 #include "tessaly/widgets/dialog_registry.h"
 
+#include "platform/widgets/stale_hover.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/link/modal_forms.h"
@@ -163,6 +164,8 @@ void NUQ_SetModalMode(QWidget *owner, QWidget *dialog, bool modal)
             dialog->raise();
         } else {
             dialog->hide();
+            // The mouse may have left a widget while the owner was off.
+            platform::ForgetHoverAwayFromPointer(owner);
         }
     } catch (...) {
         AReportCaught("NUQ_SetModalMode");

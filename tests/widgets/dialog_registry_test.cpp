@@ -1,14 +1,17 @@
 // The dialog stack and modal mode around work dialogs.
 
+#include "support/event_counter.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/link/modal_forms.h"
 #include "tessaly/widgets/dialog_registry.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +144,35 @@ TEST_F(DialogRegistryTest, ActivatingAWindowADialogDisabledActivatesTheDialog)
     NUQ_UnregisterDialog(&owner, &outer);
     activate(owner);
     EXPECT_EQ(QApplication::activeWindow(), &owner) << "an enabled window keeps it";
+}
+
+// A toolbar button's menu item that opens a dialog: the button was under the
+// mouse when its menu opened, and the mouse went on to the menu while the
+// dialog switched the window off. Once the dialog closes, the button must not
+// go on drawing itself hovered; the widget still under the pointer stays so.
+TEST_F(DialogRegistryTest, ClosingTheDialogEndsTheHoverOfWidgetsThePointerLeft)
+{
+    QMainWindow owner;
+    auto *left = new QToolButton(&owner);
+    auto *under = new QToolButton(&owner);
+    left->setGeometry(0, 0, 40, 30);
+    under->setGeometry(100, 0, 40, 30);
+    owner.resize(300, 200);
+    owner.show();
+    QWidget dialog(&owner, Qt::Dialog);
+    test_support::EventCounter leaves(left, QEvent::Leave);
+
+    NUQ_RegisterDialog(&owner, &dialog);
+    left->setAttribute(Qt::WA_UnderMouse);
+    under->setAttribute(Qt::WA_UnderMouse);
+    const QPoint pointer = QCursor::pos();
+    QCursor::setPos(under->mapToGlobal(QPoint(20, 15)));
+    NUQ_UnregisterDialog(&owner, &dialog);
+    QCursor::setPos(pointer);
+
+    EXPECT_FALSE(left->underMouse());
+    EXPECT_EQ(leaves.count, 1) << "the button is told, so it draws itself plain";
+    EXPECT_TRUE(under->underMouse());
 }
 
 TEST_F(DialogRegistryTest, MenusOfTheOwnerKeepTheirCommandsState)
