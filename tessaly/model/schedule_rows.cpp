@@ -226,10 +226,14 @@ ScheduleRowsPlan PlanDays(const ScheduleFilters &f)
     }
     for (int j = 0; j < f.Days; ++j) {
         const double day = f.MainDate + j;
-        ScheduleRowHead head = PersonHead(person, f.Area, day);
+        // A day past the last one a date can name has no date and no type: it
+        // stays blank, and nothing is planned or dropped on it.
+        const std::string caption = ADoubleToDateText(day);
+        ScheduleRowHead head = PersonHead(person, f.Area, caption.empty() ? 0.0 : day);
         head.Staff = f.Staff;
-        head.Caption = ADoubleToDateText(day);
-        head.Type = person.Type;
+        head.Caption = caption;
+        if (!caption.empty())
+            head.Type = person.Type;
         const auto found = byDay.find(head.Caption);
         if (found != byDay.end()) {
             head.MaskLo = times[found->second].MaskLo;

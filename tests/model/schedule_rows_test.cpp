@@ -175,6 +175,27 @@ TEST_F(ScheduleRowsTest, DaysLayoutTakesTheDayThenTheServedAreasThenThePerson)
     EXPECT_TRUE(missing.Resize) << "the rows are counted before the person is read";
 }
 
+TEST_F(ScheduleRowsTest, DaysLayoutGivesNoDateToDaysPastTheLastOneACalendarShows)
+{
+    // A move onto such a row would write an empty appointment.
+    Staff(7, "Ann", "Sales");
+    ScheduleFilters f = Filters(7);
+    f.MainDate = ADateToDouble(QDate(9999, 12, 30));
+    const ScheduleRowsPlan plan = NUQ_PlanScheduleRows(f);
+    ASSERT_TRUE(plan.Ok);
+    ASSERT_EQ(plan.Rows.size(), 7u);
+    EXPECT_EQ(plan.Rows[2].Caption, "9999-12-30");
+    EXPECT_EQ(plan.Rows[3].Caption, "9999-12-31");
+    EXPECT_EQ(plan.Rows[3].Date, ADateToDouble(QDate(9999, 12, 31)));
+    EXPECT_EQ(plan.Rows[3].Type, "Sales");
+    for (std::size_t row = 4; row < plan.Rows.size(); ++row) {
+        EXPECT_EQ(plan.Rows[row].Date, 0) << "row " << row;
+        EXPECT_EQ(plan.Rows[row].Caption, "") << "row " << row;
+        EXPECT_EQ(plan.Rows[row].Type, "") << "row " << row;
+        EXPECT_EQ(plan.Rows[row].Staff, 7) << "row " << row;
+    }
+}
+
 TEST_F(ScheduleRowsTest, PersonnelLayoutListsSalesBeforeDeliveryUnderEveryServedArea)
 {
     Area(1, "Alpha");
