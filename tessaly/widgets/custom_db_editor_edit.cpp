@@ -35,6 +35,14 @@ QString TrimmedText(const QString &text)
     return text.mid(first, last - first);
 }
 
+// The field's limit on what the edit takes; the value shown is never cut by
+// it.
+void LimitLength(QLineEdit *edit, const TNUQEditorField *field)
+{
+    if (field->MaxLength > 0)
+        edit->setMaxLength(std::max(field->MaxLength, static_cast<int>(field->Value.size())));
+}
+
 bool HasFocusWithin(const QWidget *control)
 {
     const QWidget *focus = QApplication::focusWidget();
@@ -118,6 +126,7 @@ QWidget *TNUQCustomDBEditor::CreateEditor(TNUQEditorField *field, const QRect &r
     case esText: {
         auto *edit = new TAEdit();
         edit->setObjectName(QStringLiteral("InplaceEdit"));
+        LimitLength(edit, field);
         edit->setText(field->Value);
         PlaceEditor(edit, rect);
         field->EditorHandle = edit;
@@ -194,6 +203,7 @@ QWidget *TNUQCustomDBEditor::CreatePickEditor(TNUQEditorField *field, const QRec
     combo->OnExit = [this](TAComboBox *sender) { CommitEdit(sender); };
     PlaceEditor(combo, rect);
     if (QLineEdit *edit = combo->EditControl()) {
+        LimitLength(edit, field);
         field->EditorHandle = edit;
         edit->installEventFilter(this);
         edit->setFocus(Qt::OtherFocusReason);
