@@ -43,6 +43,18 @@ void LimitLength(QLineEdit *edit, const TNUQEditorField *field)
         edit->setMaxLength(std::max(field->MaxLength, static_cast<int>(field->Value.size())));
 }
 
+// A single-line edit's text as it shows it: a pasted text of several lines
+// shows its line breaks as blanks, and keeps them unseen in its text.
+QString OneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (QChar &c : text) {
+        if (c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    return text;
+}
+
 bool HasFocusWithin(const QWidget *control)
 {
     const QWidget *focus = QApplication::focusWidget();
@@ -320,7 +332,7 @@ bool TNUQCustomDBEditor::ReadBack(QObject *sender, TNUQEditorField *field, bool 
         hadFocus = HasFocusWithin(combo);
         if (PickUnmatched && !PickMade)
             return false; // left without a pick: no edit
-        field->EditText = combo->currentText();
+        field->EditText = ShownText(combo->currentText());
         const QString text = TrimmedText(field->EditText);
         // The id of the entry the text names: the selected one when it still
         // shows (an entry's own blanks do not count), else any entry of that
@@ -332,9 +344,16 @@ bool TNUQCustomDBEditor::ReadBack(QObject *sender, TNUQEditorField *field, bool 
             index >= 0 ? static_cast<std::int32_t>(combo->itemData(index).toLongLong()) : 0;
     } else if (auto *edit = qobject_cast<TAEdit *>(sender)) {
         hadFocus = HasFocusWithin(edit);
-        field->EditText = edit->text();
+        field->EditText = ShownText(edit->text());
     }
     return true;
+}
+
+QString TNUQCustomDBEditor::ShownText(const QString &text) const
+{
+    // A value left as it was keeps its own line breaks; an edited one is
+    // what the dispatcher saw.
+    return text == EditBaseValue ? text : OneLine(text);
 }
 
 void TNUQCustomDBEditor::CommitEdit(QObject *sender)
