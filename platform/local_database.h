@@ -8,7 +8,7 @@
 // crash loses nothing of value. Tables are made by plain "CREATE TABLE"
 // texts whose column types keep their desktop meaning (local_schema.h).
 // Writes through a table cursor (LocalTable) keep those rules: texts are cut
-// to n bytes, and an empty text or blob is stored as NULL.
+// to n characters, and an empty text or blob is stored as NULL.
 //
 // A double-quoted table name holding a path ("..\KTTables\US_State") names a
 // shipped table: the table `US_State` inside the SQLite file

@@ -4,7 +4,7 @@
 // Column types keep their desktop meaning (declared in "CREATE TABLE"):
 //   INTEGER          32-bit integer
 //   NUMERIC          floating-point number
-//   CHARACTER(n)     text of at most n bytes (longer texts are cut)
+//   CHARACTER(n)     text of at most n characters (longer texts are cut)
 //   BLOB(n,1)        memo (text kept as bytes)
 //   BLOB(n,2), BLOB  binary
 

@@ -1,5 +1,5 @@
 // The desktop engine's value rules: declared types, text conversion, the
-// CHARACTER(n) cut and empty texts as NULL.
+// CHARACTER(n) cut to n characters and empty texts as NULL.
 #include "platform/local_values.h"
 #include "platform/local_schema.h"
 #include "platform/local_table.h"
@@ -61,22 +61,24 @@ double ParseFloat(const QByteArray &text, const QByteArray &field)
     return value;
 }
 
-// How many of a text's bytes a field of at most `size` bytes keeps: never a
-// cut inside a UTF-8 sequence.
+// How many of a text's bytes a field of at most `size` characters keeps: the
+// bytes of its first `size` UTF-8 characters.
 qsizetype CutSize(const char *text, qsizetype length, int size)
 {
     if (size <= 0 || length <= size) {
         return length;
     }
-    qsizetype cut = size;
-    // Step back over continuation bytes so that the lead byte goes too.
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
-        --cut;
+    qsizetype characters = 0;
+    for (qsizetype at = 0; at < length; ++at) {
+        // A lead byte (anything but a continuation byte) starts a character.
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && ++characters > size) {
+            return at;
+        }
     }
-    return cut;
+    return length;
 }
 
-// At most `size` bytes, never ending inside a UTF-8 sequence.
+// At most `size` characters.
 QByteArray CutText(const QByteArray &text, int size)
 {
     const qsizetype cut = CutSize(text.constData(), text.size(), size);

@@ -292,9 +292,10 @@ void TFindAddrForm::BuildConditions()
         Conditions.State = StateCombo->itemText(state).left(2).toUpper().toStdString();
     Conditions.Zip = NUQ_SqlSafeText(edZip->text().trimmed().toStdString());
     Conditions.Street = NUQ_SqlSafeText(edStreet->text().trimmed().toStdString());
-    for (const std::string &city :
-         NUQ_CityCandidates(NUQ_SqlSafeText(edCity->text().trimmed().toStdString())))
-        Conditions.Cities.emplace_back(city, false);
+    const std::string city = edCity->text().trimmed().toStdString();
+    for (const std::string &candidate : NUQ_CityCandidates(NUQ_SqlSafeText(city)))
+        Conditions.Cities.emplace_back(candidate, false);
+    Conditions.TableCities = NUQ_CityCandidates(city);
 }
 
 void TFindAddrForm::SendNextSearch()
@@ -376,7 +377,7 @@ void TFindAddrForm::FillRows(const TAddressReply &reply)
 
 void TFindAddrForm::LocalFind()
 {
-    if (Conditions.State.empty() && Conditions.Cities.empty()) {
+    if (Conditions.State.empty() && Conditions.TableCities.empty()) {
         SetStatus(QStringLiteral(" No results found"));
         SetSearching(false);
         return;
@@ -392,9 +393,8 @@ void TFindAddrForm::LocalFind()
     }
     auto query = NUQ_NewLocalQuery();
     try {
-        std::vector<std::string> tries;
-        for (auto it = Conditions.Cities.rbegin(); it != Conditions.Cities.rend(); ++it)
-            tries.push_back(it->first);
+        const std::vector<std::string> tries(Conditions.TableCities.rbegin(),
+                                             Conditions.TableCities.rend());
         const bool stateAlone = tries.empty();
         for (std::size_t i = 0; stateAlone || i < tries.size(); ++i) {
             QByteArray sql = base;

@@ -42,6 +42,10 @@ public:
     {
         // City candidates shortest first, each with whether it was tried.
         std::vector<std::pair<std::string, bool>> Cities;
+        // The same candidates of the city as typed, for the shipped city
+        // table, whose values are bound: a quote stays a quote there, so
+        // that a city such as O'Fallon is found.
+        std::vector<std::string> TableCities;
         std::string State; // two capitals, empty for "Any state"
         std::string Zip;
         std::string Street;

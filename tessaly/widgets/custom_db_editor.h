@@ -174,6 +174,8 @@ private:
     // Fills the field's EditText (and EditValueId); false when there is no
     // value to offer (a cancelled popup, a list left without a pick).
     bool ReadBack(QObject *sender, TNUQEditorField *field, bool &hadFocus);
+    // The text of a single-line editor as it was shown to the dispatcher.
+    QString ShownText(const QString &text) const;
 
     SizingState SizingMarker = SizingNone;
     QPointer<QWidget> MarkerShape;

@@ -35,6 +35,26 @@ QString TrimmedText(const QString &text)
     return text.mid(first, last - first);
 }
 
+// The field's limit on what the edit takes; the value shown is never cut by
+// it.
+void LimitLength(QLineEdit *edit, const TNUQEditorField *field)
+{
+    if (field->MaxLength > 0)
+        edit->setMaxLength(std::max(field->MaxLength, static_cast<int>(field->Value.size())));
+}
+
+// A single-line edit's text as it shows it: a pasted text of several lines
+// shows its line breaks as blanks, and keeps them unseen in its text.
+QString OneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (QChar &c : text) {
+        if (c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    return text;
+}
+
 bool HasFocusWithin(const QWidget *control)
 {
     const QWidget *focus = QApplication::focusWidget();
@@ -118,6 +138,7 @@ QWidget *TNUQCustomDBEditor::CreateEditor(TNUQEditorField *field, const QRect &r
     case esText: {
         auto *edit = new TAEdit();
         edit->setObjectName(QStringLiteral("InplaceEdit"));
+        LimitLength(edit, field);
         edit->setText(field->Value);
         PlaceEditor(edit, rect);
         field->EditorHandle = edit;
@@ -194,6 +215,7 @@ QWidget *TNUQCustomDBEditor::CreatePickEditor(TNUQEditorField *field, const QRec
     combo->OnExit = [this](TAComboBox *sender) { CommitEdit(sender); };
     PlaceEditor(combo, rect);
     if (QLineEdit *edit = combo->EditControl()) {
+        LimitLength(edit, field);
         field->EditorHandle = edit;
         edit->installEventFilter(this);
         edit->setFocus(Qt::OtherFocusReason);
@@ -310,7 +332,7 @@ bool TNUQCustomDBEditor::ReadBack(QObject *sender, TNUQEditorField *field, bool 
         hadFocus = HasFocusWithin(combo);
         if (PickUnmatched && !PickMade)
             return false; // left without a pick: no edit
-        field->EditText = combo->currentText();
+        field->EditText = ShownText(combo->currentText());
         const QString text = TrimmedText(field->EditText);
         // The id of the entry the text names: the selected one when it still
         // shows (an entry's own blanks do not count), else any entry of that
@@ -322,9 +344,16 @@ bool TNUQCustomDBEditor::ReadBack(QObject *sender, TNUQEditorField *field, bool 
             index >= 0 ? static_cast<std::int32_t>(combo->itemData(index).toLongLong()) : 0;
     } else if (auto *edit = qobject_cast<TAEdit *>(sender)) {
         hadFocus = HasFocusWithin(edit);
-        field->EditText = edit->text();
+        field->EditText = ShownText(edit->text());
     }
     return true;
+}
+
+QString TNUQCustomDBEditor::ShownText(const QString &text) const
+{
+    // A value left as it was keeps its own line breaks; an edited one is
+    // what the dispatcher saw.
+    return text == EditBaseValue ? text : OneLine(text);
 }
 
 void TNUQCustomDBEditor::CommitEdit(QObject *sender)

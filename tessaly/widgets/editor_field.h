@@ -52,6 +52,9 @@ public:
     TNUQEditStyle EditStyle = esText;
     QString Value;
     std::int32_t ValueId = 0;
+    // The longest text the in-place text editor takes, so that nothing typed
+    // is cut where it is kept; 0 for no limit. Set by the grid's owner.
+    int MaxLength = 0;
     QString EditText;             // read back from the in-place editor
     std::int32_t EditValueId = 0; // id read back from a pick-list editor
     // The open editor's text field (target of copy and paste); null when none.

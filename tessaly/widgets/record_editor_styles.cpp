@@ -2,7 +2,9 @@
 // pick lists (statuses, durations, owners, customers, served areas,
 // personnel, personnel types, states and the cities of the record's state).
 
+#include "platform/local_database.h"
 #include "platform/local_query.h"
+#include "platform/local_session.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/cache/local_queries.h"
 #include "tessaly/cache/record_book.h"
@@ -45,6 +47,26 @@ bool IsOneOf(const QString &name, std::initializer_list<const char *> names)
     return false;
 }
 
+// How many characters the cache keeps of a text field of the table; 0 for a
+// field without a limit or one the cache does not know.
+int CachedTextSize(const std::string &table, const QString &field)
+{
+    try {
+        const auto database =
+            platform::LocalSession::Database(QString::fromStdString(CacheAliasName));
+        if (!database)
+            return 0;
+        const auto schema = database->Schema(QByteArray::fromStdString(table));
+        const int at = schema->FieldIndex(field.toUtf8());
+        if (at < 0)
+            return 0;
+        const platform::LocalFieldDef &def = schema->fields[static_cast<std::size_t>(at)];
+        return def.type == platform::LocalFieldType::String ? def.size : 0;
+    } catch (const std::exception &) {
+        return 0;
+    }
+}
+
 void AddNames(AStringList &list, const AStringList *names)
 {
     list.Add("Empty", 0);
@@ -81,6 +103,7 @@ void TKT_MultiEditor::GetEditStyle(TNUQCustomDBEditor *, TNUQEditorField *field,
     } else {
         field->EditStyle = esText;
     }
+    field->MaxLength = CachedTextSize(Book->TableName, name);
     if (field->EditStyle == esPickEdit || field->EditStyle == esPickList) {
         try {
             FillPickList(name);

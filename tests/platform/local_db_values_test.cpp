@@ -7,6 +7,7 @@
 #include "platform/local_query.h"
 #include "platform/local_schema.h"
 #include "platform/local_statement.h"
+#include "platform/local_table.h"
 #include "platform/local_values.h"
 
 #include <sqlite3.h>
@@ -69,8 +70,11 @@ TEST(LocalDbValues, TextConvertsToTheFieldsType)
         {&number, "nan", {}},
         {&text, "abcdefgh", QByteArray("abcdefgh")},
         {&text, "abcdefghij", QByteArray("abcdefgh")},
-        // "é" takes bytes 8 and 9: the cut never splits it.
-        {&text, "abcdefg\xc3\xa9", QByteArray("abcdefg")},
+        // The size counts characters, not the bytes of their UTF-8 form.
+        {&text, "abcdefg\xc3\xa9", QByteArray("abcdefg\xc3\xa9")},
+        {&text, "\xd0\x94\xd0\xbc\xd0\xb8\xd1\x82\xd1\x80\xd0\xb8\xd0\xb9 \xd0\x98",
+         QByteArray("\xd0\x94\xd0\xbc\xd0\xb8\xd1\x82\xd1\x80\xd0\xb8\xd0\xb9 ")},
+        {&text, "1234567\xf0\x9f\x98\x80\xf0\x9f\x98\x80", QByteArray("1234567\xf0\x9f\x98\x80")},
     };
     for (const Case &c : cases) {
         if (!c.expected.isValid()) {
@@ -81,6 +85,14 @@ TEST(LocalDbValues, TextConvertsToTheFieldsType)
     }
     for (const LocalFieldDef *field : {&integer, &number, &text}) {
         EXPECT_TRUE(LocalConvertText(*field, "").isNull());
+    }
+    // A received text is cut by the same rule without a copy.
+    for (const Case &c : cases) {
+        if (c.field != &text)
+            continue;
+        platform::LocalRawValue raw;
+        platform::LocalConvertRaw(text, c.text.constData(), c.text.size(), raw);
+        EXPECT_EQ(QByteArray(raw.bytes, raw.size), c.expected.toByteArray()) << c.text.constData();
     }
 }
 

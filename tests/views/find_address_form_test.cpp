@@ -1,16 +1,21 @@
 // The address finder's result grid: its rows are as tall as a line of its
 // text and a small margin, the rows listed by a search included; after a
 // search the first result is the current row, so "Map label >" is offered
-// at once for a result with a position.
+// at once for a result with a position. The shipped city table finds a city
+// by its name as typed, quotes included.
 #include "tessaly/views/find_address_form.h"
 
+#include "support/local_cache_fixture.h"
 #include "support/wait_for.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTableWidget>
 
@@ -132,3 +137,56 @@ TEST(FindAddressFormTest, ManyResultsLeaveNoRoomToScrollSideways)
 }
 
 } // namespace
+
+class FindAddressCityTableTest : public LocalCacheFixture
+{
+protected:
+    QString AliasDirectory() override
+    {
+        QDir(Dir.path()).mkpath(QStringLiteral("cache"));
+        return Dir.path() + QStringLiteral("/cache");
+    }
+
+    void SetUp() override
+    {
+        LocalCacheFixture::SetUp();
+        ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("KTTables")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_DATA_DIR "/KTTables/US_City.db"),
+                                Dir.path() + QStringLiteral("/KTTables/US_City.db")));
+    }
+
+    // The cities the local search lists for a city text, as "state city".
+    QStringList Listed(const QString &city)
+    {
+        TFindAddrForm form(nullptr, QString(), QPixmap());
+        form.edCity->setText(city);
+        form.ResetResults();
+        form.BuildConditions();
+        form.LocalFind();
+        QStringList cities;
+        for (int row = 0; row < form.grResults->rowCount(); ++row) {
+            const QTableWidgetItem *state = form.grResults->item(row, 0);
+            const QTableWidgetItem *name = form.grResults->item(row, 1);
+            if (state && name)
+                cities << state->text() + QLatin1Char(' ') + name->text();
+        }
+        return cities;
+    }
+};
+
+TEST_F(FindAddressCityTableTest, CityWithAQuoteIsFoundAsTyped)
+{
+    struct Case
+    {
+        const char *typed;
+        const char *listed;
+    };
+    for (const Case &c : {Case{"O'Fallon", "MO O'Fallon"}, Case{"lee's summit", "MO Lee's Summit"},
+                          Case{"Coeur d'Alene", "ID Coeur d'Alene"}}) {
+        const QStringList cities = Listed(QString::fromUtf8(c.typed));
+        EXPECT_TRUE(cities.contains(QString::fromUtf8(c.listed)))
+            << c.typed << ": " << cities.join(QStringLiteral(", ")).toStdString();
+    }
+    // A double quote is part of the name, not a way round the condition.
+    EXPECT_TRUE(Listed(QStringLiteral("O\"Fallon")).isEmpty());
+}

@@ -156,6 +156,27 @@ TEST_F(Editing, TypedTextGivesTheIdOfItsEntryOrNone)
     }
 }
 
+// A text of several lines pasted into a one-line editor is taken as the line
+// it shows; a value left untouched keeps its own line breaks.
+TEST_F(Editing, PastedLinesAreTakenAsTheLineShown)
+{
+    for (const TNUQEditStyle style : {esText, esPickEdit}) {
+        QWidget *editor = open(style, QStringLiteral("Old"));
+        QLineEdit *edit =
+            style == esText ? qobject_cast<QLineEdit *>(editor) : combo()->EditControl();
+        ASSERT_TRUE(edit);
+        edit->selectAll();
+        edit->insert(QStringLiteral("12 Main St\r\nSpringfield\nIL\n"));
+        enter(edit);
+        EXPECT_EQ(city()->Value.toStdString(), "12 Main St Springfield IL") << int(style);
+    }
+    accepted.clear();
+    QWidget *editor = open(esText, QStringLiteral("two\nlines"));
+    enter(editor);
+    ASSERT_EQ(accepted.size(), 1u);
+    EXPECT_EQ(accepted[0], QStringLiteral("two\nlines/0"));
+}
+
 TEST_F(Editing, APickedEntryGivesItsOwnIdWhateverBlanksItsTextHas)
 {
     // Names as the dictionaries hold them: one with a trailing blank, one

@@ -18,6 +18,7 @@
 #include "tessaly/widgets/guarded_message_box.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -490,6 +491,49 @@ TEST_F(RecordEditorTest, AValueTypedForOneRecordGoesToItWhenAnotherIsShownMeanwh
             EXPECT_EQ(Book.Item(i)->GetUpdates().Count(), 0);
         QApplication::processEvents();
     }
+}
+
+// A text longer than the cache keeps of the field is not taken by the edit,
+// so nothing typed is cut unseen when it is stored.
+TEST_F(RecordEditorTest, TextEditorsTakeNoMoreThanTheFieldKeeps)
+{
+    AddRecords(1);
+    ShowOrder();
+    Editor.show();
+    QApplication::setActiveWindow(&Editor);
+    TNUQDBEditor &grid = *Editor.PropertyGrid;
+    const QString typed = QString(200, QChar(0x00e9)); // "é", two bytes each
+    const struct
+    {
+        const char *field;
+        int kept; // CHARACTER(n) of the cache table
+    } cases[] = {{"contactname", 128}, {"zip", 32}, {"city", 128}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        TNUQEditorField *field = Field(c.field);
+        ASSERT_TRUE(field->Editable);
+        grid.setFocus();
+        grid.SetRow(TNUQCustomDBEditor::FieldIndexToRow(grid.VisibleFields.IndexOf(field)));
+        ASSERT_TRUE(grid.StartEdit());
+        QLineEdit *edit = qobject_cast<QLineEdit *>(grid.GetEditorControl());
+        if (auto *combo = qobject_cast<QComboBox *>(grid.GetEditorControl()))
+            edit = combo->lineEdit();
+        ASSERT_TRUE(edit);
+        edit->clear();
+        edit->insert(typed);
+        EXPECT_EQ(edit->text().size(), c.kept);
+        grid.CancelEdit();
+    }
+
+    // A value already longer is shown whole and can be edited.
+    TNUQEditorField *field = Field("contactname");
+    field->SetValue(QString(150, QLatin1Char('x')));
+    grid.SetRow(TNUQCustomDBEditor::FieldIndexToRow(grid.VisibleFields.IndexOf(field)));
+    ASSERT_TRUE(grid.StartEdit());
+    auto *edit = qobject_cast<QLineEdit *>(grid.GetEditorControl());
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->text().size(), 150);
+    grid.CancelEdit();
 }
 
 TEST_F(RecordEditorTest, SwitchingOffWhileNotesAreTypedPostsNothing)

@@ -21,6 +21,7 @@
 #include "tessaly/widgets/filter_designer.h"
 
 #include <QTabWidget>
+#include <QTextDocument>
 
 #include <cmath>
 #include <exception>
@@ -256,7 +257,10 @@ void TOrvCMainForm::VokObjBoxChange(TAComboBox *box)
         return;
     work->ActivePage = p;
     _DBFiltersItem &item = *work->Item(p);
-    box->setToolTip(box->currentText().toHtmlEscaped());
+    // The hint shows the text as it stands: escaped only where the tooltip
+    // would take it for markup, so "A & B" is not shown as "A &amp; B".
+    const QString hint = box->currentText();
+    box->setToolTip(Qt::mightBeRichText(hint) ? hint.toHtmlEscaped() : hint);
 
     const int index = box->currentIndex();
     const std::string text = index >= 0 ? box->itemText(index).toStdString() : std::string();

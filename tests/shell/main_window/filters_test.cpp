@@ -21,6 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTableView>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 
 #include <sqlite3.h>
 
@@ -50,7 +52,7 @@ protected:
     // the program directory, then an open session with automatic loading and
     // its first orders in.
     // Without `withStates` the states table is missing.
-    void Open(const QString &extraState = {}, bool withStates = true)
+    void Open(const QStringList &extraStates = {}, bool withStates = true)
     {
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("KTTables")));
         const QString states = Path(QStringLiteral("KTTables/US_State.db"));
@@ -59,7 +61,7 @@ protected:
                                     states));
             QFile(states).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
-        if (!extraState.isEmpty()) {
+        for (const QString &extraState : extraStates) {
             sqlite3 *db = nullptr;
             ASSERT_EQ(sqlite3_open(QFile::encodeName(states).constData(), &db), SQLITE_OK);
             sqlite3_stmt *insert = nullptr;
@@ -291,7 +293,7 @@ TEST_F(FiltersTest, StateChangeFallsBackToTheDefaultAreaOfTheNewState)
 
 TEST_F(FiltersTest, StateHoldingAQuoteIsBoundLocallyAndQuotedForTheServer)
 {
-    Open(QStringLiteral("O'X"));
+    Open({QStringLiteral("O'X")});
     Pick("filtstate", QStringLiteral("O'X"));
     EXPECT_EQ(window->History->CurrentItem()->State, "O'X");
     // The cache lists no area of it, and nothing failed.
@@ -309,6 +311,20 @@ TEST_F(FiltersTest, StateHoldingAQuoteIsBoundLocallyAndQuotedForTheServer)
     EXPECT_EQ(LoadedOrderQueries->Objects(index), 0) << "completed";
     EXPECT_TRUE(NUQ_IsOnline());
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+// A combo's hint shows the picked text as it stands, whether or not it
+// looks like markup.
+TEST_F(FiltersTest, HintShowsThePickedTextAsItStands)
+{
+    Open({QStringLiteral("A&B"), QStringLiteral("<b>C")});
+    for (const QString &state : {QStringLiteral("A&B"), QStringLiteral("<b>C")}) {
+        Pick("filtstate", state);
+        const QString hint = Combo("filtstate")->toolTip();
+        const QString shown =
+            Qt::mightBeRichText(hint) ? QTextDocumentFragment::fromHtml(hint).toPlainText() : hint;
+        EXPECT_EQ(shown.toStdString(), state.toStdString());
+    }
 }
 
 // Without the states table the state combo takes a typed state: entering
