@@ -60,6 +60,9 @@ public:
     int GetCaptionWidth() const { return ColWidth(0); }
     // Clamped to 20 .. client width - 20 (20 on a client narrower than 40).
     void SetCaptionWidth(int width);
+    // The width last set, which the column takes again once the client has
+    // room for it (a hidden grid may still be too narrow).
+    int GetWantedCaptionWidth() const { return WantedCaptionWidth; }
     TNUQEditorField *GetCurrentField() const { return GetFieldAtRow(Row()); }
     // Null outside the field rows.
     TNUQEditorField *GetFieldAtRow(int row) const;

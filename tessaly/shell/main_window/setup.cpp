@@ -124,9 +124,10 @@ void TOrvCMainForm::internal_ApplySetupOptions(TNUQSetupForm *form)
         SetCommandEnabled(load, !AutoLoading && NUQ_IsOnline());
         AutoConnect = form->CbAConnect->isChecked();
         // A skin change lays the property grid out again; its caption
-        // column keeps the width it had.
+        // column keeps the width it had. The width set, not the one shown:
+        // a closed editor is narrower than the column the user gave it.
         TNUQDBEditor *properties = PropertyEditor ? PropertyEditor->PropertyGrid : nullptr;
-        const int captionWidth = properties ? properties->GetCaptionWidth() : 0;
+        const int captionWidth = properties ? properties->GetWantedCaptionWidth() : 0;
         NUQ_SetSkinOptions(form->rbSkinOffice->isChecked() ? 1 : 0,
                            NUQ_SkinControl()->GetDisplayMode());
         if (properties)

@@ -7,6 +7,7 @@
 #include "tessaly/widgets/skin_control.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -91,6 +92,32 @@ TEST_F(MainWindowTest, OkAppliesSavesAndKeepsThePasswordInTheStoreOnly)
     EXPECT_TRUE(text.contains("host.example"));
     EXPECT_FALSE(text.contains("s3cret"));
     EXPECT_TRUE(text.contains("Default_Password=\r\n"));
+}
+
+TEST_F(MainWindowTest, OkKeepsTheCaptionWidthOfAPropertyEditorTheUserClosed)
+{
+    TOrvCMainForm &w = Build();
+    w.AutoConnect = false;
+    w.resize(1280, 800);
+    // Closed in the last run: the editor is never laid out in this one.
+    w.TBEditor->hide();
+    w.show();
+    QApplication::processEvents();
+    TNUQDBEditor *properties = w.PropertyEditor->PropertyGrid;
+    properties->SetCaptionWidth(150);
+    ASSERT_LT(properties->GetCaptionWidth(), 150) << "the fixture needs a narrow hidden editor";
+    TNUQSetupForm *form = OpenSetup(w);
+    ASSERT_NE(form, nullptr);
+    form->btOkClick();
+
+    ASSERT_TRUE(
+        properties->SaveSettings(Path(QStringLiteral("editors.dat")), QStringLiteral("ED")));
+    const platform::IniFile ini(Path(QStringLiteral("editors.dat")));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("ED"), QStringLiteral("Caption_Width"), 0), 150)
+        << "the width the user gave, not the hidden editor's narrow one";
+    w.TBEditor->show();
+    QApplication::processEvents();
+    EXPECT_EQ(properties->GetCaptionWidth(), 150);
 }
 
 TEST_F(MainWindowTest, WithoutSaveSessionPropertiesFileAndStoreStay)
