@@ -780,7 +780,13 @@ void TOrvCReportsFrm::NextProcessingStep()
         return;
     }
     if (r < 0) {
-        fail(QStringLiteral("Error of getting report data."), ErrorCaption,
+        // The print table's own message says what went wrong with its file.
+        const QString why = GenerationError.isEmpty()
+                                ? QString()
+                                : QStringLiteral("\n") +
+                                      QDir::toNativeSeparators(PrintTableDirectory()) +
+                                      QStringLiteral(": ") + GenerationError;
+        fail(QStringLiteral("Error of getting report data.") + why, ErrorCaption,
              platform::MB_OK | platform::MB_ICONERROR);
         return;
     }
