@@ -198,7 +198,9 @@ public:
     void LoadMainInterface();
     void SaveMainInterface();
     bool LoadFiltersFile(bool defaultFile);
-    void SaveFiltersFile(bool defaultFile);
+    // False when the file could not be written (the previous one stays);
+    // `error` then names the file and the reason.
+    bool SaveFiltersFile(bool defaultFile, QString *error = nullptr);
     // The setup, filter and interface files written on leaving, once.
     void SaveSettingsOnExit();
 
