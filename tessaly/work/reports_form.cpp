@@ -546,6 +546,12 @@ void TOrvCReportsFrm::BtCreateClick()
         ini.UpdateFile();
     } catch (const std::exception &e) {
         AGlobalError(std::string(e.what()) + "\nTOrvCReportsFrm::BtCreateClick");
+        // Without its name the copy would show as a second report of the
+        // template's name, and the name typed would be gone: the copy goes,
+        // the name stays in its field, and the user is told why.
+        QFile::remove(target);
+        ErrorBox(QStringLiteral("Error of report creation.\n") + QString::fromUtf8(e.what()));
+        return;
     }
     FillListBoxes();
     const QList<QListWidgetItem *> found = ReportsList->findItems(name, Qt::MatchExactly);
