@@ -531,8 +531,10 @@ void TOrvCReportsFrm::BtCreateClick()
     while (QFileInfo::exists(ReportsDirectory() + id + QString::number(n) + QStringLiteral(".drp")))
         ++n;
     const QString target = ReportsDirectory() + id + QString::number(n) + QStringLiteral(".drp");
-    if (!QFile::copy(templateFile, target)) {
-        ErrorBox(QStringLiteral("Error of report creation.\nPlease restart application."));
+    if (QFile source(templateFile); !source.copy(target)) {
+        // The reason (a full disk, a folder that cannot be written) is said.
+        ErrorBox(QStringLiteral("Error of report creation.\nPlease restart application.\n\n") +
+                 QDir::toNativeSeparators(target) + QStringLiteral(": ") + source.errorString());
         return;
     }
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);

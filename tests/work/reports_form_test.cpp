@@ -149,9 +149,10 @@ TEST_F(ReportsFormTest, ATemplateIdThatCannotNameAFileIsRefused)
     EXPECT_TRUE(QDir(Form->ReportsDirectory()).entryList(QDir::Files).isEmpty());
 }
 
-// The copy fits on the disk but its new name does not: no nameless copy
-// stays, the name typed is kept, and the user is told why.
-TEST_F(ReportsFormTest, ANameThatCannotBeWrittenCreatesNoReport)
+// The disk fills up while a report type is made, before the copy or after
+// it, before its name: no copy stays, the name typed is kept, and the user
+// is told why.
+TEST_F(ReportsFormTest, AReportTypeThatCannotBeWrittenIsNotMade)
 {
     WriteTemplate(QStringLiteral("small.dtl"),
                   "[MAIN_OPTIONS]\r\nReport_Desc=Small\r\nTemplate_ID=SMALL\r\n");
@@ -159,19 +160,24 @@ TEST_F(ReportsFormTest, ANameThatCannotBeWrittenCreatesNoReport)
     SelectTemplate(QStringLiteral("Small"));
     const QString name(300, QLatin1Char('W'));
     Form->EdNewName->setText(name);
-    {
-        // No file may grow past 256 bytes: the copy fits, the file with the
-        // long name does not, as on a disk that fills up.
-        test_support::FileSizeLimit limit;
-        ASSERT_TRUE(limit.Apply(256));
-        Form->BtCreateClick();
+    // No file may grow past the limit: at 16 bytes the copy fails, at 256
+    // the copy fits and the file with the long name does not.
+    for (const rlim_t bytes : {16, 256}) {
+        SCOPED_TRACE(bytes);
+        {
+            test_support::FileSizeLimit limit;
+            ASSERT_TRUE(limit.Apply(bytes));
+            Form->BtCreateClick();
+        }
+        ASSERT_FALSE(Boxes.boxes.isEmpty());
+        EXPECT_TRUE(
+            Boxes.boxes.last().startsWith(QStringLiteral("Error|Error of report creation.\n")))
+            << Boxes.boxes.last().toStdString();
+        EXPECT_TRUE(Boxes.boxes.last().contains(QStringLiteral("SMALL1.drp")));
+        EXPECT_EQ(Form->ReportsList->count(), 0);
+        EXPECT_FALSE(QFile::exists(Form->ReportsDirectory() + "SMALL1.drp"));
+        EXPECT_EQ(Form->EdNewName->text(), name);
     }
-    ASSERT_FALSE(Boxes.boxes.isEmpty());
-    EXPECT_TRUE(Boxes.boxes.last().startsWith(QStringLiteral("Error|Error of report creation.\n")))
-        << Boxes.boxes.last().toStdString();
-    EXPECT_EQ(Form->ReportsList->count(), 0);
-    EXPECT_FALSE(QFile::exists(Form->ReportsDirectory() + "SMALL1.drp"));
-    EXPECT_EQ(Form->EdNewName->text(), name);
 
     // With room again the report is made under the name typed.
     Form->BtCreateClick();
