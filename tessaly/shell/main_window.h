@@ -340,7 +340,8 @@ public:
     void RequestGeoMapImage(OrvCGeoMapItem &view);
     void ReadMessToGeoMaps(const _NetMess &message);
     // Puts the view's picture on the page, or empties the page for none.
-    void GeoMapToScreen(const OrvCGeoMapItem *view);
+    // False when the view's picture could not be shown (the user is told).
+    bool GeoMapToScreen(const OrvCGeoMapItem *view);
     // The page (geo_page.cpp): commands, tools, coordinates and mouse.
     void BuildGeoPage();
     void SelectGeoMapForState();
