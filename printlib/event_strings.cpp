@@ -65,8 +65,10 @@ bool TEventStrings::LoadFromFile(const QString &fileName)
 
 bool TEventStrings::SaveToFile(const QString &fileName) const
 {
+    // Unbuffered, so a short write (a full disk) shows in write()'s count:
+    // a buffered QSaveFile commits a file cut short by a failed flush.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     QByteArray bytes;
     for (const QString &line : Lines)

@@ -4,11 +4,13 @@
 #include "printlib/print_master.h"
 #include "printlib/print_master_form.h"
 #include "printlib/print_window_dialogs.h"
+#include "printlib/printers.h"
 #include "tessaly/common/global_error.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -43,6 +45,18 @@ QString startFailure(const QPrinter &printer)
         return QStringLiteral("The printer \"%1\" could not start printing.")
             .arg(printer.printerName());
     return QStringLiteral("No printer is installed: choose printing to a file.");
+}
+
+// A PDF file ends with its end-of-file mark, which the PDF writer puts last;
+// a write that failed on the way (a full disk) leaves a file cut off before
+// it, and the writer does not say so.
+bool pdfFileComplete(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 16)
+        return false;
+    file.seek(file.size() - 16);
+    return file.read(16).trimmed().endsWith("%%EOF");
 }
 
 } // namespace
@@ -145,8 +159,23 @@ int TPrintMasterForm::PrintPages(int from, int to)
     try {
         if (BreakRequested)
             printer->abort();
-        if (painter.isActive())
+        if (painter.isActive()) {
             painter.end();
+            if (!BreakRequested && printer->outputFormat() == QPrinter::PdfFormat &&
+                !printer->outputFileName().isEmpty() &&
+                !pdfFileComplete(printer->outputFileName())) {
+                printed = 0;
+                const QString file = printer->outputFileName();
+                // The broken printer goes, and the dialog bound to it.
+                PrintDialog.reset();
+                Master.SetPrinter(vokprint::CreatePdfPrinterLike(*printer).release());
+                printer = nullptr;
+                vokprint::Warn(this, QStringLiteral("Print wizard..."),
+                               QStringLiteral("The file \"%1\" could not be written completely: "
+                                              "the disk may be full.")
+                                   .arg(QDir::toNativeSeparators(file)));
+            }
+        }
     } catch (const std::exception &e) {
         AGlobalError(std::string(e.what()) + "\nTPrintMasterForm::Print");
     }

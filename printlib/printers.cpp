@@ -20,4 +20,22 @@ std::unique_ptr<QPrinter> CreateDefaultPrinter()
     return printer;
 }
 
+std::unique_ptr<QPrinter> CreatePdfPrinterLike(const QPrinter &printer)
+{
+    auto copy = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    copy->setOutputFormat(QPrinter::PdfFormat);
+    copy->setOutputFileName(printer.outputFileName());
+    copy->setResolution(printer.resolution());
+    copy->setPageLayout(printer.pageLayout());
+    copy->setFullPage(printer.fullPage());
+    copy->setColorMode(printer.colorMode());
+    copy->setCopyCount(printer.copyCount());
+    copy->setCollateCopies(printer.collateCopies());
+    copy->setPageOrder(printer.pageOrder());
+    copy->setPdfVersion(printer.pdfVersion());
+    copy->setDocName(printer.docName());
+    copy->setCreator(printer.creator());
+    return copy;
+}
+
 } // namespace vokprint

@@ -11,4 +11,10 @@ namespace vokprint {
 // else a PDF printer, so that preview and print work on every machine.
 std::unique_ptr<QPrinter> CreateDefaultPrinter();
 
+// A new PDF printer with the settings of `printer`: its file, page layout,
+// resolution, copies and document names. A PDF printer whose file could not
+// be written stays broken (its writer ignores every later write), so a new
+// one takes its place.
+std::unique_ptr<QPrinter> CreatePdfPrinterLike(const QPrinter &printer);
+
 } // namespace vokprint

@@ -175,7 +175,7 @@ QByteArray LocalCreateTableSql(const LocalCacheTable &table)
            table.key + "))";
 }
 
-std::vector<QByteArray> CreateLocalTables(platform::LocalDatabase &db)
+std::vector<QByteArray> CreateLocalTables(platform::LocalDatabase &db, QString *firstError)
 {
     const QStringList existing = db.GetTableNames();
     std::vector<QByteArray> failed;
@@ -185,8 +185,10 @@ std::vector<QByteArray> CreateLocalTables(platform::LocalDatabase &db)
         }
         try {
             db.ExecSql(LocalCreateTableSql(table));
-        } catch (const platform::LocalDbError &) {
+        } catch (const platform::LocalDbError &e) {
             // Left missing; the table's bridge reports it when it opens.
+            if (failed.empty() && firstError)
+                *firstError = QString::fromUtf8(e.what());
             failed.emplace_back(table.name);
         }
     }
@@ -194,7 +196,7 @@ std::vector<QByteArray> CreateLocalTables(platform::LocalDatabase &db)
     return failed;
 }
 
-std::vector<QByteArray> CreateLocalTables(const QString &alias)
+std::vector<QByteArray> CreateLocalTables(const QString &alias, QString *firstError)
 {
-    return CreateLocalTables(*platform::LocalSession::Database(alias));
+    return CreateLocalTables(*platform::LocalSession::Database(alias), firstError);
 }

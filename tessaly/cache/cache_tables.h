@@ -47,8 +47,10 @@ extern const char *const OrderStatusIndexName;
 // the orders' status index when the orders table lacks it. A statement that
 // fails is skipped and the next table follows: the table's bridge later
 // finds it missing and reports that. Returns the names of the tables that
-// could not be created.
-std::vector<QByteArray> CreateLocalTables(platform::LocalDatabase &db);
+// could not be created; `firstError`, when given, gets the database's message
+// for the first of them.
+std::vector<QByteArray> CreateLocalTables(platform::LocalDatabase &db,
+                                          QString *firstError = nullptr);
 // The same on the database of an alias. Throws platform::LocalDbError when
 // the alias's database cannot be opened.
-std::vector<QByteArray> CreateLocalTables(const QString &alias);
+std::vector<QByteArray> CreateLocalTables(const QString &alias, QString *firstError = nullptr);

@@ -55,6 +55,7 @@ void OrvCGeoMapsList::ReadBaseMap()
     try {
         OrvCGeoMapItem &base = *Views.front();
         base.Picture = file.readAll();
+        base.File = file.fileName();
         if (file.error() != QFileDevice::NoError)
             AGlobalError(file.errorString().toStdString() + "\n" + ConstructorName);
     } catch (...) {

@@ -25,6 +25,7 @@ public:
     std::int32_t PictureSize() const { return static_cast<std::int32_t>(Picture.size()); }
 
     QByteArray Picture;     // the view's GIF file; empty until it is known
+    QString File;           // the shipped file it was read from; empty when sent
     bool Requested = false; // a picture request for the view is on its way
     GeoMapDescriptor Descriptor;
 };

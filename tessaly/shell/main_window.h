@@ -198,7 +198,9 @@ public:
     void LoadMainInterface();
     void SaveMainInterface();
     bool LoadFiltersFile(bool defaultFile);
-    void SaveFiltersFile(bool defaultFile);
+    // False when the file could not be written (the previous one stays);
+    // `error` then names the file and the reason.
+    bool SaveFiltersFile(bool defaultFile, QString *error = nullptr);
     // The setup, filter and interface files written on leaving, once.
     void SaveSettingsOnExit();
 
@@ -338,7 +340,8 @@ public:
     void RequestGeoMapImage(OrvCGeoMapItem &view);
     void ReadMessToGeoMaps(const _NetMess &message);
     // Puts the view's picture on the page, or empties the page for none.
-    void GeoMapToScreen(const OrvCGeoMapItem *view);
+    // False when the view's picture could not be shown (the user is told).
+    bool GeoMapToScreen(const OrvCGeoMapItem *view);
     // The page (geo_page.cpp): commands, tools, coordinates and mouse.
     void BuildGeoPage();
     void SelectGeoMapForState();

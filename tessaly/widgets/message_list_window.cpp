@@ -122,15 +122,15 @@ QStringList TErrOrvCForm::Lines() const
 
 bool TErrOrvCForm::SaveLines(const QString &path, QString *error) const
 {
+    QByteArray bytes;
+    for (const QString &line : Lines())
+        bytes += line.toUtf8() + '\n';
+    // Unbuffered, so a short write (a full disk) shows in write()'s count:
+    // a buffered QSaveFile commits a file cut short by a failed flush.
     QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (ok) {
-        for (const QString &line : Lines()) {
-            file.write(line.toUtf8());
-            file.write("\n");
-        }
-        ok = file.commit();
-    }
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    if (ok)
+        ok = file.write(bytes) == bytes.size() && file.commit();
     if (!ok && error)
         *error = file.errorString();
     return ok;

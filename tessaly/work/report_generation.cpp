@@ -287,6 +287,7 @@ bool TOrvCReportsFrm::FillPrintTable(const std::string &templateId)
     QString error;
     if (!PrintTable->Create(PrintTableDirectory(), QString::fromStdString(templateId), &error)) {
         AGlobalError(error.toStdString() + "\nTOrvCReportsFrm::GenerateReportTable");
+        GenerationError = error;
         return false;
     }
     // What each field of the orders does in a row.
@@ -456,6 +457,7 @@ std::int32_t TOrvCReportsFrm::GenerateReportTable(const std::string &templateId,
     if (Generating)
         return 0; // the call under way goes on from where it is
     const QScopedValueRollback<bool> generating(Generating, true);
+    GenerationError.clear();
     if (ProcessingStep == 0)
         ProcessingStep = 1;
     if (ProcessingStep < 0) {
@@ -473,8 +475,10 @@ std::int32_t TOrvCReportsFrm::GenerateReportTable(const std::string &templateId,
             QString error;
             failed =
                 !table.Create(PrintTableDirectory(), QString::fromStdString(templateId), &error);
-            if (failed)
+            if (failed) {
                 AGlobalError(error.toStdString() + "\nTOrvCReportsFrm::GenerateReportTable");
+                GenerationError = error;
+            }
         } else {
             dataless = true;
         }
@@ -540,25 +544,35 @@ std::int32_t TOrvCReportsFrm::GenerateReportTable(const std::string &templateId,
         }
     }
     if (ProcessingStep == 5) {
+        // A row that could not be written (a full disk, a file taken away)
+        // fails the report: printed, it would look complete with rows
+        // missing.
+        bool written = true;
         try {
             if (!ReadOrders(local, values) || (WithTrips && !ReadPersonnel()))
                 return -1;
             if (!FillPrintTable(templateId))
                 return -1;
         } catch (const std::exception &e) {
-            // What was written stays.
             AGlobalError(std::string(e.what()) + "\nTOrvCReportsFrm::GenerateReportTable");
+            GenerationError = QString::fromUtf8(e.what());
+            written = false;
         }
         try {
             if (PrintTable)
                 PrintTable->Close();
         } catch (const std::exception &e) {
             AGlobalError(std::string(e.what()) + "\nTOrvCReportsFrm::GenerateReportTable");
+            if (written)
+                GenerationError = QString::fromUtf8(e.what());
+            written = false;
         }
         PrintTable.reset();
         Orders.clear();
         Personnel.clear();
         ProgressBar->hide();
+        if (!written)
+            return ProcessingStep < 0 ? -2 : -1;
         SetStatus(QStringLiteral(" >>Transfering data"));
     }
     if (ProcessingStep < 0)

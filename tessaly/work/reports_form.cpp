@@ -531,8 +531,10 @@ void TOrvCReportsFrm::BtCreateClick()
     while (QFileInfo::exists(ReportsDirectory() + id + QString::number(n) + QStringLiteral(".drp")))
         ++n;
     const QString target = ReportsDirectory() + id + QString::number(n) + QStringLiteral(".drp");
-    if (!QFile::copy(templateFile, target)) {
-        ErrorBox(QStringLiteral("Error of report creation.\nPlease restart application."));
+    if (QFile source(templateFile); !source.copy(target)) {
+        // The reason (a full disk, a folder that cannot be written) is said.
+        ErrorBox(QStringLiteral("Error of report creation.\nPlease restart application.\n\n") +
+                 QDir::toNativeSeparators(target) + QStringLiteral(": ") + source.errorString());
         return;
     }
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
@@ -546,6 +548,12 @@ void TOrvCReportsFrm::BtCreateClick()
         ini.UpdateFile();
     } catch (const std::exception &e) {
         AGlobalError(std::string(e.what()) + "\nTOrvCReportsFrm::BtCreateClick");
+        // Without its name the copy would show as a second report of the
+        // template's name, and the name typed would be gone: the copy goes,
+        // the name stays in its field, and the user is told why.
+        QFile::remove(target);
+        ErrorBox(QStringLiteral("Error of report creation.\n") + QString::fromUtf8(e.what()));
+        return;
     }
     FillListBoxes();
     const QList<QListWidgetItem *> found = ReportsList->findItems(name, Qt::MatchExactly);
@@ -780,7 +788,13 @@ void TOrvCReportsFrm::NextProcessingStep()
         return;
     }
     if (r < 0) {
-        fail(QStringLiteral("Error of getting report data."), ErrorCaption,
+        // The print table's own message says what went wrong with its file.
+        const QString why = GenerationError.isEmpty()
+                                ? QString()
+                                : QStringLiteral("\n") +
+                                      QDir::toNativeSeparators(PrintTableDirectory()) +
+                                      QStringLiteral(": ") + GenerationError;
+        fail(QStringLiteral("Error of getting report data.") + why, ErrorCaption,
              platform::MB_OK | platform::MB_ICONERROR);
         return;
     }

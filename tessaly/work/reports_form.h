@@ -145,6 +145,9 @@ public:
     // again: that call waits, as for the server, instead of running the
     // steps a second time under the walk's feet.
     bool Generating = false;
+    // Why the last GenerateReportTable failed, when it knows: the message of
+    // the print table's file.
+    QString GenerationError;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -3,6 +3,7 @@
 #include "printlib/print_master.h"
 #include "printlib/print_report_params.h"
 #include "printlib/white_canvas.h"
+#include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -289,6 +290,29 @@ TEST(EventStrings, NotifiesAddsAndDeletesOnly)
     ASSERT_TRUE(list.LoadFromFile(file));
     EXPECT_EQ(added, 2);
     EXPECT_EQ(list.GetLines(), (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+}
+
+// A field list cut short by a full disk is not taken as saved, and the list
+// that was there stays.
+TEST(EventStrings, AFullDiskFailsTheSaveAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("f.pff"));
+    TEventStrings list;
+    list.Assign({QStringLiteral("kept")});
+    ASSERT_TRUE(list.SaveToFile(file));
+    QStringList fields;
+    for (int i = 0; i < 100; ++i)
+        fields << QStringLiteral("printed_field_%1").arg(i);
+    list.Assign(fields);
+    {
+        test_support::FileSizeLimit limit;
+        ASSERT_TRUE(limit.Apply(512));
+        EXPECT_FALSE(list.SaveToFile(file));
+    }
+    TEventStrings read;
+    ASSERT_TRUE(read.LoadFromFile(file));
+    EXPECT_EQ(read.GetLines(), QStringList{QStringLiteral("kept")});
 }
 
 TEST(PrintReportParams, CopiesTextsAndIgnoresNull)

@@ -2,6 +2,7 @@
 // windows the client keeps, and saving the list.
 #include "tessaly/widgets/message_list_window.h"
 
+#include "support/file_size_limit.h"
 #include "tessaly/cache/global_vars.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -221,6 +223,41 @@ TEST_F(ErrFormTest, FailedSaveSaysWhyAndKeepsTheOldFile)
     if (!saved) {
         EXPECT_EQ(file.readAll(), QByteArray("kept\n"));
     }
+    delete form;
+}
+
+// The disk fills up while the list is written: the save fails with the
+// reason and the file that was there stays whole.
+TEST_F(ErrFormTest, AFullDiskFailsTheSaveAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QPointer<TErrOrvCForm> form = make();
+    for (int i = 0; i < 40; ++i)
+        form->AddText(QStringLiteral("notification line %1 with some words to fill it").arg(i));
+    const QString path = dir.filePath(QStringLiteral("list.txt"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("kept\n");
+    }
+    QString error;
+    bool saved = true;
+    {
+        test_support::FileSizeLimit limit;
+        ASSERT_TRUE(limit.Apply(512));
+        saved = form->SaveLines(path, &error);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(error.isEmpty());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("kept\n"));
+    file.close();
+
+    // With room again the whole list is saved.
+    EXPECT_TRUE(form->SaveLines(path));
+    EXPECT_EQ(QFileInfo(path).size(), form->Lines().join(QLatin1Char('\n')).toUtf8().size() + 1);
     delete form;
 }
 

@@ -1,6 +1,7 @@
 // Filling the print table of the orders reports from a cache fixture: rows
 // per item, the copied and looked-up columns, overdue, trip rows, templates
 // mode, other template ids and a close in the middle of the walk.
+#include "support/file_size_limit.h"
 #include "support/local_cache_fixture.h"
 #include "support/window_harness.h"
 
@@ -191,6 +192,31 @@ TEST_F(ReportGeneration, ACloseInTheMiddleStopsTheWalk)
     const auto rows = Generate();
     EXPECT_EQ(Result, -2);
     EXPECT_EQ(rows.size(), 21U) << "rows written before the pump stay";
+}
+
+// The disk fills up while the rows are written: the report fails with the
+// file's reason instead of printing as complete with rows missing.
+TEST_F(ReportGeneration, ARowThatCannotBeWrittenFailsTheReport)
+{
+    for (int id = 1; id <= 400; ++id)
+        AddOrder(id, "Scheduled", 0, "2024-05-01 09:00");
+    // From the first pump on, no file may grow past 32 KiB: the print table
+    // stops growing as on a full disk.
+    test_support::FileSizeLimit limit;
+    QMetaObject::invokeMethod(
+        Form.get(), [&limit] { limit.Apply(32 * 1024); }, Qt::QueuedConnection);
+    Form->ProcessingStep = 4;
+    Result = Form->GenerateReportTable("KTRPORDTPL", {}, false);
+    EXPECT_TRUE(limit.Applied());
+    EXPECT_EQ(Result, -1);
+    EXPECT_FALSE(Form->GenerationError.isEmpty());
+
+    // With room again the same report is whole.
+    limit.Restore();
+    Form->ProcessingStep = 0;
+    EXPECT_EQ(Generate().size(), 400U);
+    EXPECT_EQ(Result, 1);
+    EXPECT_TRUE(Form->GenerationError.isEmpty());
 }
 
 // A request-done of kind 12 or 13 (a late answer of an earlier report, or a

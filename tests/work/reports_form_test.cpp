@@ -2,6 +2,7 @@
 // creating and deleting report types, unique names, the trip report's type
 // choices and refusals.
 #include "support/artefacts.h"
+#include "support/file_size_limit.h"
 #include "support/window_harness.h"
 
 #include "tessaly/work/reports_form.h"
@@ -146,6 +147,41 @@ TEST_F(ReportsFormTest, ATemplateIdThatCannotNameAFileIsRefused)
     }
     EXPECT_EQ(Form->ReportsList->count(), 0);
     EXPECT_TRUE(QDir(Form->ReportsDirectory()).entryList(QDir::Files).isEmpty());
+}
+
+// The disk fills up while a report type is made, before the copy or after
+// it, before its name: no copy stays, the name typed is kept, and the user
+// is told why.
+TEST_F(ReportsFormTest, AReportTypeThatCannotBeWrittenIsNotMade)
+{
+    WriteTemplate(QStringLiteral("small.dtl"),
+                  "[MAIN_OPTIONS]\r\nReport_Desc=Small\r\nTemplate_ID=SMALL\r\n");
+    Form->ShowMode(1, nullptr);
+    SelectTemplate(QStringLiteral("Small"));
+    const QString name(300, QLatin1Char('W'));
+    Form->EdNewName->setText(name);
+    // No file may grow past the limit: at 16 bytes the copy fails, at 256
+    // the copy fits and the file with the long name does not.
+    for (const rlim_t bytes : {16, 256}) {
+        SCOPED_TRACE(bytes);
+        {
+            test_support::FileSizeLimit limit;
+            ASSERT_TRUE(limit.Apply(bytes));
+            Form->BtCreateClick();
+        }
+        ASSERT_FALSE(Boxes.boxes.isEmpty());
+        EXPECT_TRUE(
+            Boxes.boxes.last().startsWith(QStringLiteral("Error|Error of report creation.\n")))
+            << Boxes.boxes.last().toStdString();
+        EXPECT_TRUE(Boxes.boxes.last().contains(QStringLiteral("SMALL1.drp")));
+        EXPECT_EQ(Form->ReportsList->count(), 0);
+        EXPECT_FALSE(QFile::exists(Form->ReportsDirectory() + "SMALL1.drp"));
+        EXPECT_EQ(Form->EdNewName->text(), name);
+    }
+
+    // With room again the report is made under the name typed.
+    Form->BtCreateClick();
+    EXPECT_EQ(Lines(Form->ReportsList), QStringList{name});
 }
 
 TEST_F(ReportsFormTest, TripReportsOfferTheirTypesAndNeedAPerson)

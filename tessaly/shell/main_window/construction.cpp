@@ -329,11 +329,18 @@ void TOrvCMainForm::CreateCacheDirectory()
 
 void TOrvCMainForm::CreateCacheTables()
 {
-    // Tables and data module; a failure here is only logged.
+    // Tables and data module. The start goes on without the tables, but the
+    // user is told: every load would fail, and a full disk or a folder that
+    // cannot be written is not for the program to mend.
     try {
         CreateLocalTables();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         AReportCaught("TOrvCMainForm::MainStartProcess");
+        ShowProblem(QStringLiteral("The local cache in %1 could not be created: %2. Nothing the "
+                                   "server sends can be stored or shown: mend that and start the "
+                                   "program again.")
+                        .arg(QDir::toNativeSeparators(QString::fromStdString(CacheDirectory)),
+                             QString::fromUtf8(e.what())));
     }
 }
 
@@ -464,8 +471,9 @@ void TOrvCMainForm::CreateLocalTables()
     // Every bridge's selection book saves and deletes through this window.
     DataModule->InitBookHandlers = [](TABook &book) { NUQ_InitBookHandlers(&book); };
     DataModule->DatabaseName = QString::fromStdString(CacheAliasName);
+    QString reason;
     const std::vector<QByteArray> failed =
-        ::CreateLocalTables(QString::fromStdString(CacheAliasName));
+        ::CreateLocalTables(QString::fromStdString(CacheAliasName), &reason);
 
     // One bridge per cache table, in this order: a table name is looked up
     // from the start of the list. The module is inactive, so nothing opens.
@@ -513,7 +521,8 @@ void TOrvCMainForm::CreateLocalTables()
         std::string names;
         for (const QByteArray &name : failed)
             names += (names.empty() ? "" : ", ") + name.toStdString();
-        throw std::runtime_error("Cache tables not created: " + names);
+        throw std::runtime_error("Cache tables not created: " + names + " (" +
+                                 reason.toStdString() + ")");
     }
 }
 

@@ -243,7 +243,12 @@ void TOrvCMainForm::RefreshGeoMap()
         return;
     if (GeoOrdersBook)
         GeoOrdersBook->Clear();
-    GeoMapToScreen(view);
+    if (!GeoMapToScreen(view) && !view->File.isEmpty()) {
+        // A damaged shipped picture: the server's takes its place, as when
+        // the file is missing.
+        view->Picture.clear();
+        view->File.clear();
+    }
     UpdateGeographyMenu();
     if (view->Picture.isEmpty()) {
         if (!view->Requested)

@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QImageReader>
 #include <QLabel>
 #include <QScrollArea>
@@ -152,10 +153,10 @@ void TOrvCMainForm::ReadMessToGeoMaps(const _NetMess &message)
     NUQ_ClearNetBuffers(blocks.get());
 }
 
-void TOrvCMainForm::GeoMapToScreen(const OrvCGeoMapItem *view)
+bool TOrvCMainForm::GeoMapToScreen(const OrvCGeoMapItem *view)
 {
     if (!GeoBox || !GeoImage)
-        return;
+        return true;
     if (!GeoImage->pixmap().isNull())
         GeoImage->clear();
     if (!view || view->Picture.isEmpty()) {
@@ -163,8 +164,9 @@ void TOrvCMainForm::GeoMapToScreen(const OrvCGeoMapItem *view)
         GeoBox->setWidgetResizable(true);
         GeoPaintBox->setGeometry(GeoImage->rect());
         GeoBox->viewport()->update();
-        return;
+        return true;
     }
+    bool shown = true;
     try {
         const QImage image = DecodeGeoPicture(view->Picture);
         GeoBox->setWidgetResizable(false);
@@ -185,8 +187,19 @@ void TOrvCMainForm::GeoMapToScreen(const OrvCGeoMapItem *view)
         GeoImage->clear();
         GeoBox->setWidgetResizable(true);
         AGlobalError(std::string(e.what()) + "\nTOrvCMainForm::GeoMapToScreen");
-        ShowProblem(QStringLiteral("The map picture the server sent could not be shown: %1.")
-                        .arg(QString::fromStdString(e.what())));
+        // The base map comes from a file beside the program, not from the
+        // server: say which, and what helps.
+        if (view->File.isEmpty())
+            ShowProblem(QStringLiteral("The map picture the server sent could not be shown: %1.")
+                            .arg(QString::fromStdString(e.what())));
+        else
+            ShowProblem(
+                QStringLiteral("The map picture %1 shipped with the program could not be "
+                               "shown: %2. The map is asked of the server instead; "
+                               "please reinstall the program.")
+                    .arg(QDir::toNativeSeparators(view->File), QString::fromStdString(e.what())));
+        shown = false;
     }
     GeoBox->viewport()->update();
+    return shown;
 }

@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QByteArray>
 #include <QComboBox>
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QGuiApplication>
@@ -294,10 +295,10 @@ QWidget *TOrvCMainForm::FilterParent(const QString &name, QString *resolvedName)
     return found;
 }
 
-void TOrvCMainForm::SaveFiltersFile(bool defaultFile)
+bool TOrvCMainForm::SaveFiltersFile(bool defaultFile, QString *error)
 {
     if (!FilterTool)
-        return;
+        return true;
     QByteArray out;
     for (int i = 0; i < FilterTool->Count(); ++i) {
         const _VokObjectItem &object = *FilterTool->Object(i);
@@ -309,16 +310,22 @@ void TOrvCMainForm::SaveFiltersFile(bool defaultFile)
     }
     // Written beside the old file and renamed over it: a failed write leaves
     // the previous file as it was.
-    QSaveFile file(AppDir() + (defaultFile ? DefaultFiltersFile : FiltersFile));
-    if (!file.open(QIODevice::WriteOnly)) {
-        LogFailure("The filter file could not be written", "TOrvCMainForm::SaveFiltersFile");
-        return;
+    const QString path = AppDir() + (defaultFile ? DefaultFiltersFile : FiltersFile);
+    QSaveFile file(path);
+    // Unbuffered, so a short write (a full disk) shows in write()'s count.
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (written) {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        written = file.write(out) == out.size() && file.commit();
     }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(out) != out.size() || !file.commit()) {
-        file.cancelWriting();
-        LogFailure("The filter file could not be written", "TOrvCMainForm::SaveFiltersFile");
-    }
+    if (written)
+        return true;
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    LogFailure("The filter file could not be written", "TOrvCMainForm::SaveFiltersFile");
+    if (error)
+        *error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
+    return false;
 }
 
 bool TOrvCMainForm::LoadFiltersFile(bool defaultFile)

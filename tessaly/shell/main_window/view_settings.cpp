@@ -20,6 +20,7 @@ namespace {
 constexpr int PageItems = 501;
 constexpr unsigned MbOkCancelQuestion = 33;
 constexpr unsigned MbWarning = 48;
+constexpr unsigned MbError = 16;
 constexpr int IdOk = 1;
 
 } // namespace
@@ -121,6 +122,12 @@ void TOrvCMainForm::mmSavecurerentClick()
             this, QStringLiteral("Do you want to save current filters set\n as default ?"),
             QStringLiteral("Save filters..."), MbOkCancelQuestion) != IdOk)
         return;
-    SaveFiltersFile(false);
-    SaveFiltersFile(true);
+    // Said when it fails: the user asked for the save and would otherwise
+    // find the old panel at the next start.
+    QString error;
+    bool saved = SaveFiltersFile(false, &error);
+    saved = SaveFiltersFile(true, saved ? &error : nullptr) && saved;
+    if (!saved)
+        platform::ShowMessageBox(this, QStringLiteral("The filters could not be saved.\n") + error,
+                                 QStringLiteral("Save filters..."), MbError);
 }

@@ -6,12 +6,14 @@
 #include "printlib/print_master.h"
 #include "printlib/print_master_form.h"
 #include "printlib/print_window_dialogs.h"
+#include "support/file_size_limit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -289,6 +291,37 @@ TEST_F(PrintWindowTest, APrinterThatCannotStartSaysSoAndPrintsNothing)
     EXPECT_EQ(form.PrintPages(1, 1), 1);
     EXPECT_TRUE(warnings.isEmpty());
     EXPECT_EQ(PdfPages(Pdf()), 1);
+}
+
+// The PDF writer does not say when its writes fail: a file cut off by a full
+// disk is named, and the print counts as not done.
+TEST_F(PrintWindowTest, APdfFileCutOffByAFullDiskSaysSo)
+{
+    TPrintMasterForm &form = Open(100);
+    master->GetPrinter()->setOutputFileName(Pdf());
+    QStringList warnings;
+    DialogAnswers answers([&](QDialog &dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(&dialog))
+            warnings << box->windowTitle() + QLatin1Char('|') + box->text();
+        return int(QDialog::Accepted);
+    });
+    {
+        test_support::FileSizeLimit limit;
+        ASSERT_TRUE(limit.Apply(4096));
+        EXPECT_EQ(form.PrintPages(1, 2), 0);
+    }
+    EXPECT_LE(QFileInfo(Pdf()).size(), 4096);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("Print wizard...|The file ")));
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("out.pdf")));
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("could not be written completely")));
+    EXPECT_FALSE(form.Printing);
+
+    // With room again the same print goes through without a word.
+    warnings.clear();
+    EXPECT_EQ(form.PrintPages(1, 2), 2);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(PdfPages(Pdf()), 2);
 }
 
 TEST_F(PrintWindowTest, BreakAsksAndACloseWhilePrintingAbortsAndClosesLater)

@@ -5,6 +5,7 @@
 // every free page; dropping the filler frees the space again.
 
 #include "online_fixture.h"
+#include "support/file_size_limit.h"
 
 #include "platform/local_database.h"
 #include "tessaly/cache/data_module.h"
@@ -110,6 +111,26 @@ TEST_F(FullCacheTest, ChangesTheCacheCouldNotStoreAreToldOnceAndAskedAgainUntilS
                CacheValue("select count(*) from disp_order") == QLatin1String("62");
     })) << CacheValue("select count(*) from disp_order").toStdString();
     EXPECT_EQ(MessageLines().size(), 1);
+}
+
+// A disk already full when the program starts: the cache tables cannot be
+// made, and the user is told so, with the cache's folder and the reason,
+// instead of finding only later that nothing loads. The program goes on.
+TEST_F(FullCacheTest, ACacheThatCannotBeCreatedIsToldAtStart)
+{
+    {
+        // No file may grow: the cache database cannot write its first page.
+        test_support::FileSizeLimit limit;
+        ASSERT_TRUE(limit.Apply(1));
+        Build();
+    }
+    const QStringList lines = MessageLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("The local cache in ")));
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("SCTEMP_")));
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("could not be created")));
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("start the program again")));
+    EXPECT_TRUE(DataModule != nullptr) << "the start went on";
 }
 
 } // namespace

@@ -129,6 +129,30 @@ TEST_F(GeoPageTest, BaseMapShowsCentredWithoutARequest)
     test_support::SaveArtefact(&w, QStringLiteral("geo_page_base_map"), true);
 }
 
+// A damaged base map beside the program is named as the shipped file, not as
+// a picture of the server, and is dropped so that the server's is asked for
+// as when the file is missing.
+TEST_F(GeoPageTest, ADamagedShippedBaseMapIsNamedAndAskedOfTheServer)
+{
+    TOrvCMainForm &w = *window;
+    OrvCGeoMapItem &base = *w.GeoMaps->GetItem(0);
+    EXPECT_EQ(base.File, Path(QStringLiteral("KTMaps/USAMap.gif")));
+    base.Picture.truncate(base.Picture.size() / 2);
+    w.History->Current()->GeoMapIndex = 0;
+    w.RefreshGeoMap();
+    EXPECT_TRUE(w.GeoImage->pixmap().isNull());
+    ASSERT_TRUE(NotificationsWindow);
+    const QString line = NotificationsWindow->Lines().constLast();
+    EXPECT_TRUE(line.contains(QStringLiteral("The map picture ") +
+                              QDir::toNativeSeparators(Path(QStringLiteral("KTMaps/USAMap.gif"))) +
+                              QStringLiteral(" shipped with the program could not be shown: Map "
+                                             "picture is cut short.")))
+        << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("please reinstall the program")));
+    EXPECT_TRUE(base.Picture.isEmpty()) << "the server's picture takes its place";
+    EXPECT_TRUE(base.File.isEmpty());
+}
+
 TEST_F(GeoPageTest, MenuFollowsTheScaleOfTheViewOnShow)
 {
     TOrvCMainForm &w = *window;

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QEvent>
 #include <QFile>
@@ -179,4 +180,40 @@ TEST_F(MainWindowTest, SaveCurrentWritesBothFilterFilesOnlyWhenConfirmed)
             EXPECT_EQ(QFileInfo(file).size() > 0, c.saved) << file.toStdString();
     }
     answer = nullptr;
+}
+
+// A filter file that cannot be replaced is said, with its name; the other
+// file is still written, and the file that was there stays.
+TEST_F(MainWindowTest, SaveCurrentTellsWhenAFilterFileCannotBeWritten)
+{
+    TOrvCMainForm &w = Build();
+    w.FilterTool->Clear();
+    w.filtvendorClick(w.Command("filtstatus"));
+    const QString current = Path(QStringLiteral("nuq_filters6.dat"));
+    const QString defaults = Path(QStringLiteral("nuq_defflt6.dat"));
+    QFile::remove(current);
+    QFile::remove(defaults);
+    // A folder where the file should be: it cannot be replaced, whoever runs
+    // the test.
+    ASSERT_TRUE(QDir().mkdir(current));
+    boxes.clear();
+    answer = [](const QString &, const QString &, unsigned) { return platform::IDOK; };
+    w.mmSavecurerentClick();
+    answer = nullptr;
+    ASSERT_EQ(boxes.size(), 2) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(
+        boxes.at(1).startsWith(QStringLiteral("Save filters...|The filters could not be saved.\n")))
+        << boxes.at(1).toStdString();
+    EXPECT_TRUE(boxes.at(1).contains(QStringLiteral("nuq_filters6.dat")));
+    EXPECT_TRUE(boxes.at(1).endsWith(QStringLiteral("|16")));
+    EXPECT_TRUE(QFileInfo(current).isDir());
+    EXPECT_GT(QFileInfo(defaults).size(), 0);
+    ASSERT_TRUE(QDir().rmdir(current));
+
+    boxes.clear();
+    answer = [](const QString &, const QString &, unsigned) { return platform::IDOK; };
+    w.mmSavecurerentClick();
+    answer = nullptr;
+    EXPECT_EQ(boxes.size(), 1) << "a save that works asks only";
+    EXPECT_GT(QFileInfo(current).size(), 0);
 }
