@@ -11,6 +11,7 @@
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,12 @@ protected:
     // The cache's directory; a fixture that needs the shipped tables beside
     // it (in its parent's KTTables) gives a subdirectory.
     virtual QString AliasDirectory() { return Dir.path(); }
+    // The subdirectory such a fixture gives, made on the way.
+    QString SubdirectoryBesideKTTables()
+    {
+        QDir(Dir.path()).mkpath(QStringLiteral("cache"));
+        return Dir.path() + QStringLiteral("/cache");
+    }
 
     // Runs a statement on the cache with bound values.
     void Exec(const QByteArray &sql, const QVariantList &values = {})

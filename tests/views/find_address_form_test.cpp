@@ -141,11 +141,7 @@ TEST(FindAddressFormTest, ManyResultsLeaveNoRoomToScrollSideways)
 class FindAddressCityTableTest : public LocalCacheFixture
 {
 protected:
-    QString AliasDirectory() override
-    {
-        QDir(Dir.path()).mkpath(QStringLiteral("cache"));
-        return Dir.path() + QStringLiteral("/cache");
-    }
+    QString AliasDirectory() override { return SubdirectoryBesideKTTables(); }
 
     void SetUp() override
     {

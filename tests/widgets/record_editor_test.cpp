@@ -61,11 +61,7 @@ void WriteShippedTables(const QString &programDir)
 class RecordEditorTest : public LocalCacheFixture
 {
 protected:
-    QString AliasDirectory() override
-    {
-        QDir(Dir.path()).mkpath(QStringLiteral("cache"));
-        return Dir.path() + QStringLiteral("/cache");
-    }
+    QString AliasDirectory() override { return SubdirectoryBesideKTTables(); }
 
     void SetUp() override
     {
