@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -154,6 +155,11 @@ void SingleInstance::RaiseWindow(QWidget *window)
     window->show();
     window->raise();
     window->activateWindow();
+    // Its floating tool windows belong above it: raised over them, the
+    // window would leave them out of reach behind it.
+    for (QDockWidget *dock : window->findChildren<QDockWidget *>())
+        if (dock->isWindow() && dock->isVisible())
+            dock->raise();
 }
 
 const char *const ColourDepthMessage =
