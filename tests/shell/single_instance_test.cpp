@@ -180,6 +180,35 @@ TEST(SingleInstanceTest, RaiseKeepsFloatingToolWindowsAboveTheWindow)
     EXPECT_EQ(std::count(raised.begin(), raised.end(), hidden), 0);
 }
 
+TEST(SingleInstanceTest, RaiseBringsForwardWhatStandsInForAHiddenWindow)
+{
+    // The print window hides the main window while it is open and shows it
+    // again when it closes: a second start brings the print window forward
+    // (restored when minimised), and the main window stays hidden.
+    QWidget window;
+    window.show();
+    QWidget standIn;
+    standIn.showMinimized();
+    window.hide();
+
+    std::vector<QObject *> raised;
+    ZOrderRecorder recorder(raised);
+    window.installEventFilter(&recorder);
+    standIn.installEventFilter(&recorder);
+    SingleInstance::RaiseWindow(&window);
+    EXPECT_TRUE(window.isHidden());
+    EXPECT_TRUE(standIn.isVisible());
+    EXPECT_FALSE(standIn.isMinimized());
+    EXPECT_EQ(raised, std::vector<QObject *>{&standIn});
+
+    // With nothing shown in its place, the window itself comes back.
+    standIn.hide();
+    raised.clear();
+    SingleInstance::RaiseWindow(&window);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(raised, std::vector<QObject *>{&window});
+}
+
 TEST(SingleInstanceTest, NameSaysProgramAndUser)
 {
     const QString name = SingleInstanceServerName();
