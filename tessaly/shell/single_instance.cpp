@@ -186,7 +186,10 @@ void SingleInstance::RaiseWindow(QWidget *window)
     bringForward(window);
     window->activateWindow();
     // Its floating tool windows belong above it: raised over them, the
-    // window would leave them out of reach behind it.
+    // window would leave them out of reach behind it. Not over a work dialog
+    // that holds it disabled, nor over a message box.
+    if (!window->isEnabled() || QApplication::activeModalWidget())
+        return;
     for (QDockWidget *dock : window->findChildren<QDockWidget *>())
         if (dock->isWindow() && dock->isVisible())
             dock->raise();

@@ -178,6 +178,13 @@ TEST(SingleInstanceTest, RaiseKeepsFloatingToolWindowsAboveTheWindow)
     EXPECT_EQ(raised.back(), floating) << "the floating tool window is raised after the window";
     EXPECT_EQ(std::count(raised.begin(), raised.end(), docked), 0);
     EXPECT_EQ(std::count(raised.begin(), raised.end(), hidden), 0);
+
+    // A work dialog holds the window disabled: the tool window stays below
+    // that dialog.
+    raised.clear();
+    window.setEnabled(false);
+    SingleInstance::RaiseWindow(&window);
+    EXPECT_EQ(std::count(raised.begin(), raised.end(), floating), 0);
 }
 
 TEST(SingleInstanceTest, RaiseBringsForwardWhatStandsInForAHiddenWindow)
