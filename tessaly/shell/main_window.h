@@ -620,7 +620,8 @@ public:
     // Window messages, socket events, keep-alive
     // (main_window/messages.cpp)
     void FormShow();
-    // Puts the floating tool windows back above this window.
+    // Puts the floating tool windows back above this window, unless a work
+    // dialog or a message box holds it.
     void RaiseFloatingTools();
     // False when the close is refused (a session is closed first).
     bool FormClose();

@@ -4,8 +4,10 @@
 #include "tessaly/common/global_error.h"
 #include "tessaly/widgets/guarded_message_box.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -145,15 +147,52 @@ void SingleInstance::acceptConnections()
     }
 }
 
-void SingleInstance::RaiseWindow(QWidget *window)
+namespace {
+
+// Restores a minimised window, shows it and brings it to the front.
+void bringForward(QWidget *window)
 {
-    if (!window)
-        return;
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
+}
+
+} // namespace
+
+void SingleInstance::RaiseWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    if (window->isHidden()) {
+        // The program hides the window while another stands in for it (the
+        // print window does, and shows it again when it closes): that one
+        // comes forward, and the hidden window stays hidden.
+        QWidget *active = nullptr;
+        for (QWidget *other : QApplication::topLevelWidgets()) {
+            const Qt::WindowType type = other->windowType();
+            if (other == window || !other->isVisible() ||
+                (type != Qt::Window && type != Qt::Dialog))
+                continue;
+            bringForward(other);
+            if (!active || other == QApplication::activeModalWidget())
+                active = other;
+        }
+        if (active) {
+            active->activateWindow();
+            return;
+        }
+    }
+    bringForward(window);
     window->activateWindow();
+    // Its floating tool windows belong above it: raised over them, the
+    // window would leave them out of reach behind it. Not over a work dialog
+    // that holds it disabled, nor over a message box.
+    if (!window->isEnabled() || QApplication::activeModalWidget())
+        return;
+    for (QDockWidget *dock : window->findChildren<QDockWidget *>())
+        if (dock->isWindow() && dock->isVisible())
+            dock->raise();
 }
 
 const char *const ColourDepthMessage =

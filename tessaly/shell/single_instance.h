@@ -50,7 +50,10 @@ public:
     // The full path of the socket.
     QString ServerPath() const { return Path; }
 
-    // Restores a minimised window, shows it and brings it to the front.
+    // Restores a minimised window, shows it and brings it to the front, its
+    // floating tool windows above it unless a work dialog or a message box
+    // holds it. A window the program keeps hidden while other windows stand
+    // in for it stays hidden; those come forward.
     static void RaiseWindow(QWidget *window);
 
     // Called on the running copy when a later start asks it to show itself;

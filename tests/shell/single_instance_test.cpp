@@ -10,11 +10,13 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDockWidget>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
@@ -22,9 +24,11 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -34,6 +38,24 @@ QString uniqueName()
     static int counter = 0;
     return QStringLiteral("tessaly-test-%1-%2").arg(::getpid()).arg(++counter);
 }
+
+// Notes the objects whose stacking order changes (QWidget::raise), in order.
+class ZOrderRecorder : public QObject
+{
+public:
+    explicit ZOrderRecorder(std::vector<QObject *> &out) : Out(out) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            Out.push_back(watched);
+        return false;
+    }
+
+private:
+    std::vector<QObject *> &Out;
+};
 
 // Serves the event loop until `done` holds or five seconds pass.
 // Leaves a socket file behind as a crashed copy would: bound, never served.
@@ -128,6 +150,70 @@ TEST(SingleInstanceTest, RaiseRestoresAMinimisedWindow)
     EXPECT_FALSE(window.isMinimized());
     EXPECT_TRUE(window.isVisible());
     SingleInstance::RaiseWindow(nullptr);
+}
+
+TEST(SingleInstanceTest, RaiseKeepsFloatingToolWindowsAboveTheWindow)
+{
+    // The window comes forward over everything, its own floating tool
+    // windows included; they must go back above it, or they lie out of reach
+    // behind it. A docked or hidden tool window is left where it is.
+    QMainWindow window;
+    auto *floating = new QDockWidget(QStringLiteral("floating"), &window);
+    auto *docked = new QDockWidget(QStringLiteral("docked"), &window);
+    auto *hidden = new QDockWidget(QStringLiteral("hidden"), &window);
+    for (QDockWidget *dock : {floating, docked, hidden})
+        window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    floating->setFloating(true);
+    hidden->setFloating(true);
+    window.show();
+    hidden->hide();
+
+    std::vector<QObject *> raised;
+    ZOrderRecorder recorder(raised);
+    for (QWidget *w : std::initializer_list<QWidget *>{&window, floating, docked, hidden})
+        w->installEventFilter(&recorder);
+    SingleInstance::RaiseWindow(&window);
+    ASSERT_FALSE(raised.empty());
+    EXPECT_EQ(raised.front(), &window);
+    EXPECT_EQ(raised.back(), floating) << "the floating tool window is raised after the window";
+    EXPECT_EQ(std::count(raised.begin(), raised.end(), docked), 0);
+    EXPECT_EQ(std::count(raised.begin(), raised.end(), hidden), 0);
+
+    // A work dialog holds the window disabled: the tool window stays below
+    // that dialog.
+    raised.clear();
+    window.setEnabled(false);
+    SingleInstance::RaiseWindow(&window);
+    EXPECT_EQ(std::count(raised.begin(), raised.end(), floating), 0);
+}
+
+TEST(SingleInstanceTest, RaiseBringsForwardWhatStandsInForAHiddenWindow)
+{
+    // The print window hides the main window while it is open and shows it
+    // again when it closes: a second start brings the print window forward
+    // (restored when minimised), and the main window stays hidden.
+    QWidget window;
+    window.show();
+    QWidget standIn;
+    standIn.showMinimized();
+    window.hide();
+
+    std::vector<QObject *> raised;
+    ZOrderRecorder recorder(raised);
+    window.installEventFilter(&recorder);
+    standIn.installEventFilter(&recorder);
+    SingleInstance::RaiseWindow(&window);
+    EXPECT_TRUE(window.isHidden());
+    EXPECT_TRUE(standIn.isVisible());
+    EXPECT_FALSE(standIn.isMinimized());
+    EXPECT_EQ(raised, std::vector<QObject *>{&standIn});
+
+    // With nothing shown in its place, the window itself comes back.
+    standIn.hide();
+    raised.clear();
+    SingleInstance::RaiseWindow(&window);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(raised, std::vector<QObject *>{&window});
 }
 
 TEST(SingleInstanceTest, NameSaysProgramAndUser)

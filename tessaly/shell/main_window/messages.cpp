@@ -46,6 +46,11 @@ constexpr int PageLayoutMessage = 1424;
 
 void TOrvCMainForm::RaiseFloatingTools()
 {
+    // Asked a moment after an activation or a click, which may have opened
+    // a work dialog (it holds this window disabled) or a message box: the
+    // tool windows then stay below it rather than cover part of it.
+    if (!isEnabled() || QApplication::activeModalWidget())
+        return;
     for (QDockWidget *dock : findChildren<QDockWidget *>())
         if (dock->isFloating() && dock->isVisible())
             dock->raise();

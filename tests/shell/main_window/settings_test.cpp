@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDockWidget>
 #include <QFile>
 #include <QGuiApplication>
@@ -35,6 +36,24 @@
 #include <vector>
 
 namespace {
+
+// Counts the stacking changes of a window (QWidget::raise).
+class ZOrderCounter : public QObject
+{
+public:
+    explicit ZOrderCounter(int &count) : Count(count) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            ++Count;
+        return false;
+    }
+
+private:
+    int &Count;
+};
 
 const QString Auth = QStringLiteral("Lumo_Client_Atorization");
 const QString Conn = QStringLiteral("Lumo_Client_Connection");
@@ -285,6 +304,42 @@ TEST_F(MainWindowTest, FloatingFilterPanelOpenOnLeavingComesBackOpen)
     again.show();
     EXPECT_TRUE(again.TBFilters->isFloating());
     EXPECT_TRUE(again.TBFilters->isVisible());
+}
+
+// Activating or clicking the main window brings its floating tool windows
+// back above it a moment later (the window manager raises the window first).
+// When that click opened a work dialog, which holds the main window
+// disabled, or a message box, they must not come up over that window and
+// hide part of it.
+TEST_F(MainWindowTest, FloatingToolWindowsDoNotComeUpOverAWindowThatHoldsTheMainWindow)
+{
+    // No connection at start, so no setup dialog holds the window.
+    WriteIni(Path(QStringLiteral("nuq_setup6.dat")), Conn, QStringLiteral("Auto_Connect"),
+             QStringLiteral("0"));
+    TOrvCMainForm &w = Build();
+    w.show();
+    w.TBFilters->setFloating(true);
+    w.TBFilters->show();
+    ASSERT_TRUE(test_support::WaitFor([&w] { return w.TBFilters->isVisible(); }, 3000));
+    QCoreApplication::processEvents(); // what the first showing left queued
+    int raised = 0;
+    ZOrderCounter counter(raised);
+    w.TBFilters->installEventFilter(&counter);
+
+    w.RaiseFloatingTools();
+    EXPECT_EQ(raised, 1) << "nothing holds the window: the tool window comes back up";
+
+    raised = 0;
+    w.setEnabled(false); // a work dialog is open
+    w.RaiseFloatingTools();
+    EXPECT_EQ(raised, 0);
+    w.setEnabled(true);
+
+    QDialog box;
+    box.setModal(true);
+    box.show(); // a message box is open
+    w.RaiseFloatingTools();
+    EXPECT_EQ(raised, 0);
 }
 
 // A damaged layout in the interface file gives the default layout and one
