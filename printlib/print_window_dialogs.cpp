@@ -1,6 +1,7 @@
 #include "printlib/print_window_dialogs.h"
 
 #include "printlib/dialog_seam.h"
+#include "printlib/page/page_units.h"
 #include "printlib/print_grid.h"
 #include "printlib/print_master.h"
 #include "printlib/print_master_form.h"
@@ -453,6 +454,8 @@ void TPrMPageSettings::NormaliseCentimetres(QLineEdit *edit)
 
 void TPrMPageSettings::Fill(TCustomPrintMaster &master)
 {
+    PageWidth = master.PageWidth;
+    PageHeight = master.PageHeight;
     EdTitle->setText(QString::fromUtf8(master.GetHead()));
     TitleFont.AssignFont(master.HeaderFont.get());
     DateFont.AssignFont(master.DateTimeFont.get());
@@ -499,6 +502,27 @@ void TPrMPageSettings::Apply(TCustomPrintMaster &master)
     master.SetFooterBottom(bottom - CentimetresOf(EdDateHeight));
     master.SetDateTimeFor(CbDateStyle->currentText().toUtf8().constData());
     master.SetPageNumberFor(CbPageNumStyle->currentText().toUtf8().constData());
+}
+
+bool TPrMPageSettings::MarginsLeaveRoom() const
+{
+    const auto units = [](const QLineEdit *edit) {
+        return std::int64_t{vokprint::PixByCM(CentimetresOf(edit))};
+    };
+    const bool across = PageWidth <= 0 || units(EdLeftMargin) + units(EdRightMargin) < PageWidth;
+    const bool down = PageHeight <= 0 || units(EdTopMargin) + units(EdBottomMargin) < PageHeight;
+    return across && down;
+}
+
+void TPrMPageSettings::accept()
+{
+    if (!MarginsLeaveRoom()) {
+        vokprint::Warn(this, QString(),
+                       QStringLiteral("The margins leave no room on the page.\n"
+                                      "Please enter smaller margins."));
+        return;
+    }
+    QDialog::accept();
 }
 
 void TPrMPageSettings::Clamp(TCustomPrintMaster &master)

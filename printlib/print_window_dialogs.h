@@ -83,6 +83,9 @@ public:
     // Leaving a centimetre edit: empty becomes "0", the text is shown again
     // as a number with one decimal.
     static void NormaliseCentimetres(QLineEdit *edit);
+    // Whether the margins typed leave room for the contents of the page the
+    // dialog was filled for (always, while that page's size is unknown).
+    bool MarginsLeaveRoom() const;
 
     QLineEdit *EdTitle = nullptr;
     QComboBox *CbTitleAlign = nullptr;
@@ -101,6 +104,14 @@ public:
     TExternFont DateFont;
     TExternFont PageNumFont;
 
+    // Ok with margins that leave no room on the page: a warning, and the
+    // dialog stays open.
+    void accept() override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::int32_t PageWidth = 0;
+    std::int32_t PageHeight = 0;
 };

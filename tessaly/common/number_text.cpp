@@ -58,7 +58,10 @@ std::string ATrimmed(const std::string &text)
     return text.substr(begin, end - begin);
 }
 
-double AStrToDouble(const std::string &text)
+namespace {
+
+// The number AStrToDouble reads from `text`; false when there is none.
+bool readNumber(const std::string &text, double &value)
 {
     std::string number = ATrimmed(text);
     // The first character that is no digit, sign or blank is the separator,
@@ -70,16 +73,27 @@ double AStrToDouble(const std::string &text)
         }
     }
     if (!isPlainNumber(number))
-        return 0.0;
+        return false;
     const char *first = number.data();
     const char *last = first + number.size();
     if (*first == '+')
         ++first;
-    double value = 0.0;
     const auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end != last || !std::isfinite(value))
-        return 0.0;
-    return value;
+    return error == std::errc() && end == last && std::isfinite(value);
+}
+
+} // namespace
+
+double AStrToDouble(const std::string &text)
+{
+    double value = 0.0;
+    return readNumber(text, value) ? value : 0.0;
+}
+
+bool AIsNumber(const std::string &text)
+{
+    double value = 0.0;
+    return readNumber(text, value);
 }
 
 std::string ADoubleToStr(double value)

@@ -9,6 +9,8 @@
 // that is not a digit, sign or blank is taken for the separator, so "12,5" is
 // 12.5 (and "1e5" is 1.5). 0 for anything else.
 double AStrToDouble(const std::string &text);
+// Whether AStrToDouble reads `text` as a number rather than failing with 0.
+bool AIsNumber(const std::string &text);
 
 // At most six decimals, rounded, "." as separator whatever the locale, no
 // thousands separators: 2.5 gives "2.5", 1.0 gives "1". "0.0" for an infinite

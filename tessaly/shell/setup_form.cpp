@@ -257,8 +257,11 @@ void TNUQSetupForm::btOkClick()
         // A port outside 1..65535 applies nothing; the dialog stays.
         pcSetup->setCurrentWidget(tsConnection);
         EdPort->setFocus();
-        NUQ_MessageBox(nullptr, QStringLiteral("Enter value please!"), QStringLiteral("Error.."),
-                       platform::MB_ICONERROR);
+        const QString text =
+            EdPort->text().isEmpty()
+                ? QStringLiteral("Enter value please!")
+                : QStringLiteral("The server port must be a number from 1 to 65535.");
+        NUQ_MessageBox(nullptr, text, QStringLiteral("Error.."), platform::MB_ICONERROR);
         return;
     }
     ModalResult = mrOk;

@@ -14,6 +14,7 @@
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/main_window_services.h"
 #include "tessaly/widgets/number_display.h"
+#include "tessaly/widgets/number_entry.h"
 #include "tessaly/widgets/record_editor.h"
 
 #include <algorithm>
@@ -144,6 +145,11 @@ void TKT_MultiEditor::AcceptValue(TNUQCustomDBEditor *, TNUQEditorField *field, 
     if (!HasRecords()) {
         EditRecords->Clear();
         ShowNotSelected();
+        return;
+    }
+    if (IsNumberField(field->Name) && RefuseNonNumber(field->EditText, QStringLiteral("Editor"))) {
+        EditRecords->Clear();
+        PropertyGrid->PickList.Clear();
         return;
     }
     // Other records were shown while the editor was open: the value was

@@ -11,6 +11,7 @@
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/main_window_services.h"
 #include "tessaly/widgets/number_display.h"
+#include "tessaly/widgets/number_entry.h"
 #include "tessaly/widgets/property_grid.h"
 #include "tessaly/widgets/tool_window.h"
 #include "tessaly/work/items_grid_model.h"
@@ -208,6 +209,8 @@ void TKT_ItemsForm::EditorFieldChanged(TNUQCustomDBEditor *, TNUQEditorField *fi
         return;
     }
     const bool number = IsItemNumberField(itemField->name);
+    if (number && RefuseNonNumber(field->EditText, QStringLiteral("Items editor")))
+        return;
     itemField->value = (number ? StoredNumber(field->EditText) : field->EditText).toStdString();
     FillGrid(true);
     field->EditText = number ? ShownNumber(Decoded(itemField->value)) : Decoded(itemField->value);

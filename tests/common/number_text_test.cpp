@@ -68,6 +68,14 @@ TEST_P(NumberLocale, AStrToDoubleTakesAnySingleSeparator)
     }
 }
 
+TEST(AIsNumber, TellsANumberFromATextReadAsZero)
+{
+    for (const char *text : {"0", " 12,5 ", "-0.0", "1e5", "99999999999"})
+        EXPECT_TRUE(AIsNumber(text)) << text;
+    for (const char *text : {"", "  ", "abc", "12.5o", "1,000.5", "-", "1.5e999", "nan"})
+        EXPECT_FALSE(AIsNumber(text)) << text;
+}
+
 TEST_P(NumberLocale, ADoubleToStrWritesAPointAndAtMostSixDecimals)
 {
     struct Case

@@ -98,12 +98,16 @@ TEST_F(SetupFormFixture, OnlyMovingOnFromAnEmptyAddressIsRefused)
 
 TEST_F(SetupFormFixture, OkTakesOnlyAPortFromOneTo65535)
 {
-    for (const char *bad : {"0", "70000", ""}) {
+    const QString range =
+        QStringLiteral("Error..|The server port must be a number from 1 to 65535.");
+    const std::pair<const char *, QString> cases[] = {
+        {"0", range}, {"70000", range}, {"", QStringLiteral("Error..|Enter value please!")}};
+    for (const auto &[bad, message] : cases) {
         form->EdPort->setText(QLatin1String(bad));
         form->btOkClick();
         EXPECT_EQ(applied, 0) << bad;
         EXPECT_EQ(form->GetModalResult(), TNUQSetupForm::mrCancel) << bad;
-        EXPECT_EQ(boxes.size(), 1) << bad;
+        EXPECT_EQ(boxes, QStringList{message}) << bad;
         boxes.clear();
     }
     form->EdPort->setText(QStringLiteral("40123"));

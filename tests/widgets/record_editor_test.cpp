@@ -679,6 +679,31 @@ TEST_F(RecordEditorTest, DiscountsPricesAndCostsAreNormalised)
     }
 }
 
+TEST_F(RecordEditorTest, ATextThatIsNoNumberIsRefusedAndNothingPosted)
+{
+    Field("longitude"); // a number column of the table
+    ShowOrder();
+    for (const char *name : {"item_price", "item_disc", "longitude"}) {
+        Field(name)->SetValue(QStringLiteral("204.53"));
+        for (const char *typed : {"12.5o", "abc", "1,000.5"}) {
+            SCOPED_TRACE(std::string(name) + " " + typed);
+            Boxes.clear();
+            EXPECT_FALSE(Accept(name, QLatin1String(typed)));
+            ASSERT_EQ(Boxes.size(), 1);
+            EXPECT_EQ(Boxes[0],
+                      QStringLiteral("Editor|\"%1\" is not a number.\nThe previous value is "
+                                     "kept.|48")
+                          .arg(QLatin1String(typed)));
+            EXPECT_EQ(Field(name)->Value, QStringLiteral("204.53"));
+        }
+    }
+    EXPECT_TRUE(Posts.empty());
+    // An emptied price is no typing slip: it is cleared to 0.00.
+    ASSERT_TRUE(Accept("item_price", QString()));
+    ASSERT_EQ(Posted.size(), 1u);
+    EXPECT_EQ(Posted[0], (Updates{{"item_price", "0.00"}}));
+}
+
 TEST_F(RecordEditorTest, NumbersShowInTheLocaleAndArePostedWithAPoint)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // TearDown puts it back

@@ -196,6 +196,30 @@ TEST_F(ItemsFormTest, EditingAFieldNormalisesAndMarksModified)
     delete Form;
 }
 
+TEST_F(ItemsFormTest, ATypedTextThatIsNoNumberIsRefusedAndTheValueKept)
+{
+    Open(Blob({{{"item_no", "NQI-3"}, {"item_price", "204.53"}, {"items_qord", "2"}}}));
+    for (const char *name : {"item_price", "items_qord"}) {
+        for (const char *typed : {"12.5o", "abc", "1,000.5"}) {
+            SCOPED_TRACE(std::string(name) + " " + typed);
+            Boxes.clear();
+            TNUQEditorField *field = Form->Editor->Fields.FindByName(QLatin1String(name));
+            field->EditText = QLatin1String(typed);
+            bool accepted = true;
+            Form->EditorFieldChanged(Form->Editor, field, accepted);
+            EXPECT_FALSE(accepted);
+            ASSERT_EQ(Boxes.size(), 1);
+            EXPECT_EQ(Boxes[0], QStringLiteral("Items editor|\"%1\" is not a number.\nThe "
+                                               "previous value is kept.|48")
+                                    .arg(QLatin1String(typed)));
+        }
+    }
+    EXPECT_EQ(Form->Package[0]->FindField("item_price")->value, "204.53");
+    EXPECT_EQ(Form->Package[0]->FindField("items_qord")->value, "2");
+    EXPECT_FALSE(Form->btSave->isEnabled());
+    delete Form;
+}
+
 TEST_F(ItemsFormTest, NumbersShowInTheLocaleAndAreStoredWithAPoint)
 {
     const test_support::DefaultLocaleGuard german(QLocale(QLocale::German, QLocale::Germany));

@@ -462,6 +462,48 @@ TEST_F(PrintWindowTest, FreeingTheMasterClosesForGoodWithoutTheHost)
     EXPECT_TRUE(owner.isEnabled());
 }
 
+TEST_F(PrintWindowTest, MarginsThatLeaveNoRoomOnThePageAreRefused)
+{
+    Open(3);
+    ASSERT_GT(master->PageWidth, 0);
+    TPrMPageSettings settings(nullptr);
+    settings.Fill(*master);
+    QStringList warnings;
+    DialogAnswers answers([&](QDialog &dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(&dialog))
+            warnings << box->text();
+        return int(QMessageBox::Ok);
+    });
+    const double widthCm = master->PageWidth * 2.54 / 96;
+    const double heightCm = master->PageHeight * 2.54 / 96;
+    const struct
+    {
+        double left, right, top, bottom;
+        bool taken;
+    } cases[] = {
+        {2.5, 1.5, 2.5, 2.5, true},
+        {widthCm - 1.6, 1.5, 2.5, 2.5, true},
+        {99999999999.0, 1.5, 2.5, 2.5, false},
+        {widthCm / 2 + 0.1, widthCm / 2 + 0.1, 2.5, 2.5, false},
+        {2.5, 1.5, 2.5, heightCm, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.left);
+        warnings.clear();
+        settings.setResult(QDialog::Rejected);
+        settings.EdLeftMargin->setText(QString::number(c.left, 'f', 1));
+        settings.EdRightMargin->setText(QString::number(c.right, 'f', 1));
+        settings.EdTopMargin->setText(QString::number(c.top, 'f', 1));
+        settings.EdBottomMargin->setText(QString::number(c.bottom, 'f', 1));
+        settings.accept();
+        EXPECT_EQ(settings.result() == QDialog::Accepted, c.taken);
+        EXPECT_EQ(warnings,
+                  c.taken ? QStringList()
+                          : QStringList{QStringLiteral("The margins leave no room on the page.\n"
+                                                       "Please enter smaller margins.")});
+    }
+}
+
 TEST(PageSettings, EmptyCentimetreEditShowsZero)
 {
     QLineEdit edit;
