@@ -227,6 +227,7 @@ public:
     QMetaObject::Connection CursorConnection;
     Qt::MouseButtons Buttons = {};
     ASDMInputState State;
+    bool DragButtonHeld = false;
     bool Syncing = false;
 };
 
@@ -375,7 +376,14 @@ int ASDMGridView::VisibleRowCount() const
 
 ASDMInputState ASDMGridView::InputState() const
 {
-    return d->State;
+    ASDMInputState state = d->State;
+    state.LeftButton = state.LeftButton || d->DragButtonHeld;
+    return state;
+}
+
+void ASDMGridView::SetDragButtonHeld(bool held)
+{
+    d->DragButtonHeld = held;
 }
 
 int ASDMGridView::LeftColumn() const

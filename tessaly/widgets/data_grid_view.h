@@ -55,6 +55,9 @@ public:
     bool HasFocus() const override;
     int VisibleRowCount() const override;
     ASDMInputState InputState() const override;
+    // A drag that began elsewhere holds the left button over this grid,
+    // which saw no press: while set, the button counts as held.
+    void SetDragButtonHeld(bool held);
     int LeftColumn() const override;
     void SetLeftColumn(int column) override;
     int FirstDataColumn() const override { return 0; }

@@ -26,6 +26,7 @@
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTableView>
 
 namespace {
@@ -184,7 +185,16 @@ void TOrvCMainForm::DragOrdersAnything(QObject *sender, TNUQ_DragObject *source,
         return;
     // The row moves one record at a time, as the arrow keys move it, so the
     // grid's bridge and book follow it the way they follow the user's keys.
-    // The keys themselves cannot be sent: a running drag swallows them.
+    // The keys themselves cannot be sent: a running drag swallows them. The
+    // drag's button is held all the while, so a multi-selection of the grid
+    // stays as it is and receives the drop.
+    ASDMGridView *adapter = GridAdapterOf(grid);
+    if (adapter)
+        adapter->SetDragButtonHeld(true);
+    const auto release = qScopeGuard([adapter] {
+        if (adapter)
+            adapter->SetDragButtonHeld(false);
+    });
     int current = grid->currentIndex().row();
     while (current != target) {
         const QModelIndex next = grid->model()->index(target < current ? current - 1 : current + 1,

@@ -377,6 +377,53 @@ TEST_F(DropTest, TheRowFollowsTheMouseWhileTheDragEatsKeys)
     source->Finished(nullptr, 0, 0, false);
 }
 
+TEST_F(DropTest, APersonDroppedOnSelectedOrdersGoesToEveryOne)
+{
+    Prepare();
+    CacheSixOrders();
+    QTableView *orders = window->OrdersGrid;
+    ASSERT_TRUE(WaitFor([orders] { return orders->model()->rowCount() >= 3; }));
+    ASSERT_TRUE(orders->currentIndex().isValid());
+    ASDMGridView *rows = window->GridAdapterOf(orders);
+    const int first = static_cast<int>(rows->RowValue(0, "JUBNETRECORDID").toLongLong());
+    const int second = static_cast<int>(rows->RowValue(1, "JUBNETRECORDID").toLongLong());
+    TABook &selected = DataModule->BridgeByTable("disp_order", true)->Selection;
+    selected.Clear();
+    for (const int id : {first, second}) {
+        auto *item = new TABookItem;
+        item->SetValue(0, id);
+        selected.Add(item);
+    }
+    const auto staffOf = [this](int id) {
+        return ServerRecord(id).value("staff_id").toVariant().toString();
+    };
+    QTableView *staff = window->StaffGrid;
+    int giver = 0;
+    while (giver < staff->model()->rowCount() &&
+           (StaffAtRow(giver) == staffOf(first) || StaffAtRow(giver) == staffOf(second)))
+        ++giver;
+    ASSERT_LT(giver, staff->model()->rowCount());
+    staff->setCurrentIndex(staff->model()->index(giver, 1));
+    const QString person = StaffAtRow(giver);
+
+    // The person is dragged over another row of the orders grid than its
+    // current one; the button held for the drag keeps the two orders
+    // selected, as a press on a multi-selection does.
+    const int row = orders->currentIndex().row() == 2 ? 1 : 2;
+    TNUQ_DragObject *source = window->StartDragOrdersAnything(staff);
+    const int y = orders->viewport()->y() + orders->rowViewportPosition(row) + 3;
+    bool accept = false;
+    window->DragOrdersAnything(orders, source, 40, y, accept);
+    ASSERT_TRUE(accept);
+    EXPECT_EQ(orders->currentIndex().row(), row) << "the row follows the mouse";
+    EXPECT_EQ(selected.Count(), 2) << "the selected orders stay selected";
+
+    answer = [](const QString &, const QString &, unsigned) { return platform::IDYES; };
+    window->DropOrdersAnything(orders, source, 40, y);
+    source->Finished(orders, 40, y, true);
+    ASSERT_TRUE(WaitFor([&] { return staffOf(first) == person && staffOf(second) == person; }));
+}
+
 TEST_F(DropTest, NoSendsNothing)
 {
     Prepare();
