@@ -46,16 +46,25 @@ void DrawGrid::SetRowCount(int count)
     ClampCurrent();
 }
 
+// New fixed columns or rows start the view again at the first scrollable
+// one, as the class library's grids do: a column or row that stops being
+// fixed comes into view instead of staying scrolled away.
 void DrawGrid::SetFixedCols(int count)
 {
+    const int old = FixedColCount;
     FixedColCount = std::clamp(count, 0, ColCount());
     ClampCurrent();
+    if (FixedColCount != old)
+        SetLeftCol(FixedColCount);
 }
 
 void DrawGrid::SetFixedRows(int count)
 {
+    const int old = FixedRowCount;
     FixedRowCount = std::clamp(count, 0, RowCount());
     ClampCurrent();
+    if (FixedRowCount != old)
+        SetTopRow(FixedRowCount);
 }
 
 int DrawGrid::ColWidth(int col) const

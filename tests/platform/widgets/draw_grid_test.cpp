@@ -75,6 +75,34 @@ TEST_F(Grid, CellRectsFollowFixedCellsAndScrolling)
     EXPECT_EQ(grid.CellRect(2, 3), QRect(102, 63, 50, 20)) << "a line after every cell";
 }
 
+// The schedule board keeps two fixed rows while it shows one group and one
+// when it shows several: the group row that stops being fixed must come into
+// view, not stay scrolled away above the new first scrollable row.
+TEST_F(Grid, NewFixedRowsAndColsStartTheViewAtTheFirstScrollableCell)
+{
+    grid.SetFixedRows(2);
+    grid.SetFixedCols(2);
+    EXPECT_EQ(grid.TopRow(), 2);
+    EXPECT_EQ(grid.LeftCol(), 2);
+
+    int changes = 0;
+    grid.OnTopLeftChanged = [&] { ++changes; };
+    grid.SetFixedRows(1);
+    grid.SetFixedCols(1);
+    EXPECT_EQ(grid.TopRow(), 1) << "row 1 is no longer fixed and shows again";
+    EXPECT_EQ(grid.LeftCol(), 1);
+    EXPECT_EQ(changes, 2);
+    int col = -1, row = -1;
+    ASSERT_TRUE(grid.CellAt(QPoint(60, 25), col, row));
+    EXPECT_EQ(std::make_pair(col, row), std::make_pair(1, 1));
+
+    grid.SetTopRow(5);
+    grid.SetFixedRows(1);
+    EXPECT_EQ(grid.TopRow(), 5) << "the same fixed rows keep the view";
+    grid.SetFixedRows(3);
+    EXPECT_EQ(grid.TopRow(), 3);
+}
+
 TEST_F(Grid, TopLeftChangedOnEveryScroll)
 {
     int changes = 0;
