@@ -6,6 +6,7 @@
 #include "platform/local_dataset.h"
 #include "platform/widgets/message_box.h"
 #include "tessaly/cache/record_book.h"
+#include "tessaly/cache/record_filling.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/link/access_rights.h"
 #include "tessaly/widgets/edit_conflict.h"
@@ -313,7 +314,7 @@ void TKT_MultiEditor::NotesExit()
     if (!HasRecords() || !SameRecords(*NotesRecords, *Book)) {
         // Other records, or none, were shown while the memo was being edited:
         // what was typed goes to the records it was typed for, if any.
-        if (text != NotesText && NotesRecords->Count() > 0)
+        if (text != NotesText && NotesRecords->Count() > 0 && KeepStoredRecords(*NotesRecords))
             SaveNotes(*NotesRecords, text);
         showIncoming();
         return;
@@ -370,6 +371,18 @@ void TKT_MultiEditor::SaveNotes(TABook &records, const QString &text)
         AReportCaught("TKT_MultiEditor::NotesExit");
     }
     records.ClearUpdates();
+}
+
+bool TKT_MultiEditor::KeepStoredRecords(TABook &records)
+{
+    NUQ_RefreshBookItems(&records);
+    if (records.Count() > 0)
+        return true;
+    NUQ_MessageBox(nullptr,
+                   QStringLiteral("This item was deleted meanwhile by another user.\nYour text "
+                                  "is not saved."),
+                   QStringLiteral("Editor"), platform::MB_ICONWARNING);
+    return false;
 }
 
 void TKT_MultiEditor::ShowNotSelected()

@@ -136,6 +136,10 @@ private:
     bool CanChange(const char *field) const;
     // The "Item is not selected." box.
     void ShowNotSelected();
+    // Drops the records of `records` that are no longer in the cache (deleted
+    // by another client meanwhile); false, after telling the dispatcher that
+    // what was typed is not saved, when none is left.
+    bool KeepStoredRecords(TABook &records);
     // Discounts, prices, costs and the number columns of the shown record:
     // shown in the user's locale, posted with ".".
     bool IsNumberField(const QString &name) const;

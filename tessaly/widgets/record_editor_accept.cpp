@@ -149,8 +149,14 @@ void TKT_MultiEditor::AcceptValue(TNUQCustomDBEditor *, TNUQEditorField *field, 
     // Other records were shown while the editor was open: the value was
     // given for the ones shown when it opened, and goes to them; the field
     // keeps showing the record shown now. Records that only left the book
-    // meanwhile (deleted elsewhere) are not brought back.
+    // meanwhile (deleted elsewhere) are not brought back, nor written to
+    // when they are gone from the cache.
     const bool elsewhere = EditRecords->Count() > 0 && HoldsOtherRecords(*Book, *EditRecords);
+    if (elsewhere && !KeepStoredRecords(*EditRecords)) {
+        EditRecords->Clear();
+        PropertyGrid->PickList.Clear();
+        return;
+    }
     TABook &records = elsewhere ? *EditRecords : *Book;
     records.ClearUpdates();
     try {

@@ -493,6 +493,63 @@ TEST_F(RecordEditorTest, AValueTypedForOneRecordGoesToItWhenAnotherIsShownMeanwh
     }
 }
 
+// The order being edited was deleted by another client and the grid moved on
+// to the next one: what was typed is neither saved onto the deleted order nor
+// onto the one shown now, and the dispatcher is told why.
+TEST_F(RecordEditorTest, AValueTypedForAnOrderDeletedMeanwhileIsNotSavedAndSaysSo)
+{
+    Exec("insert into disp_order (JUBNETRECORDID, order_id, status, contactname, ord_notes) "
+         "values (2, 2, 'Hold', 'Ann', 'second order')");
+    Editor.show();
+    QApplication::setActiveWindow(&Editor);
+    TNUQDBEditor &grid = *Editor.PropertyGrid;
+    const QString told = QStringLiteral(
+        "Editor|This item was deleted meanwhile by another user.\nYour text is not saved.|48");
+    for (const bool notes : {false, true}) {
+        SCOPED_TRACE(notes ? "notes" : "contact name");
+        Exec("delete from disp_order where order_id=1");
+        Exec("insert into disp_order (JUBNETRECORDID, order_id, status, contactname) values "
+             "(1, 1, 'Hold', 'Bea')");
+        Book.Clear();
+        AddRecords(1);
+        ShowOrder();
+        Posted.clear();
+        Boxes.clear();
+        TNUQEditorField *field = Field("contactname");
+        QLineEdit *edit = nullptr;
+        if (notes) {
+            Editor.NotesMemo->setFocus();
+            QApplication::processEvents();
+            Editor.NotesMemo->setPlainText(QStringLiteral("for the first"));
+        } else {
+            grid.setFocus();
+            grid.SetRow(TNUQCustomDBEditor::FieldIndexToRow(grid.VisibleFields.IndexOf(field)));
+            ASSERT_TRUE(grid.StartEdit());
+            edit = qobject_cast<QLineEdit *>(grid.GetEditorControl());
+            ASSERT_TRUE(edit);
+            edit->setText(QStringLiteral("Zed"));
+        }
+        // Another client deletes order 1; the selection moves on to order 2.
+        Exec("delete from disp_order where order_id=1");
+        Book.Item(0)->SetValue(0, 2);
+        Query.Open("select * from disp_order where order_id=2");
+        Editor.LoadFromDataSet(&Query);
+        if (notes) {
+            grid.setFocus();
+            QApplication::processEvents();
+        } else {
+            grid.CommitEdit(edit);
+        }
+        EXPECT_TRUE(Posted.empty()) << "nothing is saved for a deleted order";
+        EXPECT_TRUE(Boxes.contains(told)) << Boxes.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(field->Value, QLatin1String("Ann"));
+        if (notes) {
+            EXPECT_EQ(Editor.NotesMemo->toPlainText(), QLatin1String("second order"));
+        }
+        QApplication::processEvents();
+    }
+}
+
 // A text longer than the cache keeps of the field is not taken by the edit,
 // so nothing typed is cut unseen when it is stored.
 TEST_F(RecordEditorTest, TextEditorsTakeNoMoreThanTheFieldKeeps)
