@@ -83,6 +83,9 @@ TKT_MultiEditor::TKT_MultiEditor(QWidget *owner)
                                          bool &accept) { AcceptValue(grid, field, accept); };
     PropertyGrid->OnGetEditStyle = [this](TNUQCustomDBEditor *grid, TNUQEditorField *field,
                                           bool &allowed) { GetEditStyle(grid, field, allowed); };
+    PropertyGrid->OnCheckEdited = [this](TNUQCustomDBEditor *, TNUQEditorField *, bool &keep) {
+        keep = EditedRecordsStored();
+    };
 
     NotesBox = new QGroupBox(QStringLiteral(" Notes "), Splitter);
     NotesBox->setObjectName(QStringLiteral("NotesBox"));
@@ -113,6 +116,7 @@ TKT_MultiEditor::~TKT_MultiEditor()
     // children go.
     PropertyGrid->OnAcceptValue = nullptr;
     PropertyGrid->OnGetEditStyle = nullptr;
+    PropertyGrid->OnCheckEdited = nullptr;
     NotesMemo->removeEventFilter(this);
 }
 

@@ -138,6 +138,16 @@ bool TKT_MultiEditor::AddAreaCentre(TABook &records, std::int32_t areaId)
     return true;
 }
 
+bool TKT_MultiEditor::EditedRecordsStored()
+{
+    if (!HasRecords() || EditRecords->Count() == 0 || !HoldsOtherRecords(*Book, *EditRecords) ||
+        KeepStoredRecords(*EditRecords))
+        return true;
+    EditRecords->Clear();
+    PropertyGrid->PickList.Clear();
+    return false;
+}
+
 void TKT_MultiEditor::AcceptValue(TNUQCustomDBEditor *, TNUQEditorField *field, bool &accept)
 {
     accept = false;
@@ -151,12 +161,9 @@ void TKT_MultiEditor::AcceptValue(TNUQCustomDBEditor *, TNUQEditorField *field, 
     // keeps showing the record shown now. Records that only left the book
     // meanwhile (deleted elsewhere) are not brought back, nor written to
     // when they are gone from the cache.
-    const bool elsewhere = EditRecords->Count() > 0 && HoldsOtherRecords(*Book, *EditRecords);
-    if (elsewhere && !KeepStoredRecords(*EditRecords)) {
-        EditRecords->Clear();
-        PropertyGrid->PickList.Clear();
+    if (!EditedRecordsStored())
         return;
-    }
+    const bool elsewhere = EditRecords->Count() > 0 && HoldsOtherRecords(*Book, *EditRecords);
     TABook &records = elsewhere ? *EditRecords : *Book;
     records.ClearUpdates();
     try {

@@ -541,7 +541,7 @@ TEST_F(RecordEditorTest, AValueTypedForAnOrderDeletedMeanwhileIsNotSavedAndSaysS
             grid.CommitEdit(edit);
         }
         EXPECT_TRUE(Posted.empty()) << "nothing is saved for a deleted order";
-        EXPECT_TRUE(Boxes.contains(told)) << Boxes.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Boxes.join(QLatin1Char('\n')), told) << "only what happened is told";
         EXPECT_EQ(field->Value, QLatin1String("Ann"));
         if (notes) {
             EXPECT_EQ(Editor.NotesMemo->toPlainText(), QLatin1String("second order"));
