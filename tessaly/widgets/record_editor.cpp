@@ -334,7 +334,7 @@ void TKT_MultiEditor::NotesExit()
             return;
         }
     }
-    if (text != NotesText) {
+    if (text != NotesText && BookStored()) {
         SaveNotes(*Book, text);
         if (!NotesUnsaved && OnNotesChange)
             OnNotesChange(this);
@@ -387,6 +387,17 @@ bool TKT_MultiEditor::KeepStoredRecords(TABook &records)
                                   "is not saved."),
                    QStringLiteral("Editor"), platform::MB_ICONWARNING);
     return false;
+}
+
+bool TKT_MultiEditor::BookStored()
+{
+    // A dialog's own record is not refreshed from the cache; it is looked up
+    // in a copy, so that the book itself stays as its owner keeps it.
+    TABook shown;
+    shown.Assign(Book);
+    shown.OnPost = nullptr;
+    shown.OnDelete = nullptr;
+    return KeepStoredRecords(shown);
 }
 
 void TKT_MultiEditor::ShowNotSelected()

@@ -140,6 +140,9 @@ private:
     // by another client meanwhile); false, after telling the dispatcher that
     // what was typed is not saved, when none is left.
     bool KeepStoredRecords(TABook &records);
+    // Whether some record of the bound book is still in the cache; when none
+    // is, the dispatcher is told as above.
+    bool BookStored();
     // Whether the value being read back from the property grid may still be
     // stored: false when other records are shown now and those it was typed
     // for are all gone (the dispatcher is told).

@@ -140,8 +140,10 @@ bool TKT_MultiEditor::AddAreaCentre(TABook &records, std::int32_t areaId)
 
 bool TKT_MultiEditor::EditedRecordsStored()
 {
-    if (!HasRecords() || EditRecords->Count() == 0 || !HoldsOtherRecords(*Book, *EditRecords) ||
-        KeepStoredRecords(*EditRecords))
+    if (!HasRecords())
+        return true;
+    const bool elsewhere = EditRecords->Count() > 0 && HoldsOtherRecords(*Book, *EditRecords);
+    if (elsewhere ? KeepStoredRecords(*EditRecords) : BookStored())
         return true;
     EditRecords->Clear();
     PropertyGrid->PickList.Clear();
