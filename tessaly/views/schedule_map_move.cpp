@@ -4,6 +4,7 @@
 #include "platform/widgets/message_box.h"
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
+#include "tessaly/cache/record_filling.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/model/schedule_move.h"
 #include "tessaly/model/schedule_rows.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 
 #include <exception>
+#include <unordered_set>
 
 using namespace ScheduleSlots;
 
@@ -46,12 +48,39 @@ void Paint(QWidget *widget, bool red)
     widget->setPalette(look);
 }
 
+// Drops the selected orders that are gone from the cache (another client
+// deleted them while they were dragged); false, after saying so, when none is
+// left. The selection's own slots stay: the look-up runs on a copy.
+bool KeepStoredOrders(QWidget *owner, TABook &selection)
+{
+    TABook stored;
+    stored.Assign(&selection);
+    stored.OnPost = nullptr;
+    stored.OnDelete = nullptr;
+    stored.SetTableName("disp_order");
+    NUQ_RefreshBookItems(&stored);
+    std::unordered_set<std::intptr_t> ids;
+    for (int i = 0; i < stored.Count(); ++i)
+        ids.insert(stored.Item(i)->GetValue(0));
+    for (int i = selection.Count() - 1; i >= 0; --i)
+        if (!ids.contains(selection.Item(i)->GetValue(0)))
+            selection.Delete(i);
+    if (selection.Count() > 0)
+        return true;
+    NUQ_MessageBox(owner,
+                   QStringLiteral("The selected orders were deleted meanwhile by another user."),
+                   QStringLiteral("Warning"), platform::MB_ICONWARNING);
+    return false;
+}
+
 } // namespace
 
 void TKT_ScheduleMap::MoveSelectionsTo(int col, int row)
 {
     TABook &selection = GetSelection();
     if (selection.Count() == 0 || col < FixedCols() || row < FixedRows())
+        return;
+    if (!KeepStoredOrders(this, selection))
         return;
     ScheduleMoveRights rights;
     ScheduleMoveTarget target;
@@ -120,7 +149,7 @@ void TKT_ScheduleMap::MoveSelectionsTo(int col, int row)
             plan.Date = 0;
         if (!form.cbStaff->isChecked())
             plan.Staff = 0;
-        if (!plan.Changes())
+        if (!plan.Changes() || !KeepStoredOrders(this, selection))
             return;
     } catch (const std::exception &) {
         // A lost connection or a failure while planning: nothing is queued.

@@ -132,6 +132,10 @@ public:
     // EditValueId as the field's value. The editor control is gone already.
     // Without a handler every edited value is taken.
     FieldEvent OnAcceptValue;
+    // Receives result = true when an edited value has been read back, before
+    // it is compared with a value shown meanwhile; clearing it drops the
+    // edit (the owner has told why).
+    FieldEvent OnCheckEdited;
     TNUQEditorFields Fields;        // all fields, owned
     TNUQEditorFields VisibleFields; // the shown ones in Fields order, not owned
 

@@ -380,6 +380,11 @@ void TNUQCustomDBEditor::CommitEdit(QObject *sender)
     if (!read)
         return;
     field->EditText = TrimmedText(field->EditText);
+    bool keep = true;
+    if (OnCheckEdited)
+        OnCheckEdited(this, field, keep);
+    if (!keep)
+        return;
     if (field->Value != EditBaseValue || field->ValueId != EditBaseId) {
         // The field was shown anew while its editor was open: what was typed
         // goes out only when the dispatcher keeps it; else the newer value

@@ -6,6 +6,7 @@
 #include "platform/local_dataset.h"
 #include "platform/widgets/message_box.h"
 #include "tessaly/cache/record_book.h"
+#include "tessaly/cache/record_filling.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/link/access_rights.h"
 #include "tessaly/widgets/edit_conflict.h"
@@ -82,6 +83,9 @@ TKT_MultiEditor::TKT_MultiEditor(QWidget *owner)
                                          bool &accept) { AcceptValue(grid, field, accept); };
     PropertyGrid->OnGetEditStyle = [this](TNUQCustomDBEditor *grid, TNUQEditorField *field,
                                           bool &allowed) { GetEditStyle(grid, field, allowed); };
+    PropertyGrid->OnCheckEdited = [this](TNUQCustomDBEditor *, TNUQEditorField *, bool &keep) {
+        keep = EditedRecordsStored();
+    };
 
     NotesBox = new QGroupBox(QStringLiteral(" Notes "), Splitter);
     NotesBox->setObjectName(QStringLiteral("NotesBox"));
@@ -112,6 +116,7 @@ TKT_MultiEditor::~TKT_MultiEditor()
     // children go.
     PropertyGrid->OnAcceptValue = nullptr;
     PropertyGrid->OnGetEditStyle = nullptr;
+    PropertyGrid->OnCheckEdited = nullptr;
     NotesMemo->removeEventFilter(this);
 }
 
@@ -313,7 +318,7 @@ void TKT_MultiEditor::NotesExit()
     if (!HasRecords() || !SameRecords(*NotesRecords, *Book)) {
         // Other records, or none, were shown while the memo was being edited:
         // what was typed goes to the records it was typed for, if any.
-        if (text != NotesText && NotesRecords->Count() > 0)
+        if (text != NotesText && NotesRecords->Count() > 0 && KeepStoredRecords(*NotesRecords))
             SaveNotes(*NotesRecords, text);
         showIncoming();
         return;
@@ -329,7 +334,7 @@ void TKT_MultiEditor::NotesExit()
             return;
         }
     }
-    if (text != NotesText) {
+    if (text != NotesText && BookStored()) {
         SaveNotes(*Book, text);
         if (!NotesUnsaved && OnNotesChange)
             OnNotesChange(this);
@@ -370,6 +375,29 @@ void TKT_MultiEditor::SaveNotes(TABook &records, const QString &text)
         AReportCaught("TKT_MultiEditor::NotesExit");
     }
     records.ClearUpdates();
+}
+
+bool TKT_MultiEditor::KeepStoredRecords(TABook &records)
+{
+    NUQ_RefreshBookItems(&records);
+    if (records.Count() > 0)
+        return true;
+    NUQ_MessageBox(nullptr,
+                   QStringLiteral("This item was deleted meanwhile by another user.\nYour text "
+                                  "is not saved."),
+                   QStringLiteral("Editor"), platform::MB_ICONWARNING);
+    return false;
+}
+
+bool TKT_MultiEditor::BookStored()
+{
+    // A dialog's own record is not refreshed from the cache; it is looked up
+    // in a copy, so that the book itself stays as its owner keeps it.
+    TABook shown;
+    shown.Assign(Book);
+    shown.OnPost = nullptr;
+    shown.OnDelete = nullptr;
+    return KeepStoredRecords(shown);
 }
 
 void TKT_MultiEditor::ShowNotSelected()

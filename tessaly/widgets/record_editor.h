@@ -136,6 +136,17 @@ private:
     bool CanChange(const char *field) const;
     // The "Item is not selected." box.
     void ShowNotSelected();
+    // Drops the records of `records` that are no longer in the cache (deleted
+    // by another client meanwhile); false, after telling the dispatcher that
+    // what was typed is not saved, when none is left.
+    bool KeepStoredRecords(TABook &records);
+    // Whether some record of the bound book is still in the cache; when none
+    // is, the dispatcher is told as above.
+    bool BookStored();
+    // Whether the value being read back from the property grid may still be
+    // stored: false when other records are shown now and those it was typed
+    // for are all gone (the dispatcher is told).
+    bool EditedRecordsStored();
     // Discounts, prices, costs and the number columns of the shown record:
     // shown in the user's locale, posted with ".".
     bool IsNumberField(const QString &name) const;

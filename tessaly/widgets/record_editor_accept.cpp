@@ -139,6 +139,18 @@ bool TKT_MultiEditor::AddAreaCentre(TABook &records, std::int32_t areaId)
     return true;
 }
 
+bool TKT_MultiEditor::EditedRecordsStored()
+{
+    if (!HasRecords())
+        return true;
+    const bool elsewhere = EditRecords->Count() > 0 && HoldsOtherRecords(*Book, *EditRecords);
+    if (elsewhere ? KeepStoredRecords(*EditRecords) : BookStored())
+        return true;
+    EditRecords->Clear();
+    PropertyGrid->PickList.Clear();
+    return false;
+}
+
 void TKT_MultiEditor::AcceptValue(TNUQCustomDBEditor *, TNUQEditorField *field, bool &accept)
 {
     accept = false;
@@ -155,7 +167,10 @@ void TKT_MultiEditor::AcceptValue(TNUQCustomDBEditor *, TNUQEditorField *field, 
     // Other records were shown while the editor was open: the value was
     // given for the ones shown when it opened, and goes to them; the field
     // keeps showing the record shown now. Records that only left the book
-    // meanwhile (deleted elsewhere) are not brought back.
+    // meanwhile (deleted elsewhere) are not brought back, nor written to
+    // when they are gone from the cache.
+    if (!EditedRecordsStored())
+        return;
     const bool elsewhere = EditRecords->Count() > 0 && HoldsOtherRecords(*Book, *EditRecords);
     TABook &records = elsewhere ? *EditRecords : *Book;
     records.ClearUpdates();

@@ -3,6 +3,7 @@
 #include "platform/local_query.h"
 #include "platform/widgets/message_box.h"
 #include "tessaly/cache/local_queries.h"
+#include "tessaly/cache/record_filling.h"
 #include "tessaly/common/vocabulary.h"
 #include "tessaly/model/items_normalize.h"
 #include "tessaly/widgets/access_check.h"
@@ -40,6 +41,22 @@ using namespace platform;
 namespace {
 
 const QString Caption = QStringLiteral("Items editor");
+
+// Whether the order is still in the cache (another client may have deleted
+// it while its package was being edited). Looked up in a copy of the book, so
+// that the book itself stays as it is.
+bool OrderStored(const TABook &book, std::intptr_t recordId)
+{
+    TABook stored;
+    stored.Assign(&book);
+    stored.OnPost = nullptr;
+    stored.OnDelete = nullptr;
+    NUQ_RefreshBookItems(&stored);
+    for (int i = 0; i < stored.Count(); ++i)
+        if (stored.Item(i)->GetValue(0) == recordId)
+            return true;
+    return false;
+}
 const QString SettingsFile = QStringLiteral("nuq_itemfrm6.dat");
 const QString SettingsSection = QStringLiteral("ITEMS_FORM");
 constexpr int InitialWidths[ItemColumnCount] = {80, 94, 92, 87, 110, 76, 103, 64, 64};
@@ -255,6 +272,13 @@ int TKT_ItemsForm::SavePackage()
         return SaveClosed;
     if (PackageUnreadable)
         return SaveClosed; // nothing is written over a package that could not be read
+    if (!OrderStored(OrderBook, order->GetValue(0))) {
+        NUQ_MessageBox(this,
+                       QStringLiteral("The order was deleted meanwhile by another user.\nItems "
+                                      "package is not saved."),
+                       Caption, MB_OK | MB_ICONWARNING);
+        return SaveStayOpen;
+    }
     bool complete = false;
     try {
         const ItemsSaveCheck check = PrepareItemsForSave(Package);

@@ -442,6 +442,52 @@ TEST_F(ScheduleMapTest, ADropMovesAfterTheConfirmationOnlyWhenItTravelled)
     QApplication::processEvents();
 }
 
+// Another client deletes the dragged order, before the drop or while the
+// move window is open: nothing is sent for it, and the dispatcher is told.
+TEST_F(ScheduleMapTest, AnOrderDeletedWhileDraggedIsNotMoved)
+{
+    const QString told =
+        QStringLiteral("Warning|The selected orders were deleted meanwhile by another user.");
+    const struct
+    {
+        bool whileAsked;
+        std::intptr_t order; // Ann's
+        int hour;
+    } cases[] = {{false, 1, 8}, {true, 2, 10}};
+    for (const auto &c : cases) {
+        const bool whileAsked = c.whileAsked;
+        SCOPED_TRACE(whileAsked ? "while the move window is open" : "before the drop");
+        const QByteArray gone = "delete from disp_order where order_id=" +
+                                QByteArray::number(static_cast<qint64>(c.order));
+        Click(Col(c.hour, 0), 2);
+        ASSERT_EQ(Selected(), std::vector<std::intptr_t>{c.order});
+        int posts = 0;
+        map->GetSelection().OnPost = [&](TABook &, int) { return ++posts; };
+        int shown = 0;
+        TSMEndMoveForm::ShowHook = [&](TSMEndMoveForm &) {
+            ++shown;
+            if (whileAsked)
+                Exec(gone);
+            return 1;
+        };
+        QStringList boxes;
+        platform::ScopedMessageBoxHook hook(
+            [&](const QString &text, const QString &caption, unsigned) {
+                boxes << caption + QLatin1Char('|') + text;
+                return 1;
+            });
+        if (!whileAsked)
+            Exec(gone);
+        map->DragDrop(At(Col(c.hour, 0), 3));
+        QApplication::processEvents();
+        EXPECT_EQ(shown, whileAsked ? 1 : 0);
+        EXPECT_EQ(posts, 0) << "nothing is saved for a deleted order";
+        EXPECT_EQ(boxes.join(QLatin1Char('\n')), told);
+        EXPECT_TRUE(Selected().empty());
+        map->GetSelection().OnPost = nullptr;
+    }
+}
+
 // Records the regions the viewport repaints.
 // Everything a refill leaves behind, one line a row item, trip leg or
 // selected order: equal lines, equal boards.

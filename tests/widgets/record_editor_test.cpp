@@ -489,6 +489,77 @@ TEST_F(RecordEditorTest, AValueTypedForOneRecordGoesToItWhenAnotherIsShownMeanwh
     }
 }
 
+// The order being edited was deleted by another client, and the grid moved on
+// to the next one or (a dialog's own record) kept showing it: what was typed
+// is neither saved onto the deleted order nor onto the one shown now, and the
+// dispatcher is told why.
+TEST_F(RecordEditorTest, AValueTypedForAnOrderDeletedMeanwhileIsNotSavedAndSaysSo)
+{
+    Exec("insert into disp_order (JUBNETRECORDID, order_id, status, contactname, ord_notes) "
+         "values (2, 2, 'Hold', 'Ann', 'second order')");
+    Editor.show();
+    QApplication::setActiveWindow(&Editor);
+    TNUQDBEditor &grid = *Editor.PropertyGrid;
+    const QString told = QStringLiteral(
+        "Editor|This item was deleted meanwhile by another user.\nYour text is not saved.|48");
+    const struct
+    {
+        const char *how;
+        bool notes;   // typed into the notes; else into the contact name
+        bool movesOn; // order 2 is shown then; else order 1 stays shown
+        const char *shown;
+    } cases[] = {{"contact name, next order shown", false, true, "Ann"},
+                 {"notes, next order shown", true, true, "Ann"},
+                 {"contact name, order still shown", false, false, "Bea"},
+                 {"notes, order still shown", true, false, "Bea"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        const bool notes = c.notes;
+        Exec("delete from disp_order where order_id=1");
+        Exec("insert into disp_order (JUBNETRECORDID, order_id, status, contactname) values "
+             "(1, 1, 'Hold', 'Bea')");
+        Book.Clear();
+        AddRecords(1);
+        ShowOrder();
+        Posted.clear();
+        Boxes.clear();
+        TNUQEditorField *field = Field("contactname");
+        QLineEdit *edit = nullptr;
+        if (notes) {
+            Editor.NotesMemo->setFocus();
+            QApplication::processEvents();
+            Editor.NotesMemo->setPlainText(QStringLiteral("for the first"));
+        } else {
+            grid.setFocus();
+            grid.SetRow(TNUQCustomDBEditor::FieldIndexToRow(grid.VisibleFields.IndexOf(field)));
+            ASSERT_TRUE(grid.StartEdit());
+            edit = qobject_cast<QLineEdit *>(grid.GetEditorControl());
+            ASSERT_TRUE(edit);
+            edit->setText(QStringLiteral("Zed"));
+        }
+        // Another client deletes order 1.
+        Exec("delete from disp_order where order_id=1");
+        if (c.movesOn) {
+            Book.Item(0)->SetValue(0, 2);
+            Query.Open("select * from disp_order where order_id=2");
+            Editor.LoadFromDataSet(&Query);
+        }
+        if (notes) {
+            grid.setFocus();
+            QApplication::processEvents();
+        } else {
+            grid.CommitEdit(edit);
+        }
+        EXPECT_TRUE(Posted.empty()) << "nothing is saved for a deleted order";
+        EXPECT_EQ(Boxes.join(QLatin1Char('\n')), told) << "only what happened is told";
+        EXPECT_EQ(field->Value, QLatin1String(c.shown));
+        if (notes && c.movesOn) {
+            EXPECT_EQ(Editor.NotesMemo->toPlainText(), QLatin1String("second order"));
+        }
+        QApplication::processEvents();
+    }
+}
+
 // A text longer than the cache keeps of the field is not taken by the edit,
 // so nothing typed is cut unseen when it is stored.
 TEST_F(RecordEditorTest, TextEditorsTakeNoMoreThanTheFieldKeeps)
@@ -812,10 +883,12 @@ TEST_F(RecordEditorTest, AnotherServedAreaAsksAndMovesTheRecordToItsCentre)
     EXPECT_EQ(Posted.at(1), (Updates{{"area_id", "0"}}));
     EXPECT_EQ(Boxes.size(), 2);
 
+    Exec("insert into disp_cust (JUBNETRECORDID, cust_id, name) values (1, 1, 'Cid')");
     TABook customers;
     customers.SetTableName("disp_cust");
     customers.OnPost = Book.OnPost;
     customers.Add(new TABookItem);
+    customers.Item(0)->SetValue(0, 1);
     Editor.SetBook(&customers);
     ASSERT_TRUE(Accept("area_id", QStringLiteral("North (TX)"), 12));
     EXPECT_EQ(Posted.at(2), (Updates{{"area_id", "12"},

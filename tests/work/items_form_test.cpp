@@ -365,6 +365,23 @@ TEST_F(ItemsFormTest, AnUnsentSaveKeepsTheWindowAndTheEdits)
     EXPECT_FALSE(Form->isVisible());
 }
 
+// Another client deleted the order while its package was being edited:
+// nothing is sent for it, the dispatcher is told, and the window stays.
+TEST_F(ItemsFormTest, APackageOfAnOrderDeletedMeanwhileIsNotSaved)
+{
+    Open(Blob({{{"item_no", "A"}, {"items_qord", "2"}}}));
+    Form->SetModified();
+    Form->show();
+    Database->ExecSql("delete from disp_order where JUBNETRECORDID=5");
+    Form->btSaveClick();
+    EXPECT_TRUE(Posts.empty()) << "nothing is saved for a deleted order";
+    EXPECT_EQ(Boxes.join('\n'), "Items editor|The order was deleted meanwhile by another "
+                                "user.\nItems package is not saved.|48");
+    EXPECT_TRUE(Form->isVisible());
+    Answers = {platform::IDYES};
+    Form->close();
+}
+
 // A text wider than its cell stays on one line, cut at the cell's right edge
 // with an ellipsis: wrapped at its spaces, the cell showed only its first
 // word.

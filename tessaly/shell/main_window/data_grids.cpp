@@ -163,6 +163,15 @@ void TOrvCMainForm::DataModuleOnDataRefresh(ASDMBridge &bridge)
             if (view)
                 view->viewport()->update();
     };
+    // The property editor shows those names too: its record is shown again.
+    const auto reshowEditor = [this] {
+        TABook *book = PropertyEditor ? PropertyEditor->GetBook() : nullptr;
+        ASDMBridge *shown = book && DataModule ? DataModule->BridgeByBook(book) : nullptr;
+        if (!shown || !shown->Active || !shown->Grid)
+            return;
+        const bool found = book->Count() > 0 && shown->LocateRecord(book->Last()->GetValue(0));
+        PropertyEditor->LoadFromDataSet(found ? shown->GetEditTable() : nullptr);
+    };
     const bool grid = bridge.Grid != nullptr;
     if (grid && bridge.Grid == gridOf(OrdersGrid)) {
         if (ScheduleMap)
@@ -185,6 +194,7 @@ void TOrvCMainForm::DataModuleOnDataRefresh(ASDMBridge &bridge)
                                   "or name<>'' order by company,name",
                                   "own_id", "company", "name");
         repaintNames();
+        reshowEditor();
     } else if (bridge.TableName == "disp_cust") {
         CustomerNames->Clear();
         if (NUQ_USE_CUSTOMERS)
@@ -193,6 +203,7 @@ void TOrvCMainForm::DataModuleOnDataRefresh(ASDMBridge &bridge)
                                   "or name<>'' order by company,name",
                                   "cust_id", "company", "name");
         repaintNames();
+        reshowEditor();
     } else if (grid && bridge.Grid == gridOf(StaffGrid)) {
         StaffNames->Clear();
         NUQ_FillListFromQuery(StaffNames,
@@ -200,6 +211,7 @@ void TOrvCMainForm::DataModuleOnDataRefresh(ASDMBridge &bridge)
                               "by xtype,name",
                               "staff_id", "name", "");
         repaintNames();
+        reshowEditor();
         if (ScheduleMap)
             ScheduleMap->Refresh(TKT_ScheduleMap::RefreshTrips | TKT_ScheduleMap::RefreshRows);
     } else if (bridge.TableName == "disp_area") {
@@ -209,6 +221,7 @@ void TOrvCMainForm::DataModuleOnDataRefresh(ASDMBridge &bridge)
                               "name,state",
                               "area_id", "name", "state");
         repaintNames();
+        reshowEditor();
         if (ScheduleMap)
             ScheduleMap->Refresh(TKT_ScheduleMap::RefreshRows);
     } else if (bridge.TableName == "disp_serv" || bridge.TableName == "disp_time") {

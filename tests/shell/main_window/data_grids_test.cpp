@@ -4,7 +4,9 @@
 #include "online_fixture.h"
 #include "support/event_counter.h"
 
+#include "platform/local_query.h"
 #include "tessaly/widgets/data_grid_view.h"
+#include "tessaly/widgets/record_editor.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -88,4 +90,32 @@ TEST_F(OnlineTest, NameListsRebuiltAfterARefreshAreShownInTheGridsAtOnce)
             QApplication::processEvents();
         EXPECT_GT(counter.count, 0);
     }
+}
+
+TEST_F(OnlineTest, ARenamedServedAreaIsShownInThePropertyEditorAtOnce)
+{
+    StartPeer();
+    OnlineWithOrders();
+    TOrvCMainForm &w = *window;
+    DataModule->ProcessRefreshQueue();
+    QTableView *grid = w.OrdersGrid;
+    ASSERT_TRUE(WaitFor([&] { return grid->model()->rowCount() > 0; }));
+    int row = 0;
+    qint64 area = 0;
+    for (; row < grid->model()->rowCount() && area <= 0; ++row)
+        area = w.GridAdapterOf(grid)->RowValue(row, "area_id").toLongLong();
+    ASSERT_GT(area, 0) << "an order in a served area";
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(row - 1, 1));
+    QApplication::processEvents();
+    ASSERT_EQ(w.PropertyEditor->GetFieldValue("area_id"), area);
+
+    // Another client renames the area; its record set is in the cache.
+    platform::LocalQuery rename;
+    rename.SetDatabaseName(QString::fromStdString(CacheAliasName));
+    rename.SetSql("update disp_area set name='Renamed', state='ZZ' where area_id=?", {area});
+    ASSERT_EQ(rename.ExecSql(), 1);
+    w.DataModuleOnDataRefresh(*DataModule->BridgeByTable("disp_area", true));
+    EXPECT_EQ(w.PropertyEditor->GetFieldText("area_id").toStdString(), "Renamed (ZZ)");
+    EXPECT_EQ(w.PropertyEditor->GetFieldValue("area_id"), area);
 }
