@@ -67,6 +67,20 @@ void WriteIni(const QString &file, const QString &section, const QString &key, c
     ini.UpdateFile();
 }
 
+// An offline start: no connection, so no setup dialog holds the window.
+void NoConnectionAtStart(const QString &setupFile)
+{
+    WriteIni(setupFile, Conn, QStringLiteral("Auto_Connect"), QStringLiteral("0"));
+}
+
+// Shows the window with its filter panel floating beside it.
+void ShowWithFloatingFilters(TOrvCMainForm &w)
+{
+    w.show();
+    w.TBFilters->setFloating(true);
+    w.TBFilters->show();
+}
+
 QString ReadIni(const QString &file, const QString &section, const QString &key)
 {
     return platform::IniFile(file).ReadString(section, key, QStringLiteral("<missing>"));
@@ -293,9 +307,7 @@ TEST_F(MainWindowTest, StoredEditorRectangleIsFittedToTheScreen)
 TEST_F(MainWindowTest, FloatingFilterPanelOpenOnLeavingComesBackOpen)
 {
     TOrvCMainForm &w = Build();
-    w.show();
-    w.TBFilters->setFloating(true);
-    w.TBFilters->show();
+    ShowWithFloatingFilters(w);
     ASSERT_TRUE(w.close());
     w.TBFilters->close(); // what leaving the event loop does to the other windows
     window.reset();
@@ -313,13 +325,9 @@ TEST_F(MainWindowTest, FloatingFilterPanelOpenOnLeavingComesBackOpen)
 // hide part of it.
 TEST_F(MainWindowTest, FloatingToolWindowsDoNotComeUpOverAWindowThatHoldsTheMainWindow)
 {
-    // No connection at start, so no setup dialog holds the window.
-    WriteIni(Path(QStringLiteral("nuq_setup6.dat")), Conn, QStringLiteral("Auto_Connect"),
-             QStringLiteral("0"));
+    NoConnectionAtStart(Path(QStringLiteral("nuq_setup6.dat")));
     TOrvCMainForm &w = Build();
-    w.show();
-    w.TBFilters->setFloating(true);
-    w.TBFilters->show();
+    ShowWithFloatingFilters(w);
     ASSERT_TRUE(test_support::WaitFor([&w] { return w.TBFilters->isVisible(); }, 3000));
     QCoreApplication::processEvents(); // what the first showing left queued
     int raised = 0;
@@ -518,13 +526,9 @@ TEST_F(XServerMainWindowTest, FloatingToolWindowRestoredAtStartIsAboveTheWindow)
 TEST_F(XServerMainWindowTest, FloatingToolWindowRestoredAtStartStaysAboveWhenTheWindowIsClicked)
 {
     TESSALY_REQUIRE_X_SERVER("xdotool");
-    // No connection at start, so no setup dialog holds the window.
-    WriteIni(Path(QStringLiteral("nuq_setup6.dat")), Conn, QStringLiteral("Auto_Connect"),
-             QStringLiteral("0"));
+    NoConnectionAtStart(Path(QStringLiteral("nuq_setup6.dat")));
     TOrvCMainForm &w = Build();
-    w.show();
-    w.TBFilters->setFloating(true);
-    w.TBFilters->show();
+    ShowWithFloatingFilters(w);
     w.TBFilters->move(w.geometry().center());
     ASSERT_TRUE(test_support::WaitFor([&w] { return w.TBFilters->isVisible(); }, 3000));
 
