@@ -48,8 +48,10 @@ constexpr const char *ShippedFolder = "KTTables";
 // names are, without a copy of either.
 bool SameTableName(const std::string &counted, const QByteArray &table)
 {
-    return qstrnicmp(counted.data(), static_cast<qsizetype>(counted.size()), table.constData(),
-                     table.size()) == 0;
+    // Names of another length never match: most counted tables are passed by
+    // their size alone.
+    return static_cast<qsizetype>(counted.size()) == table.size() &&
+           qstrnicmp(counted.data(), table.size(), table.constData(), table.size()) == 0;
 }
 
 bool IsShippedPath(const QByteArray &name)

@@ -153,6 +153,7 @@ void LocalTable::Close()
     fields_.clear();
     FieldsChanged();
     current_.clear();
+    located_.clear();
     schema_.reset();
     keyLookups_.clear();
     NotifyRowsReset();
@@ -754,6 +755,38 @@ bool LocalTable::FindKey(const QVariantList &keyValues)
         return false;
     }
     MoveToFound(found);
+    return true;
+}
+
+bool LocalTable::LocateRow(qint64 rowId, int keyField, qint64 key)
+{
+    RequireOpen();
+    CheckBrowseMode();
+    db_->FlushPendingPosts();
+    const auto byKey = [&] { return FindKey({static_cast<qlonglong>(key)}); };
+    if (indexPos_ < 0 || BeforeScroll || !FilterCondition().isEmpty() || keyField < 0 ||
+        keyField >= FieldCount()) {
+        return byKey();
+    }
+    const LocalIndexDef &index = indexes_[static_cast<size_t>(indexPos_)];
+    if (!index.unique || index.fields.size() != 1 || FieldIndex(index.fields.front()) != keyField) {
+        return byKey();
+    }
+    // Read beside the current record, which stays when the row is wrong.
+    if (!ReadRow(rowId, located_)) {
+        return byKey();
+    }
+    const QVariant &held = located_[static_cast<size_t>(keyField)];
+    if (held.metaType().id() != QMetaType::LongLong || held.toLongLong() != key) {
+        return byKey();
+    }
+    FireBeforeScroll();
+    rowId_ = rowId;
+    rowKnown_ = false;
+    current_.swap(located_);
+    bof_ = eof_ = false;
+    NotifyCurrentMoved();
+    FireAfterScroll();
     return true;
 }
 

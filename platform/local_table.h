@@ -120,6 +120,13 @@ public:
     // key when none): exact values, the index's case rule. Makes it current
     // and fires the scroll events when found; the cursor stays put otherwise.
     bool FindKey(const QVariantList &keyValues);
+    // FindKey of one key value when its row is known: the row `rowId` is
+    // made current when it holds `key` in `keyField` and that field alone
+    // keys the current index, uniquely, with no filter or BeforeScroll
+    // handler in the way; otherwise FindKey({key}) decides. Either way the
+    // result is FindKey's, without its look-up by the key when the row is
+    // right.
+    bool LocateRow(qint64 rowId, int keyField, qint64 key);
     bool Locate(const QByteArray &fields, const QVariantList &values,
                 LocalLocateOptions options = {}) override;
     // Which of `values` an integer field holds in the table (any record,
@@ -164,10 +171,12 @@ public:
     bool UpdateRecordAt(qint64 rowId, int keyField, qint64 key, const std::vector<int> &columns,
                         const std::vector<LocalRawValue> &values);
     // The SELECT of the fields of `columns` (in that order) of the record
-    // whose field `keyField` holds the bound ?1. Built once per key field and
+    // whose field `keyField` holds the bound ?1, with `withRowId` followed
+    // by the row's id (for UpdateRecordAt). Built once per key field and
     // field list while the table is open, as UpdateRecord's UPDATEs are.
     // Throws LocalDbError for a field out of range.
-    QByteArray SelectRecordSql(int keyField, const std::vector<int> &columns);
+    QByteArray SelectRecordSql(int keyField, const std::vector<int> &columns,
+                               bool withRowId = false);
     // Called after every successful Post; empty to detach.
     ScrollEvent AfterPost;
 
@@ -264,6 +273,7 @@ private:
     bool rowKnown_ = true;           // row_ matches rowId_ (false after a key look-up)
     qint64 savedRowId_ = 0;          // the current record before Append
     std::vector<QVariant> saved_;    // the current record before Append, for Cancel
+    std::vector<QVariant> located_;  // LocateRow's read: the record before it, kept for its room
     // Old values of the fields assigned since Edit (first assignment of each):
     // Cancel puts them back. Kept small, as a record is edited once per value.
     std::vector<std::pair<int, QVariant>> undo_;
@@ -287,7 +297,9 @@ private:
         // The database's statement of an UPDATE's sql, once asked: a set
         // writes the same fields of thousands of records.
         LocalStatement *statement = nullptr;
-        bool atRow = false; // the row id bound after the key picks the row
+        // The row id bound after the key picks the row (an UPDATE), the
+        // row id read after the fields (a SELECT).
+        bool atRow = false;
     };
     std::vector<UpdateSql> updateSqls_;
     // UpdateRecord's write, of the row `rowId` alone when given.
@@ -297,7 +309,8 @@ private:
     // RowIdKey selects by row id (ReadRow of some fields).
     static constexpr int RowIdKey = -1;
     std::vector<UpdateSql> selectSqls_;
-    const QByteArray &SelectSql(int keyField, const std::vector<int> &columns);
+    const QByteArray &SelectSql(int keyField, const std::vector<int> &columns,
+                                bool withRowId = false);
     // Empties selectSqls_; the statements of its reads by row id go too: a
     // grid's model asks ever other field lists, and none may stay prepared
     // for the life of the database.

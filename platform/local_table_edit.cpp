@@ -251,19 +251,21 @@ void LocalTable::BindRaw(LocalStatement &statement, int position, size_t field,
     }
 }
 
-QByteArray LocalTable::SelectRecordSql(int keyField, const std::vector<int> &columns)
+QByteArray LocalTable::SelectRecordSql(int keyField, const std::vector<int> &columns,
+                                       bool withRowId)
 {
     if (keyField == RowIdKey) {
         throw LocalDbError("Field index " + std::to_string(keyField) + " out of range");
     }
-    return SelectSql(keyField, columns);
+    return SelectSql(keyField, columns, withRowId);
 }
 
-const QByteArray &LocalTable::SelectSql(int keyField, const std::vector<int> &columns)
+const QByteArray &LocalTable::SelectSql(int keyField, const std::vector<int> &columns,
+                                        bool withRowId)
 {
     RequireOpen();
     for (const UpdateSql &each : selectSqls_) {
-        if (each.keyField == keyField && each.columns == columns) {
+        if (each.keyField == keyField && each.atRow == withRowId && each.columns == columns) {
             return each.sql;
         }
     }
@@ -274,8 +276,12 @@ const QByteArray &LocalTable::SelectSql(int keyField, const std::vector<int> &co
         return LocalQuoteName(fields_[static_cast<size_t>(field)].name);
     };
     UpdateSql made{keyField, columns, "SELECT "};
+    made.atRow = withRowId;
     for (size_t i = 0; i < columns.size(); ++i) {
         made.sql += (i == 0 ? "" : ", ") + name(columns[i]);
+    }
+    if (withRowId) {
+        made.sql += columns.empty() ? "rowid" : ", rowid";
     }
     made.sql += " FROM " + schema_->sqlName + " WHERE " +
                 (keyField == RowIdKey ? QByteArray("rowid") : name(keyField)) + " = ?1";

@@ -329,6 +329,9 @@ int ASDMBridge::FieldIndex(const std::string &columnName)
     platform::LocalTable *table = GetEditTable();
     if (!table)
         return -1;
-    const int position = table->FieldIndex(ToBytes(columnName));
+    // Looked up without a copy of the name: a save asks for a few fields
+    // each time.
+    const int position = table->FieldIndex(
+        QByteArray::fromRawData(columnName.data(), static_cast<qsizetype>(columnName.size())));
     return position < 0 ? -1 : position - 1;
 }

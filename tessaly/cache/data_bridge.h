@@ -244,6 +244,9 @@ private:
     // The fields of AppendValues that the last record may have set: all the
     // others are null.
     std::vector<int> AppendAssigned;
+    // The header NewJubSetHeader made last: made again only when the table's
+    // name or descriptors differ from those it holds.
+    mutable std::string JubHeader;
     // SetKnownRows' rows, and the database's count of changed rows they
     // hold for.
     std::vector<KnownRow> KnownRows;

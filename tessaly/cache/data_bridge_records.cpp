@@ -176,10 +176,15 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set, bool recordsHeld)
     LastWritten.Values.clear(); // its room is kept for the next set
     if (Module)
         Module->QueueRefresh(TableName);
-    JubDescriptors =
-        set.Descriptors.Data
-            ? std::string(set.Descriptors.Data, static_cast<std::size_t>(set.Descriptors.Length))
-            : std::string();
+    // Kept in the room of the last set's: the sets of a table carry the same
+    // descriptors, and a save writes one set per record.
+    if (!JubDescriptors)
+        JubDescriptors.emplace();
+    if (set.Descriptors.Data)
+        JubDescriptors->assign(set.Descriptors.Data,
+                               static_cast<std::size_t>(set.Descriptors.Length));
+    else
+        JubDescriptors->clear();
     JubDescriptorCount = set.DescriptorCount;
 
     // One transaction for the whole set: the cache is disposable, and one
@@ -222,12 +227,18 @@ bool ASDMBridge::WriteEntries(const char *area, std::int64_t length, bool record
 {
     // Records the table holds are written without moving the edit table
     // when no handler watches them; it is left on the last of them once, as
-    // if each had been edited through it.
+    // if each had been edited through it. When that record was written at
+    // a row known to hold it, the row is taken without a look-up by its id.
+    static const QByteArray idField(RecordIdField);
     std::int32_t lastUpdated = 0;
+    qint64 lastRow = 0;
     const auto leave = [&](bool result) {
         KnownRows.clear(); // they served this write only
         try {
-            if (lastUpdated != 0)
+            platform::LocalTable *edit = lastUpdated != 0 ? GetEditTable() : nullptr;
+            if (edit && lastRow != 0)
+                edit->LocateRow(lastRow, edit->FieldIndex(idField), lastUpdated);
+            else if (edit)
                 LocateRecord(lastUpdated);
         } catch (const std::exception &) {
             // Where the cursor rests is no part of the write.
@@ -236,7 +247,6 @@ bool ASDMBridge::WriteEntries(const char *area, std::int64_t length, bool record
     };
     platform::LocalTable *table = EditTable.get();
     sqlite3 *handle = table->Database()->Handle();
-    static const QByteArray idField(RecordIdField);
     int entriesSincePause = 0;
     int pauses = 0;
     QElapsedTimer sincePause;
@@ -311,8 +321,11 @@ bool ASDMBridge::WriteEntries(const char *area, std::int64_t length, bool record
             if (before != KnownRowsChanges)
                 KnownRows.clear(); // something else wrote meanwhile
             const bool held = recordsHeld || present.count(run.recordId) != 0;
-            if (held && !OnRecordUpdate)
+            if (held && !OnRecordUpdate) {
                 lastUpdated = run.recordId;
+                const KnownRow *row = KnownRowOf(run.recordId);
+                lastRow = row ? row->RowId : 0;
+            }
             if (!WriteRecord(run.recordId, area, run.from, run.to, held))
                 return leave(false);
             if (repeated)
@@ -647,9 +660,21 @@ std::unique_ptr<_NetBufItem> ASDMBridge::NewJubSetHeader() const
 {
     if (!JubDescriptors)
         return nullptr;
-    const std::string bytes =
-        JubSetHeaderBytes(TableName, JubDescriptorCount, JubDescriptors->data(),
-                          static_cast<std::int32_t>(JubDescriptors->size()));
+    // A save asks for it once per record set: the one made last serves while
+    // it holds the same name, count and descriptors (as it mostly does).
+    const std::size_t countAt = 4 + TableName.size() + 1;
+    const std::size_t descriptorsAt = countAt + 4;
+    const auto holds = [&](const std::string &header) {
+        return header.size() == descriptorsAt + JubDescriptors->size() &&
+               EntryInt(header.data()) == static_cast<std::int32_t>(TableName.size() + 1) &&
+               header.compare(4, TableName.size(), TableName) == 0 &&
+               EntryInt(header.data() + countAt) == JubDescriptorCount &&
+               header.compare(descriptorsAt, std::string::npos, *JubDescriptors) == 0;
+    };
+    if (!holds(JubHeader))
+        JubHeader = JubSetHeaderBytes(TableName, JubDescriptorCount, JubDescriptors->data(),
+                                      static_cast<std::int32_t>(JubDescriptors->size()));
+    const std::string &bytes = JubHeader;
     auto data = std::make_unique<std::uint8_t[]>(bytes.size());
     std::memcpy(data.get(), bytes.data(), bytes.size());
     return std::make_unique<_NetBufItem>(std::move(data), static_cast<std::int32_t>(bytes.size()));

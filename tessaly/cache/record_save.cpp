@@ -181,7 +181,7 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
     // cursor, so a save of thousands of records reads them at the cost of
     // one lookup each.
     const std::shared_ptr<platform::LocalDatabase> db = table ? table->Database() : nullptr;
-    std::map<std::vector<int>, platform::LocalStatement *> readers;
+    std::map<std::pair<std::vector<int>, bool>, platform::LocalStatement *> readers;
     std::vector<int> columns;
     const auto columnsOf = [&](std::size_t first, std::size_t end, std::vector<int> &list) {
         list.clear();
@@ -192,18 +192,20 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
         }
     };
     // A record's entries are [first, end): those after it are other records'.
-    const auto readOldValues = [&](std::int64_t recordId, std::size_t first, std::size_t end) {
+    // With `row`, its row is kept in `rows` too.
+    const auto readOldValues = [&](std::int64_t recordId, std::size_t first, std::size_t end,
+                                   bool row) {
         columnsOf(first, end, columns);
         if (!db || columns.empty())
             return;
-        platform::LocalStatement *&reader = readers[columns];
+        platform::LocalStatement *&reader = readers[{columns, row}];
         if (!reader) {
             // The table keeps the text of each field list's SELECT.
             std::vector<int> fields(columns);
             for (int &field : fields)
                 ++field; // the record id comes first in the table
             reader = &db->CachedStatement(
-                table->SelectRecordSql(table->FieldByName(ASDMBridge::RecordIdField), fields));
+                table->SelectRecordSql(table->FieldByName(ASDMBridge::RecordIdField), fields, row));
             reader->Reset(); // each look-up binds the one id again
         }
         reader->BindValue(1, QVariant::fromValue<qint64>(recordId));
@@ -212,6 +214,8 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
             for (std::size_t e = first; e < end; ++e)
                 if ((*entries)[e].FieldIndex + 1 < table->FieldCount())
                     (*entries)[e].OldValue = reader->Column(column++);
+            if (row)
+                rows->push_back({recordId, reader->ColumnInt(column)});
         }
         reader->Reset();
     };
@@ -291,9 +295,11 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
         if (entries && table)
             records.push_back({recordId, firstEntry, entries->size()});
     }
+    // The row of a save of one record is read with its old values: its
+    // write then needs no look-up by its id either.
     if (entries && table && !ReadInIdOrder(db.get(), *table, records, *entries, rows, columnsOf))
         for (const SavedRecord &record : records)
-            readOldValues(record.Id, record.First, record.End);
+            readOldValues(record.Id, record.First, record.End, rows && records.size() == 1);
     return blocks;
 }
 

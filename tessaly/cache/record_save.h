@@ -50,9 +50,9 @@ struct TSavedValue
 // `entries`, so restoring them takes the mark back too.
 //
 // With `rows`, that list gets the table row of each record whose old values
-// were read along the rows in id order (in that order), for
-// ASDMBridge::SetKnownRows; it stays empty when they were looked up one by
-// one.
+// were read along the rows in id order (in that order), or of the one record
+// of a save of one, for ASDMBridge::SetKnownRows; it stays empty when the
+// old values of several records were looked up one by one.
 std::unique_ptr<NetBufferList>
 NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TABook &book, std::vector<TSavedValue> *entries,
                     NetBufferList *local = nullptr,

@@ -270,6 +270,42 @@ TEST_F(RecordSave, OldValuesAreEachRecordsOwn)
     }
 }
 
+// A save of one record reads its row with its old values; written at that
+// row, it leaves the edit table on the record showing what it wrote, as a
+// write through the edit table would. A row that no longer holds the record
+// (the cache changed meanwhile) is looked up by the record's id instead.
+TEST_F(RecordSave, ASaveOfOneRecordIsWrittenAtItsRow)
+{
+    for (const bool moved : {false, true}) {
+        Book.Clear();
+        AddRecord(11)->AddUpdate("status", moved ? "Completed" : "Scheduled");
+        std::vector<TSavedValue> saved;
+        NetBufferList local;
+        std::vector<ASDMBridge::KnownRow> rows;
+        ASSERT_TRUE(NUQ_BuildSaveBlocks(*Orders, Book, &saved, &local, &rows));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].RecordId, 11);
+        EXPECT_EQ(CacheText(("select JUBNETRECORDID from disp_order where rowid = " +
+                             std::to_string(rows[0].RowId))
+                                .c_str()),
+                  "11");
+        if (moved)
+            rows[0].RowId =
+                std::stoll(CacheText("select rowid from disp_order where JUBNETRECORDID = 10"));
+        ASSERT_TRUE(NUQ_JoinBuffers(&local));
+        Orders->SetKnownRows(rows);
+        const _NetBufItem *joined = local.Item(0);
+        ASSERT_TRUE(Module->ApplyJubSet(reinterpret_cast<const char *>(joined->Data),
+                                        joined->Length, true));
+        Orders->SetKnownRows({});
+        platform::LocalTable *edit = Orders->GetEditTable();
+        EXPECT_EQ(edit->AsInteger("JUBNETRECORDID"), 11) << moved;
+        EXPECT_EQ(edit->AsString("status"), moved ? "Completed" : "Scheduled");
+        EXPECT_EQ(edit->AsInteger("grid_flag"), 1);
+        EXPECT_EQ(CachedStatus(10), "Ordered");
+    }
+}
+
 TEST_F(RecordSave, NoHeaderBeforeTheFirstSetOfTheTable)
 {
     ASDMBridge *staff = Module->BridgeByTable("disp_staff", true);

@@ -223,6 +223,75 @@ TEST_F(LocalDbTest, FindKeyFollowsTheCurrentIndexNullKeysAndFilter)
     EXPECT_TRUE(table->IsNull("name"));
 }
 
+// A look-up by a row already known gives FindKey's answer whatever the row
+// holds: the record and its values, the cursor left alone when the key is
+// not there, the scroll events as FindKey fires them.
+TEST_F(LocalDbTest, LocateRowGivesFindKeysRecord)
+{
+    auto table = OpenTable();
+    Add(*table, 1, "bob", 1);
+    Add(*table, 2, "Alice", 2);
+    Add(*table, 3, "carl", 3);
+    table->AddIndex("NUQ_JUB_KEY_INDEX", "JUBNETRECORDID", {true, false, false});
+    table->AddIndex("nameIndex", "name", {false, true, false});
+    const auto rowOf = [&](qint64 id) {
+        platform::LocalStatement row = db->Prepare(
+            "select rowid from t_people where JUBNETRECORDID = " + QByteArray::number(id), true);
+        return row.Step() ? row.ColumnInt(0) : qint64{0};
+    };
+    const int key = table->FieldIndex("JUBNETRECORDID");
+    struct Case
+    {
+        const char *Name;
+        qint64 Row;
+        qint64 Key;
+        const char *Index;
+        bool Filtered;
+        qint64 Expected; // the record found, 0: none (the cursor stays put)
+    };
+    const Case cases[] = {
+        {"its own row", rowOf(2), 2, "NUQ_JUB_KEY_INDEX", false, 2},
+        {"another record's row", rowOf(3), 2, "NUQ_JUB_KEY_INDEX", false, 2},
+        {"a row gone", 999, 3, "NUQ_JUB_KEY_INDEX", false, 3},
+        {"a key not held", rowOf(3), 7, "NUQ_JUB_KEY_INDEX", false, 0},
+        {"filtered out", rowOf(2), 2, "NUQ_JUB_KEY_INDEX", true, 0},
+        {"filtered in", rowOf(3), 3, "NUQ_JUB_KEY_INDEX", true, 3},
+        {"the primary key", rowOf(3), 3, "", false, 3},
+    };
+    for (const Case &c : cases) {
+        table->SetFilter("score > ?", {2});
+        table->SetFiltered(false);
+        table->SetIndexName("NUQ_JUB_KEY_INDEX");
+        ASSERT_TRUE(table->FindKey({1})) << c.Name;
+        table->SetIndexName(c.Index);
+        table->SetFiltered(c.Filtered);
+        const qint64 was = table->AsInteger("JUBNETRECORDID");
+        int before = 0;
+        int after = 0;
+        table->BeforeScroll = [&](platform::LocalDataSet &) { ++before; };
+        table->AfterScroll = [&](platform::LocalDataSet &) { ++after; };
+        const bool found = table->LocateRow(c.Row, key, c.Key);
+        table->BeforeScroll = nullptr;
+        table->AfterScroll = nullptr;
+        EXPECT_EQ(found, c.Expected != 0) << c.Name;
+        EXPECT_EQ(before, 1) << c.Name;
+        EXPECT_EQ(after, found ? 1 : 0) << c.Name;
+        EXPECT_EQ(table->AsInteger("JUBNETRECORDID"), found ? c.Expected : was) << c.Name;
+        EXPECT_EQ(table->AsInteger("person_id"), (found ? c.Expected : was) * 10) << c.Name;
+    }
+
+    // Without a BeforeScroll handler the known row is taken as it is read.
+    table->SetFiltered(false);
+    table->SetIndexName("NUQ_JUB_KEY_INDEX");
+    db->ExecSql("update t_people set name = 'carla' where JUBNETRECORDID = 3");
+    EXPECT_TRUE(table->LocateRow(rowOf(3), key, 3));
+    EXPECT_EQ(table->AsString("name"), "carla");
+    db->ExecSql("update t_people set name = 'later' where JUBNETRECORDID = 3");
+    EXPECT_EQ(table->AsString("name"), "carla"); // what it read, as FindKey's
+    EXPECT_FALSE(table->LocateRow(rowOf(2), key, 9));
+    EXPECT_EQ(table->AsInteger("JUBNETRECORDID"), 3);
+}
+
 TEST_F(LocalDbTest, FilterTakesBoundValuesAndKeepsConstantTexts)
 {
     auto table = OpenTable();
