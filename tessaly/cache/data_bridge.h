@@ -244,6 +244,11 @@ private:
     // The fields of AppendValues that the last record may have set: all the
     // others are null.
     std::vector<int> AppendAssigned;
+    // Whether WriteRecord's last record was updated at its known row.
+    bool WroteAtRow = false;
+    // Times a set's writing let other code run (a pause for pending events,
+    // a report): statements of any kind may have run then.
+    std::uint64_t ForeignRuns = 0;
     // The header NewJubSetHeader made last: made again only when the table's
     // name or descriptors differ from those it holds.
     mutable std::string JubHeader;
