@@ -125,6 +125,8 @@ bool ReadInIdOrder(platform::LocalDatabase *db, platform::LocalTable &table,
 QStringList NUQ_PendingFieldNames(const TABook &book)
 {
     QStringList names;
+    if (book.Count() > 0)
+        names.reserve(book.Item(0)->GetUpdates().Count());
     // Books of thousands of records carry the same few fields: a name just
     // seen is settled already.
     const std::string *last = nullptr;
@@ -233,8 +235,10 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
         entries->reserve(entries->size() + updates);
         records.reserve(static_cast<std::size_t>(book.Count()));
     }
-    std::string lastName;
-    int lastIndex = bridge.FieldIndex(lastName);
+    // The field of the update before (none yet: an empty name is looked
+    // up when an update has one).
+    const std::string *lastName = nullptr;
+    int lastIndex = -1;
     std::vector<std::uint8_t> block;
     for (int i = 0; i < book.Count(); ++i) {
         const TABookItem *item = book.Item(i);
@@ -247,9 +251,9 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
         for (int u = 0; u < updates.Count(); ++u) {
             const TAUpdateItem &update = *updates.Item(u);
             // Books of thousands of records save the same few fields.
-            if (update.FieldName != lastName) {
-                lastName = update.FieldName;
-                lastIndex = bridge.FieldIndex(lastName);
+            if (!lastName || update.FieldName != *lastName) {
+                lastName = &update.FieldName;
+                lastIndex = bridge.FieldIndex(*lastName);
             }
             const int index = lastIndex;
             const TAUpdateItem::Buffer value = update.GetBuffer();

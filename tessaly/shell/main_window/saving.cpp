@@ -77,6 +77,11 @@ bool MarkUnwrittenRecords(const std::string &table, const std::vector<std::int32
     // Written in the book's order, mostly the ids' own.
     if (!std::is_sorted(writtenIds.begin(), writtenIds.end()))
         std::sort(writtenIds.begin(), writtenIds.end());
+    // As a rule every record saved wrote something: no book is made then.
+    if (std::all_of(ids.begin(), ids.end(), [&](std::int32_t id) {
+            return std::binary_search(writtenIds.begin(), writtenIds.end(), std::int64_t{id});
+        }))
+        return false;
     TABook rest;
     rest.SetTableName(table);
     for (const std::int32_t id : ids) {
@@ -122,7 +127,9 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
         if (db)
             transaction.emplace(*db);
         const QByteArray tableBytes = QByteArray::fromStdString(tableName);
-        const std::int64_t versionBefore = db ? db->TableVersion(tableBytes) : 0;
+        // Only an ordinary save refreshes its table by what it wrote.
+        const bool ordinary = code == OrdinaryPostCode;
+        const std::int64_t versionBefore = db && ordinary ? db->TableVersion(tableBytes) : 0;
         std::vector<TSavedValue> replaced;
         // The cache is written with the edit marks in the same statements
         // as the values; the server gets the values alone.
@@ -174,7 +181,7 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
             PendingSaves[number] = TPendingSave{tableName, savedIds};
         else
             NUQ_ShowApplicationError();
-        if (code == OrdinaryPostCode) {
+        if (ordinary) {
             // A save that only updated records, each in one statement, with
             // nothing else writing the table meanwhile, moves no row the
             // saved fields do not order or filter.
