@@ -699,13 +699,17 @@ void LocalDatabase::ReadPendingRows()
 void LocalDatabase::NoteRowChanging(void *self, sqlite3 *db, int operation, const char *database,
                                     const char *table, sqlite3_int64 rowId, sqlite3_int64)
 {
-    if (operation == SQLITE_INSERT || std::strcmp(database, "main") != 0)
+    // Called for every row written while a record waits: the row id tells
+    // almost every other row apart before any name is compared.
+    if (operation == SQLITE_INSERT)
         return;
     auto *owner = static_cast<LocalDatabase *>(self);
-    const QByteArray name =
-        QByteArray::fromRawData(table, static_cast<qsizetype>(std::strlen(table)));
     for (std::size_t i = owner->pendingRows_.size(); i-- > 0;) {
         LocalTable *waiting = owner->pendingRows_[i];
+        if (waiting->CurrentRowId() != rowId || std::strcmp(database, "main") != 0)
+            continue;
+        const QByteArray name =
+            QByteArray::fromRawData(table, static_cast<qsizetype>(std::strlen(table)));
         if (waiting->TakesChangingRow(name, rowId))
             waiting->TakeChangingRow(db); // it forgets itself
     }

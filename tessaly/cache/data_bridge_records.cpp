@@ -343,14 +343,14 @@ bool ASDMBridge::WriteEntries(const char *area, std::int64_t length, bool record
             const bool held = recordsHeld || present.count(run.recordId) != 0;
             const bool leftOn = held && !OnRecordUpdate;
             if (leftOn) {
-                lastUpdated = run.recordId;
-                const KnownRow *row = KnownRowOf(run.recordId);
-                lastRow = row ? row->RowId : 0;
+                lastUpdated = run.recordId; // a failed write too
+                lastRow = 0;
                 lastAtRow = false;
             }
             if (!WriteRecord(run.recordId, area, run.from, run.to, held))
                 return leave(false);
             if (leftOn) {
+                lastRow = WroteAtRow ? WroteRowId : 0;
                 // A write that gave the record another id left its row.
                 lastAtRow = WroteAtRow && !run.changesId;
                 lastChanges = sqlite3_total_changes64(handle);
@@ -397,6 +397,7 @@ bool ASDMBridge::WriteRecord(std::int32_t recordId, const char *area, std::int64
             const KnownRow *row = KnownRowOf(recordId);
             WroteAtRow =
                 row && table->UpdateRecordAt(row->RowId, 0, recordId, columns, AppendValues);
+            WroteRowId = WroteAtRow ? row->RowId : 0;
             if (WroteAtRow || table->UpdateRecord(0, recordId, columns, AppendValues)) {
                 ++LastWritten.Updated;
                 NoteUpdatedValues(recordId, columns);
