@@ -214,15 +214,21 @@ void TKT_OptimizeForm::BuildWindow()
     ProgressBar = new QProgressBar(CountPanel);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setTextVisible(false);
+    // The bar fills its own background with the window colour that shows
+    // around it anyway, so that it counts as opaque: each move then repaints
+    // the bar alone, not the window, the status bar and the hidden order
+    // count below it as well.
+    ProgressBar->setAutoFillBackground(true);
     ProgressBar->hide();
     auto *over = new QHBoxLayout(CountPanel);
     over->setContentsMargins(0, 0, 0, 0);
     over->addWidget(ProgressBar);
-    // The bar follows the run at most ten times a second: painting it at
-    // every step cost more than the step itself.
+    // The bar follows the run eight times a second, still a steady movement
+    // to the eye: painting it at every step cost more than the step itself,
+    // and each paint of the style's bar costs about as much as a step.
     ProgressTimer = new QTimer(this);
     ProgressTimer->setSingleShot(true);
-    ProgressTimer->setInterval(100);
+    ProgressTimer->setInterval(125);
     connect(ProgressTimer, &QTimer::timeout, this,
             [this] { ProgressBar->setValue(ProgressValue); });
     edStaffCountExit(true);
