@@ -10,8 +10,9 @@
 namespace {
 
 // Items whose text the light path can draw: one-line texts left and centred
-// with nothing beside them. Wrapping and cutting only change texts wider than
-// their room, which go to the style.
+// with nothing beside them. A text wider than its room is cut with an
+// ellipsis as the style cuts it, unless the view wraps it or the cell has the
+// focus: those go to the style.
 bool IsPlainText(const QStyleOptionViewItem &option)
 {
     constexpr auto Others =
@@ -34,13 +35,23 @@ void TLightItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QRect textRect = item.rect.adjusted(margin, 0, -margin, 0);
     painter->save();
     painter->setFont(item.font);
-    const qreal width = item.text.isEmpty() ? 0 : NUQ_GridCellTextWidth(*painter, item.text);
+    QString text = item.text;
+    qreal width = text.isEmpty() ? 0 : NUQ_GridCellTextWidth(*painter, text);
+    if (width > textRect.width() && item.textElideMode != Qt::ElideNone &&
+        !(item.features & QStyleOptionViewItem::WrapText) &&
+        !(item.state & QStyle::State_HasFocus)) {
+        // Cut with an ellipsis as the style cuts a line too wide for its
+        // room: the font's own cut of the whole line to that width. The
+        // focused cell stays with the style, which draws its text with the
+        // focus frame.
+        text = QFontMetrics(item.font).elidedText(text, item.textElideMode, textRect.width());
+        width = text.isEmpty() ? 0 : NUQ_GridCellTextWidth(*painter, text);
+    }
     painter->restore();
     if (!IsPlainText(item) || width < 0 || width > textRect.width()) {
         style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
         return;
     }
-    const QString text = item.text;
     item.text.clear();
     item.features &= ~QStyleOptionViewItem::HasDisplay;
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);

@@ -1,5 +1,6 @@
 // The light delegate paints a grid of one-line texts with the very pixels the
-// standard delegate paints: texts that fit and texts cut with an ellipsis,
+// standard delegate paints: texts that fit, texts wrapped and texts cut with
+// an ellipsis,
 // coloured texts, selected, current and disabled rows, inactive windows,
 // under the plain style and the program's skin style.
 #include "tessaly/widgets/light_item_delegate.h"
@@ -25,6 +26,7 @@ struct LightCase
     bool skinStyle;
     bool enabled;
     bool bold;
+    bool wrap; // the view's word wrap; without it a long text is cut
 };
 
 class LightItemDelegateTest : public ::testing::TestWithParam<LightCase>
@@ -72,6 +74,7 @@ TEST_P(LightItemDelegateTest, PaintsWhatTheStandardDelegatePaints)
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         view->verticalHeader()->hide();
+        view->setWordWrap(c.wrap);
         view->setFixedSize(330, 200);
         const int widths[] = {60, 95, 70, 90};
         for (int column = 0; column < 4; ++column)
@@ -115,8 +118,12 @@ TEST_P(LightItemDelegateTest, PaintsWhatTheStandardDelegatePaints)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LightItemDelegateTest,
-                         ::testing::Values(LightCase{"plain style", false, true, false},
-                                           LightCase{"skin style", true, true, false},
-                                           LightCase{"disabled", true, false, false},
-                                           LightCase{"bold font", true, true, true}),
+                         ::testing::Values(LightCase{"plain style", false, true, false, true},
+                                           LightCase{"skin style", true, true, false, true},
+                                           LightCase{"disabled", true, false, false, true},
+                                           LightCase{"bold font", true, true, true, true},
+                                           LightCase{"cut, plain style", false, true, false, false},
+                                           LightCase{"cut, skin style", true, true, false, false},
+                                           LightCase{"cut, disabled", true, false, false, false},
+                                           LightCase{"cut, bold font", true, true, true, false}),
                          [](const auto &param) { return std::to_string(param.index); });
