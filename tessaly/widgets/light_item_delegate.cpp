@@ -3,9 +3,14 @@
 #include "tessaly/widgets/grid_cell_text.h"
 
 #include <QApplication>
+#include <QCache>
+#include <QFont>
 #include <QFontMetrics>
+#include <QHashFunctions>
 #include <QPainter>
 #include <QStyle>
+
+#include <memory>
 
 namespace {
 
@@ -20,6 +25,42 @@ bool IsPlainText(const QStyleOptionViewItem &option)
     return !(option.features & Others) && !(option.state & QStyle::State_Editing) &&
            option.direction == Qt::LeftToRight &&
            option.displayAlignment == (Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+// A text cut to a width in a font, as the style cuts it.
+struct CutKey
+{
+    QString Text;
+    QFont Font;
+    int Mode = Qt::ElideRight;
+    int Width = 0;
+
+    bool operator==(const CutKey &other) const
+    {
+        return Width == other.Width && Mode == other.Mode && Text == other.Text &&
+               Font == other.Font;
+    }
+};
+
+size_t qHash(const CutKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.Text, key.Font, key.Mode, key.Width);
+}
+
+// Cutting a text measures it glyph by glyph; a grid repaints the same cut
+// cells again and again. More than a large screen of cells is kept.
+constexpr qsizetype KeptCuts = 1024;
+
+QString CutText(const QString &text, const QFont &font, Qt::TextElideMode mode, int width)
+{
+    static QCache<CutKey, QString> kept(KeptCuts);
+    CutKey key{text, font, mode, width};
+    if (const QString *cut = kept.object(key))
+        return *cut;
+    auto cut = std::make_unique<QString>(QFontMetrics(font).elidedText(text, mode, width));
+    const QString result = *cut;
+    kept.insert(std::move(key), cut.release());
+    return result;
 }
 
 } // namespace
@@ -44,7 +85,7 @@ void TLightItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         // room: the font's own cut of the whole line to that width. The
         // focused cell stays with the style, which draws its text with the
         // focus frame.
-        text = QFontMetrics(item.font).elidedText(text, item.textElideMode, textRect.width());
+        text = CutText(text, item.font, item.textElideMode, textRect.width());
         width = text.isEmpty() ? 0 : NUQ_GridCellTextWidth(*painter, text);
     }
     painter->restore();
