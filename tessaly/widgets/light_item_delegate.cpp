@@ -15,14 +15,16 @@
 namespace {
 
 // Items whose text the light path can draw: one-line texts left and centred
-// with nothing beside them. A text wider than its room is cut with an
-// ellipsis as the style cuts it, unless the view wraps it or the cell has the
-// focus: those go to the style.
+// with nothing beside them, in a cell without the focus (the style draws the
+// focused cell's text otherwise, one cell of the view). A text wider than its
+// room is cut with an ellipsis as the style cuts it, unless the view wraps
+// it: that goes to the style.
 bool IsPlainText(const QStyleOptionViewItem &option)
 {
     constexpr auto Others =
         QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
-    return !(option.features & Others) && !(option.state & QStyle::State_Editing) &&
+    return !(option.features & Others) &&
+           !(option.state & (QStyle::State_Editing | QStyle::State_HasFocus)) &&
            option.direction == Qt::LeftToRight &&
            option.displayAlignment == (Qt::AlignLeft | Qt::AlignVCenter);
 }
@@ -79,12 +81,9 @@ void TLightItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     QString text = item.text;
     qreal width = text.isEmpty() ? 0 : NUQ_GridCellTextWidth(*painter, text);
     if (width > textRect.width() && item.textElideMode != Qt::ElideNone &&
-        !(item.features & QStyleOptionViewItem::WrapText) &&
-        !(item.state & QStyle::State_HasFocus)) {
+        !(item.features & QStyleOptionViewItem::WrapText)) {
         // Cut with an ellipsis as the style cuts a line too wide for its
-        // room: the font's own cut of the whole line to that width. The
-        // focused cell stays with the style, which draws its text with the
-        // focus frame.
+        // room: the font's own cut of the whole line to that width.
         text = CutText(text, item.font, item.textElideMode, textRect.width());
         width = text.isEmpty() ? 0 : NUQ_GridCellTextWidth(*painter, text);
     }
