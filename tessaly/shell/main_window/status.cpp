@@ -26,6 +26,20 @@ QPixmap CursorsListImage(int index)
     return NUQ_GetCursorImages().Pixmap(index);
 }
 
+// Panel 3's text for `count` pending requests. The status bar is brought up
+// to date at every message sent and received, while the count takes few
+// values; the text of the last count is kept rather than made anew.
+const QString &PendingCountText(int count)
+{
+    static int keptCount = 0;
+    static QString kept;
+    if (kept.isNull() || count != keptCount) {
+        kept = QStringLiteral("Total : ") + QString::number(count);
+        keptCount = count;
+    }
+    return kept;
+}
+
 } // namespace
 
 void TOrvCMainForm::BuildStatusBar()
@@ -94,7 +108,7 @@ void TOrvCMainForm::UpdateStatusBar()
     if (PendingQueriesCount != 0) {
         if (BusyIndicator)
             BusyIndicator->SetActive(true);
-        SetStatusText(3, QStringLiteral("Total : ") + QString::number(PendingQueriesCount));
+        SetStatusText(3, PendingCountText(PendingQueriesCount));
         if (NUQ_IsOnline())
             SetStatusText(4, QStringLiteral(" >> Queries processing..."));
         SetCommandEnabled(Command("mmStop"), LoadingStage == 0);
