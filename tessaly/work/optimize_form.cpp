@@ -141,6 +141,16 @@ void TKT_OptimizeForm::BuildWindow()
     grOrders->setObjectName(QStringLiteral("grOrders"));
     Model = new TKT_OptimizeOrdersModel(grOrders);
     grOrders->setModel(Model);
+    // A run changes every row several times while the grid shows a few.
+    Model->ShownRows = [this]() -> std::pair<int, int> {
+        if (!grOrders->isVisible())
+            return {0, Model->rowCount() - 1};
+        const int first = grOrders->rowAt(0);
+        const int last = grOrders->rowAt(grOrders->viewport()->height() - 1);
+        if (first < 0)
+            return {0, -1}; // no row in sight
+        return {first, last < 0 ? Model->rowCount() - 1 : last};
+    };
     grOrders->setItemDelegate(new SwitchDelegate(grOrders));
     grOrders->setSelectionBehavior(QAbstractItemView::SelectRows);
     grOrders->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -11,15 +11,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
+#include <QWindow>
 
 namespace {
 
@@ -278,6 +286,61 @@ TEST_F(OptimizeFormTest, TheProgressBarCoversTheOrderCountWhileRunning)
     Form->btSaveClick(); // Stop, "Yes"
     EXPECT_FALSE(Form->ProgressBar->isVisible());
     EXPECT_TRUE(Form->CountPanel->isVisible());
+    Form->hide();
+}
+
+// The grid hears only of changed rows it shows; a changed row scrolled into
+// sight later shows its new state all the same: what the window shows is
+// what a fresh paint of the grid gives.
+TEST_F(OptimizeFormTest, TheGridShowsChangedRowsInAndOutOfSight)
+{
+    TABook book;
+    book.SetTableName("disp_order");
+    for (int i = 0; i < 60; ++i)
+        book.Add(Order(i + 1, "Ordered", 1, -97.0 + 0.01 * i));
+    Form->SetOrders(&book);
+    Form->resize(640, 460);
+    Form->show();
+    const auto settle = [] {
+        QElapsedTimer frames;
+        frames.start();
+        while (frames.elapsed() < 6 * TKT_OptimizeOrdersModel::FrameMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    settle();
+    QTableView *grid = Form->grOrders;
+    const int lastShown = grid->rowAt(grid->viewport()->height() - 1);
+    ASSERT_GT(lastShown, 0);
+    ASSERT_LT(lastShown, 50);
+    std::vector<int> told;
+    QObject::connect(Form->Model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex &from, const QModelIndex &to) {
+                         for (int row = from.row(); row <= to.row(); ++row)
+                             told.push_back(row);
+                     });
+    Form->Model->SetState(0, RowDone, "Processed");
+    Form->Model->SetState(lastShown, RowNoResult, "Not free time");
+    Form->Model->SetState(55, RowDone, "Processed");
+    settle();
+    EXPECT_NE(std::find(told.begin(), told.end(), 0), told.end());
+    EXPECT_NE(std::find(told.begin(), told.end(), lastShown), told.end());
+    EXPECT_EQ(std::find(told.begin(), told.end(), 55), told.end());
+
+    const auto onScreen = [&] {
+        const QImage window =
+            QGuiApplication::primaryScreen()->grabWindow(Form->windowHandle()->winId()).toImage();
+        const QRect area(grid->viewport()->mapTo(Form, QPoint(0, 0)), grid->viewport()->size());
+        return window.copy(area).convertToFormat(QImage::Format_RGB32);
+    };
+    const auto freshPaint = [&] {
+        return grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    EXPECT_TRUE(onScreen() == freshPaint());
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    settle();
+    ASSERT_GE(grid->rowAt(grid->viewport()->height() - 1), 55);
+    EXPECT_EQ(Text(55, 1), "Processed");
+    EXPECT_TRUE(onScreen() == freshPaint());
     Form->hide();
 }
 
