@@ -393,21 +393,31 @@ bool TKT_OptimizeForm::ProcessStep()
         ProgressStep(1);
         if (IsRowEligible(CurrentRow)) {
             TABookItem *order = Orders[CurrentRow];
-            // Only the columns of the fields written here are shown anew: the
-            // order's number never changes.
+            // Only the cells of the fields that change here are shown anew:
+            // the order's number never changes, and an order often keeps its
+            // served area or status.
+            const auto show = [this](bool changed, int column) {
+                if (changed)
+                    Model->FillRows(CurrentRow, CurrentRow + 1, column, column);
+            };
             if (ChosenStaff && ChosenArea && ChosenAppointment != 0) {
                 SetRowText(CurrentRow, RowDone, QStringLiteral("Processed"));
+                show(order->GetText(StatusTextSlot) != OrderStatusScheduled,
+                     TKT_OptimizeOrdersModel::StatusColumn);
+                show(order->GetNumber(AppointmentNumber) != ChosenAppointment,
+                     TKT_OptimizeOrdersModel::AppointmentColumn);
+                show(order->GetValue(StaffValue) != ChosenStaff,
+                     TKT_OptimizeOrdersModel::PersonnelColumn);
+                show(order->GetValue(AreaValue) != ChosenArea, TKT_OptimizeOrdersModel::AreaColumn);
                 order->SetValue(StaffValue, ChosenStaff);
                 order->SetText(StatusTextSlot, OrderStatusScheduled);
                 order->SetValue(AreaValue, ChosenArea);
                 order->SetNumber(AppointmentNumber, ChosenAppointment);
-                Model->FillRows(CurrentRow, CurrentRow + 1, TKT_OptimizeOrdersModel::StatusColumn,
-                                TKT_OptimizeOrdersModel::AreaColumn);
             } else {
                 SetRowText(CurrentRow, RowNoResult, QStringLiteral("Not free time"));
+                show(order->GetText(StatusTextSlot) != OrderStatusHold,
+                     TKT_OptimizeOrdersModel::StatusColumn);
                 order->SetText(StatusTextSlot, OrderStatusHold);
-                Model->FillRows(CurrentRow, CurrentRow + 1, TKT_OptimizeOrdersModel::StatusColumn,
-                                TKT_OptimizeOrdersModel::StatusColumn);
             }
         }
         SetProcessPhase(1);

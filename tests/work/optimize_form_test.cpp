@@ -136,6 +136,29 @@ protected:
         return Form->grOrders->model()->index(row, column).data().toString();
     }
 
+    // Runs the event loop for a few frames of the grid.
+    static void Settle()
+    {
+        QElapsedTimer frames;
+        frames.start();
+        while (frames.elapsed() < 6 * TKT_OptimizeOrdersModel::FrameMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+    // The grid as the window shows it, and as a fresh paint draws it.
+    QImage GridOnScreen() const
+    {
+        const QWidget *viewport = Form->grOrders->viewport();
+        const QImage window =
+            QGuiApplication::primaryScreen()->grabWindow(Form->windowHandle()->winId()).toImage();
+        return window.copy(QRect(viewport->mapTo(Form, QPoint(0, 0)), viewport->size()))
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    QImage GridPainted() const
+    {
+        return Form->grOrders->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
     std::function<bool()> SavedGuard;
     TABook Selected;
     TKT_OptimizeForm *Form = nullptr;
@@ -301,13 +324,7 @@ TEST_F(OptimizeFormTest, TheGridShowsChangedRowsInAndOutOfSight)
     Form->SetOrders(&book);
     Form->resize(640, 460);
     Form->show();
-    const auto settle = [] {
-        QElapsedTimer frames;
-        frames.start();
-        while (frames.elapsed() < 6 * TKT_OptimizeOrdersModel::FrameMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    };
-    settle();
+    Settle();
     QTableView *grid = Form->grOrders;
     const int lastShown = grid->rowAt(grid->viewport()->height() - 1);
     ASSERT_GT(lastShown, 0);
@@ -321,26 +338,38 @@ TEST_F(OptimizeFormTest, TheGridShowsChangedRowsInAndOutOfSight)
     Form->Model->SetState(0, RowDone, "Processed");
     Form->Model->SetState(lastShown, RowNoResult, "Not free time");
     Form->Model->SetState(55, RowDone, "Processed");
-    settle();
+    Settle();
     EXPECT_NE(std::find(told.begin(), told.end(), 0), told.end());
     EXPECT_NE(std::find(told.begin(), told.end(), lastShown), told.end());
     EXPECT_EQ(std::find(told.begin(), told.end(), 55), told.end());
-
-    const auto onScreen = [&] {
-        const QImage window =
-            QGuiApplication::primaryScreen()->grabWindow(Form->windowHandle()->winId()).toImage();
-        const QRect area(grid->viewport()->mapTo(Form, QPoint(0, 0)), grid->viewport()->size());
-        return window.copy(area).convertToFormat(QImage::Format_RGB32);
-    };
-    const auto freshPaint = [&] {
-        return grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    };
-    EXPECT_TRUE(onScreen() == freshPaint());
+    EXPECT_TRUE(GridOnScreen() == GridPainted());
     grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
-    settle();
+    Settle();
     ASSERT_GE(grid->rowAt(grid->viewport()->height() - 1), 55);
     EXPECT_EQ(Text(55, 1), "Processed");
-    EXPECT_TRUE(onScreen() == freshPaint());
+    EXPECT_TRUE(GridOnScreen() == GridPainted());
+    Form->hide();
+}
+
+// A run's result shows the fields that change (a new person and time in the
+// same area, "Hold" for an order on hold already): the window shows what a
+// fresh paint of the grid gives after each order.
+TEST_F(OptimizeFormTest, TheGridShowsEachResultOfARun)
+{
+    Form->resize(640, 460);
+    Form->show();
+    Settle();
+    ASSERT_TRUE(Form->Start());
+    Answer(7); // order 4: person 6 -> 7, area 1 kept
+    Form->RequestDone(Key);
+    Settle();
+    EXPECT_EQ(Text(0, TKT_OptimizeOrdersModel::AppointmentColumn), "2026-12-15 09:15");
+    EXPECT_TRUE(GridOnScreen() == GridPainted());
+    Answer(0); // order 3 is on hold already
+    Form->RequestDone(Key);
+    Settle();
+    EXPECT_EQ(Text(1, 1), "Not free time");
+    EXPECT_TRUE(GridOnScreen() == GridPainted());
     Form->hide();
 }
 
