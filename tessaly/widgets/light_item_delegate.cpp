@@ -3,22 +3,66 @@
 #include "tessaly/widgets/grid_cell_text.h"
 
 #include <QApplication>
+#include <QCache>
+#include <QFont>
 #include <QFontMetrics>
+#include <QHashFunctions>
 #include <QPainter>
 #include <QStyle>
+
+#include <memory>
 
 namespace {
 
 // Items whose text the light path can draw: one-line texts left and centred
-// with nothing beside them. Wrapping and cutting only change texts wider than
-// their room, which go to the style.
+// with nothing beside them, in a cell without the focus (the style draws the
+// focused cell's text otherwise, one cell of the view). A text wider than its
+// room is cut with an ellipsis as the style cuts it, unless the view wraps
+// it: that goes to the style.
 bool IsPlainText(const QStyleOptionViewItem &option)
 {
     constexpr auto Others =
         QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
-    return !(option.features & Others) && !(option.state & QStyle::State_Editing) &&
+    return !(option.features & Others) &&
+           !(option.state & (QStyle::State_Editing | QStyle::State_HasFocus)) &&
            option.direction == Qt::LeftToRight &&
            option.displayAlignment == (Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+// A text cut to a width in a font, as the style cuts it.
+struct CutKey
+{
+    QString Text;
+    QFont Font;
+    int Mode = Qt::ElideRight;
+    int Width = 0;
+
+    bool operator==(const CutKey &other) const
+    {
+        return Width == other.Width && Mode == other.Mode && Text == other.Text &&
+               Font == other.Font;
+    }
+};
+
+size_t qHash(const CutKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.Text, key.Font, key.Mode, key.Width);
+}
+
+// Cutting a text measures it glyph by glyph; a grid repaints the same cut
+// cells again and again. More than a large screen of cells is kept.
+constexpr qsizetype KeptCuts = 1024;
+
+QString CutText(const QString &text, const QFont &font, Qt::TextElideMode mode, int width)
+{
+    static QCache<CutKey, QString> kept(KeptCuts);
+    CutKey key{text, font, mode, width};
+    if (const QString *cut = kept.object(key))
+        return *cut;
+    auto cut = std::make_unique<QString>(QFontMetrics(font).elidedText(text, mode, width));
+    const QString result = *cut;
+    kept.insert(std::move(key), cut.release());
+    return result;
 }
 
 } // namespace
@@ -34,13 +78,20 @@ void TLightItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QRect textRect = item.rect.adjusted(margin, 0, -margin, 0);
     painter->save();
     painter->setFont(item.font);
-    const qreal width = item.text.isEmpty() ? 0 : NUQ_GridCellTextWidth(*painter, item.text);
+    QString text = item.text;
+    qreal width = text.isEmpty() ? 0 : NUQ_GridCellTextWidth(*painter, text);
+    if (width > textRect.width() && item.textElideMode != Qt::ElideNone &&
+        !(item.features & QStyleOptionViewItem::WrapText)) {
+        // Cut with an ellipsis as the style cuts a line too wide for its
+        // room: the font's own cut of the whole line to that width.
+        text = CutText(text, item.font, item.textElideMode, textRect.width());
+        width = text.isEmpty() ? 0 : NUQ_GridCellTextWidth(*painter, text);
+    }
     painter->restore();
     if (!IsPlainText(item) || width < 0 || width > textRect.width()) {
         style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
         return;
     }
-    const QString text = item.text;
     item.text.clear();
     item.features &= ~QStyleOptionViewItem::HasDisplay;
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);

@@ -1,8 +1,16 @@
 #include "tessaly/widgets/skin_style.h"
 
+#include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QWidget>
+
+#include <cmath>
 
 namespace {
 
@@ -124,6 +132,8 @@ void TNUQSkinStyle::drawControl(ControlElement element, const QStyleOption *opti
             return;
         }
     }
+    if (element == CE_ProgressBarGroove && DrawKeptGroove(option, painter, widget))
+        return;
     if (Skin != SkinClassic && Skin != SkinOffice) {
         QProxyStyle::drawControl(element, option, painter, widget);
         return;
@@ -177,6 +187,57 @@ void TNUQSkinStyle::drawControl(ControlElement element, const QStyleOption *opti
         break;
     }
     QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+bool TNUQSkinStyle::DrawKeptGroove(const QStyleOption *option, QPainter *painter,
+                                   const QWidget *widget) const
+{
+    // The picture holds the groove drawn over the widget's own background,
+    // in the format of the image painted on, so that putting it down copies
+    // the very pixels that drawing the groove there again would give. That
+    // holds where the widget fills its whole rectangle, the groove's, with
+    // one opaque colour first, and the painter only shifts by whole pixels.
+    const auto *bar = qstyleoption_cast<const QStyleOptionProgressBar *>(option);
+    if (!bar || !widget || !widget->autoFillBackground() || bar->rect != widget->rect())
+        return false;
+    const QBrush &background = widget->palette().brush(widget->backgroundRole());
+    if (background.style() != Qt::SolidPattern || !background.isOpaque())
+        return false;
+    const QPaintEngine *engine = painter->paintEngine();
+    const QPaintDevice *target = engine ? engine->paintDevice() : nullptr;
+    if (!target || target->devType() != QInternal::Image || target->devicePixelRatio() != 1)
+        return false;
+    const QTransform shift = painter->deviceTransform();
+    if (shift.type() > QTransform::TxTranslate || shift.dx() != std::floor(shift.dx()) ||
+        shift.dy() != std::floor(shift.dy()) || painter->opacity() != 1 ||
+        painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QImage::Format format = static_cast<const QImage *>(target)->format();
+    const QString key = QStringLiteral("tessaly-groove-%1x%2-%3-%4-%5-%6-%7")
+                            .arg(option->rect.width())
+                            .arg(option->rect.height())
+                            .arg(static_cast<unsigned>(option->state))
+                            .arg(static_cast<int>(option->direction))
+                            .arg(option->palette.cacheKey())
+                            .arg(background.color().rgba())
+                            .arg(static_cast<int>(format));
+    QPixmap kept;
+    if (!QPixmapCache::find(key, &kept)) {
+        QImage picture(option->rect.size(), format);
+        picture.fill(background.color());
+        {
+            QPainter drawing(&picture);
+            drawing.setFont(painter->font());
+            drawing.setRenderHints(painter->renderHints());
+            QStyleOptionProgressBar placed = *bar;
+            placed.rect.moveTopLeft(QPoint(0, 0));
+            QProxyStyle::drawControl(CE_ProgressBarGroove, &placed, &drawing, widget);
+        }
+        kept = QPixmap::fromImage(std::move(picture), Qt::NoFormatConversion);
+        QPixmapCache::insert(key, kept);
+    }
+    painter->drawPixmap(option->rect.topLeft(), kept);
+    return true;
 }
 
 void TNUQSkinStyle::DrawTabPicture(const QStyleOptionTab &tab, QPainter *painter,

@@ -1,6 +1,10 @@
 #pragma once
 // The application style of the skins: Fusion, with bars, menus and tool
-// buttons drawn as the current skin of SkinControl wants.
+// buttons drawn as the current skin of SkinControl wants. The groove of a
+// progress bar that fills its own background is drawn once per size and
+// colours and then put down from a kept picture: Fusion's groove costs more
+// than the rest of the bar, and a running bar repaints several times a
+// second.
 //   0 classic: button-face bars and menus, tool buttons raised on hover;
 //   1 Office XP: light bars, hovered items pale Highlight in a Highlight frame;
 //   2 Windows XP: Fusion's own gradient buttons.
@@ -35,6 +39,10 @@ public:
 
 private:
     void DrawTabPicture(const QStyleOptionTab &tab, QPainter *painter, const QWidget *widget) const;
+    // Puts down a kept picture of a progress bar's groove, which is the same
+    // at every value; false (nothing drawn) where a kept picture would not
+    // give the very pixels of drawing it.
+    bool DrawKeptGroove(const QStyleOption *option, QPainter *painter, const QWidget *widget) const;
 
     int Skin = 0;
 };

@@ -141,6 +141,16 @@ void TKT_OptimizeForm::BuildWindow()
     grOrders->setObjectName(QStringLiteral("grOrders"));
     Model = new TKT_OptimizeOrdersModel(grOrders);
     grOrders->setModel(Model);
+    // A run changes every row several times while the grid shows a few.
+    Model->ShownRows = [this]() -> std::pair<int, int> {
+        if (!grOrders->isVisible())
+            return {0, Model->rowCount() - 1};
+        const int first = grOrders->rowAt(0);
+        const int last = grOrders->rowAt(grOrders->viewport()->height() - 1);
+        if (first < 0)
+            return {0, -1}; // no row in sight
+        return {first, last < 0 ? Model->rowCount() - 1 : last};
+    };
     grOrders->setItemDelegate(new SwitchDelegate(grOrders));
     grOrders->setSelectionBehavior(QAbstractItemView::SelectRows);
     grOrders->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -214,15 +224,21 @@ void TKT_OptimizeForm::BuildWindow()
     ProgressBar = new QProgressBar(CountPanel);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setTextVisible(false);
+    // The bar fills its own background with the window colour that shows
+    // around it anyway, so that it counts as opaque: each move then repaints
+    // the bar alone, not the window, the status bar and the hidden order
+    // count below it as well.
+    ProgressBar->setAutoFillBackground(true);
     ProgressBar->hide();
     auto *over = new QHBoxLayout(CountPanel);
     over->setContentsMargins(0, 0, 0, 0);
     over->addWidget(ProgressBar);
-    // The bar follows the run at most ten times a second: painting it at
-    // every step cost more than the step itself.
+    // The bar follows the run eight times a second, still a steady movement
+    // to the eye: painting it at every step cost more than the step itself,
+    // and each paint of the style's bar costs about as much as a step.
     ProgressTimer = new QTimer(this);
     ProgressTimer->setSingleShot(true);
-    ProgressTimer->setInterval(100);
+    ProgressTimer->setInterval(125);
     connect(ProgressTimer, &QTimer::timeout, this,
             [this] { ProgressBar->setValue(ProgressValue); });
     edStaffCountExit(true);
@@ -377,21 +393,31 @@ bool TKT_OptimizeForm::ProcessStep()
         ProgressStep(1);
         if (IsRowEligible(CurrentRow)) {
             TABookItem *order = Orders[CurrentRow];
-            // Only the columns of the fields written here are shown anew: the
-            // order's number never changes.
+            // Only the cells of the fields that change here are shown anew:
+            // the order's number never changes, and an order often keeps its
+            // served area or status.
+            const auto show = [this](bool changed, int column) {
+                if (changed)
+                    Model->FillRows(CurrentRow, CurrentRow + 1, column, column);
+            };
             if (ChosenStaff && ChosenArea && ChosenAppointment != 0) {
                 SetRowText(CurrentRow, RowDone, QStringLiteral("Processed"));
+                show(order->GetText(StatusTextSlot) != OrderStatusScheduled,
+                     TKT_OptimizeOrdersModel::StatusColumn);
+                show(order->GetNumber(AppointmentNumber) != ChosenAppointment,
+                     TKT_OptimizeOrdersModel::AppointmentColumn);
+                show(order->GetValue(StaffValue) != ChosenStaff,
+                     TKT_OptimizeOrdersModel::PersonnelColumn);
+                show(order->GetValue(AreaValue) != ChosenArea, TKT_OptimizeOrdersModel::AreaColumn);
                 order->SetValue(StaffValue, ChosenStaff);
                 order->SetText(StatusTextSlot, OrderStatusScheduled);
                 order->SetValue(AreaValue, ChosenArea);
                 order->SetNumber(AppointmentNumber, ChosenAppointment);
-                Model->FillRows(CurrentRow, CurrentRow + 1, TKT_OptimizeOrdersModel::StatusColumn,
-                                TKT_OptimizeOrdersModel::AreaColumn);
             } else {
                 SetRowText(CurrentRow, RowNoResult, QStringLiteral("Not free time"));
+                show(order->GetText(StatusTextSlot) != OrderStatusHold,
+                     TKT_OptimizeOrdersModel::StatusColumn);
                 order->SetText(StatusTextSlot, OrderStatusHold);
-                Model->FillRows(CurrentRow, CurrentRow + 1, TKT_OptimizeOrdersModel::StatusColumn,
-                                TKT_OptimizeOrdersModel::StatusColumn);
             }
         }
         SetProcessPhase(1);

@@ -6,6 +6,7 @@
 #include "tessaly/common/string_list.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAccessible>
 #include <QBrush>
 #include <QColor>
 #include <QPainter>
@@ -286,7 +287,15 @@ void TKT_OptimizeOrdersModel::FlushChanges()
     SinceFlush.start();
     std::map<int, std::uint8_t> changed = std::move(ChangedCells);
     ChangedCells.clear();
-    changed.erase(changed.lower_bound(rowCount()), changed.end());
+    int first = 0;
+    int last = rowCount() - 1;
+    if (ShownRows && !QAccessible::isActive()) {
+        const std::pair<int, int> shown = ShownRows();
+        first = std::max(first, shown.first);
+        last = std::min(last, shown.second);
+    }
+    changed.erase(changed.begin(), changed.lower_bound(first));
+    changed.erase(changed.upper_bound(last), changed.end());
     if (changed.empty())
         return;
     // Many rows: one range, and the view repaints what it shows once.

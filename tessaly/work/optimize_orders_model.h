@@ -13,7 +13,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 class QTimer;
@@ -68,6 +70,12 @@ public:
     void SetSwitch(int row, bool on);
     // Rows with this code.
     int CountCode(std::int32_t code) const;
+
+    // The rows a view shows now, first and last; unset (or a view that is
+    // hidden) means every row. Only changes of these rows are told: a row
+    // coming into sight is painted from its data anyway. With an active
+    // accessibility client every change is told.
+    std::function<std::pair<int, int>()> ShownRows;
 
     // The switch picture: 1 when on (0 off), plus 2 when the code is below -1.
     static QPixmap SwitchPicture(int index);

@@ -1,5 +1,6 @@
 // The light delegate paints a grid of one-line texts with the very pixels the
-// standard delegate paints: texts that fit and texts cut with an ellipsis,
+// standard delegate paints: texts that fit, texts wrapped and texts cut with
+// an ellipsis,
 // coloured texts, selected, current and disabled rows, inactive windows,
 // under the plain style and the program's skin style.
 #include "tessaly/widgets/light_item_delegate.h"
@@ -25,6 +26,8 @@ struct LightCase
     bool skinStyle;
     bool enabled;
     bool bold;
+    bool wrap;   // the view's word wrap; without it a long text is cut
+    int current; // the column of the current cell, in a selected row
 };
 
 class LightItemDelegateTest : public ::testing::TestWithParam<LightCase>
@@ -72,6 +75,7 @@ TEST_P(LightItemDelegateTest, PaintsWhatTheStandardDelegatePaints)
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         view->verticalHeader()->hide();
+        view->setWordWrap(c.wrap);
         view->setFixedSize(330, 200);
         const int widths[] = {60, 95, 70, 90};
         for (int column = 0; column < 4; ++column)
@@ -81,8 +85,9 @@ TEST_P(LightItemDelegateTest, PaintsWhatTheStandardDelegatePaints)
             font.setBold(true);
             view->setFont(font);
         }
-        view->selectionModel()->setCurrentIndex(
-            model->index(2, 1), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view->selectionModel()->setCurrentIndex(model->index(2, c.current),
+                                                QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
         view->selectionModel()->select(model->index(5, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
         // As the optimisation grid: its own colours when the window is not active.
@@ -114,9 +119,17 @@ TEST_P(LightItemDelegateTest, PaintsWhatTheStandardDelegatePaints)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LightItemDelegateTest,
-                         ::testing::Values(LightCase{"plain style", false, true, false},
-                                           LightCase{"skin style", true, true, false},
-                                           LightCase{"disabled", true, false, false},
-                                           LightCase{"bold font", true, true, true}),
-                         [](const auto &param) { return std::to_string(param.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LightItemDelegateTest,
+    ::testing::Values(LightCase{"plain style", false, true, false, true, 1},
+                      LightCase{"skin style", true, true, false, true, 1},
+                      LightCase{"disabled", true, false, false, true, 1},
+                      LightCase{"bold font", true, true, true, true, 1},
+                      LightCase{"cut, plain style", false, true, false, false, 1},
+                      LightCase{"cut, skin style", true, true, false, false, 1},
+                      LightCase{"cut, disabled", true, false, false, false, 1},
+                      LightCase{"cut, bold font", true, true, true, false, 1},
+                      // The focus on a text that fits.
+                      LightCase{"focus, skin style", true, true, false, true, 3},
+                      LightCase{"focus, cut", false, true, false, false, 3}),
+    [](const auto &param) { return std::to_string(param.index); });

@@ -11,15 +11,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
+#include <QWindow>
 
 namespace {
 
@@ -126,6 +134,29 @@ protected:
     QString Text(int row, int column) const
     {
         return Form->grOrders->model()->index(row, column).data().toString();
+    }
+
+    // Runs the event loop for a few frames of the grid.
+    static void Settle()
+    {
+        QElapsedTimer frames;
+        frames.start();
+        while (frames.elapsed() < 6 * TKT_OptimizeOrdersModel::FrameMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+    // The grid as the window shows it, and as a fresh paint draws it.
+    QImage GridOnScreen() const
+    {
+        const QWidget *viewport = Form->grOrders->viewport();
+        const QImage window =
+            QGuiApplication::primaryScreen()->grabWindow(Form->windowHandle()->winId()).toImage();
+        return window.copy(QRect(viewport->mapTo(Form, QPoint(0, 0)), viewport->size()))
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    QImage GridPainted() const
+    {
+        return Form->grOrders->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 
     std::function<bool()> SavedGuard;
@@ -278,6 +309,67 @@ TEST_F(OptimizeFormTest, TheProgressBarCoversTheOrderCountWhileRunning)
     Form->btSaveClick(); // Stop, "Yes"
     EXPECT_FALSE(Form->ProgressBar->isVisible());
     EXPECT_TRUE(Form->CountPanel->isVisible());
+    Form->hide();
+}
+
+// The grid hears only of changed rows it shows; a changed row scrolled into
+// sight later shows its new state all the same: what the window shows is
+// what a fresh paint of the grid gives.
+TEST_F(OptimizeFormTest, TheGridShowsChangedRowsInAndOutOfSight)
+{
+    TABook book;
+    book.SetTableName("disp_order");
+    for (int i = 0; i < 60; ++i)
+        book.Add(Order(i + 1, "Ordered", 1, -97.0 + 0.01 * i));
+    Form->SetOrders(&book);
+    Form->resize(640, 460);
+    Form->show();
+    Settle();
+    QTableView *grid = Form->grOrders;
+    const int lastShown = grid->rowAt(grid->viewport()->height() - 1);
+    ASSERT_GT(lastShown, 0);
+    ASSERT_LT(lastShown, 50);
+    std::vector<int> told;
+    QObject::connect(Form->Model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex &from, const QModelIndex &to) {
+                         for (int row = from.row(); row <= to.row(); ++row)
+                             told.push_back(row);
+                     });
+    Form->Model->SetState(0, RowDone, "Processed");
+    Form->Model->SetState(lastShown, RowNoResult, "Not free time");
+    Form->Model->SetState(55, RowDone, "Processed");
+    Settle();
+    EXPECT_NE(std::find(told.begin(), told.end(), 0), told.end());
+    EXPECT_NE(std::find(told.begin(), told.end(), lastShown), told.end());
+    EXPECT_EQ(std::find(told.begin(), told.end(), 55), told.end());
+    EXPECT_TRUE(GridOnScreen() == GridPainted());
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    Settle();
+    ASSERT_GE(grid->rowAt(grid->viewport()->height() - 1), 55);
+    EXPECT_EQ(Text(55, 1), "Processed");
+    EXPECT_TRUE(GridOnScreen() == GridPainted());
+    Form->hide();
+}
+
+// A run's result shows the fields that change (a new person and time in the
+// same area, "Hold" for an order on hold already): the window shows what a
+// fresh paint of the grid gives after each order.
+TEST_F(OptimizeFormTest, TheGridShowsEachResultOfARun)
+{
+    Form->resize(640, 460);
+    Form->show();
+    Settle();
+    ASSERT_TRUE(Form->Start());
+    Answer(7); // order 4: person 6 -> 7, area 1 kept
+    Form->RequestDone(Key);
+    Settle();
+    EXPECT_EQ(Text(0, TKT_OptimizeOrdersModel::AppointmentColumn), "2026-12-15 09:15");
+    EXPECT_TRUE(GridOnScreen() == GridPainted());
+    Answer(0); // order 3 is on hold already
+    Form->RequestDone(Key);
+    Settle();
+    EXPECT_EQ(Text(1, 1), "Not free time");
+    EXPECT_TRUE(GridOnScreen() == GridPainted());
     Form->hide();
 }
 

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QToolTip>
 
 namespace {
@@ -24,6 +25,20 @@ namespace {
 QPixmap CursorsListImage(int index)
 {
     return NUQ_GetCursorImages().Pixmap(index);
+}
+
+// Panel 3's text for `count` pending requests. The status bar is brought up
+// to date at every message sent and received, while the count takes few
+// values; the text of the last count is kept rather than made anew.
+const QString &PendingCountText(int count)
+{
+    static int keptCount = 0;
+    static QString kept;
+    if (kept.isNull() || count != keptCount) {
+        kept = QStringLiteral("Total : ") + QString::number(count);
+        keptCount = count;
+    }
+    return kept;
 }
 
 } // namespace
@@ -91,20 +106,38 @@ void TOrvCMainForm::ShowFindAddressForm()
 
 void TOrvCMainForm::UpdateStatusBar()
 {
-    if (PendingQueriesCount != 0) {
+    const bool pending = PendingQueriesCount != 0;
+    if (pending) {
         if (BusyIndicator)
             BusyIndicator->SetActive(true);
-        SetStatusText(3, QStringLiteral("Total : ") + QString::number(PendingQueriesCount));
+        SetStatusText(3, PendingCountText(PendingQueriesCount));
         if (NUQ_IsOnline())
             SetStatusText(4, QStringLiteral(" >> Queries processing..."));
-        SetCommandEnabled(Command("mmStop"), LoadingStage == 0);
     } else {
         if (BusyIndicator)
             BusyIndicator->SetActive(false);
         SetStatusText(3, QString());
         SetStatusText(4, CurrentUserId != 0 ? QStringLiteral("READY")
                                             : QStringLiteral("Session is closed"));
-        SetCommandEnabled(Command("mmStop"), false);
+    }
+    // The Stop command as this function last set it. The status bar is
+    // brought up to date at every message sent and received, while the
+    // command changes only with the first request out and the last reply
+    // in; it is set again when the state asked for or the command's own
+    // state differs from that time (reading the command's built mark is the
+    // costly part of setting it).
+    static struct
+    {
+        QPointer<QAction> command;
+        bool asked = false;
+        bool enabled = false;
+    } stop;
+    QAction *command = Command("mmStop");
+    const bool asked = pending && LoadingStage == 0;
+    if (!command || command != stop.command || asked != stop.asked ||
+        command->isEnabled() != stop.enabled) {
+        SetCommandEnabled(command, asked);
+        stop = {command, asked, command && command->isEnabled()};
     }
 }
 
