@@ -45,7 +45,7 @@ void OrvDTimeTable::Clear()
     SlotStaff.reset();
     FirstPairs.reset();
     SecondPairs.reset();
-    std::vector<std::uint8_t>().swap(Reply);
+    NetBytes().swap(Reply);
     Days = 0;
     SlotsPerDay = 0;
     StartDate = 0.0;
@@ -185,7 +185,7 @@ bool NUQ_LoadTimeTable(OrvDTimeTable &table, const std::uint8_t *bytes, std::int
     return true;
 }
 
-bool NUQ_TakeTimeTable(OrvDTimeTable &table, std::vector<std::uint8_t> &reply, std::size_t offset,
+bool NUQ_TakeTimeTable(OrvDTimeTable &table, NetBytes &reply, std::size_t offset,
                        std::int32_t length)
 {
     if (offset > reply.size() || length < 0 ||

@@ -5,9 +5,10 @@
 // free-time reply (code 109) and read by the time table window and the
 // optimisation dialog. Main thread only.
 
+#include "tessaly/link/net_bytes.h"
+
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 // Frees a table array the table allocated itself; an array that lies in the
 // reply bytes the table keeps (OrvDTimeTable::Reply) is left to them.
@@ -30,7 +31,7 @@ struct OrvDTimeTable
 {
     // The reply the arrays below lie in when the table took it over whole
     // instead of copying it (NUQ_TakeTimeTable); empty otherwise.
-    std::vector<std::uint8_t> Reply;
+    NetBytes Reply;
     // One entry per slot each, or none; all of SlotCount entries.
     TimeTableCells SlotStates; // 2 after a reset
     TimeTableCells SlotStaff;  // staff id free at the slot, 0 none
@@ -67,7 +68,7 @@ bool NUQ_LoadTimeTable(OrvDTimeTable &table, const std::uint8_t *bytes, std::int
 // gives up: a whole table is not copied, the table keeps the reply and its
 // arrays lie in it; any other block is loaded as NUQ_LoadTimeTable does (the
 // reply is then left as it was).
-bool NUQ_TakeTimeTable(OrvDTimeTable &table, std::vector<std::uint8_t> &reply, std::size_t offset,
+bool NUQ_TakeTimeTable(OrvDTimeTable &table, NetBytes &reply, std::size_t offset,
                        std::int32_t length);
 
 // Sets every slot to no staff, pairs (0, 0) and the given state, in the arrays

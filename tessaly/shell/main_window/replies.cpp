@@ -164,7 +164,7 @@ void TOrvCMainForm::ReadMessToTimeTable(_NetMess &message)
         // The table is the first block. The dialog takes the body over
         // instead of copying the cells out of it: nothing reads the message
         // after its handler.
-        const std::vector<std::uint8_t> &body = message.Body;
+        const NetBytes &body = message.Body;
         if (message.Header.BlockCount <= 0 || body.size() < 4)
             return;
         const std::int32_t length = static_cast<std::int32_t>(

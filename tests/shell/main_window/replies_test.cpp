@@ -106,7 +106,7 @@ TEST(TimeTable, DecodesOnlyWhatTheBlockHolds)
 
         // Taken over from a reply body, after the block's length: the same
         // table; the reply is kept, uncopied, for a whole table only.
-        std::vector<std::uint8_t> reply(4, 0);
+        NetBytes reply(4, 0);
         reply.insert(reply.end(), c.block.begin(), c.block.end());
         const std::uint8_t *bytes = reply.data();
         OrvDTimeTable taken;
