@@ -287,6 +287,20 @@ TEST_F(WaitingMessages, ALongReplyAndWhatFollowsItComeWhole)
     EXPECT_TRUE(NUQ_IsOnline());
 }
 
+TEST_F(WaitingMessages, AShortMessageAheadOfALongReplyIsFramedWithIt)
+{
+    TimeTableTaker taker;
+    ReadOnce({QStringLiteral("notify all 1 ahead"), LongReply});
+    EXPECT_EQ(window->ClntSocket->ReceiveLength(), 0);
+    EXPECT_FALSE(window->PendingMessage);
+    ASSERT_EQ(taker.table.SlotCount, 30 * 60);
+    EXPECT_EQ(taker.table.SlotStaff[30 * 60 - 1], 7);
+    ASSERT_TRUE(NotificationsWindow);
+    EXPECT_TRUE(
+        NotificationsWindow->Lines().join(QLatin1Char('\n')).contains(QLatin1String("ahead")));
+    EXPECT_TRUE(NUQ_IsOnline());
+}
+
 TEST_F(WaitingMessages, AMalformedHeaderAheadOfALongReplyEndsTheSession)
 {
     TimeTableTaker taker;
