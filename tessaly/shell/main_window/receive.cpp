@@ -54,19 +54,21 @@ std::vector<std::uint8_t> &ReadBuffer()
 constexpr int InPlaceBody = 16 * 1024;
 
 // Reads the `waiting` bytes of a read event that starts with a new message in
-// one read: its header apart, everything after it into a buffer that becomes
-// the message's body, so that a long body is never copied. What follows the
-// body is put into `buffer`, to be framed from there; returns its byte count,
-// or -1 when nothing could be read. The message goes to `complete` when it is
-// whole, else stays in `pending`, marked broken (Received -1) when its header
-// is malformed (`malformed` set, the reason in `error`).
-int ReadInPlace(platform::ClientSocket &socket, int waiting, std::vector<std::uint8_t> &buffer,
+// one read: its header apart, everything after it into `rest`, which becomes
+// the message's body when that is long, so that a long body is never copied.
+// Returns the byte count of what is left to frame and sets `bytes` to it (in
+// `buffer` after a body taken over, else in `rest`); -1 when nothing could be
+// read. The message goes to `complete` when it is whole, else stays in
+// `pending`, marked broken (Received -1) when its header is malformed
+// (`malformed` set, the reason in `error`).
+int ReadInPlace(platform::ClientSocket &socket, int waiting, NetBytes &rest,
+                std::vector<std::uint8_t> &buffer, const std::uint8_t **bytes,
                 std::unique_ptr<_NetMess> &pending,
                 std::vector<std::unique_ptr<_NetMess>> &complete, std::string *error,
                 bool *malformed)
 {
     std::uint8_t head[MessHeaderSize];
-    NetBytes rest(static_cast<std::size_t>(waiting - MessHeaderSize)); // left unzeroed
+    rest.resize(static_cast<std::size_t>(waiting - MessHeaderSize)); // left unzeroed
     const int got =
         socket.ReceiveBuf(head, MessHeaderSize, rest.data(), static_cast<int>(rest.size()));
     if (got <= 0)
@@ -75,20 +77,21 @@ int ReadInPlace(platform::ClientSocket &socket, int waiting, std::vector<std::ui
     _NetMess &message = *pending;
     const int headBytes = std::min(got, MessHeaderSize);
     const std::size_t restBytes = static_cast<std::size_t>(got - headBytes);
+    *bytes = rest.data();
+    std::size_t left = restBytes;
     NetReadResult result = NUQ_ReadNetMessage(message, head, headBytes, nullptr, error);
-    std::size_t after = restBytes; // the bytes left for the buffer
     if (result == NetReadResult::Incomplete && message.Received == MessHeaderSize) {
         const std::size_t body =
             std::min(static_cast<std::size_t>(message.Header.BodyLength), restBytes);
-        // A short body among much more is framed from the buffer like the
-        // rest: its buffer would hold the memory of all of them.
+        // A short body among much more is framed like the rest: its buffer
+        // would hold the memory of all of them.
         if (body >= static_cast<std::size_t>(InPlaceBody) && 2 * body >= restBytes) {
-            after = restBytes - body;
-            if (after > 0)
-                std::memcpy(buffer.data(), rest.data() + body, after);
+            left = restBytes - body;
+            if (left > 0)
+                std::memcpy(buffer.data(), rest.data() + body, left);
+            *bytes = buffer.data();
             rest.resize(body);
             result = NUQ_TakeNetBody(message, std::move(rest), error);
-            rest.clear();
         }
     }
     if (result == NetReadResult::Malformed) {
@@ -96,11 +99,9 @@ int ReadInPlace(platform::ClientSocket &socket, int waiting, std::vector<std::ui
         message.Received = -1; // marks the stream as broken
         return 0;
     }
-    if (after > 0 && !rest.empty())
-        std::memcpy(buffer.data(), rest.data(), after);
     if (result == NetReadResult::Complete)
         complete.push_back(std::move(pending));
-    return static_cast<int>(after);
+    return static_cast<int>(left);
 }
 
 // Address results are taken only while the Find address window searches: a
@@ -128,6 +129,8 @@ void TOrvCMainForm::ClntSocketRead()
     std::string error;
     bool malformed = false;
     int got = 0;
+    const std::uint8_t *bytes = buffer.data(); // what is framed below
+    NetBytes rest;                             // see ReadInPlace
     int waiting = 0;
     if (!PendingMessage) {
         waiting = socket->ReadyLength();
@@ -135,7 +138,8 @@ void TOrvCMainForm::ClntSocketRead()
             waiting = socket->ReceiveLength(); // called outside a read event
     }
     if (waiting >= MessHeaderSize + InPlaceBody && waiting <= BytesPerRead) {
-        got = ReadInPlace(*socket, waiting, buffer, PendingMessage, complete, &error, &malformed);
+        got = ReadInPlace(*socket, waiting, rest, buffer, &bytes, PendingMessage, complete, &error,
+                          &malformed);
         if (got < 0)
             return;
     } else {
@@ -154,8 +158,8 @@ void TOrvCMainForm::ClntSocketRead()
         if (!PendingMessage)
             PendingMessage = std::make_unique<_NetMess>();
         std::int64_t used = 0;
-        const NetReadResult result = NUQ_ReadNetMessage(*PendingMessage, buffer.data() + offset,
-                                                        got - offset, &used, &error);
+        const NetReadResult result =
+            NUQ_ReadNetMessage(*PendingMessage, bytes + offset, got - offset, &used, &error);
         offset += used;
         if (result == NetReadResult::Malformed) {
             malformed = true;
