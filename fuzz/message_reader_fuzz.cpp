@@ -89,7 +89,7 @@ std::vector<Frame> ReadStream(const std::uint8_t *data, std::size_t size, Cuts *
         frame.result = result;
         frame.received = message->Received;
         frame.header.assign(message->HeaderBytes, message->HeaderBytes + MessHeaderSize);
-        frame.body = message->Body;
+        frame.body.assign(message->Body.begin(), message->Body.end());
         frame.error = error;
         frames.push_back(std::move(frame));
     };

@@ -1,6 +1,7 @@
 #include "platform/client_socket.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QSocketNotifier>
 
 #include <arpa/inet.h>
@@ -10,6 +11,7 @@
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <cstring>
 #include <utility>
@@ -186,6 +188,26 @@ int ClientSocket::ReceiveBuf(void *buffer, int count)
     return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? 0 : -1;
 }
 
+int ClientSocket::ReceiveBuf(void *head, int headCount, void *rest, int restCount)
+{
+    if (!head || headCount < 0 || (!rest && restCount > 0) || restCount < 0)
+        return -1;
+    std::lock_guard lock(HandleMutex);
+    if (!Handle || CurrentState.load() != State::Connected)
+        return -1;
+    iovec parts[2] = {{head, static_cast<std::size_t>(headCount)},
+                      {rest, static_cast<std::size_t>(restCount)}};
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = 2;
+    if (headCount + std::int64_t{restCount} == 0)
+        return 0;
+    const ssize_t got = ::recvmsg(Handle.get(), &message, MSG_DONTWAIT);
+    if (got >= 0)
+        return static_cast<int>(got);
+    return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? 0 : -1;
+}
+
 int ClientSocket::SocketHandle() const
 {
     std::lock_guard lock(HandleMutex);
@@ -217,9 +239,16 @@ void ClientSocket::ReadReady()
 {
     if (CurrentState.load() != State::Connected)
         return;
-    if (ReceiveLength() > 0) {
+    if (const int waiting = ReceiveLength(); waiting > 0) {
         if (OnRead) {
+            // A handler that pumps the loop may see a nested event, which
+            // leaves the count at 0 behind it; the handler may also end the
+            // socket.
+            const QPointer<ClientSocket> alive(this);
+            Ready = waiting;
             OnRead(*this);
+            if (alive)
+                Ready = 0;
         } else {
             char discard[4096]; // nobody listens: keep the loop from spinning
             ReceiveBuf(discard, sizeof(discard));

@@ -92,6 +92,12 @@ public:
     // not connected).
     int ReceiveLength() const;
     int ReceiveBuf(void *buffer, int count);
+    // One read into two places: the first `headCount` bytes to `head`, what
+    // follows (at most `restCount` bytes) to `rest`. Returns as ReceiveBuf.
+    int ReceiveBuf(void *head, int headCount, void *rest, int restCount);
+    // While OnRead runs: the bytes that were waiting when the event was
+    // raised (so many can be read at once); 0 otherwise.
+    int ReadyLength() const { return Ready; }
 
     // The socket's descriptor while active, else -1 (for socket options).
     int SocketHandle() const;
@@ -116,6 +122,7 @@ private:
     std::string NumericAddress;
     int PortNumber = 0;
     int TagValue = 0;
+    int Ready = 0; // see ReadyLength
 
     std::atomic<State> CurrentState = State::Inactive;
     // Counts the connections; a queued event of an older one is dropped.

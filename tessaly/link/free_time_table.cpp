@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -44,6 +45,7 @@ void OrvDTimeTable::Clear()
     SlotStaff.reset();
     FirstPairs.reset();
     SecondPairs.reset();
+    NetBytes().swap(Reply);
     Days = 0;
     SlotsPerDay = 0;
     StartDate = 0.0;
@@ -71,45 +73,83 @@ std::int32_t NUQ_ResetTimeTable(OrvDTimeTable &table, std::int32_t state)
     return table.SlotCount;
 }
 
-bool NUQ_LoadTimeTable(OrvDTimeTable &table, const std::uint8_t *bytes, std::int32_t length)
+namespace {
+
+// The head of a reply block, checked.
+struct TableHead
 {
-    table.Clear();
+    std::int32_t Days = 0;        // as sent
+    std::int32_t SlotsPerDay = 0; // as sent
+    bool CellsOnly = false;
+    std::int32_t HeadId = 0;
+    std::int32_t AreaId = 0;
+    double Start = 0.0;
+    std::int32_t Spanned = 0; // the days the table covers
+
+    // Whether the block describes the table it fills: else the cells are not
+    // taken.
+    bool Sound() const { return Days == Spanned && SlotsPerDay == TimeTableSlotsPerDay; }
+    std::int64_t Slots() const { return std::int64_t{Spanned} * TimeTableSlotsPerDay; }
+    // The bytes of the cells a sound table needs.
+    std::int64_t CellBytes() const { return Slots() * (CellsOnly ? 4 : 24); }
+};
+
+// False when the block has no usable head.
+bool ReadHead(const std::uint8_t *bytes, std::int32_t length, TableHead &head)
+{
     if (!bytes || length < TimeTableHeadSize)
         return false;
     if (ReadInt32(bytes) < length)
         return false;
 
-    const std::int32_t days = ReadInt32(bytes + 4);
-    const std::int32_t slotsPerDay = ReadInt32(bytes + 8);
-    const bool cellsOnly = ReadInt32(bytes + 12) != 0;
-    const std::int32_t headId = ReadInt32(bytes + 16);
-    const std::int32_t areaId = ReadInt32(bytes + 20);
-    const double start = ReadDouble(bytes + 24);
+    head.Days = ReadInt32(bytes + 4);
+    head.SlotsPerDay = ReadInt32(bytes + 8);
+    head.CellsOnly = ReadInt32(bytes + 12) != 0;
+    head.HeadId = ReadInt32(bytes + 16);
+    head.AreaId = ReadInt32(bytes + 20);
+    head.Start = ReadDouble(bytes + 24);
 
-    if (!std::isfinite(start) || days < 1)
+    if (!std::isfinite(head.Start) || head.Days < 1)
         return false;
     // The day count the table covers, from the start date's day to the last
     // day's; it equals `days` for every sound reply. Bounded before anything
     // is allocated from it.
-    const double first = std::trunc(start);
-    const double last = std::trunc(start + static_cast<double>(days) - 1.0);
+    const double first = std::trunc(head.Start);
+    const double last = std::trunc(head.Start + static_cast<double>(head.Days) - 1.0);
     const double spanned = last - first + 1.0;
     if (!(spanned >= 1.0 && spanned <= TimeTableMaxDays))
         return false;
+    head.Spanned = static_cast<std::int32_t>(spanned);
+    return true;
+}
 
-    table.StartDate = start;
-    table.Days = static_cast<std::int32_t>(spanned);
+void SetHead(OrvDTimeTable &table, const TableHead &head)
+{
+    table.StartDate = head.Start;
+    table.Days = head.Spanned;
     table.SlotsPerDay = TimeTableSlotsPerDay;
-    table.SlotCount = table.Days * TimeTableSlotsPerDay;
+    table.SlotCount = head.Spanned * TimeTableSlotsPerDay;
+    table.HeadId = head.HeadId;
+    table.AreaId = head.AreaId;
+}
+
+} // namespace
+
+bool NUQ_LoadTimeTable(OrvDTimeTable &table, const std::uint8_t *bytes, std::int32_t length)
+{
+    table.Clear();
+    TableHead head;
+    if (!ReadHead(bytes, length, head))
+        return false;
+
+    SetHead(table, head);
     const std::size_t slots = static_cast<std::size_t>(table.SlotCount);
     table.SlotStaff = std::make_unique_for_overwrite<std::int32_t[]>(slots);
-    if (!cellsOnly) {
+    if (!head.CellsOnly) {
         table.SlotStates = std::make_unique_for_overwrite<std::int32_t[]>(slots);
         table.FirstPairs = std::make_unique_for_overwrite<std::int32_t[]>(2 * slots);
         table.SecondPairs = std::make_unique_for_overwrite<std::int32_t[]>(2 * slots);
     }
-    table.HeadId = headId;
-    table.AreaId = areaId;
 
     // Each array in turn, as long as the block holds it; 64-bit arithmetic.
     const std::int64_t count = table.SlotCount;
@@ -119,17 +159,16 @@ bool NUQ_LoadTimeTable(OrvDTimeTable &table, const std::uint8_t *bytes, std::int
     };
     // A table the block does not fill whole starts from the reset state;
     // a whole one is written over completely.
-    const bool sound = days == table.Days && slotsPerDay == TimeTableSlotsPerDay;
-    if (!sound || !fits(count * (cellsOnly ? 4 : 24)))
+    if (!head.Sound() || !fits(head.CellBytes()))
         NUQ_ResetTimeTable(table, 2);
-    if (!sound)
+    if (!head.Sound())
         return false;
 
     if (!fits(count * 4))
         return false;
     CopyInt32s(table.SlotStaff.get(), bytes + offset, count);
     offset += count * 4;
-    if (cellsOnly)
+    if (head.CellsOnly)
         return true;
 
     if (!fits(count * 4))
@@ -143,5 +182,41 @@ bool NUQ_LoadTimeTable(OrvDTimeTable &table, const std::uint8_t *bytes, std::int
     if (!fits(count * 8))
         return false;
     CopyInt32s(table.SecondPairs.get(), bytes + offset, 2 * count);
+    return true;
+}
+
+bool NUQ_TakeTimeTable(OrvDTimeTable &table, NetBytes &reply, std::size_t offset,
+                       std::int32_t length)
+{
+    if (offset > reply.size() || length < 0 ||
+        static_cast<std::size_t>(length) > reply.size() - offset)
+        return NUQ_LoadTimeTable(table, nullptr, 0);
+    const std::uint8_t *bytes = reply.data() + offset;
+    TableHead head;
+    // The cells are used where they lie only when they are the machine's own
+    // int32 values, whole, and aligned for them.
+    const std::uint8_t *cells = bytes + TimeTableHeadSize;
+    const bool inPlace = std::endian::native == std::endian::little &&
+                         ReadHead(bytes, length, head) && head.Sound() &&
+                         length - TimeTableHeadSize >= head.CellBytes() &&
+                         reinterpret_cast<std::uintptr_t>(cells) % alignof(std::int32_t) == 0;
+    if (!inPlace)
+        return NUQ_LoadTimeTable(table, bytes, length);
+
+    table.Clear();
+    SetHead(table, head);
+    // Moving the vector keeps its bytes where they are.
+    table.Reply = std::move(reply);
+    auto *first = reinterpret_cast<std::int32_t *>(table.Reply.data() + offset + TimeTableHeadSize);
+    const std::int64_t count = table.SlotCount;
+    const auto borrowed = [](std::int32_t *at) {
+        return TimeTableCells(at, TimeTableCellsRelease(false));
+    };
+    table.SlotStaff = borrowed(first);
+    if (!head.CellsOnly) {
+        table.SlotStates = borrowed(first + count);
+        table.FirstPairs = borrowed(first + 2 * count);
+        table.SecondPairs = borrowed(first + 4 * count);
+    }
     return true;
 }

@@ -5,17 +5,39 @@
 // free-time reply (code 109) and read by the time table window and the
 // optimisation dialog. Main thread only.
 
+#include "tessaly/link/net_bytes.h"
+
 #include <cstdint>
 #include <memory>
 
+// Frees a table array the table allocated itself; an array that lies in the
+// reply bytes the table keeps (OrvDTimeTable::Reply) is left to them.
+struct TimeTableCellsRelease
+{
+    TimeTableCellsRelease() = default;
+    // Arrays made with std::make_unique are the table's own.
+    TimeTableCellsRelease(std::default_delete<std::int32_t[]>) {}
+    explicit TimeTableCellsRelease(bool owned) : Owned(owned) {}
+    void operator()(std::int32_t *cells) const
+    {
+        if (Owned)
+            delete[] cells;
+    }
+    bool Owned = true;
+};
+using TimeTableCells = std::unique_ptr<std::int32_t[], TimeTableCellsRelease>;
+
 struct OrvDTimeTable
 {
+    // The reply the arrays below lie in when the table took it over whole
+    // instead of copying it (NUQ_TakeTimeTable); empty otherwise.
+    NetBytes Reply;
     // One entry per slot each, or none; all of SlotCount entries.
-    std::unique_ptr<std::int32_t[]> SlotStates; // 2 after a reset
-    std::unique_ptr<std::int32_t[]> SlotStaff;  // staff id free at the slot, 0 none
+    TimeTableCells SlotStates; // 2 after a reset
+    TimeTableCells SlotStaff;  // staff id free at the slot, 0 none
     // Two int32 values per slot; kept as the server sent them, never read.
-    std::unique_ptr<std::int32_t[]> FirstPairs;
-    std::unique_ptr<std::int32_t[]> SecondPairs;
+    TimeTableCells FirstPairs;
+    TimeTableCells SecondPairs;
     std::int32_t Days = 0;
     std::int32_t SlotsPerDay = 0; // 60 once loaded
     double StartDate = 0.0;       // day 0 of the table, days since 1899-12-30
@@ -41,6 +63,13 @@ inline constexpr std::int32_t TimeTableMaxDays = 3660;
 // (the table is then empty, or reset to no staff and state 2 when the head was
 // sound but the cells are not). The caller keeps the bytes.
 bool NUQ_LoadTimeTable(OrvDTimeTable &table, const std::uint8_t *bytes, std::int32_t length);
+
+// The same for a block of `length` bytes at `offset` in a reply the caller
+// gives up: a whole table is not copied, the table keeps the reply and its
+// arrays lie in it; any other block is loaded as NUQ_LoadTimeTable does (the
+// reply is then left as it was).
+bool NUQ_TakeTimeTable(OrvDTimeTable &table, NetBytes &reply, std::size_t offset,
+                       std::int32_t length);
 
 // Sets every slot to no staff, pairs (0, 0) and the given state, in the arrays
 // that exist; returns the table's SlotCount.

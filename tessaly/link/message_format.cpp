@@ -109,6 +109,7 @@ void NetBufferList::Clear()
     Blocks.clear();
     Adopted.clear();
     Chunks.clear();
+    ChunkEnd = nullptr;
     ChunkFree = 0;
 }
 
@@ -129,7 +130,6 @@ void NetBufferList::Add(std::unique_ptr<_NetBufItem> item)
 
 std::uint8_t *NetBufferList::Reserve(std::size_t length)
 {
-    constexpr std::size_t ChunkSize = 4096;
     if (length > ChunkSize / 4) {
         // A large block gets bytes of its own, kept in front of the chunk
         // being filled so that the room left there stays usable.
@@ -138,13 +138,18 @@ std::uint8_t *NetBufferList::Reserve(std::size_t length)
         Chunks.insert(Chunks.empty() ? Chunks.end() : Chunks.end() - 1, std::move(bytes));
         return data;
     }
-    if (ChunkFree == 0 || length > ChunkFree) {
-        Chunks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(ChunkSize));
-        ChunkFree = ChunkSize;
-    }
-    std::uint8_t *data = Chunks.back().get() + (ChunkSize - ChunkFree);
+    if (ChunkFree == 0 || length > ChunkFree)
+        NewChunk();
+    std::uint8_t *data = ChunkEnd - ChunkFree;
     ChunkFree -= length;
     return data;
+}
+
+void NetBufferList::NewChunk()
+{
+    Chunks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(ChunkSize));
+    ChunkEnd = Chunks.back().get() + ChunkSize;
+    ChunkFree = ChunkSize;
 }
 
 void NetBufferList::AddBlock(const void *data, std::size_t length, bool terminate)
@@ -164,17 +169,18 @@ void NetBufferList::AddBlock(const void *data, std::size_t length, bool terminat
 
 void NetBufferList::AddNumber(long long value)
 {
-    // Room for the longest, "-9223372036854775808", and the zero byte. A
-    // block this small always takes the tail of the chunk being filled, so
-    // what the digits leave of it goes back to the chunk.
+    // Room for the longest, "-9223372036854775808", and the zero byte, at
+    // the tail of the chunk being filled; what the digits leave of it stays
+    // the chunk's.
     constexpr std::size_t MostChars = std::numeric_limits<long long>::digits10 + 2;
-    constexpr std::size_t Room = MostChars + 1;
-    std::uint8_t *bytes = Reserve(Room);
+    if (ChunkFree < MostChars + 1)
+        NewChunk();
+    std::uint8_t *bytes = ChunkEnd - ChunkFree;
     char *text = reinterpret_cast<char *>(bytes);
     char *end = std::to_chars(text, text + MostChars, value).ptr;
     *end = 0;
     const std::size_t total = static_cast<std::size_t>(end - text) + 1;
-    ChunkFree += Room - total;
+    ChunkFree -= total;
     _NetBufItem &item = Blocks.emplace_back();
     item.Length = static_cast<std::int32_t>(total);
     item.Data = bytes;

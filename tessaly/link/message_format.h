@@ -88,13 +88,18 @@ private:
     // Room for `length` bytes that live as long as the list: a request of
     // thousands of small blocks takes a few allocations, not two per block.
     std::uint8_t *Reserve(std::size_t length);
+    // Starts a chunk to fill; the room left in the last one is given up.
+    void NewChunk();
     void AddBlock(const void *data, std::size_t length, bool terminate);
+
+    static constexpr std::size_t ChunkSize = 4096;
 
     std::vector<_NetBufItem *> Items;                  // in block order
     std::deque<_NetBufItem> Blocks;                    // those built here
     std::vector<std::unique_ptr<_NetBufItem>> Adopted; // those handed to Add
     std::vector<std::unique_ptr<std::uint8_t[]>> Chunks;
-    std::size_t ChunkFree = 0;
+    std::uint8_t *ChunkEnd = nullptr; // the end of the chunk being filled
+    std::size_t ChunkFree = 0;        // the bytes left before ChunkEnd
 };
 
 // A zeroed header with the signature, CurrentUserId, the next request number

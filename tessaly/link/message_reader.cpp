@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -123,13 +124,32 @@ NetReadResult NUQ_ReadNetMessage(_NetMess &message, const std::uint8_t *bytes, s
     const std::int64_t have = static_cast<std::int64_t>(message.Body.size());
     const std::int64_t want = std::min(count - taken, length - have);
     if (want > 0) {
-        message.Body.insert(message.Body.end(), bytes + taken, bytes + taken + want);
+        message.Body.resize(static_cast<std::size_t>(have + want));
+        std::memcpy(message.Body.data() + have, bytes + taken, static_cast<std::size_t>(want));
         message.Received += static_cast<std::int32_t>(want);
         taken += want;
         if (used)
             *used = taken;
     }
     if (static_cast<std::int64_t>(message.Body.size()) < length)
+        return NetReadResult::Incomplete;
+    if (!NUQ_CheckNetBody(message, error))
+        return NetReadResult::Malformed;
+    return NetReadResult::Complete;
+}
+
+NetReadResult NUQ_TakeNetBody(_NetMess &message, NetBytes &&bytes, std::string *error)
+{
+    const std::int64_t length = message.Header.BodyLength;
+    const auto count = static_cast<std::int64_t>(bytes.size());
+    if (message.Received < MessHeaderSize || !message.Body.empty() || count > length) {
+        SetError(error, "A message body was handed over before its header or with " +
+                            std::to_string(count) + " bytes for " + std::to_string(length) + ".");
+        return NetReadResult::Malformed;
+    }
+    message.Body = std::move(bytes);
+    message.Received += static_cast<std::int32_t>(count);
+    if (count < length)
         return NetReadResult::Incomplete;
     if (!NUQ_CheckNetBody(message, error))
         return NetReadResult::Malformed;

@@ -9,6 +9,7 @@
 // more bytes than have really arrived.
 
 #include "tessaly/link/message_format.h"
+#include "tessaly/link/net_bytes.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,7 +31,7 @@ struct _NetMess
     _MessHeader Header;
     // The body bytes that arrived so far; all Header.BodyLength of them once
     // the message is complete. Grows as bytes arrive.
-    std::vector<std::uint8_t> Body;
+    NetBytes Body;
     // The raw header while it is incomplete.
     std::uint8_t HeaderBytes[MessHeaderSize] = {};
 };
@@ -54,6 +55,12 @@ NetReadResult NUQ_ReadNetMessage(_NetMess &message, std::int64_t available,
 // filling it first, and sets `used` to how many it took.
 NetReadResult NUQ_ReadNetMessage(_NetMess &message, const std::uint8_t *bytes, std::int64_t count,
                                  std::int64_t *used, std::string *error);
+
+// Hands the body bytes that followed a complete header over to the message
+// instead of copying them: `bytes` (no more than the body still needs) become
+// its body, which must be empty until then. Incomplete when the body needs
+// more; Malformed (with the reason) when its blocks do not fit it.
+NetReadResult NUQ_TakeNetBody(_NetMess &message, NetBytes &&bytes, std::string *error);
 
 // True when the header's block count and every block length fit the body
 // exactly as far as the blocks go; otherwise false with the reason.

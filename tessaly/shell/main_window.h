@@ -650,7 +650,7 @@ public:
     // caller logs it as it reports the failure).
     void ShowProblem(const QString &text);
     void ReadFindAddressReply(const _NetMess &message);
-    void ReadMessToTimeTable(const _NetMess &message);
+    void ReadMessToTimeTable(_NetMess &message);
     void ReadServerNotifications(const _NetMess &message);
     void ProcessSyncRequests(std::int32_t finishedRequest);
     void CloseSession(int mode);

@@ -168,3 +168,35 @@ TEST(ClientSocket, SendBufReportsAFullBufferAsZeroAndABrokenConnectionOnce)
                 log.Events[0] == "disconnect")
         << log.Events[0];
 }
+
+TEST(ClientSocket, AReadIntoTwoPlacesFillsTheFirstThenTheSecond)
+{
+    link_test::LoopbackListener listener;
+    ClientSocket socket;
+    socket.SetAddress("127.0.0.1");
+    socket.SetPort(listener.Port());
+    ASSERT_TRUE(socket.Open());
+    ASSERT_TRUE(link_test::PumpUntil([&] { return socket.Connected(); }));
+    link_test::Fd peer = listener.Accept();
+    ASSERT_GE(peer.get(), 0);
+
+    // While its handler runs the read event says how much was waiting; not
+    // after it.
+    std::string head(4, '.');
+    std::string rest(10, '.');
+    int ready = -1;
+    int got = -1;
+    socket.OnRead = [&](ClientSocket &s) {
+        ready = s.ReadyLength();
+        got = s.ReceiveBuf(head.data(), 4, rest.data(), 10);
+    };
+    ASSERT_EQ(::send(peer.get(), "headbody", 8, 0), 8);
+    ASSERT_TRUE(link_test::PumpUntil([&] { return got >= 0; }));
+    EXPECT_EQ(ready, 8);
+    EXPECT_EQ(got, 8);
+    EXPECT_EQ(head, "head");
+    EXPECT_EQ(rest, "body......");
+    EXPECT_EQ(socket.ReadyLength(), 0);
+    socket.OnRead = nullptr;
+    EXPECT_EQ(socket.ReceiveBuf(head.data(), 4, rest.data(), 10), 0); // nothing waiting
+}

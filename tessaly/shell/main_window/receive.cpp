@@ -12,11 +12,14 @@
 #include "tessaly/common/global_error.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/message_reader.h"
+#include "tessaly/link/net_bytes.h"
 #include "tessaly/link/session_globals.h"
 #include "tessaly/widgets/guarded_message_box.h"
 
 #include <QPointer>
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <exception>
 
@@ -45,6 +48,62 @@ std::vector<std::uint8_t> &ReadBuffer()
     return buffer;
 }
 
+// A message at the head of what is waiting whose body is at least this long
+// has the body read straight into place (ReadInPlace): copying it out of the
+// read buffer would cost more than reading its header apart.
+constexpr int InPlaceBody = 16 * 1024;
+
+// Reads the `waiting` bytes of a read event that starts with a new message in
+// one read: its header apart, everything after it into `rest`, which becomes
+// the message's body when that is long, so that a long body is never copied.
+// Returns the byte count of what is left to frame and sets `bytes` to it (in
+// `buffer` after a body taken over, else in `rest`); -1 when nothing could be
+// read. The message goes to `complete` when it is whole, else stays in
+// `pending`, marked broken (Received -1) when its header is malformed
+// (`malformed` set, the reason in `error`).
+int ReadInPlace(platform::ClientSocket &socket, int waiting, NetBytes &rest,
+                std::vector<std::uint8_t> &buffer, const std::uint8_t **bytes,
+                std::unique_ptr<_NetMess> &pending,
+                std::vector<std::unique_ptr<_NetMess>> &complete, std::string *error,
+                bool *malformed)
+{
+    std::uint8_t head[MessHeaderSize];
+    rest.resize(static_cast<std::size_t>(waiting - MessHeaderSize)); // left unzeroed
+    const int got =
+        socket.ReceiveBuf(head, MessHeaderSize, rest.data(), static_cast<int>(rest.size()));
+    if (got <= 0)
+        return -1;
+    pending = std::make_unique<_NetMess>();
+    _NetMess &message = *pending;
+    const int headBytes = std::min(got, MessHeaderSize);
+    const std::size_t restBytes = static_cast<std::size_t>(got - headBytes);
+    *bytes = rest.data();
+    std::size_t left = restBytes;
+    NetReadResult result = NUQ_ReadNetMessage(message, head, headBytes, nullptr, error);
+    if (result == NetReadResult::Incomplete && message.Received == MessHeaderSize) {
+        const std::size_t body =
+            std::min(static_cast<std::size_t>(message.Header.BodyLength), restBytes);
+        // A short body among much more is framed like the rest: its buffer
+        // would hold the memory of all of them.
+        if (body >= static_cast<std::size_t>(InPlaceBody) && 2 * body >= restBytes) {
+            left = restBytes - body;
+            if (left > 0)
+                std::memcpy(buffer.data(), rest.data() + body, left);
+            *bytes = buffer.data();
+            rest.resize(body);
+            result = NUQ_TakeNetBody(message, std::move(rest), error);
+        }
+    }
+    if (result == NetReadResult::Malformed) {
+        *malformed = true;
+        message.Received = -1; // marks the stream as broken
+        return 0;
+    }
+    if (result == NetReadResult::Complete)
+        complete.push_back(std::move(pending));
+    return static_cast<int>(left);
+}
+
 // Address results are taken only while the Find address window searches: a
 // late reply to a stopped search is dropped.
 bool FindAddressSearching()
@@ -66,24 +125,41 @@ void TOrvCMainForm::ClntSocketRead()
     std::vector<std::uint8_t> &buffer = ReadBuffer();
     if (buffer.size() < static_cast<std::size_t>(BytesPerRead))
         buffer.resize(static_cast<std::size_t>(BytesPerRead));
-    const int got = socket->ReceiveBuf(buffer.data(), BytesPerRead);
-    // Past a malformed message the stream cannot be followed: what a read
-    // event brings while the messages ahead of it are handled (a handler
-    // pumping the loop) is dropped unframed (read all the same, so that the
-    // socket does not raise the event on every pass of the loop).
-    if (got <= 0 || (PendingMessage && PendingMessage->Received < 0))
-        return;
-
     std::vector<std::unique_ptr<_NetMess>> complete;
     std::string error;
     bool malformed = false;
+    int got = 0;
+    const std::uint8_t *bytes = buffer.data(); // what is framed below
+    NetBytes rest;                             // see ReadInPlace
+    int waiting = 0;
+    if (!PendingMessage) {
+        waiting = socket->ReadyLength();
+        if (waiting <= 0)
+            waiting = socket->ReceiveLength(); // called outside a read event
+    }
+    if (waiting >= MessHeaderSize + InPlaceBody && waiting <= BytesPerRead) {
+        got = ReadInPlace(*socket, waiting, rest, buffer, &bytes, PendingMessage, complete, &error,
+                          &malformed);
+        if (got < 0)
+            return;
+    } else {
+        got = socket->ReceiveBuf(buffer.data(), BytesPerRead);
+        // Past a malformed message the stream cannot be followed: what a
+        // read event brings while the messages ahead of it are handled (a
+        // handler pumping the loop) is dropped unframed (read all the same,
+        // so that the socket does not raise the event on every pass of the
+        // loop).
+        if (got <= 0 || (PendingMessage && PendingMessage->Received < 0))
+            return;
+    }
+
     std::int64_t offset = 0;
-    while (offset < got) {
+    while (!malformed && offset < got) {
         if (!PendingMessage)
             PendingMessage = std::make_unique<_NetMess>();
         std::int64_t used = 0;
-        const NetReadResult result = NUQ_ReadNetMessage(*PendingMessage, buffer.data() + offset,
-                                                        got - offset, &used, &error);
+        const NetReadResult result =
+            NUQ_ReadNetMessage(*PendingMessage, bytes + offset, got - offset, &used, &error);
         offset += used;
         if (result == NetReadResult::Malformed) {
             malformed = true;

@@ -151,7 +151,7 @@ void TOrvCMainForm::ReadFindAddressReply(const _NetMess &message)
     }
 }
 
-void TOrvCMainForm::ReadMessToTimeTable(const _NetMess &message)
+void TOrvCMainForm::ReadMessToTimeTable(_NetMess &message)
 {
     if (!ModalForms || ModalForms->IsEmpty())
         return;
@@ -161,11 +161,18 @@ void TOrvCMainForm::ReadMessToTimeTable(const _NetMess &message)
     if (!receiver)
         return;
     try {
-        const BlockView view(message);
-        if (view.Count() > 0) {
-            const _NetBufItem &block = view.Block(0);
-            NUQ_LoadTimeTable(receiver->TimeTableTarget(), block.Data, block.Length);
-        }
+        // The table is the first block. The dialog takes the body over
+        // instead of copying the cells out of it: nothing reads the message
+        // after its handler.
+        const NetBytes &body = message.Body;
+        if (message.Header.BlockCount <= 0 || body.size() < 4)
+            return;
+        const std::int32_t length = static_cast<std::int32_t>(
+            std::uint32_t{body[0]} | (std::uint32_t{body[1]} << 8) |
+            (std::uint32_t{body[2]} << 16) | (std::uint32_t{body[3]} << 24));
+        if (length < 0 || static_cast<std::size_t>(length) > body.size() - 4)
+            return;
+        NUQ_TakeTimeTable(receiver->TimeTableTarget(), message.Body, 4, length);
     } catch (const std::exception &) {
         AReportCaught("TOrvCMainForm::ReadMessToTimeTable");
     }

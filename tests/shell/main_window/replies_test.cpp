@@ -8,9 +8,11 @@
 #include "tessaly/link/modal_forms.h"
 #include "tessaly/model/find_module.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -36,6 +38,29 @@ QByteArray TimeTableBlock(std::int32_t size, std::int32_t days, std::int32_t slo
         std::memcpy(block.data(), &n, 4);
     }
     return block;
+}
+
+// Both tables hold the same head and the same arrays, entry for entry.
+void ExpectSameTable(const OrvDTimeTable &a, const OrvDTimeTable &b)
+{
+    EXPECT_EQ(a.Days, b.Days);
+    EXPECT_EQ(a.SlotsPerDay, b.SlotsPerDay);
+    EXPECT_EQ(a.StartDate, b.StartDate);
+    EXPECT_EQ(a.SlotCount, b.SlotCount);
+    EXPECT_EQ(a.HeadId, b.HeadId);
+    EXPECT_EQ(a.AreaId, b.AreaId);
+    const auto same = [&](const TimeTableCells &x, const TimeTableCells &y, std::int32_t n,
+                          const char *what) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(x == nullptr, y == nullptr);
+        if (x) {
+            EXPECT_TRUE(std::equal(x.get(), x.get() + n, y.get()));
+        }
+    };
+    same(a.SlotStaff, b.SlotStaff, a.SlotCount, "staff");
+    same(a.SlotStates, b.SlotStates, a.SlotCount, "states");
+    same(a.FirstPairs, b.FirstPairs, 2 * a.SlotCount, "first pairs");
+    same(a.SecondPairs, b.SecondPairs, 2 * a.SlotCount, "second pairs");
 }
 
 TEST(TimeTable, DecodesOnlyWhatTheBlockHolds)
@@ -78,6 +103,22 @@ TEST(TimeTable, DecodesOnlyWhatTheBlockHolds)
                               static_cast<std::int32_t>(c.block.size()));
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(table.SlotCount, c.slotCount);
+
+        // Taken over from a reply body, after the block's length: the same
+        // table; the reply is kept, uncopied, for a whole table only.
+        NetBytes reply(4, 0);
+        reply.insert(reply.end(), c.block.begin(), c.block.end());
+        const std::uint8_t *bytes = reply.data();
+        OrvDTimeTable taken;
+        EXPECT_EQ(NUQ_TakeTimeTable(taken, reply, 4, static_cast<std::int32_t>(c.block.size())),
+                  c.ok);
+        ExpectSameTable(taken, table);
+        EXPECT_EQ(reply.empty(), c.ok);
+        EXPECT_EQ(taken.Reply.data() == bytes, c.ok);
+        taken.Clear();
+        EXPECT_EQ(taken.SlotStaff, nullptr);
+        EXPECT_TRUE(taken.Reply.empty());
+
         if (c.slotCount == 0) {
             EXPECT_EQ(table.SlotStaff, nullptr);
             continue;

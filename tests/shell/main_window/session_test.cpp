@@ -6,7 +6,9 @@
 #include "platform/client_socket.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/common/string_list.h"
+#include "tessaly/link/free_time_table.h"
 #include "tessaly/link/message_reader.h"
+#include "tessaly/link/modal_forms.h"
 #include "tessaly/widgets/main_window_services.h"
 #include "tessaly/widgets/message_list_window.h"
 
@@ -24,6 +26,21 @@ _NetMess Done(std::int32_t client, std::int32_t request, std::int32_t kind)
     m.Header.Param = kind;
     return m;
 }
+
+// A dialog on top that takes free-time tables, for as long as it lives.
+class TimeTableTaker : public QObject, public NUQ_TimeTableReceiver
+{
+public:
+    TimeTableTaker() { ModalForms->Push(this); }
+    ~TimeTableTaker() override { ModalForms->Remove(this); }
+    TimeTableTaker(const TimeTableTaker &) = delete;
+    TimeTableTaker &operator=(const TimeTableTaker &) = delete;
+    OrvDTimeTable &TimeTableTarget() override { return table; }
+    OrvDTimeTable table;
+};
+
+// A table of 30 days all free for staff 7, in area 12 (43 232 bytes of body).
+const QString LongReply = QStringLiteral("timetable all 12 2026-01-05 30 7");
 
 } // namespace
 
@@ -249,6 +266,65 @@ TEST_F(WaitingMessages, OneReadEventHandlesAllOfThem)
     EXPECT_FALSE(window->PendingMessage);
     EXPECT_EQ(CacheValue("select count(*) from disp_order where JUBNETRECORDID in (5, 6)"),
               QLatin1String("2"));
+    EXPECT_TRUE(NUQ_IsOnline());
+}
+
+// A long message at the head of what waits has its body read straight into
+// place; whatever follows it in the same read is framed as before.
+TEST_F(WaitingMessages, ALongReplyAndWhatFollowsItComeWhole)
+{
+    TimeTableTaker taker;
+    ReadOnce({LongReply, QStringLiteral("notify all 1 behind")});
+    EXPECT_EQ(window->ClntSocket->ReceiveLength(), 0);
+    EXPECT_FALSE(window->PendingMessage);
+    ASSERT_EQ(taker.table.SlotCount, 30 * 60);
+    EXPECT_EQ(taker.table.AreaId, 12);
+    EXPECT_EQ(taker.table.SlotStaff[0], 7);
+    EXPECT_EQ(taker.table.SlotStaff[30 * 60 - 1], 7);
+    ASSERT_TRUE(NotificationsWindow);
+    EXPECT_TRUE(
+        NotificationsWindow->Lines().join(QLatin1Char('\n')).contains(QLatin1String("behind")));
+    EXPECT_TRUE(NUQ_IsOnline());
+}
+
+TEST_F(WaitingMessages, AShortMessageAheadOfALongReplyIsFramedWithIt)
+{
+    TimeTableTaker taker;
+    ReadOnce({QStringLiteral("notify all 1 ahead"), LongReply});
+    EXPECT_EQ(window->ClntSocket->ReceiveLength(), 0);
+    EXPECT_FALSE(window->PendingMessage);
+    ASSERT_EQ(taker.table.SlotCount, 30 * 60);
+    EXPECT_EQ(taker.table.SlotStaff[30 * 60 - 1], 7);
+    ASSERT_TRUE(NotificationsWindow);
+    EXPECT_TRUE(
+        NotificationsWindow->Lines().join(QLatin1Char('\n')).contains(QLatin1String("ahead")));
+    EXPECT_TRUE(NUQ_IsOnline());
+}
+
+TEST_F(WaitingMessages, AMalformedHeaderAheadOfALongReplyEndsTheSession)
+{
+    TimeTableTaker taker;
+    ReadOnce({QStringLiteral("malformed all negative_body"), LongReply});
+    EXPECT_EQ(taker.table.SlotCount, 0);
+    EXPECT_EQ(boxes.filter(QStringLiteral("NETWORK ERROR|")).size(), 1)
+        << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(window->ClntSocket->Active());
+    EXPECT_FALSE(NUQ_IsOnline());
+}
+
+TEST_F(OnlineTest, ALongReplyInPiecesComesWhole)
+{
+    StartPeer();
+    ASSERT_TRUE(ConnectAndLoad());
+    TimeTableTaker taker;
+    // Pieces of 20 000 bytes: a read event may start with a part of the body
+    // long enough to be read into place, the rest follows in later events.
+    ASSERT_TRUE(peer.Command(QStringLiteral("set split 20000")).startsWith("OK"));
+    ASSERT_TRUE(peer.Command(LongReply).startsWith("OK"));
+    ASSERT_TRUE(WaitFor([&] { return taker.table.SlotCount != 0; }));
+    EXPECT_EQ(taker.table.SlotCount, 30 * 60);
+    EXPECT_EQ(taker.table.SlotStaff[30 * 60 - 1], 7);
+    EXPECT_FALSE(window->PendingMessage);
     EXPECT_TRUE(NUQ_IsOnline());
 }
 
