@@ -12,7 +12,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -296,7 +295,6 @@ LocalStatement LocalDatabase::Prepare(const QByteArray &sql, bool readOnly)
 void LocalDatabase::ExecSql(const QByteArray &sql, const QVariantList &params)
 {
     FlushPendingPosts();
-    ReadPendingRows();
     LocalStatement statement = Prepare(sql, false);
     statement.Bind(params);
     const bool changesSchema = !sqlite3_stmt_readonly(statement.Handle());
@@ -310,7 +308,6 @@ void LocalDatabase::ExecSql(const QByteArray &sql, const QVariantList &params)
 void LocalDatabase::ExecSqlAsWritten(const QByteArray &sql)
 {
     FlushPendingPosts();
-    ReadPendingRows();
     // A double-quoted word that names nothing is an error here, not a text:
     // the statement reads only what its names name.
     int quotedStrings = 1;
@@ -652,8 +649,6 @@ void LocalDatabase::Rollback()
     } catch (const LocalDbError &) {
         // The rollback undoes the transaction whatever the flush managed.
     }
-    // Records still to be read are read as they were before the undoing.
-    ReadPendingRows();
     if (sqlite3_get_autocommit(db_.get())) {
         // SQLite undid the whole transaction on its own (a full disk, say):
         // every savepoint of it went, and its rollback was counted then.
@@ -668,51 +663,6 @@ void LocalDatabase::Rollback()
     LocalStatement(db_.get(), "RELEASE " + name).Step();
     --savepoints_;
     ClearSchemaCaches();
-}
-
-void LocalDatabase::NotePendingRow(LocalTable *table)
-{
-    if (std::find(pendingRows_.begin(), pendingRows_.end(), table) != pendingRows_.end())
-        return;
-    pendingRows_.push_back(table);
-    if (pendingRows_.size() == 1)
-        sqlite3_preupdate_hook(db_.get(), &LocalDatabase::NoteRowChanging, this);
-}
-
-void LocalDatabase::ForgetPendingRow(const LocalTable *table)
-{
-    const auto found = std::find(pendingRows_.begin(), pendingRows_.end(), table);
-    if (found == pendingRows_.end())
-        return;
-    pendingRows_.erase(found);
-    // Without the hook SQLite may empty a whole table at once again.
-    if (pendingRows_.empty())
-        sqlite3_preupdate_hook(db_.get(), nullptr, nullptr);
-}
-
-void LocalDatabase::ReadPendingRows()
-{
-    while (!pendingRows_.empty())
-        pendingRows_.back()->ReadPendingRow(); // it forgets itself
-}
-
-void LocalDatabase::NoteRowChanging(void *self, sqlite3 *db, int operation, const char *database,
-                                    const char *table, sqlite3_int64 rowId, sqlite3_int64)
-{
-    // Called for every row written while a record waits: the row id tells
-    // almost every other row apart before any name is compared.
-    if (operation == SQLITE_INSERT)
-        return;
-    auto *owner = static_cast<LocalDatabase *>(self);
-    for (std::size_t i = owner->pendingRows_.size(); i-- > 0;) {
-        LocalTable *waiting = owner->pendingRows_[i];
-        if (waiting->CurrentRowId() != rowId || std::strcmp(database, "main") != 0)
-            continue;
-        const QByteArray name =
-            QByteArray::fromRawData(table, static_cast<qsizetype>(std::strlen(table)));
-        if (waiting->TakesChangingRow(name, rowId))
-            waiting->TakeChangingRow(db); // it forgets itself
-    }
 }
 
 void LocalDatabase::FlushPendingPosts()

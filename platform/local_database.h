@@ -103,8 +103,6 @@ public:
     void Commit();
     void Rollback();
     int TransactionDepth() const { return static_cast<int>(savepoints_); }
-    // Transactions undone so far (as WriteCounts::rollbacks).
-    std::int64_t Rollbacks() const { return rollbacks_; }
 
     // --- for the cursors and queries of this layer ---
 
@@ -122,17 +120,6 @@ public:
     void FlushPendingPosts();
     void SetPendingPoster(LocalTable *table);
     void ForgetPendingPoster(const LocalTable *table);
-    // Cursors whose current record is read only when first asked
-    // (LocalTable::LocateRow). Its values must be those the row holds now,
-    // so before anything changes the row it is taken: a write of the row
-    // hands over its old values (SQLite's pre-update hook, set only while
-    // such a cursor waits), and SQL of any kind (ExecSql), a rollback or
-    // emptying a whole table read the records first (ReadPendingRows). Only
-    // SQLite undoing a transaction on its own, after a failed write, reaches
-    // such a row unseen: the record then shows the row as undone.
-    void NotePendingRow(LocalTable *table);
-    void ForgetPendingRow(const LocalTable *table);
-    void ReadPendingRows();
     // A count that grows with every row written in the table (or in any
     // table, when a write passed by the row-by-row count, as emptying a
     // whole table may): equal counts at two moments mean the table's rows
@@ -185,11 +172,8 @@ private:
     UniqueSqlite db_;
     std::map<QByteArray, std::unique_ptr<LocalStatement>> statements_;
     std::map<QByteArray, std::shared_ptr<const LocalTableSchema>> schemas_;
-    std::map<QString, Shipped> attached_;   // shipped file path → attached table
-    LocalTable *pendingPoster_ = nullptr;   // not owned
-    std::vector<LocalTable *> pendingRows_; // not owned
-    static void NoteRowChanging(void *self, sqlite3 *db, int operation, const char *database,
-                                const char *table, sqlite3_int64 rowId, sqlite3_int64 newRowId);
+    std::map<QString, Shipped> attached_; // shipped file path → attached table
+    LocalTable *pendingPoster_ = nullptr; // not owned
     // Rows written per table name (as SQLite names it), their sum, and what
     // the connection's own count held beyond that sum when last looked at:
     // when that grows, rows were written unseen, and `unseenWrites_` counts

@@ -46,10 +46,6 @@ QVariant LocalDataSet::Value(int field) const
     if (field < 0 || field >= FieldCount()) {
         throw LocalDbError("Field index " + std::to_string(field) + " out of range");
     }
-    if (rowPending_) {
-        // Reading the record when first asked changes no value it shows.
-        const_cast<LocalDataSet *>(this)->ReadPendingRow();
-    }
     return static_cast<size_t>(field) < current_.size() ? current_[static_cast<size_t>(field)]
                                                         : QVariant();
 }
@@ -275,7 +271,6 @@ void LocalDataSet::SetCurrentRow(int row)
     if (row >= 0) {
         LoadCurrentRow(row);
     } else {
-        DropPendingRow();
         current_.assign(fields_.size(), QVariant());
     }
     if (moved) {
@@ -337,7 +332,6 @@ void LocalDataSet::ResetCursorState()
 {
     row_ = -1;
     bof_ = eof_ = true;
-    DropPendingRow();
     current_.assign(fields_.size(), QVariant());
     FieldsChanged();
 }

@@ -136,16 +136,9 @@ protected:
     void ResetCursorState();
     // Call after fields_ changed: rebuilds the name look-up.
     void FieldsChanged();
-    // A cursor that reads its current record only when first asked
-    // (rowPending_, see LocalTable::LocateRow) reads it now.
-    virtual void ReadPendingRow() {}
-    // Such a cursor forgets that its record is still to be read: current_
-    // is given other values.
-    virtual void DropPendingRow() {}
 
     std::vector<LocalFieldDef> fields_;
     std::vector<QVariant> current_; // current record or edit buffer
-    bool rowPending_ = false;       // current_ is still to be read (ReadPendingRow)
     int row_ = -1;                  // 0-based current row, −1 none
     bool bof_ = true;
     bool eof_ = true;

@@ -9,8 +9,6 @@
 
 #include <QRegularExpression>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cctype>
 #include <limits>
@@ -29,7 +27,6 @@ LocalTable::~LocalTable()
     }
     if (db_) {
         db_->ForgetPendingPoster(this);
-        db_->ForgetPendingRow(this);
     }
 }
 
@@ -293,7 +290,6 @@ void LocalTable::RefreshAfterWrite(std::int64_t from, std::int64_t to,
         return;
     }
     orderVersion_ = to;
-    DropPendingRow(); // read here
     if (rowId_ != 0 && !ReadRow(rowId_, current_)) {
         // The current record went after all: the rows are taken again.
         Refresh();
@@ -602,7 +598,6 @@ int LocalTable::RowCountInOrder()
 void LocalTable::LoadCurrentRow(int row)
 {
     db_->FlushPendingPosts();
-    DropPendingRow();
     rowId_ = order_[static_cast<size_t>(row)];
     rowKnown_ = true;
     if (!ReadRow(rowId_, current_)) {
@@ -634,30 +629,6 @@ QVariant RowColumn(const LocalStatement &statement, int column)
         value = QVariant();
     }
     return value;
-}
-
-// A value SQLite hands over (a row's old values before it is written) as
-// RowColumn makes it of a column read.
-QVariant HandedValue(sqlite3_value *value)
-{
-    switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER:
-        return QVariant(static_cast<qint64>(sqlite3_value_int64(value)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_value_double(value));
-    case SQLITE_TEXT: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
-        const int size = sqlite3_value_bytes(value);
-        return size > 0 ? QVariant(QByteArray(text, size)) : QVariant();
-    }
-    case SQLITE_BLOB: {
-        const auto *data = static_cast<const char *>(sqlite3_value_blob(value));
-        const int size = sqlite3_value_bytes(value);
-        return size > 0 ? QVariant(QByteArray(data, size)) : QVariant();
-    }
-    default:
-        return QVariant();
-    }
 }
 
 // The `count` columns of the row `statement` selects by the row id `rowId`
@@ -787,7 +758,7 @@ bool LocalTable::FindKey(const QVariantList &keyValues)
     return true;
 }
 
-bool LocalTable::LocateRow(qint64 rowId, int keyField, qint64 key, bool held)
+bool LocalTable::LocateRow(qint64 rowId, int keyField, qint64 key)
 {
     RequireOpen();
     CheckBrowseMode();
@@ -801,28 +772,15 @@ bool LocalTable::LocateRow(qint64 rowId, int keyField, qint64 key, bool held)
     if (!index.unique || index.fields.size() != 1 || FieldIndex(index.fields.front()) != keyField) {
         return byKey();
     }
-    if (held) {
-        FireBeforeScroll();
-        DropPendingRow();
-        rowId_ = rowId;
-        rowKnown_ = false;
-        rowPending_ = true;
-        db_->NotePendingRow(this);
-        bof_ = eof_ = false;
-        NotifyCurrentMoved();
-        FireAfterScroll();
-        return true;
-    }
     // Read beside the current record, which stays when the row is wrong.
     if (!ReadRow(rowId, located_)) {
         return byKey();
     }
-    const QVariant &found = located_[static_cast<size_t>(keyField)];
-    if (found.metaType().id() != QMetaType::LongLong || found.toLongLong() != key) {
+    const QVariant &held = located_[static_cast<size_t>(keyField)];
+    if (held.metaType().id() != QMetaType::LongLong || held.toLongLong() != key) {
         return byKey();
     }
     FireBeforeScroll();
-    DropPendingRow();
     rowId_ = rowId;
     rowKnown_ = false;
     current_.swap(located_);
@@ -832,56 +790,8 @@ bool LocalTable::LocateRow(qint64 rowId, int keyField, qint64 key, bool held)
     return true;
 }
 
-void LocalTable::ReadPendingRow()
-{
-    if (!rowPending_) {
-        return;
-    }
-    DropPendingRow();
-    // No held-back post is written first: one made after the record was
-    // found is no part of it (its write would hand the old values over).
-    try {
-        if (!ReadRowBy(db_->CachedStatement(selectByRowId_), rowId_, fields_.size(), current_)) {
-            current_.assign(fields_.size(), QVariant());
-        }
-    } catch (const LocalDbError &) {
-        current_.assign(fields_.size(), QVariant());
-    }
-}
-
-void LocalTable::DropPendingRow()
-{
-    if (rowPending_) {
-        rowPending_ = false;
-        db_->ForgetPendingRow(this);
-    }
-}
-
-bool LocalTable::TakesChangingRow(const QByteArray &table, qint64 rowId) const
-{
-    return rowPending_ && rowId == rowId_ && schema_ &&
-           schema_->name.compare(table, Qt::CaseInsensitive) == 0;
-}
-
-void LocalTable::TakeChangingRow(sqlite3 *handle)
-{
-    DropPendingRow();
-    // The columns come in the table's order, as the fields do; a value is
-    // made as ReadRow makes it.
-    const int count = sqlite3_preupdate_count(handle);
-    current_.assign(fields_.size(), QVariant());
-    for (size_t i = 0; i < fields_.size() && static_cast<int>(i) < count; ++i) {
-        sqlite3_value *value = nullptr;
-        if (sqlite3_preupdate_old(handle, static_cast<int>(i), &value) != SQLITE_OK || !value) {
-            continue;
-        }
-        current_[i] = HandedValue(value);
-    }
-}
-
 void LocalTable::MoveToFound(qint64 rowId)
 {
-    DropPendingRow();
     rowId_ = rowId;
     rowKnown_ = false;
     if (!ReadRow(rowId_, current_)) {

@@ -125,12 +125,8 @@ public:
     // keys the current index, uniquely, with no filter or BeforeScroll
     // handler in the way; otherwise FindKey({key}) decides. Either way the
     // result is FindKey's, without its look-up by the key when the row is
-    // right. With `held` the caller vouches that the row holds the key (it
-    // has just written it there, and nothing was written since): the
-    // record's values are then read only when first asked, and they are the
-    // values the row holds now whatever happens to it meanwhile (see
-    // LocalDatabase::NotePendingRow).
-    bool LocateRow(qint64 rowId, int keyField, qint64 key, bool held = false);
+    // right.
+    bool LocateRow(qint64 rowId, int keyField, qint64 key);
     bool Locate(const QByteArray &fields, const QVariantList &values,
                 LocalLocateOptions options = {}) override;
     // Which of `values` an integer field holds in the table (any record,
@@ -217,13 +213,6 @@ private:
     void Reposition(qint64 rowId, int fallbackRow);
     // Makes the row a look-up found the current one and tells the watchers.
     void MoveToFound(qint64 rowId);
-    // The record still to be read (rowPending_): read now, forgotten, or,
-    // when the table's row `rowId` is about to be written (the database's
-    // pre-update hook), taken from the old values SQLite hands over.
-    void ReadPendingRow() override;
-    void DropPendingRow() override;
-    bool TakesChangingRow(const QByteArray &table, qint64 rowId) const;
-    void TakeChangingRow(sqlite3 *handle);
     // " ORDER BY …" of the current index, ending with the row id. With
     // `sortRows` the index is not used to order the rows (its fields are
     // written "+field"): for a filtered list, scanning the table and sorting

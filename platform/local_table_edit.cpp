@@ -43,7 +43,6 @@ void LocalTable::Edit()
         Append();
         return;
     }
-    ReadPendingRow();
     undo_.clear();
     ++editNumber_;
     assignedIn_.resize(fields_.size(), 0);
@@ -59,7 +58,6 @@ void LocalTable::Append()
     }
     CheckBrowseMode();
     FireBeforeScroll();
-    ReadPendingRow();
     // The current record is kept for Cancel. The two buffers swap rather than
     // copy, and the new record reuses the old buffer's storage.
     saved_.swap(current_);
@@ -392,11 +390,8 @@ bool LocalTable::UpdateFields(int keyField, qint64 key, std::optional<qint64> ro
     if (sqlite3_changes(db_->Handle()) == 0) {
         return false;
     }
-    // A record still to be read is read with its values of now when asked
-    // (had this written it, its old values would have been taken).
-    const QVariant &current = !rowPending_ && current_.size() == fields_.size()
-                                  ? current_[static_cast<size_t>(keyField)]
-                                  : QVariant();
+    const QVariant &current =
+        current_.size() == fields_.size() ? current_[static_cast<size_t>(keyField)] : QVariant();
     if (rowId_ != 0 && !current.isNull() && current.toLongLong() == key &&
         !ReadRow(rowId_, current_)) {
         current_.assign(fields_.size(), QVariant());
@@ -590,9 +585,6 @@ void LocalTable::EmptyTable()
         db_->ForgetPendingPoster(this);
     }
     db_->FlushPendingPosts();
-    // Records still to be read are read first: SQLite empties a whole table
-    // without a word about its rows (and only when nothing waits for them).
-    db_->ReadPendingRows();
     LocalStatement &remove = db_->CachedStatement("DELETE FROM " + schema->sqlName);
     remove.Bind({});
     remove.Step();

@@ -244,13 +244,6 @@ private:
     // The fields of AppendValues that the last record may have set: all the
     // others are null.
     std::vector<int> AppendAssigned;
-    // Whether WriteRecord's last record was updated at its known row, and
-    // that row.
-    bool WroteAtRow = false;
-    qint64 WroteRowId = 0;
-    // Times a set's writing let other code run (a pause for pending events,
-    // a report): statements of any kind may have run then.
-    std::uint64_t ForeignRuns = 0;
     // The header NewJubSetHeader made last: made again only when the table's
     // name or descriptors differ from those it holds.
     mutable std::string JubHeader;

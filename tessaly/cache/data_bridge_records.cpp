@@ -169,7 +169,6 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set, bool recordsHeld)
         }
     };
     const std::uint64_t begun = ++SetsBegun;
-    const std::uint64_t foreignBefore = ForeignRuns;
     LastWritten.Updated = 0;
     LastWritten.Other = false;
     LastWritten.Before = moment();
@@ -214,16 +213,7 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set, bool recordsHeld)
     // Given up too after a failure: a set during a pause may have left its
     // own moment behind.
     if (result && !LastWritten.Other && SetsBegun == begun) {
-        // Written by updates alone, with no other code let in (no pause, no
-        // report): no statement but those updates ran, so the schemas are
-        // as they were and only the table's version is read again.
-        try {
-            LastWritten.After = ForeignRuns == foreignBefore
-                                    ? TTableMoment::Following(LastWritten.Before)
-                                    : moment();
-        } catch (const std::exception &) {
-            LastWritten.After = {};
-        }
+        LastWritten.After = moment();
     } else {
         LastWritten.After = {};
         LastWritten.Values = {}; // they serve nobody: their room goes too
@@ -239,25 +229,15 @@ bool ASDMBridge::WriteEntries(const char *area, std::int64_t length, bool record
     // when no handler watches them; it is left on the last of them once, as
     // if each had been edited through it. When that record was written at
     // a row known to hold it, the row is taken without a look-up by its id.
-    // When it was written at that row and nothing wrote since, the row
-    // surely holds it, and its values are read only when asked.
     static const QByteArray idField(RecordIdField);
     std::int32_t lastUpdated = 0;
     qint64 lastRow = 0;
-    bool lastAtRow = false;
-    std::int64_t lastChanges = -1;
-    platform::LocalTable *table = EditTable.get();
-    sqlite3 *handle = table->Database()->Handle();
     const auto leave = [&](bool result) {
         KnownRows.clear(); // they served this write only
         try {
             platform::LocalTable *edit = lastUpdated != 0 ? GetEditTable() : nullptr;
-            if (edit && (edit->BeforeScroll || edit->AfterScroll))
-                ++ForeignRuns; // the move lets its handlers run
-            const bool held = lastAtRow && edit && edit->Database()->Handle() == handle &&
-                              sqlite3_total_changes64(handle) == lastChanges;
             if (edit && lastRow != 0)
-                edit->LocateRow(lastRow, edit->FieldIndex(idField), lastUpdated, held);
+                edit->LocateRow(lastRow, edit->FieldIndex(idField), lastUpdated);
             else if (edit)
                 LocateRecord(lastUpdated);
         } catch (const std::exception &) {
@@ -265,6 +245,8 @@ bool ASDMBridge::WriteEntries(const char *area, std::int64_t length, bool record
         }
         return result;
     };
+    platform::LocalTable *table = EditTable.get();
+    sqlite3 *handle = table->Database()->Handle();
     int entriesSincePause = 0;
     int pauses = 0;
     QElapsedTimer sincePause;
@@ -317,10 +299,8 @@ bool ASDMBridge::WriteEntries(const char *area, std::int64_t length, bool record
                 if (!Module || sincePause.elapsed() >= Module->PauseGapMs) {
                     sincePause.restart();
                     RecentlyUsed = true;
-                    if (Module && Module->PumpMessages) {
-                        ++ForeignRuns;
+                    if (Module && Module->PumpMessages)
                         Module->PumpMessages();
-                    }
                     if (++pauses % PausesPerRefresh == 0 && Module)
                         Module->QueueRefresh(TableName);
                 }
@@ -341,20 +321,13 @@ bool ASDMBridge::WriteEntries(const char *area, std::int64_t length, bool record
             if (before != KnownRowsChanges)
                 KnownRows.clear(); // something else wrote meanwhile
             const bool held = recordsHeld || present.count(run.recordId) != 0;
-            const bool leftOn = held && !OnRecordUpdate;
-            if (leftOn) {
-                lastUpdated = run.recordId; // a failed write too
-                lastRow = 0;
-                lastAtRow = false;
+            if (held && !OnRecordUpdate) {
+                lastUpdated = run.recordId;
+                const KnownRow *row = KnownRowOf(run.recordId);
+                lastRow = row ? row->RowId : 0;
             }
             if (!WriteRecord(run.recordId, area, run.from, run.to, held))
                 return leave(false);
-            if (leftOn) {
-                lastRow = WroteAtRow ? WroteRowId : 0;
-                // A write that gave the record another id left its row.
-                lastAtRow = WroteAtRow && !run.changesId;
-                lastChanges = sqlite3_total_changes64(handle);
-            }
             if (repeated)
                 present.insert(run.recordId); // a later run of it edits it
             // One row changed is the record's own write; anything more was
@@ -380,7 +353,6 @@ bool ASDMBridge::WriteRecord(std::int32_t recordId, const char *area, std::int64
         return EditTable && (EditTable->State() == platform::LocalDataSetState::Edit ||
                              EditTable->State() == platform::LocalDataSetState::Insert);
     };
-    WroteAtRow = false;
     try {
         // A record that no handler watches goes straight into the table,
         // without the edit buffer: a new one as one INSERT, one it holds as
@@ -395,10 +367,8 @@ bool ASDMBridge::WriteRecord(std::int32_t recordId, const char *area, std::int64
             std::vector<int> &columns = UpdateColumns;
             ReadRecordValues(recordId, area, from, to, &columns);
             const KnownRow *row = KnownRowOf(recordId);
-            WroteAtRow =
-                row && table->UpdateRecordAt(row->RowId, 0, recordId, columns, AppendValues);
-            WroteRowId = WroteAtRow ? row->RowId : 0;
-            if (WroteAtRow || table->UpdateRecord(0, recordId, columns, AppendValues)) {
+            if ((row && table->UpdateRecordAt(row->RowId, 0, recordId, columns, AppendValues)) ||
+                table->UpdateRecord(0, recordId, columns, AppendValues)) {
                 ++LastWritten.Updated;
                 NoteUpdatedValues(recordId, columns);
             } else {
@@ -615,7 +585,6 @@ void ASDMBridge::ReadRecordValues(std::int32_t recordId, const char *area, std::
                 days.integer = OverDueDays(bytes, length);
                 assigned(overDue);
             } catch (const std::exception &) {
-                ++ForeignRuns; // a report may show a window
                 AReportCaught("ASDMBridge::SetOverDue");
             }
         }

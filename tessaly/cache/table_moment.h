@@ -20,13 +20,6 @@ struct TTableMoment
     static TTableMoment Of(const std::shared_ptr<platform::LocalDatabase> &database,
                            const QByteArray &table);
 
-    // The moment now of the table of `before`, when nothing but writes of
-    // rows ran in its database since (no statement that may change a
-    // schema): its schemas' versions are taken from `before` rather than
-    // read again. Unknown when the database is gone. Throws
-    // platform::LocalDbError.
-    static TTableMoment Following(const TTableMoment &before);
-
     // Whether `later` is a moment of the same table in the same (living)
     // database, with no write undone and no schema changed since this one:
     // its rows then differ only by the writes its version counts.

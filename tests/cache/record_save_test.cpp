@@ -303,9 +303,6 @@ TEST_F(RecordSave, ASaveOfOneRecordIsWrittenAtItsRow)
         EXPECT_EQ(edit->AsString("status"), moved ? "Completed" : "Scheduled");
         EXPECT_EQ(edit->AsInteger("grid_flag"), 1);
         EXPECT_EQ(CachedStatus(10), "Ordered");
-        // What it shows is what the save wrote, whatever changes it later.
-        Exec("update disp_order set status = 'Later' where JUBNETRECORDID = 11");
-        EXPECT_EQ(edit->AsString("status"), moved ? "Completed" : "Scheduled");
     }
 }
 

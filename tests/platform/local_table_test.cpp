@@ -6,8 +6,6 @@
 
 #include <QSignalSpy>
 
-#include <functional>
-
 using platform::LocalDbError;
 using platform::LocalIndexOptions;
 using platform::LocalTable;
@@ -292,112 +290,6 @@ TEST_F(LocalDbTest, LocateRowGivesFindKeysRecord)
     EXPECT_EQ(table->AsString("name"), "carla"); // what it read, as FindKey's
     EXPECT_FALSE(table->LocateRow(rowOf(2), key, 9));
     EXPECT_EQ(table->AsInteger("JUBNETRECORDID"), 3);
-}
-
-// A record located by a row the caller vouches for is read only when first
-// asked, yet it shows what the row held when it was located, whatever
-// changes or removes the row in between and however that is done.
-TEST_F(LocalDbTest, ARecordReadWhenAskedShowsItsRowAsWhenLocated)
-{
-    auto table = OpenTable();
-    Add(*table, 1, "bob", 1);
-    Add(*table, 2, "Alice", 2.5);
-    Add(*table, 3, "carl", 3);
-    table->AddIndex("NUQ_JUB_KEY_INDEX", "JUBNETRECORDID", {true, false, false});
-    table->SetIndexName("NUQ_JUB_KEY_INDEX");
-    const int key = table->FieldIndex("JUBNETRECORDID");
-    qint64 row = 0;
-    {
-        platform::LocalStatement find =
-            db->Prepare("select rowid from t_people where JUBNETRECORDID = 2", true);
-        ASSERT_TRUE(find.Step());
-        row = find.ColumnInt(0);
-    }
-    const auto run = [&](const char *sql) {
-        platform::LocalStatement &statement = db->CachedStatement(sql);
-        statement.Bind({});
-        statement.Step();
-        statement.Reset();
-    };
-    auto other = OpenTable("NUQ_JUB_KEY_INDEX");
-    struct Case
-    {
-        const char *Name;
-        std::function<void()> Change;
-        const char *Later; // the name the row holds afterwards, null: gone
-    };
-    const Case cases[] = {
-        {"nothing", [] {}, "Alice"},
-        {"another row written", [&] { run("update t_people set name = 'x' where rowid <> 2"); },
-         "Alice"},
-        {"a statement of its own",
-         [&] { run("update t_people set name = 'Alicia' where JUBNETRECORDID = 2"); }, "Alicia"},
-        {"ExecSql", [&] { db->ExecSql("update t_people set name = 'Ali' where rowid = 2"); },
-         "Ali"},
-        {"another cursor's post",
-         [&] {
-             ASSERT_TRUE(other->FindKey({2}));
-             other->Edit();
-             other->SetAsString("name", "Al");
-             other->Post();
-         },
-         "Al"},
-        {"deleted", [&] { run("delete from t_people where JUBNETRECORDID = 2"); }, nullptr},
-        {"the table emptied", [&] { other->EmptyTable(); }, nullptr},
-        {"rolled back",
-         [&] {
-             db->BeginTransaction();
-             run("update t_people set name = 'undone' where JUBNETRECORDID = 2");
-             ASSERT_TRUE(table->LocateRow(row, key, 2, true)); // again, inside
-             db->Rollback();
-         },
-         "Alice"},
-    };
-    for (const Case &c : cases) {
-        db->ExecSql("delete from t_people");
-        db->ExecSql("insert into t_people (rowid, JUBNETRECORDID, person_id, name, score) values "
-                    "(1, 1, 10, 'bob', 1), (2, 2, 20, 'Alice', 2.5), (3, 3, 30, 'carl', 3)");
-        table->Refresh();
-        other->Refresh();
-        ASSERT_TRUE(table->FindKey({1})) << c.Name;
-        int after = 0;
-        table->AfterScroll = [&](platform::LocalDataSet &) { ++after; };
-        ASSERT_TRUE(table->LocateRow(row, key, 2, true)) << c.Name;
-        table->AfterScroll = nullptr;
-        EXPECT_EQ(after, 1) << c.Name;
-        EXPECT_EQ(table->CurrentRowId(), row) << c.Name;
-        c.Change();
-        const QByteArray expected = QByteArray(c.Name) == "rolled back" ? "undone" : "Alice";
-        EXPECT_EQ(table->AsString("name"), expected) << c.Name;
-        EXPECT_EQ(table->AsInteger("person_id"), 20) << c.Name;
-        EXPECT_EQ(table->Value("score").toDouble(), 2.5) << c.Name;
-        EXPECT_TRUE(table->IsNull("notes")) << c.Name;
-        // Moving on reads the row as it is now.
-        table->Refresh();
-        if (c.Later) {
-            ASSERT_TRUE(table->FindKey({2})) << c.Name;
-            EXPECT_EQ(table->AsString("name"), c.Later) << c.Name;
-        } else {
-            EXPECT_FALSE(table->FindKey({2})) << c.Name;
-        }
-    }
-
-    // Editing a record still to be read starts from its values, and Cancel
-    // of an append puts them back.
-    ASSERT_TRUE(table->LocateRow(row, key, 2, true));
-    table->Edit();
-    table->SetValue("score", 4);
-    table->Post();
-    EXPECT_EQ(table->AsString("name"), "Alice");
-    ASSERT_TRUE(table->LocateRow(row, key, 2, true));
-    table->Append();
-    table->Cancel();
-    EXPECT_EQ(table->AsString("name"), "Alice");
-    EXPECT_EQ(table->Value("score").toDouble(), 4);
-    // Closed while still to be read: nothing is left waiting.
-    ASSERT_TRUE(table->LocateRow(row, key, 2, true));
-    table->Close();
-    db->ExecSql("update t_people set name = 'closed' where rowid = 2");
 }
 
 TEST_F(LocalDbTest, FilterTakesBoundValuesAndKeepsConstantTexts)
