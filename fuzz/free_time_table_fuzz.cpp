@@ -1,7 +1,8 @@
 // The free-time reply block. Whatever its head says, the table's sizes agree
 // with each other, the arrays it copied hold exactly the block's bytes at
 // their offsets (never anything beyond the block), and the slots it did not
-// copy stay reset: no staff, state 2.
+// copy stay reset: no staff, state 2. Taken over from a reply instead of
+// copied, the block gives the very same table.
 #include "fuzz_check.h"
 
 #include "tessaly/link/free_time_table.h"
@@ -36,6 +37,33 @@ void CheckArray(const std::int32_t *values, std::int64_t count, const std::uint8
     }
 }
 
+// Taking the block over from a reply gives the very table that copying it
+// gives.
+void CheckTaken(const OrvDTimeTable &loaded, bool ok, const std::uint8_t *data, std::int32_t length)
+{
+    NetBytes reply(4);
+    reply.insert(reply.end(), data, data + length);
+    OrvDTimeTable taken;
+    FUZZ_CHECK(NUQ_TakeTimeTable(taken, reply, 4, length) == ok,
+               "taking a block succeeds as copying it does");
+    FUZZ_CHECK(taken.Days == loaded.Days && taken.SlotCount == loaded.SlotCount &&
+                   taken.SlotsPerDay == loaded.SlotsPerDay && taken.HeadId == loaded.HeadId &&
+                   taken.AreaId == loaded.AreaId &&
+                   std::memcmp(&taken.StartDate, &loaded.StartDate, sizeof(double)) == 0,
+               "a taken table has the head of a copied one");
+    const auto same = [](const TimeTableCells &a, const TimeTableCells &b, std::int64_t n) {
+        if (!a || !b)
+            return !a && !b;
+        return std::memcmp(a.get(), b.get(), static_cast<std::size_t>(n) * 4) == 0;
+    };
+    const std::int64_t n = loaded.SlotCount;
+    FUZZ_CHECK(same(taken.SlotStaff, loaded.SlotStaff, n) &&
+                   same(taken.SlotStates, loaded.SlotStates, n) &&
+                   same(taken.FirstPairs, loaded.FirstPairs, 2 * n) &&
+                   same(taken.SecondPairs, loaded.SecondPairs, 2 * n),
+               "a taken table holds the cells of a copied one");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -45,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto length = static_cast<std::int32_t>(size);
     OrvDTimeTable table;
     const bool loaded = NUQ_LoadTimeTable(table, data, length);
+    CheckTaken(table, loaded, data, length);
 
     FUZZ_CHECK(table.SlotCount == table.Days * table.SlotsPerDay,
                "the slot count is days times slots per day");

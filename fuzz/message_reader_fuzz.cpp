@@ -1,7 +1,8 @@
 // Message framing and block splitting. The input is a byte stream from the
-// server. It is framed twice: once as one read, once cut into pieces of
-// varying sizes with short reads, and both must give the same messages. A
-// complete message splits into exactly its block count, every block inside
+// server. It is framed as one read, and cut into pieces of varying sizes with
+// short reads, as bytes in memory, and with each body handed over as it
+// starts (as the window reads a long reply): all must give the same messages.
+// A complete message splits into exactly its block count, every block inside
 // its body; the splitter never reads past a body whatever count it is given.
 #include "fuzz_check.h"
 
@@ -68,9 +69,10 @@ void CheckComplete(const _NetMess &message)
 
 // Frames the stream; `cut` gives the size of each piece the socket offers
 // (0 for all at once) and `shortRead` whether a read returns fewer bytes.
-// `inMemory` frames each piece as bytes in memory instead of through reads.
+// `inMemory` frames each piece as bytes in memory instead of through reads;
+// `takeBodies` hands each body over as it starts, as much as the piece holds.
 std::vector<Frame> ReadStream(const std::uint8_t *data, std::size_t size, Cuts *cuts,
-                              bool inMemory = false)
+                              bool inMemory = false, bool takeBodies = false)
 {
     std::vector<Frame> frames;
     std::size_t position = 0;
@@ -105,7 +107,17 @@ std::vector<Frame> ReadStream(const std::uint8_t *data, std::size_t size, Cuts *
         const std::size_t before = position;
         std::string error;
         NetReadResult result = NetReadResult::Incomplete;
-        if (inMemory) {
+        if (takeBodies && message->Received == MessHeaderSize && message->Body.empty() &&
+            message->Header.BodyLength > 0) {
+            // A body handed over as it starts, as the window does for a long
+            // reply: as much of it as the piece holds.
+            const std::size_t n = std::min<std::size_t>(
+                pieceEnd - position, static_cast<std::size_t>(message->Header.BodyLength));
+            NetBytes body(n);
+            std::memcpy(body.data(), data + position, n);
+            position += n;
+            result = NUQ_TakeNetBody(*message, std::move(body), &error);
+        } else if (inMemory) {
             std::int64_t used = 0;
             result =
                 NUQ_ReadNetMessage(*message, data + position,
@@ -154,6 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     FUZZ_CHECK(ReadStream(data, size, nullptr, true) == whole,
                "bytes in memory frame as the socket's do");
+    FUZZ_CHECK(ReadStream(data, size, &cuts, true, true) == whole,
+               "a body handed over as it starts frames as one copied in");
 
     // The splitter alone, on the input as a body with a count from its head.
     if (size >= 4) {
