@@ -4,6 +4,7 @@
 #include "online_fixture.h"
 
 #include "platform/client_socket.h"
+#include "support/top_time_table_receiver.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/common/string_list.h"
 #include "tessaly/link/free_time_table.h"
@@ -27,20 +28,26 @@ _NetMess Done(std::int32_t client, std::int32_t request, std::int32_t kind)
     return m;
 }
 
-// A dialog on top that takes free-time tables, for as long as it lives.
-class TimeTableTaker : public QObject, public NUQ_TimeTableReceiver
-{
-public:
-    TimeTableTaker() { ModalForms->Push(this); }
-    ~TimeTableTaker() override { ModalForms->Remove(this); }
-    TimeTableTaker(const TimeTableTaker &) = delete;
-    TimeTableTaker &operator=(const TimeTableTaker &) = delete;
-    OrvDTimeTable &TimeTableTarget() override { return table; }
-    OrvDTimeTable table;
-};
+using TimeTableTaker = test_support::TopTimeTableReceiver;
 
 // A table of 30 days all free for staff 7, in area 12 (43 232 bytes of body).
 const QString LongReply = QStringLiteral("timetable all 12 2026-01-05 30 7");
+
+// The long reply's table came whole, the notification naming `word` beside
+// it, nothing is left pending, and the session goes on.
+void ExpectLongReplyAndNotice(const TOrvCMainForm &window, const OrvDTimeTable &table,
+                              const char *word)
+{
+    EXPECT_EQ(window.ClntSocket->ReceiveLength(), 0);
+    EXPECT_FALSE(window.PendingMessage);
+    ASSERT_EQ(table.SlotCount, 30 * 60);
+    EXPECT_EQ(table.AreaId, 12);
+    EXPECT_EQ(table.SlotStaff[0], 7);
+    EXPECT_EQ(table.SlotStaff[30 * 60 - 1], 7);
+    ASSERT_TRUE(NotificationsWindow);
+    EXPECT_TRUE(NotificationsWindow->Lines().join(QLatin1Char('\n')).contains(QLatin1String(word)));
+    EXPECT_TRUE(NUQ_IsOnline());
+}
 
 } // namespace
 
@@ -275,30 +282,14 @@ TEST_F(WaitingMessages, ALongReplyAndWhatFollowsItComeWhole)
 {
     TimeTableTaker taker;
     ReadOnce({LongReply, QStringLiteral("notify all 1 behind")});
-    EXPECT_EQ(window->ClntSocket->ReceiveLength(), 0);
-    EXPECT_FALSE(window->PendingMessage);
-    ASSERT_EQ(taker.table.SlotCount, 30 * 60);
-    EXPECT_EQ(taker.table.AreaId, 12);
-    EXPECT_EQ(taker.table.SlotStaff[0], 7);
-    EXPECT_EQ(taker.table.SlotStaff[30 * 60 - 1], 7);
-    ASSERT_TRUE(NotificationsWindow);
-    EXPECT_TRUE(
-        NotificationsWindow->Lines().join(QLatin1Char('\n')).contains(QLatin1String("behind")));
-    EXPECT_TRUE(NUQ_IsOnline());
+    ExpectLongReplyAndNotice(*window, taker.table, "behind");
 }
 
 TEST_F(WaitingMessages, AShortMessageAheadOfALongReplyIsFramedWithIt)
 {
     TimeTableTaker taker;
     ReadOnce({QStringLiteral("notify all 1 ahead"), LongReply});
-    EXPECT_EQ(window->ClntSocket->ReceiveLength(), 0);
-    EXPECT_FALSE(window->PendingMessage);
-    ASSERT_EQ(taker.table.SlotCount, 30 * 60);
-    EXPECT_EQ(taker.table.SlotStaff[30 * 60 - 1], 7);
-    ASSERT_TRUE(NotificationsWindow);
-    EXPECT_TRUE(
-        NotificationsWindow->Lines().join(QLatin1Char('\n')).contains(QLatin1String("ahead")));
-    EXPECT_TRUE(NUQ_IsOnline());
+    ExpectLongReplyAndNotice(*window, taker.table, "ahead");
 }
 
 TEST_F(WaitingMessages, AMalformedHeaderAheadOfALongReplyEndsTheSession)

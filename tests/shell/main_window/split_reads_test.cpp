@@ -4,6 +4,7 @@
 // the same messages come out, in order, and nothing is left pending.
 
 #include "support/loopback_peer.h"
+#include "support/top_time_table_receiver.h"
 #include "support/window_harness.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/link/free_time_table.h"
@@ -27,14 +28,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A dialog on top that takes free-time tables and notes, at each reply, the
 // table the reply before left.
-class TableLog : public QObject, public NUQ_TimeTableReceiver
+class TableLog : public test_support::TopTimeTableReceiver
 {
 public:
-    TableLog() { ModalForms->Push(this); }
-    ~TableLog() override { ModalForms->Remove(this); }
-    TableLog(const TableLog &) = delete;
-    TableLog &operator=(const TableLog &) = delete;
-
     OrvDTimeTable &TimeTableTarget() override
     {
         if (calls++ > 0)
@@ -60,7 +56,6 @@ private:
                table.SlotStaff[table.SlotCount - 1];
     }
 
-    OrvDTimeTable table;
     int calls = 0;
     std::vector<long> tables;
 };
