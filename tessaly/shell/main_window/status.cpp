@@ -125,19 +125,24 @@ void TOrvCMainForm::UpdateStatusBar()
     // command changes only with the first request out and the last reply
     // in; it is set again when the state asked for or the command's own
     // state differs from that time (reading the command's built mark is the
-    // costly part of setting it).
+    // costly part of setting it). The command itself is taken from that
+    // time too while it lives and the window is the same: Command keeps the
+    // action it found until it is destroyed, so it would return that one
+    // again (looking the name up costs more than the rest of the update).
     static struct
     {
+        QPointer<TOrvCMainForm> window;
         QPointer<QAction> command;
         bool asked = false;
         bool enabled = false;
     } stop;
-    QAction *command = Command("mmStop");
+    QAction *command =
+        stop.command && stop.window == this ? stop.command.data() : Command("mmStop");
     const bool asked = pending && LoadingStage == 0;
-    if (!command || command != stop.command || asked != stop.asked ||
+    if (!command || command != stop.command || stop.window != this || asked != stop.asked ||
         command->isEnabled() != stop.enabled) {
         SetCommandEnabled(command, asked);
-        stop = {command, asked, command && command->isEnabled()};
+        stop = {this, command, asked, command && command->isEnabled()};
     }
 }
 
