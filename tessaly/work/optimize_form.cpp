@@ -603,7 +603,15 @@ void TKT_OptimizeForm::ToggleRows()
 
 int TKT_OptimizeForm::GetStaffCount() const
 {
-    return ::GetStaffCount(edStaffCount->text().toStdString());
+    // The count follows from the text alone: the same text gives the count
+    // it gave last time.
+    const QString text = edStaffCount->text();
+    if (!StaffCountParsed || text != StaffCountText) {
+        StaffCount = ::GetStaffCount(text.toStdString());
+        StaffCountText = text;
+        StaffCountParsed = true;
+    }
+    return StaffCount;
 }
 
 void TKT_OptimizeForm::edStaffCountExit(bool fromUser)

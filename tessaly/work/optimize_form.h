@@ -126,6 +126,11 @@ private:
     // copies n orders rather than n²/2.
     TABook RequestOrders;
     std::vector<int> RequestRows;
+    // The staff count's text as last parsed, and its count: every request
+    // of a run reads the count while the text seldom changes.
+    mutable QString StaffCountText;
+    mutable int StaffCount = 0;
+    mutable bool StaffCountParsed = false;
 
     void BuildWindow();
     void FitLastColumn();
