@@ -45,7 +45,7 @@ void OrvDTimeTable::Clear()
     SlotStaff.reset();
     FirstPairs.reset();
     SecondPairs.reset();
-    NetBytes().swap(Reply);
+    NUQ_GiveBackNetBytes(Reply); // the next reply is read into its memory
     Days = 0;
     SlotsPerDay = 0;
     StartDate = 0.0;

@@ -37,3 +37,16 @@ public:
 };
 
 using NetBytes = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
+
+// The memory of one large received body, kept for the next: an optimisation
+// run receives a free-time reply of tens of kilobytes for every order, and
+// taking such a block from the allocator and giving it back each time costs
+// more than reading it. Main thread only.
+//
+// `size` bytes, left unzeroed: in the kept memory when it holds as many and
+// not more than twice as many, else newly allocated.
+NetBytes NUQ_TakeNetBytes(std::size_t size);
+// Empties `bytes`; its memory is kept for NUQ_TakeNetBytes when it is larger
+// than what is kept and not over NetBytesKeptAtMost, else freed.
+void NUQ_GiveBackNetBytes(NetBytes &bytes);
+inline constexpr std::size_t NetBytesKeptAtMost = std::size_t{1} << 20;

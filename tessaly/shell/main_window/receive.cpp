@@ -68,7 +68,7 @@ int ReadInPlace(platform::ClientSocket &socket, int waiting, NetBytes &rest,
                 bool *malformed)
 {
     std::uint8_t head[MessHeaderSize];
-    rest.resize(static_cast<std::size_t>(waiting - MessHeaderSize)); // left unzeroed
+    rest = NUQ_TakeNetBytes(static_cast<std::size_t>(waiting - MessHeaderSize));
     const int got =
         socket.ReceiveBuf(head, MessHeaderSize, rest.data(), static_cast<int>(rest.size()));
     if (got <= 0)
@@ -131,6 +131,12 @@ void TOrvCMainForm::ClntSocketRead()
     int got = 0;
     const std::uint8_t *bytes = buffer.data(); // what is framed below
     NetBytes rest;                             // see ReadInPlace
+    // What ReadInPlace read that no body took over is kept for the next.
+    const struct GiveBack
+    {
+        NetBytes &bytes;
+        ~GiveBack() { NUQ_GiveBackNetBytes(bytes); }
+    } giveBack{rest};
     int waiting = 0;
     if (!PendingMessage) {
         waiting = socket->ReadyLength();
