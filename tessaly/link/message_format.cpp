@@ -109,6 +109,8 @@ void NetBufferList::Clear()
     Blocks.clear();
     Adopted.clear();
     Chunks.clear();
+    Runs.clear();
+    Owners.clear();
     ChunkEnd = nullptr;
     ChunkFree = 0;
 }
@@ -188,6 +190,34 @@ void NetBufferList::AddNumber(long long value)
     Items.push_back(&item);
 }
 
+void NetBufferList::AddPacked(std::shared_ptr<const void> owner, const std::uint8_t *bytes,
+                              std::size_t length)
+{
+    if (length > 0 && !bytes)
+        throw std::invalid_argument("Invalid packed blocks");
+    const std::size_t first = Items.size();
+    for (std::size_t at = 0; at < length;) {
+        const std::int32_t block = length - at >= 4 ? getInt32(bytes + at) : -1;
+        if (block < 0 || static_cast<std::size_t>(block) > length - at - 4) {
+            // Nothing of a malformed run stays listed.
+            for (; Items.size() > first; Items.pop_back())
+                Blocks.pop_back();
+            throw std::invalid_argument("Invalid packed blocks");
+        }
+        _NetBufItem &item = Blocks.emplace_back();
+        item.Length = block;
+        // A view: the owner holds the bytes.
+        item.Data = const_cast<std::uint8_t *>(bytes + at + 4);
+        item.OwnsData = false;
+        Items.push_back(&item);
+        at += 4 + static_cast<std::size_t>(block);
+    }
+    if (Items.size() == first)
+        return;
+    Runs.push_back({first, Items.size() - first, bytes, length});
+    Owners.push_back(std::move(owner));
+}
+
 void NetBufferList::AddText(std::string_view text)
 {
     if (text.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
@@ -240,7 +270,19 @@ std::unique_ptr<std::uint8_t[]> NUQ_PackNetMessage(_MessHeader *header, const Ne
     header->WriteTo(buffer.get());
     std::uint8_t *out = buffer.get() + MessHeaderSize;
     if (blocks) {
-        for (const auto &item : *blocks) {
+        // A run of blocks in wire form is copied whole.
+        const std::vector<NetBufferList::PackedRun> &runs = blocks->PackedRuns();
+        auto run = runs.begin();
+        const std::size_t count = static_cast<std::size_t>(blocks->Count());
+        for (std::size_t i = 0; i < count;) {
+            if (run != runs.end() && run->First == i) {
+                std::memcpy(out, run->Bytes, run->Length);
+                out += run->Length;
+                i += run->Count;
+                ++run;
+                continue;
+            }
+            const _NetBufItem *item = *(blocks->begin() + static_cast<std::ptrdiff_t>(i++));
             putInt32(out, item->Length);
             out += 4;
             if (item->Length > 0)

@@ -80,9 +80,28 @@ public:
     // A text block of the number's decimal digits, as std::to_string writes
     // them, written in place: a request may carry thousands of ids.
     void AddNumber(long long value);
+    // Blocks already in wire form, as a packed message carries them: each an
+    // int32 length and that many bytes, `length` bytes in all at `bytes`,
+    // which `owner` keeps alive as long as the list needs them. Each block
+    // is listed like any other, as a view of its bytes, and a packed message
+    // takes the run in one copy: a request that sends the same long list of
+    // blocks again and again encodes it once. Throws std::invalid_argument
+    // when the lengths do not add up to `length`.
+    void AddPacked(std::shared_ptr<const void> owner, const std::uint8_t *bytes,
+                   std::size_t length);
 
     auto begin() const { return Items.begin(); }
     auto end() const { return Items.end(); }
+
+    // A run of blocks added with AddPacked: Items[First, First + Count).
+    struct PackedRun
+    {
+        std::size_t First = 0;
+        std::size_t Count = 0;
+        const std::uint8_t *Bytes = nullptr;
+        std::size_t Length = 0;
+    };
+    const std::vector<PackedRun> &PackedRuns() const { return Runs; }
 
 private:
     // Room for `length` bytes that live as long as the list: a request of
@@ -98,8 +117,10 @@ private:
     std::deque<_NetBufItem> Blocks;                    // those built here
     std::vector<std::unique_ptr<_NetBufItem>> Adopted; // those handed to Add
     std::vector<std::unique_ptr<std::uint8_t[]>> Chunks;
-    std::uint8_t *ChunkEnd = nullptr; // the end of the chunk being filled
-    std::size_t ChunkFree = 0;        // the bytes left before ChunkEnd
+    std::vector<PackedRun> Runs;                     // in block order
+    std::vector<std::shared_ptr<const void>> Owners; // of the runs' bytes
+    std::uint8_t *ChunkEnd = nullptr;                // the end of the chunk being filled
+    std::size_t ChunkFree = 0;                       // the bytes left before ChunkEnd
 };
 
 // A zeroed header with the signature, CurrentUserId, the next request number

@@ -53,4 +53,49 @@ TEST(TimeTableRequest, ThreeOrdersCarryTwelveBlocks)
     EXPECT_FALSE(NUQ_TimeTableBlocks(empty, query));
 }
 
+TEST(TimeTableRequest, OrderIdsFollowTheBookFromOneRequestToTheNext)
+{
+    // Each request lists exactly the ids of its book, whatever the requests
+    // before it listed: the same list, its tail, a changed id, other orders,
+    // a longer list. A list made before stays as it was.
+    NUQ_TimeTableQuery query;
+    const auto ids = [&](const std::vector<std::intptr_t> &values) {
+        TABook book;
+        for (const std::intptr_t value : values) {
+            auto *item = new TABookItem;
+            item->SetValue(1, value);
+            book.Add(item);
+        }
+        const std::unique_ptr<NetBufferList> blocks = NUQ_TimeTableBlocks(book, query);
+        std::vector<std::string> texts;
+        for (int i = 9; i < blocks->Count(); ++i)
+            texts.push_back(BlockText(blocks->Item(i)));
+        return texts;
+    };
+    TABook kept;
+    for (const int orderId : {11, 12, 13}) {
+        auto *item = new TABookItem;
+        item->SetValue(1, orderId);
+        kept.Add(item);
+    }
+    const std::unique_ptr<NetBufferList> early = NUQ_TimeTableBlocks(kept, query);
+    const std::vector<std::pair<std::vector<std::intptr_t>, std::vector<std::string>>> cases = {
+        {{11, 12, 13}, {"11", "12", "13"}},
+        {{12, 13}, {"12", "13"}},
+        {{13}, {"13"}},
+        {{12, 14}, {"12", "14"}},
+        {{14}, {"14"}},
+        {{1, 2, 14}, {"1", "2", "14"}},
+        {{-5, 1234567890123}, {"-5", "1234567890123"}},
+        {{1234567890123}, {"1234567890123"}},
+        {{2, 14}, {"2", "14"}},
+    };
+    for (const auto &[values, expected] : cases)
+        EXPECT_EQ(ids(values), expected) << expected.size();
+    std::vector<std::string> earlyIds;
+    for (int i = 9; i < early->Count(); ++i)
+        earlyIds.push_back(BlockText(early->Item(i)));
+    EXPECT_EQ(earlyIds, (std::vector<std::string>{"11", "12", "13"}));
+}
+
 } // namespace

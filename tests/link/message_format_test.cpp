@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -159,6 +160,60 @@ TEST_F(NetMessage, ManyMixedBlocksKeepTheirBytesAcrossClear)
         EXPECT_EQ(Bytes(bytes.begin() + 32, bytes.end()), body) << round;
         EXPECT_EQ(blocks.Count(), 3000 + 1000 + 6 * 3); // texts, numbers, the rest
     }
+}
+
+TEST_F(NetMessage, PackedRunsPackAsTheBlocksTheyHold)
+{
+    // Blocks in wire form between ordinary ones: listed block by block, and
+    // packed to the bytes the same blocks added one by one give.
+    auto run = std::make_shared<Bytes>();
+    NetBufferList expected;
+    for (const long long number : {7LL, -12LL, 1234567890123LL}) {
+        const std::string text = std::to_string(number);
+        appendInt32(*run, static_cast<std::int32_t>(text.size() + 1));
+        run->insert(run->end(), text.begin(), text.end());
+        run->push_back(0);
+    }
+    appendInt32(*run, 0); // an empty block
+    NetBufferList blocks;
+    blocks.AddText("head");
+    blocks.AddPacked(run, run->data(), run->size());
+    blocks.AddNumber(5);
+    blocks.AddPacked(run, run->data() + 6, 8); // the second block alone
+    const std::uint8_t *where = run->data();
+    run.reset(); // the list keeps the bytes
+    expected.AddText("head");
+    for (const long long number : {7LL, -12LL, 1234567890123LL})
+        expected.AddNumber(number);
+    expected.AddData(nullptr, 0);
+    expected.AddNumber(5);
+    expected.AddNumber(-12);
+    ASSERT_EQ(blocks.Count(), expected.Count());
+    for (int i = 0; i < blocks.Count(); ++i) {
+        ASSERT_EQ(blocks.Item(i)->Length, expected.Item(i)->Length) << i;
+        EXPECT_EQ(std::memcmp(blocks.Item(i)->Data, expected.Item(i)->Data,
+                              static_cast<std::size_t>(expected.Item(i)->Length)),
+                  0)
+            << i;
+    }
+    EXPECT_EQ(blocks.Item(1)->Data, where + 4); // a view, not a copy
+    RequestIdGenerator.Reset(0);
+    const Bytes bytes = packed(NUQ_NewMessHeader(108, 10), &blocks);
+    RequestIdGenerator.Reset(0);
+    EXPECT_EQ(bytes, packed(NUQ_NewMessHeader(108, 10), &expected));
+    EXPECT_EQ(bytes.size(), 32u + (4 + 5) + (4 + 2) + (4 + 4) + (4 + 14) + 4 + (4 + 2) + (4 + 4));
+
+    // Lengths that do not add up list nothing; a run of none lists nothing.
+    const Bytes bad[] = {{1, 0, 0}, {5, 0, 0, 0, 'a'}, {0xff, 0xff, 0xff, 0xff}};
+    for (const Bytes &malformed : bad) {
+        auto owner = std::make_shared<Bytes>(malformed);
+        EXPECT_THROW(blocks.AddPacked(owner, owner->data(), owner->size()), std::invalid_argument);
+    }
+    blocks.AddPacked(nullptr, nullptr, 0);
+    EXPECT_EQ(blocks.Count(), expected.Count());
+    blocks.Clear();
+    EXPECT_EQ(blocks.Count(), 0);
+    EXPECT_TRUE(blocks.PackedRuns().empty());
 }
 
 TEST_F(NetMessage, SignatureTakesAtMostFiveCharacters)
