@@ -165,11 +165,13 @@ void NUQ_NotifyTopDialog(std::int32_t key, bool success)
         return;
     QObject *top = ModalForms->Top();
     // A work dialog further down that awaits this key keeps the outcome.
+    // (qobject_cast: the meta-object chain tells the same as dynamic_cast
+    // for a QObject class, at a fraction of the cost.)
     for (int i = 0; i + 1 < ModalForms->Count(); ++i) {
-        if (auto *covered = dynamic_cast<TNUQDialogForm *>(ModalForms->Item(i)))
+        if (auto *covered = qobject_cast<TNUQDialogForm *>(ModalForms->Item(i)))
             covered->HoldOutcome(key, success);
     }
-    if (auto *dialog = dynamic_cast<TNUQDialogForm *>(top)) {
+    if (auto *dialog = qobject_cast<TNUQDialogForm *>(top)) {
         if (success)
             dialog->RequestDone(key);
         else
