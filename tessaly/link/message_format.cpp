@@ -110,6 +110,7 @@ void NetBufferList::Clear()
     Adopted.clear();
     Chunks.clear();
     Runs.clear();
+    RunViews.clear();
     Owners.clear();
     ChunkEnd = nullptr;
     ChunkFree = 0;
@@ -195,26 +196,31 @@ void NetBufferList::AddPacked(std::shared_ptr<const void> owner, const std::uint
 {
     if (length > 0 && !bytes)
         throw std::invalid_argument("Invalid packed blocks");
-    const std::size_t first = Items.size();
-    for (std::size_t at = 0; at < length;) {
+    // Counted and checked whole before anything is listed.
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < length; ++count) {
         const std::int32_t block = length - at >= 4 ? getInt32(bytes + at) : -1;
-        if (block < 0 || static_cast<std::size_t>(block) > length - at - 4) {
-            // Nothing of a malformed run stays listed.
-            for (; Items.size() > first; Items.pop_back())
-                Blocks.pop_back();
+        if (block < 0 || static_cast<std::size_t>(block) > length - at - 4)
             throw std::invalid_argument("Invalid packed blocks");
-        }
-        _NetBufItem &item = Blocks.emplace_back();
-        item.Length = block;
-        // A view: the owner holds the bytes.
-        item.Data = const_cast<std::uint8_t *>(bytes + at + 4);
-        item.OwnsData = false;
-        Items.push_back(&item);
         at += 4 + static_cast<std::size_t>(block);
     }
-    if (Items.size() == first)
+    if (count == 0)
         return;
-    Runs.push_back({first, Items.size() - first, bytes, length});
+    // One array of views for the run: each block's bytes stay the owner's.
+    auto views = std::make_unique<_NetBufItem[]>(count);
+    const std::size_t first = Items.size();
+    Items.resize(first + count);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        _NetBufItem &item = views[i];
+        item.Length = getInt32(bytes + at);
+        item.Data = const_cast<std::uint8_t *>(bytes + at + 4);
+        item.OwnsData = false;
+        Items[first + i] = &item;
+        at += 4 + static_cast<std::size_t>(item.Length);
+    }
+    Runs.push_back({first, count, bytes, length});
+    RunViews.push_back(std::move(views));
     Owners.push_back(std::move(owner));
 }
 

@@ -85,8 +85,8 @@ public:
     // which `owner` keeps alive as long as the list needs them. Each block
     // is listed like any other, as a view of its bytes, and a packed message
     // takes the run in one copy: a request that sends the same long list of
-    // blocks again and again encodes it once. Throws std::invalid_argument
-    // when the lengths do not add up to `length`.
+    // blocks again and again encodes it once. Throws std::invalid_argument,
+    // with nothing listed, when the lengths do not add up to `length`.
     void AddPacked(std::shared_ptr<const void> owner, const std::uint8_t *bytes,
                    std::size_t length);
 
@@ -117,10 +117,11 @@ private:
     std::deque<_NetBufItem> Blocks;                    // those built here
     std::vector<std::unique_ptr<_NetBufItem>> Adopted; // those handed to Add
     std::vector<std::unique_ptr<std::uint8_t[]>> Chunks;
-    std::vector<PackedRun> Runs;                     // in block order
-    std::vector<std::shared_ptr<const void>> Owners; // of the runs' bytes
-    std::uint8_t *ChunkEnd = nullptr;                // the end of the chunk being filled
-    std::size_t ChunkFree = 0;                       // the bytes left before ChunkEnd
+    std::vector<PackedRun> Runs;                          // in block order
+    std::vector<std::unique_ptr<_NetBufItem[]>> RunViews; // the runs' blocks
+    std::vector<std::shared_ptr<const void>> Owners;      // of the runs' bytes
+    std::uint8_t *ChunkEnd = nullptr;                     // the end of the chunk being filled
+    std::size_t ChunkFree = 0;                            // the bytes left before ChunkEnd
 };
 
 // A zeroed header with the signature, CurrentUserId, the next request number
