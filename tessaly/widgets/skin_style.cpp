@@ -213,14 +213,26 @@ bool TNUQSkinStyle::DrawKeptGroove(const QStyleOption *option, QPainter *painter
         painter->compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
     const QImage::Format format = static_cast<const QImage *>(target)->format();
+    const GrooveKey wanted{option->rect.size(),
+                           static_cast<unsigned>(option->state),
+                           static_cast<int>(option->direction),
+                           option->palette.cacheKey(),
+                           background.color().rgba(),
+                           static_cast<int>(format)};
+    // A running bar asks for the same groove at every repaint: the last one
+    // is at hand without building its cache key.
+    if (!LastGroove.isNull() && LastGrooveKey == wanted) {
+        painter->drawPixmap(option->rect.topLeft(), LastGroove);
+        return true;
+    }
     const QString key = QStringLiteral("tessaly-groove-%1x%2-%3-%4-%5-%6-%7")
                             .arg(option->rect.width())
                             .arg(option->rect.height())
-                            .arg(static_cast<unsigned>(option->state))
-                            .arg(static_cast<int>(option->direction))
-                            .arg(option->palette.cacheKey())
-                            .arg(background.color().rgba())
-                            .arg(static_cast<int>(format));
+                            .arg(wanted.State)
+                            .arg(wanted.Direction)
+                            .arg(wanted.Palette)
+                            .arg(wanted.Background)
+                            .arg(wanted.Format);
     QPixmap kept;
     if (!QPixmapCache::find(key, &kept)) {
         QImage picture(option->rect.size(), format);
@@ -237,6 +249,8 @@ bool TNUQSkinStyle::DrawKeptGroove(const QStyleOption *option, QPainter *painter
         QPixmapCache::insert(key, kept);
     }
     painter->drawPixmap(option->rect.topLeft(), kept);
+    LastGrooveKey = wanted;
+    LastGroove = kept;
     return true;
 }
 

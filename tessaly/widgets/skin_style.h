@@ -9,7 +9,10 @@
 //   1 Office XP: light bars, hovered items pale Highlight in a Highlight frame;
 //   2 Windows XP: Fusion's own gradient buttons.
 
+#include <QPixmap>
 #include <QProxyStyle>
+#include <QRgb>
+#include <QSize>
 
 class QStyleOptionTab;
 
@@ -44,5 +47,21 @@ private:
     // give the very pixels of drawing it.
     bool DrawKeptGroove(const QStyleOption *option, QPainter *painter, const QWidget *widget) const;
 
+    // What the kept picture of a groove depends on.
+    struct GrooveKey
+    {
+        QSize Size;
+        unsigned State = 0;
+        int Direction = 0;
+        qint64 Palette = 0;
+        QRgb Background = 0;
+        int Format = 0;
+
+        bool operator==(const GrooveKey &) const = default;
+    };
+
     int Skin = 0;
+    // The groove put down last and what it was drawn for.
+    mutable GrooveKey LastGrooveKey;
+    mutable QPixmap LastGroove;
 };

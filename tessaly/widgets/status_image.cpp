@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 
@@ -169,6 +170,8 @@ void TStatusImage::Step()
         const int rows = std::min(height, picture.height());
         const qsizetype stride = picture.bytesPerLine();
         uchar *bits = picture.bits();
+        int first = picture.width();
+        int last = -1;
         for (int i = 0; i < count; ++i) {
             const int x = strips[i].x - Bounds.left;
             if (x < 0 || x >= picture.width())
@@ -176,8 +179,13 @@ void TStatusImage::Step()
             const QRgb colour = strips[i].colour | 0xff000000u;
             for (int y = 0; y < rows; ++y)
                 reinterpret_cast<QRgb *>(bits + y * stride)[x] = colour;
+            first = std::min(first, x);
+            last = std::max(last, x);
         }
-        Overlay->update();
+        // Only the columns set here change: the rest of the picture shows
+        // what it showed, so it is not put down again.
+        if (last >= first)
+            Overlay->update(QRect(first, 0, last - first + 1, rows));
         return;
     }
     drawOnCanvas([&](QPainter &painter) {

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -63,6 +64,7 @@ QColor StateColour(const TKT_OptimizeOrdersModel::RowState &row)
 TKT_OptimizeOrdersModel::TKT_OptimizeOrdersModel(QObject *parent) : QAbstractTableModel(parent)
 {
     Rows.resize(1);
+    ChangedColumns.resize(1);
     // The changes go out when the loop is about to wait anyway (a run waits
     // for the server after every step) rather than on a timer of their own,
     // which would wake the thread once more each frame. The timer is only
@@ -79,10 +81,13 @@ TKT_OptimizeOrdersModel::TKT_OptimizeOrdersModel(QObject *parent) : QAbstractTab
 void TKT_OptimizeOrdersModel::SetOrders(const TABook *orders)
 {
     beginResetModel();
-    ChangedCells.clear(); // the reset repaints every row
     FrameTimer->stop();
     Orders = orders;
     Rows.assign(static_cast<std::size_t>(std::max(1, OrderCount())), RowState());
+    // The reset repaints every row: nothing waits to be told.
+    ChangedColumns.assign(Rows.size(), 0);
+    FirstChanged = std::numeric_limits<int>::max();
+    LastChanged = -1;
     endResetModel();
 }
 
@@ -268,16 +273,20 @@ void TKT_OptimizeOrdersModel::CellsUpdated(int row, int first, int last)
 {
     // A run changes rows several times a frame; the view repaints at most
     // once a frame.
-    std::uint8_t &columns = ChangedCells[row];
+    if (row < 0 || row >= static_cast<int>(ChangedColumns.size()))
+        return;
+    std::uint8_t &columns = ChangedColumns[static_cast<std::size_t>(row)];
     for (int column = first; column <= last; ++column)
         columns = static_cast<std::uint8_t>(columns | (1u << column));
+    FirstChanged = std::min(FirstChanged, row);
+    LastChanged = std::max(LastChanged, row);
     if (!FrameTimer->isActive())
         FrameTimer->start();
 }
 
 void TKT_OptimizeOrdersModel::FlushIfDue()
 {
-    if (!ChangedCells.empty() && (!SinceFlush.isValid() || SinceFlush.elapsed() >= FrameMs))
+    if (LastChanged >= 0 && (!SinceFlush.isValid() || SinceFlush.elapsed() >= FrameMs))
         FlushChanges();
 }
 
@@ -285,24 +294,34 @@ void TKT_OptimizeOrdersModel::FlushChanges()
 {
     FrameTimer->stop();
     SinceFlush.start();
-    std::map<int, std::uint8_t> changed = std::move(ChangedCells);
-    ChangedCells.clear();
-    int first = 0;
-    int last = rowCount() - 1;
+    if (LastChanged < 0)
+        return;
+    const int changedFirst = FirstChanged;
+    const int changedLast = LastChanged;
+    int first = changedFirst;
+    int last = changedLast;
     if (ShownRows && !QAccessible::isActive()) {
         const std::pair<int, int> shown = ShownRows();
         first = std::max(first, shown.first);
         last = std::min(last, shown.second);
     }
-    changed.erase(changed.begin(), changed.lower_bound(first));
-    changed.erase(changed.upper_bound(last), changed.end());
+    // The rows in sight are taken and every mark cleared before the view
+    // hears of any: what changes meanwhile waits for the next frame.
+    std::vector<std::pair<int, std::uint8_t>> changed;
+    for (int row = first; row <= last; ++row)
+        if (const std::uint8_t columns = ChangedColumns[static_cast<std::size_t>(row)])
+            changed.emplace_back(row, columns);
+    std::fill(ChangedColumns.begin() + changedFirst, ChangedColumns.begin() + changedLast + 1,
+              std::uint8_t{0});
+    FirstChanged = std::numeric_limits<int>::max();
+    LastChanged = -1;
     if (changed.empty())
         return;
     // Many rows: one range, and the view repaints what it shows once.
     constexpr std::size_t CellByCellRows = 8;
     if (changed.size() > CellByCellRows) {
-        emit dataChanged(index(changed.begin()->first, 0),
-                         index(changed.rbegin()->first, ColumnCount - 1));
+        emit dataChanged(index(changed.front().first, 0),
+                         index(changed.back().first, ColumnCount - 1));
         return;
     }
     // A few rows: cell by cell, so that a view repaints a changed cell alone

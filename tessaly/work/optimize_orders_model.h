@@ -14,7 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -102,8 +102,13 @@ private:
 
     const TABook *Orders = nullptr;
     std::vector<RowState> Rows;
-    // Changed rows and, per row, a bit for each changed column.
-    std::map<int, std::uint8_t> ChangedCells;
+    // Per row a bit for each column changed since the view last heard of
+    // changes, and the first and last row with any (none: last is -1). A
+    // run marks and clears a few bytes near its current row, without
+    // allocating.
+    std::vector<std::uint8_t> ChangedColumns;
+    int FirstChanged = std::numeric_limits<int>::max();
+    int LastChanged = -1;
     // Tells the view of changes that no waiting event loop took in time.
     QTimer *FrameTimer = nullptr;
     // Since the view last heard of changes (invalid before the first time).

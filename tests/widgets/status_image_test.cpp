@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 
 #include <vector>
@@ -246,6 +247,41 @@ TEST_F(StatusImageTest, WidgetBarShowsThePixelsOfAnImageBar)
             widget.grab().toImage().copy(rect).convertToFormat(QImage::Format_RGB32);
         const QImage drawn = canvas.copy(rect).convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(shown, drawn) << "step " << step;
+    }
+}
+
+// Each step repaints only the columns it changed; the window's painted
+// pixels, not a fresh grab of the widget, show the whole bar as the image bar
+// draws it, through a sweep, the turn and back.
+TEST_F(StatusImageTest, PaintedWindowFollowsTheBarStepByStep)
+{
+    QWidget widget;
+    widget.setGeometry(0, 0, 200, 30);
+    widget.setAutoFillBackground(true);
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    widget.setPalette(palette);
+    QImage canvas(200, 30, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::red);
+    TStatusImage onWidget(&widget, 10, 5, 110, 25);
+    TStatusImage onImage(&canvas, 10, 5, 110, 25);
+    widget.show();
+    QCoreApplication::processEvents();
+    onWidget.Reset();
+    onImage.Reset();
+    const QRect rect(0, 0, 200, 30);
+    for (int step = 1; step <= 240; ++step) {
+        onWidget.Step();
+        onImage.Step();
+        QCoreApplication::processEvents();
+        if (step % 5 != 0 && step != 101)
+            continue;
+        const QImage shown = widget.screen()
+                                 ->grabWindow(widget.winId())
+                                 .toImage()
+                                 .copy(rect)
+                                 .convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown, canvas.convertToFormat(QImage::Format_RGB32)) << "step " << step;
     }
 }
 
