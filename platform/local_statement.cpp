@@ -105,6 +105,14 @@ void LocalStatement::BindValue(int position, const QVariant &value)
     }
 }
 
+void LocalStatement::BindInt(int position, qint64 value)
+{
+    const int rc = sqlite3_bind_int64(stmt_.get(), position, value);
+    if (rc != SQLITE_OK) {
+        throw LocalDbError(sqlite3_errstr(rc));
+    }
+}
+
 void LocalStatement::BindBlob(int position, const QByteArray &bytes)
 {
     const int rc = bytes.isNull()
@@ -169,18 +177,23 @@ QByteArray LocalStatement::ColumnDeclType(int column) const
 
 QVariant LocalStatement::Column(int column) const
 {
-    switch (sqlite3_column_type(stmt_.get(), column)) {
+    return ColumnOf(stmt_.get(), column, sqlite3_column_type(stmt_.get(), column));
+}
+
+QVariant LocalStatement::ColumnOf(sqlite3_stmt *statement, int column, int type)
+{
+    switch (type) {
     case SQLITE_INTEGER:
-        return QVariant(static_cast<qint64>(sqlite3_column_int64(stmt_.get(), column)));
+        return QVariant(static_cast<qint64>(sqlite3_column_int64(statement, column)));
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt_.get(), column));
+        return QVariant(sqlite3_column_double(statement, column));
     case SQLITE_TEXT: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt_.get(), column));
-        return QVariant(QByteArray(text, sqlite3_column_bytes(stmt_.get(), column)));
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        return QVariant(QByteArray(text, sqlite3_column_bytes(statement, column)));
     }
     case SQLITE_BLOB: {
-        const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt_.get(), column));
-        const int size = sqlite3_column_bytes(stmt_.get(), column);
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, column));
+        const int size = sqlite3_column_bytes(statement, column);
         return QVariant(size > 0 ? QByteArray(data, size) : QByteArray(""));
     }
     default:

@@ -27,6 +27,8 @@ public:
     void Bind(const QVariantList &values);
     // Binds one value (position from 1): QByteArray and QString as text.
     void BindValue(int position, const QVariant &value);
+    // Binds an integer (position from 1).
+    void BindInt(int position, qint64 value);
     // Binds bytes as a blob (a null array as NULL).
     void BindBlob(int position, const QByteArray &bytes);
     // Binds the bytes of a QByteArray value (text, or blob when `blob`)
@@ -43,6 +45,9 @@ public:
     QByteArray ColumnDeclType(int column) const;
     // The column's value: null, qint64, double or QByteArray.
     QVariant Column(int column) const;
+    // Column of a stepped statement whose column holds a value of SQLite's
+    // fundamental `type` (sqlite3_column_type).
+    static QVariant ColumnOf(sqlite3_stmt *statement, int column, int type);
     qint64 ColumnInt(int column) const;
     sqlite3_stmt *Handle() const { return stmt_.get(); }
 

@@ -9,8 +9,11 @@
 
 #include <QRegularExpression>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -619,16 +622,36 @@ int LocalTable::CurrentRow() const
 
 namespace {
 
-// A column of a row read by ReadRow: a blob column may hold an empty blob; it
-// reads as null like a cleared one.
-QVariant RowColumn(const LocalStatement &statement, int column)
+// A column of a row read by ReadRow into `value`, as LocalStatement::Column
+// reads it, except that an empty text or blob (a blob column may hold an
+// empty blob) reads as null like a cleared one. A text or blob goes into the
+// array `value` already holds when nobody shares it and it has the room: a
+// row read over the last one costs no allocation per text.
+void ReadRowColumn(sqlite3_stmt *statement, int column, QVariant &value)
 {
-    QVariant value = statement.Column(column);
-    if (value.metaType().id() == QMetaType::QByteArray &&
-        static_cast<const QByteArray *>(value.constData())->isEmpty()) {
-        value = QVariant();
+    const int type = sqlite3_column_type(statement, column);
+    if (type != SQLITE_TEXT && type != SQLITE_BLOB) {
+        value = LocalStatement::ColumnOf(statement, column, type);
+        return;
     }
-    return value;
+    const char *data = type == SQLITE_TEXT
+                           ? reinterpret_cast<const char *>(sqlite3_column_text(statement, column))
+                           : static_cast<const char *>(sqlite3_column_blob(statement, column));
+    const int size = sqlite3_column_bytes(statement, column);
+    if (!data || size <= 0) {
+        value = QVariant();
+        return;
+    }
+    if (value.metaType().id() == QMetaType::QByteArray) {
+        // Held in the variant itself: taking it for writing copies nothing.
+        auto &bytes = *static_cast<QByteArray *>(value.data());
+        if (bytes.isDetached() && bytes.capacity() >= size) {
+            bytes.resize(size);
+            std::memcpy(bytes.data(), data, static_cast<std::size_t>(size));
+            return;
+        }
+    }
+    value = QVariant(QByteArray(data, size));
 }
 
 // The `count` columns of the row `statement` selects by the row id `rowId`
@@ -636,14 +659,16 @@ QVariant RowColumn(const LocalStatement &statement, int column)
 bool ReadRowBy(LocalStatement &statement, qint64 rowId, std::size_t count,
                std::vector<QVariant> &values)
 {
-    statement.Bind({rowId});
+    statement.Reset();
+    statement.BindInt(1, rowId);
     if (!statement.Step()) {
         statement.Reset();
         return false;
     }
     values.resize(count);
+    sqlite3_stmt *handle = statement.Handle();
     for (std::size_t i = 0; i < count; ++i)
-        values[i] = RowColumn(statement, static_cast<int>(i));
+        ReadRowColumn(handle, static_cast<int>(i), values[i]);
     statement.Reset();
     return true;
 }
