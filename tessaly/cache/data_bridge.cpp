@@ -261,6 +261,7 @@ bool ASDMBridge::OpenEditTable()
 {
     if (!Active || !Cached)
         return false;
+    ++ForeignRuns; // making the table's index changes the schema
     FreeEditTable();
     try {
         auto table = std::make_unique<platform::LocalTable>();

@@ -253,6 +253,13 @@ private:
     std::int64_t KnownRowsChanges = -1;
     // The row KnownRows holds for the record, or null.
     const KnownRow *KnownRowOf(std::int64_t recordId) const;
+    // Times that code other than a set's own writes may have run while a
+    // set was written (a pause, a report, a cursor's handlers) or that the
+    // edit table was opened (which may make its index): a set written with
+    // none of them ran no statement that changes a schema.
+    std::uint64_t ForeignRuns = 0;
+    // AReportCaught, counted among ForeignRuns.
+    void ReportCaught(const char *where);
 
     // Keeps SelectedIds in step with Selection's add and delete events.
     void WatchSelection();

@@ -1,6 +1,7 @@
 // Data bridges: writing record sets into the cache, the outgoing header and
 // the over-day computation.
 #include "support/data_bridge_fixture.h"
+#include "tessaly/cache/table_moment.h"
 
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/common/date_time.h"
@@ -297,6 +298,40 @@ TEST_F(BridgeRecords, ARecordGivenAnotherIdIsFoundUnderItInTheSameSet)
         EXPECT_EQ(ValueOf("disp_order", 9, "status").toByteArray(), "Moved");
         EXPECT_EQ(ValueOf("disp_order", 7, "str_id").toByteArray(), "seven") << "the set went on";
         EXPECT_EQ(RecordCount("disp_order"), 3);
+    }
+}
+
+// The moment after a set of updates is the table's moment then, whether its
+// schemas were read again or taken from the moment before: a pause that
+// changes a schema is seen in it.
+TEST_F(BridgeRecords, TheMomentAfterASetIsTheTablesMomentThen)
+{
+    PacketBuilder first("disp_order");
+    for (int record = 1; record <= 60; ++record)
+        first.Text(record, StrId, "old");
+    ASSERT_TRUE(Apply(first));
+    for (const bool schemaChanged : {false, true}) {
+        Module->PauseGapMs = 0;
+        int pauses = 0;
+        Module->PumpMessages = [&] {
+            if (schemaChanged && ++pauses == 1)
+                Database->ExecSql("create temp table if not exists paused (x)");
+        };
+        PacketBuilder packet("disp_order");
+        const int records = schemaChanged ? 60 : 3; // a pause after 51 entries
+        for (int record = 1; record <= records; ++record)
+            packet.Text(record, StrId, schemaChanged ? "B" : "A");
+        ASSERT_TRUE(Apply(packet));
+        Module->PumpMessages = nullptr;
+        const ASDMBridge::WrittenRecords &written = Orders->LastWritten;
+        const TTableMoment now = TTableMoment::Of(Database, "disp_order");
+        ASSERT_TRUE(written.After.Known()) << schemaChanged;
+        EXPECT_EQ(written.After.Version, now.Version) << schemaChanged;
+        EXPECT_EQ(written.After.Version, written.Before.Version + records) << schemaChanged;
+        EXPECT_EQ(written.After.MainSchema, now.MainSchema) << schemaChanged;
+        EXPECT_EQ(written.After.TempSchema, now.TempSchema) << schemaChanged;
+        EXPECT_EQ(written.After.Rollbacks, now.Rollbacks) << schemaChanged;
+        EXPECT_EQ(written.Before.Precedes(written.After), !schemaChanged) << schemaChanged;
     }
 }
 
