@@ -104,6 +104,7 @@ void LocalTable::Open()
         columns += (columns.isEmpty() ? "" : ", ") + LocalQuoteName(field.name);
     }
     selectByRowId_ = "SELECT " + columns + " FROM " + schema_->sqlName + " WHERE rowid=?1";
+    selectByRowIdStatement_ = nullptr;
     QByteArray places;
     for (size_t i = 1; i <= fields_.size(); ++i) {
         places += (i == 1 ? "?" : ", ?") + QByteArray::number(static_cast<qsizetype>(i));
@@ -679,7 +680,10 @@ bool LocalTable::ReadRow(qint64 rowId, std::vector<QVariant> &values)
 {
     RequireOpen();
     db_->FlushPendingPosts();
-    return ReadRowBy(db_->CachedStatement(selectByRowId_), rowId, fields_.size(), values);
+    if (!selectByRowIdStatement_) {
+        selectByRowIdStatement_ = &db_->CachedStatement(selectByRowId_);
+    }
+    return ReadRowBy(*selectByRowIdStatement_, rowId, fields_.size(), values);
 }
 
 bool LocalTable::ReadRow(qint64 rowId, const std::vector<int> &fields,
@@ -687,8 +691,7 @@ bool LocalTable::ReadRow(qint64 rowId, const std::vector<int> &fields,
 {
     RequireOpen();
     db_->FlushPendingPosts();
-    return ReadRowBy(db_->CachedStatement(SelectSql(RowIdKey, fields)), rowId, fields.size(),
-                     values);
+    return ReadRowBy(SelectStatement(RowIdKey, fields), rowId, fields.size(), values);
 }
 
 const LocalTable::KeyLookup &LocalTable::FindKeyLookup(const std::vector<bool> &nulls)

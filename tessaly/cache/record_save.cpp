@@ -12,7 +12,6 @@
 #include <charconv>
 #include <cstring>
 #include <exception>
-#include <map>
 #include <stdexcept>
 #include <strings.h>
 
@@ -183,7 +182,14 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
     // cursor, so a save of thousands of records reads them at the cost of
     // one lookup each.
     const std::shared_ptr<platform::LocalDatabase> db = table ? table->Database() : nullptr;
-    std::map<std::pair<std::vector<int>, bool>, platform::LocalStatement *> readers;
+    // A save carries one field list as a rule, a few at most.
+    struct Reader
+    {
+        std::vector<int> columns;
+        bool row = false;
+        platform::LocalStatement *statement = nullptr;
+    };
+    std::vector<Reader> readers;
     std::vector<int> columns;
     const auto columnsOf = [&](std::size_t first, std::size_t end, std::vector<int> &list) {
         list.clear();
@@ -200,15 +206,19 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
         columnsOf(first, end, columns);
         if (!db || columns.empty())
             return;
-        platform::LocalStatement *&reader = readers[{columns, row}];
+        const auto known = std::find_if(readers.begin(), readers.end(), [&](const Reader &r) {
+            return r.row == row && r.columns == columns;
+        });
+        platform::LocalStatement *reader = known != readers.end() ? known->statement : nullptr;
         if (!reader) {
-            // The table keeps the text of each field list's SELECT.
+            // The table keeps each field list's SELECT prepared.
             std::vector<int> fields(columns);
             for (int &field : fields)
                 ++field; // the record id comes first in the table
-            reader = &db->CachedStatement(
-                table->SelectRecordSql(table->FieldByName(ASDMBridge::RecordIdField), fields, row));
+            reader = &table->SelectRecordStatement(table->FieldByName(ASDMBridge::RecordIdField),
+                                                   fields, row);
             reader->Reset(); // each look-up binds the one id again
+            readers.push_back({columns, row, reader});
         }
         reader->BindValue(1, QVariant::fromValue<qint64>(recordId));
         if (reader->Step()) {
