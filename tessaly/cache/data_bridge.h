@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct IntJUBSetStruct;
@@ -260,6 +261,13 @@ private:
     std::uint64_t ForeignRuns = 0;
     // AReportCaught, counted among ForeignRuns.
     void ReportCaught(const char *where);
+    // FieldIndex's last answers, and the edit table's fields they were
+    // found among (LocalDataSet::FieldsGeneration). Few: a save names a
+    // handful of fields, and a long list would cost more to search than
+    // the table's own look-up.
+    static constexpr std::size_t MaxKnownFields = 16;
+    std::vector<std::pair<std::string, int>> KnownFields;
+    std::uint64_t KnownFieldsOf = 0;
 
     // Keeps SelectedIds in step with Selection's add and delete events.
     void WatchSelection();

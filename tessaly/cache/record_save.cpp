@@ -9,6 +9,7 @@
 #include "tessaly/link/message_format.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <exception>
@@ -249,7 +250,9 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
     // up when an update has one).
     const std::string *lastName = nullptr;
     int lastIndex = -1;
-    std::vector<std::uint8_t> block;
+    // An entry is built in place when it fits, in `longer` otherwise.
+    std::array<std::uint8_t, 256> shortEntry;
+    std::vector<std::uint8_t> longer;
     for (int i = 0; i < book.Count(); ++i) {
         const TABookItem *item = book.Item(i);
         const std::int64_t recordId = item->GetValue(0);
@@ -270,14 +273,19 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
             if (!value.Data || value.Length <= 0 || index < 0 || NUQ_IsLocalUpdate(update))
                 continue;
             // Built in one buffer for every field; each list keeps a copy.
-            block.resize(static_cast<std::size_t>(value.Length) + 12);
-            PutInt32(block.data(), static_cast<std::int32_t>(recordId));
-            PutInt32(block.data() + 4, index);
-            PutInt32(block.data() + 8, value.Length);
-            std::memcpy(block.data() + 12, value.Data, static_cast<std::size_t>(value.Length));
+            const std::size_t size = static_cast<std::size_t>(value.Length) + 12;
+            std::uint8_t *block = shortEntry.data();
+            if (size > shortEntry.size()) {
+                longer.resize(size);
+                block = longer.data();
+            }
+            PutInt32(block, static_cast<std::int32_t>(recordId));
+            PutInt32(block + 4, index);
+            PutInt32(block + 8, value.Length);
+            std::memcpy(block + 12, value.Data, static_cast<std::size_t>(value.Length));
             if (local)
-                local->AddData(block.data(), value.Length + 12);
-            blocks->AddData(block.data(), value.Length + 12);
+                local->AddData(block, value.Length + 12);
+            blocks->AddData(block, value.Length + 12);
             written = true;
             if (entries) {
                 TSavedValue saved;

@@ -461,6 +461,14 @@ TEST_F(BridgeRecords, OutgoingHeaderCarriesTheLastDescriptors)
     EXPECT_EQ(Orders->FieldIndex("STATUS"), Status);
     EXPECT_EQ(Orders->FieldIndex("order_id"), OrderId);
     EXPECT_EQ(Orders->FieldIndex("no_such"), -1);
+
+    // The answers follow the fields of the edit table opened anew.
+    const int last = Orders->GetEditTable()->FieldCount() - 1;
+    Module->SetActive(false);
+    Database->ExecSql("alter table disp_order add column no_such integer");
+    Module->SetActive(true);
+    EXPECT_EQ(Orders->FieldIndex("no_such"), last);
+    EXPECT_EQ(Orders->FieldIndex("STATUS"), Status);
 }
 
 TEST_F(BridgeRecords, OverDueDaysFollowTheAppointment)
