@@ -124,25 +124,52 @@ bool ReadInIdOrder(platform::LocalDatabase *db, platform::LocalTable &table,
 
 QStringList NUQ_PendingFieldNames(const TABook &book)
 {
+    // The list depends on the names of the updates alone, in their order; a
+    // name equal to the one before it adds nothing, so it is passed over.
+    // Saves of one order after another name the same fields each time: the
+    // names the last book gave and the list made of them are kept, and a
+    // book that gives the same names gets that list again, without a text
+    // made anew.
+    thread_local std::vector<std::string> lastNames;
+    thread_local QStringList lastList;
+    thread_local bool known = false;
+    const auto eachName = [&book](const auto &take) {
+        const std::string *last = nullptr;
+        for (int i = 0; i < book.Count(); ++i) {
+            const TABookItem *item = book.Item(i); // read only: no list made
+            const TAUpdateItems &updates = item->GetUpdates();
+            for (int u = 0; u < updates.Count(); ++u) {
+                const std::string &field = updates.Item(u)->FieldName;
+                if (last && *last == field)
+                    continue;
+                last = &field;
+                if (!take(field))
+                    return false;
+            }
+        }
+        return true;
+    };
+    std::size_t matched = 0;
+    if (known && eachName([&](const std::string &field) {
+            return matched < lastNames.size() && lastNames[matched++] == field;
+        }) &&
+        matched == lastNames.size())
+        return lastList;
+
+    known = false;
+    lastNames.clear();
     QStringList names;
     if (book.Count() > 0)
-        names.reserve(book.Item(0)->GetUpdates().Count());
-    // Books of thousands of records carry the same few fields: a name just
-    // seen is settled already.
-    const std::string *last = nullptr;
-    for (int i = 0; i < book.Count(); ++i) {
-        const TABookItem *item = book.Item(i);
-        const TAUpdateItems &updates = item->GetUpdates();
-        for (int u = 0; u < updates.Count(); ++u) {
-            const std::string &field = updates.Item(u)->FieldName;
-            if (last && *last == field)
-                continue;
-            last = &field;
-            const QString name = QString::fromStdString(field);
-            if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive))
-                names.append(name);
-        }
-    }
+        names.reserve(static_cast<const TABookItem *>(book.Item(0))->GetUpdates().Count());
+    eachName([&](const std::string &field) {
+        lastNames.push_back(field);
+        const QString name = QString::fromStdString(field);
+        if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive))
+            names.append(name);
+        return true;
+    });
+    lastList = names;
+    known = true;
     return names;
 }
 

@@ -143,6 +143,42 @@ TEST_F(RecordSave, PendingNamesComeOnceInTheOrderFirstSeen)
               (QStringList{"staff_id", "status", "str_no", "xtype", "area_id"}));
 }
 
+// Books asked one after another, with names alike, longer, shorter or
+// differing in case only, each get the names of their own updates.
+TEST_F(RecordSave, PendingNamesOfOneBookAfterAnotherAreEachBooksOwn)
+{
+    using Records = std::vector<std::vector<std::string>>;
+    const struct
+    {
+        Records records;
+        QStringList expected;
+    } cases[] = {
+        {{{"staff_id", "status"}}, {"staff_id", "status"}},
+        {{{"staff_id", "status"}}, {"staff_id", "status"}},
+        {{{"staff_id"}}, {"staff_id"}},
+        {{{"staff_id"}, {"status", "area_id"}}, {"staff_id", "status", "area_id"}},
+        {{{"STAFF_ID", "status"}}, {"STAFF_ID", "status"}},
+        {{}, {}},
+        {{{"staff_id", "status"}, {"staff_id", "status"}}, {"staff_id", "status"}},
+        {{{"staff_id", "status"}}, {"staff_id", "status"}},
+        {{{"", "status"}}, {"status"}},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        TABook book;
+        book.SetTableName("disp_order");
+        std::intptr_t id = 10;
+        for (const auto &fields : c.records) {
+            auto *item = new TABookItem;
+            item->SetValue(0, id++);
+            for (const std::string &field : fields)
+                item->AddUpdate(field, "1");
+            book.Add(item);
+        }
+        EXPECT_EQ(NUQ_PendingFieldNames(book), c.expected) << index++;
+    }
+}
+
 // A book's items mostly carry no updates (a selection, the schedule map's
 // orders): reading them for a save gives them no list of their own.
 TEST_F(RecordSave, ReadingASaveLeavesItemsWithoutUpdatesWithoutAList)
