@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <stdexcept>
 #include <strings.h>
 
@@ -183,7 +184,7 @@ bool NUQ_IsLocalUpdate(const TAUpdateItem &update)
 
 std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TABook &book,
                                                    std::vector<TSavedValue> *entries,
-                                                   NetBufferList *local,
+                                                   std::vector<std::uint8_t> *local,
                                                    std::vector<ASDMBridge::KnownRow> *rows)
 {
     if (rows)
@@ -192,10 +193,8 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
     if (!header)
         return nullptr;
     auto blocks = std::make_unique<NetBufferList>();
-    if (local) {
-        local->Clear();
-        local->AddData(header->Data, header->Length);
-    }
+    if (local)
+        local->assign(header->Data, header->Data + header->Length);
     blocks->Add(std::move(header));
     const int gridFlag = local ? bridge.FieldIndex("grid_flag") : -1;
     // Writing an order's appointment also writes its overdue days: their old
@@ -311,7 +310,7 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
             PutInt32(block + 8, value.Length);
             std::memcpy(block + 12, value.Data, static_cast<std::size_t>(value.Length));
             if (local)
-                local->AddData(block, value.Length + 12);
+                local->insert(local->end(), block, block + size);
             blocks->AddData(block, value.Length + 12);
             written = true;
             if (entries) {
@@ -333,7 +332,7 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
             PutInt32(mark + 4, gridFlag);
             PutInt32(mark + 8, 1);
             mark[12] = '1';
-            local->AddData(mark, sizeof mark);
+            local->insert(local->end(), std::begin(mark), std::end(mark));
             if (entries) {
                 TSavedValue saved;
                 saved.RecordId = recordId;

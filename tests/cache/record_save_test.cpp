@@ -278,7 +278,7 @@ TEST_F(RecordSave, OldValuesAreEachRecordsOwn)
             book.Add(item);
         }
         std::vector<TSavedValue> saved;
-        NetBufferList local;
+        std::vector<std::uint8_t> local;
         std::vector<ASDMBridge::KnownRow> rows;
         ASSERT_TRUE(NUQ_BuildSaveBlocks(*Orders, book, &saved, &local, &rows)) << c.Name;
         // Each kept row is its record's, in rising id order.
@@ -316,7 +316,7 @@ TEST_F(RecordSave, ASaveOfOneRecordIsWrittenAtItsRow)
         Book.Clear();
         AddRecord(11)->AddUpdate("status", moved ? "Completed" : "Scheduled");
         std::vector<TSavedValue> saved;
-        NetBufferList local;
+        std::vector<std::uint8_t> local;
         std::vector<ASDMBridge::KnownRow> rows;
         ASSERT_TRUE(NUQ_BuildSaveBlocks(*Orders, Book, &saved, &local, &rows));
         ASSERT_EQ(rows.size(), 1u);
@@ -328,11 +328,9 @@ TEST_F(RecordSave, ASaveOfOneRecordIsWrittenAtItsRow)
         if (moved)
             rows[0].RowId =
                 std::stoll(CacheText("select rowid from disp_order where JUBNETRECORDID = 10"));
-        ASSERT_TRUE(NUQ_JoinBuffers(&local));
         Orders->SetKnownRows(rows);
-        const _NetBufItem *joined = local.Item(0);
-        ASSERT_TRUE(Module->ApplyJubSet(reinterpret_cast<const char *>(joined->Data),
-                                        joined->Length, true));
+        ASSERT_TRUE(Module->ApplyJubSet(reinterpret_cast<const char *>(local.data()),
+                                        static_cast<std::int64_t>(local.size()), true));
         Orders->SetKnownRows({});
         platform::LocalTable *edit = Orders->GetEditTable();
         EXPECT_EQ(edit->AsInteger("JUBNETRECORDID"), 11) << moved;
