@@ -177,23 +177,18 @@ QByteArray LocalStatement::ColumnDeclType(int column) const
 
 QVariant LocalStatement::Column(int column) const
 {
-    return ColumnOf(stmt_.get(), column, sqlite3_column_type(stmt_.get(), column));
-}
-
-QVariant LocalStatement::ColumnOf(sqlite3_stmt *statement, int column, int type)
-{
-    switch (type) {
+    switch (sqlite3_column_type(stmt_.get(), column)) {
     case SQLITE_INTEGER:
-        return QVariant(static_cast<qint64>(sqlite3_column_int64(statement, column)));
+        return QVariant(static_cast<qint64>(sqlite3_column_int64(stmt_.get(), column)));
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(statement, column));
+        return QVariant(sqlite3_column_double(stmt_.get(), column));
     case SQLITE_TEXT: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
-        return QVariant(QByteArray(text, sqlite3_column_bytes(statement, column)));
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt_.get(), column));
+        return QVariant(QByteArray(text, sqlite3_column_bytes(stmt_.get(), column)));
     }
     case SQLITE_BLOB: {
-        const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, column));
-        const int size = sqlite3_column_bytes(statement, column);
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt_.get(), column));
+        const int size = sqlite3_column_bytes(stmt_.get(), column);
         return QVariant(size > 0 ? QByteArray(data, size) : QByteArray(""));
     }
     default:

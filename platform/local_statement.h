@@ -45,9 +45,6 @@ public:
     QByteArray ColumnDeclType(int column) const;
     // The column's value: null, qint64, double or QByteArray.
     QVariant Column(int column) const;
-    // Column of a stepped statement whose column holds a value of SQLite's
-    // fundamental `type` (sqlite3_column_type).
-    static QVariant ColumnOf(sqlite3_stmt *statement, int column, int type);
     qint64 ColumnInt(int column) const;
     sqlite3_stmt *Handle() const { return stmt_.get(); }
 

@@ -623,36 +623,48 @@ int LocalTable::CurrentRow() const
 
 namespace {
 
-// A column of a row read by ReadRow into `value`, as LocalStatement::Column
-// reads it, except that an empty text or blob (a blob column may hold an
-// empty blob) reads as null like a cleared one. A text or blob goes into the
-// array `value` already holds when nobody shares it and it has the room: a
-// row read over the last one costs no allocation per text.
-void ReadRowColumn(sqlite3_stmt *statement, int column, QVariant &value)
+// A column of a row read by ReadRow: a blob column may hold an empty blob; it
+// reads as null like a cleared one.
+QVariant RowColumn(const LocalStatement &statement, int column)
 {
-    const int type = sqlite3_column_type(statement, column);
-    if (type != SQLITE_TEXT && type != SQLITE_BLOB) {
-        value = LocalStatement::ColumnOf(statement, column, type);
-        return;
-    }
-    const char *data = type == SQLITE_TEXT
-                           ? reinterpret_cast<const char *>(sqlite3_column_text(statement, column))
-                           : static_cast<const char *>(sqlite3_column_blob(statement, column));
-    const int size = sqlite3_column_bytes(statement, column);
-    if (!data || size <= 0) {
+    QVariant value = statement.Column(column);
+    if (value.metaType().id() == QMetaType::QByteArray &&
+        static_cast<const QByteArray *>(value.constData())->isEmpty()) {
         value = QVariant();
-        return;
     }
+    return value;
+}
+
+// RowColumn into `value`. A text or blob goes into the array `value`
+// already holds when nobody shares it and it has the room: a row read over
+// the last one costs no allocation per text.
+void ReadRowColumn(const LocalStatement &statement, int column, QVariant &value)
+{
     if (value.metaType().id() == QMetaType::QByteArray) {
-        // Held in the variant itself: taking it for writing copies nothing.
-        auto &bytes = *static_cast<QByteArray *>(value.data());
-        if (bytes.isDetached() && bytes.capacity() >= size) {
-            bytes.resize(size);
-            std::memcpy(bytes.data(), data, static_cast<std::size_t>(size));
+        sqlite3_stmt *handle = statement.Handle();
+        const int type = sqlite3_column_type(handle, column);
+        if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+            const char *data =
+                type == SQLITE_TEXT
+                    ? reinterpret_cast<const char *>(sqlite3_column_text(handle, column))
+                    : static_cast<const char *>(sqlite3_column_blob(handle, column));
+            const int size = sqlite3_column_bytes(handle, column);
+            if (!data || size <= 0) {
+                value = QVariant();
+                return;
+            }
+            // Held in the variant itself: taking it for writing copies nothing.
+            auto &bytes = *static_cast<QByteArray *>(value.data());
+            if (bytes.isDetached() && bytes.capacity() >= size) {
+                bytes.resize(size);
+                std::memcpy(bytes.data(), data, static_cast<std::size_t>(size));
+            } else {
+                value = QVariant(QByteArray(data, size));
+            }
             return;
         }
     }
-    value = QVariant(QByteArray(data, size));
+    value = RowColumn(statement, column);
 }
 
 // The `count` columns of the row `statement` selects by the row id `rowId`
@@ -667,9 +679,8 @@ bool ReadRowBy(LocalStatement &statement, qint64 rowId, std::size_t count,
         return false;
     }
     values.resize(count);
-    sqlite3_stmt *handle = statement.Handle();
     for (std::size_t i = 0; i < count; ++i)
-        ReadRowColumn(handle, static_cast<int>(i), values[i]);
+        ReadRowColumn(statement, static_cast<int>(i), values[i]);
     statement.Reset();
     return true;
 }
