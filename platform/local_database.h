@@ -147,6 +147,8 @@ public:
         std::int64_t tempSchema = 0;
     };
     WriteCounts Writes(const QByteArray &table);
+    // Transactions undone so far (Writes' `rollbacks`).
+    std::int64_t Rollbacks() const { return rollbacks_; }
     // Throws LocalDbError with the connection's last message.
     [[noreturn]] void ThrowLastError(const char *what) const;
     sqlite3 *Handle() const { return db_.get(); }

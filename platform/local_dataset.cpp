@@ -6,6 +6,7 @@
 
 #include <QLocale>
 
+#include <atomic>
 #include <utility>
 
 namespace platform {
@@ -24,6 +25,9 @@ int LocalDataSet::FieldIndex(const QByteArray &name) const
 
 void LocalDataSet::FieldsChanged()
 {
+    // Counted for every data set, whichever thread makes it.
+    static std::atomic<std::uint64_t> generations{0};
+    fieldsGeneration_ = ++generations;
     fieldLookup_.clear();
     for (size_t i = fields_.size(); i-- > 0;) {
         // Backwards, so that the first of two equal names wins.

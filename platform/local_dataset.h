@@ -23,6 +23,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -57,6 +58,10 @@ public:
     int FieldIndex(const QByteArray &name) const;
     // Like FieldIndex, but throws "Field '<name>' not found".
     int FieldByName(const QByteArray &name) const;
+    // A number that changes whenever the fields change (open, close), never
+    // the same for two lists of fields of any data sets: a field's position
+    // found at one number holds while the number stays.
+    std::uint64_t FieldsGeneration() const { return fieldsGeneration_; }
 
     // Values of the current record (the edit buffer while editing):
     // null, qint64 (Integer), double (Float) or QByteArray (texts, blobs).
@@ -148,6 +153,7 @@ private:
     // Field positions by exact name and by lower-case name (look-ups run
     // once per received value, so they must not scan the fields).
     QHash<QByteArray, int> fieldLookup_;
+    std::uint64_t fieldsGeneration_ = 0;
     int controlsDisabled_ = 0;
     bool heldBack_ = false;
     bool moveHeldBack_ = false;

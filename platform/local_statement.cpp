@@ -105,6 +105,14 @@ void LocalStatement::BindValue(int position, const QVariant &value)
     }
 }
 
+void LocalStatement::BindInt(int position, qint64 value)
+{
+    const int rc = sqlite3_bind_int64(stmt_.get(), position, value);
+    if (rc != SQLITE_OK) {
+        throw LocalDbError(sqlite3_errstr(rc));
+    }
+}
+
 void LocalStatement::BindBlob(int position, const QByteArray &bytes)
 {
     const int rc = bytes.isNull()

@@ -27,6 +27,8 @@ public:
     void Bind(const QVariantList &values);
     // Binds one value (position from 1): QByteArray and QString as text.
     void BindValue(int position, const QVariant &value);
+    // Binds an integer (position from 1).
+    void BindInt(int position, qint64 value);
     // Binds bytes as a blob (a null array as NULL).
     void BindBlob(int position, const QByteArray &bytes);
     // Binds the bytes of a QByteArray value (text, or blob when `blob`)

@@ -9,8 +9,11 @@
 
 #include <QRegularExpression>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -101,6 +104,7 @@ void LocalTable::Open()
         columns += (columns.isEmpty() ? "" : ", ") + LocalQuoteName(field.name);
     }
     selectByRowId_ = "SELECT " + columns + " FROM " + schema_->sqlName + " WHERE rowid=?1";
+    selectByRowIdStatement_ = nullptr;
     QByteArray places;
     for (size_t i = 1; i <= fields_.size(); ++i) {
         places += (i == 1 ? "?" : ", ?") + QByteArray::number(static_cast<qsizetype>(i));
@@ -631,19 +635,52 @@ QVariant RowColumn(const LocalStatement &statement, int column)
     return value;
 }
 
+// RowColumn into `value`. A text or blob goes into the array `value`
+// already holds when nobody shares it and it has the room: a row read over
+// the last one costs no allocation per text.
+void ReadRowColumn(const LocalStatement &statement, int column, QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::QByteArray) {
+        sqlite3_stmt *handle = statement.Handle();
+        const int type = sqlite3_column_type(handle, column);
+        if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+            const char *data =
+                type == SQLITE_TEXT
+                    ? reinterpret_cast<const char *>(sqlite3_column_text(handle, column))
+                    : static_cast<const char *>(sqlite3_column_blob(handle, column));
+            const int size = sqlite3_column_bytes(handle, column);
+            if (!data || size <= 0) {
+                value = QVariant();
+                return;
+            }
+            // Held in the variant itself: taking it for writing copies nothing.
+            auto &bytes = *static_cast<QByteArray *>(value.data());
+            if (bytes.isDetached() && bytes.capacity() >= size) {
+                bytes.resize(size);
+                std::memcpy(bytes.data(), data, static_cast<std::size_t>(size));
+            } else {
+                value = QVariant(QByteArray(data, size));
+            }
+            return;
+        }
+    }
+    value = RowColumn(statement, column);
+}
+
 // The `count` columns of the row `statement` selects by the row id `rowId`
 // into `values`; false, leaving them alone, when there is no such row.
 bool ReadRowBy(LocalStatement &statement, qint64 rowId, std::size_t count,
                std::vector<QVariant> &values)
 {
-    statement.Bind({rowId});
+    statement.Reset();
+    statement.BindInt(1, rowId);
     if (!statement.Step()) {
         statement.Reset();
         return false;
     }
     values.resize(count);
     for (std::size_t i = 0; i < count; ++i)
-        values[i] = RowColumn(statement, static_cast<int>(i));
+        ReadRowColumn(statement, static_cast<int>(i), values[i]);
     statement.Reset();
     return true;
 }
@@ -654,7 +691,10 @@ bool LocalTable::ReadRow(qint64 rowId, std::vector<QVariant> &values)
 {
     RequireOpen();
     db_->FlushPendingPosts();
-    return ReadRowBy(db_->CachedStatement(selectByRowId_), rowId, fields_.size(), values);
+    if (!selectByRowIdStatement_) {
+        selectByRowIdStatement_ = &db_->CachedStatement(selectByRowId_);
+    }
+    return ReadRowBy(*selectByRowIdStatement_, rowId, fields_.size(), values);
 }
 
 bool LocalTable::ReadRow(qint64 rowId, const std::vector<int> &fields,
@@ -662,8 +702,7 @@ bool LocalTable::ReadRow(qint64 rowId, const std::vector<int> &fields,
 {
     RequireOpen();
     db_->FlushPendingPosts();
-    return ReadRowBy(db_->CachedStatement(SelectSql(RowIdKey, fields)), rowId, fields.size(),
-                     values);
+    return ReadRowBy(SelectStatement(RowIdKey, fields), rowId, fields.size(), values);
 }
 
 const LocalTable::KeyLookup &LocalTable::FindKeyLookup(const std::vector<bool> &nulls)

@@ -177,6 +177,10 @@ public:
     // Throws LocalDbError for a field out of range.
     QByteArray SelectRecordSql(int keyField, const std::vector<int> &columns,
                                bool withRowId = false);
+    // The database's prepared statement of SelectRecordSql, kept at hand
+    // with its text: a save of one record asks for it once per record.
+    LocalStatement &SelectRecordStatement(int keyField, const std::vector<int> &columns,
+                                          bool withRowId = false);
     // Called after every successful Post; empty to detach.
     ScrollEvent AfterPost;
 
@@ -285,6 +289,7 @@ private:
     qint64 pendingRowId_ = 0; // 0: the pending post inserts
     std::vector<bool> pendingChanged_;
     QByteArray selectByRowId_;
+    LocalStatement *selectByRowIdStatement_ = nullptr; // the database's, once asked
     QByteArray insertSql_;
     LocalStatement *insert_ = nullptr; // the database's statement of insertSql_
     // The UPDATE of UpdateRecord per key field and written fields, built
@@ -309,8 +314,10 @@ private:
     // RowIdKey selects by row id (ReadRow of some fields).
     static constexpr int RowIdKey = -1;
     std::vector<UpdateSql> selectSqls_;
-    const QByteArray &SelectSql(int keyField, const std::vector<int> &columns,
-                                bool withRowId = false);
+    UpdateSql &SelectSql(int keyField, const std::vector<int> &columns, bool withRowId = false);
+    // The database's statement of a SelectSql entry.
+    LocalStatement &SelectStatement(int keyField, const std::vector<int> &columns,
+                                    bool withRowId = false);
     // Empties selectSqls_; the statements of its reads by row id go too: a
     // grid's model asks ever other field lists, and none may stay prepared
     // for the life of the database.

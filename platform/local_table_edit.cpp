@@ -257,16 +257,35 @@ QByteArray LocalTable::SelectRecordSql(int keyField, const std::vector<int> &col
     if (keyField == RowIdKey) {
         throw LocalDbError("Field index " + std::to_string(keyField) + " out of range");
     }
-    return SelectSql(keyField, columns, withRowId);
+    return SelectSql(keyField, columns, withRowId).sql;
 }
 
-const QByteArray &LocalTable::SelectSql(int keyField, const std::vector<int> &columns,
-                                        bool withRowId)
+LocalStatement &LocalTable::SelectRecordStatement(int keyField, const std::vector<int> &columns,
+                                                  bool withRowId)
+{
+    if (keyField == RowIdKey) {
+        throw LocalDbError("Field index " + std::to_string(keyField) + " out of range");
+    }
+    return SelectStatement(keyField, columns, withRowId);
+}
+
+LocalStatement &LocalTable::SelectStatement(int keyField, const std::vector<int> &columns,
+                                            bool withRowId)
+{
+    UpdateSql &select = SelectSql(keyField, columns, withRowId);
+    if (!select.statement) {
+        select.statement = &db_->CachedStatement(select.sql);
+    }
+    return *select.statement;
+}
+
+LocalTable::UpdateSql &LocalTable::SelectSql(int keyField, const std::vector<int> &columns,
+                                             bool withRowId)
 {
     RequireOpen();
-    for (const UpdateSql &each : selectSqls_) {
+    for (UpdateSql &each : selectSqls_) {
         if (each.keyField == keyField && each.atRow == withRowId && each.columns == columns) {
-            return each.sql;
+            return each;
         }
     }
     const auto name = [this](int field) {
@@ -289,7 +308,7 @@ const QByteArray &LocalTable::SelectSql(int keyField, const std::vector<int> &co
         ForgetSelectSqls(); // a few field lists are usual; never an endless one
     }
     selectSqls_.push_back(std::move(made));
-    return selectSqls_.back().sql;
+    return selectSqls_.back();
 }
 
 void LocalTable::ForgetSelectSqls()

@@ -261,6 +261,7 @@ bool ASDMBridge::OpenEditTable()
 {
     if (!Active || !Cached)
         return false;
+    ++ForeignRuns; // making the table's index changes the schema
     FreeEditTable();
     try {
         auto table = std::make_unique<platform::LocalTable>();
@@ -329,9 +330,20 @@ int ASDMBridge::FieldIndex(const std::string &columnName)
     platform::LocalTable *table = GetEditTable();
     if (!table)
         return -1;
-    // Looked up without a copy of the name: a save asks for a few fields
-    // each time.
+    // A save asks for the same few fields each time: the answers are kept
+    // while the table's fields stay the ones they were found among.
+    if (KnownFieldsOf != table->FieldsGeneration()) {
+        KnownFields.clear();
+        KnownFieldsOf = table->FieldsGeneration();
+    }
+    for (const auto &[name, index] : KnownFields)
+        if (name == columnName)
+            return index;
+    // Looked up without a copy of the name.
     const int position = table->FieldIndex(
         QByteArray::fromRawData(columnName.data(), static_cast<qsizetype>(columnName.size())));
-    return position < 0 ? -1 : position - 1;
+    const int index = position < 0 ? -1 : position - 1;
+    if (KnownFields.size() < MaxKnownFields)
+        KnownFields.emplace_back(columnName, index);
+    return index;
 }

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct IntJUBSetStruct;
@@ -253,6 +254,20 @@ private:
     std::int64_t KnownRowsChanges = -1;
     // The row KnownRows holds for the record, or null.
     const KnownRow *KnownRowOf(std::int64_t recordId) const;
+    // Times that code other than a set's own writes may have run while a
+    // set was written (a pause, a report, a cursor's handlers) or that the
+    // edit table was opened (which may make its index): a set written with
+    // none of them ran no statement that changes a schema.
+    std::uint64_t ForeignRuns = 0;
+    // AReportCaught, counted among ForeignRuns.
+    void ReportCaught(const char *where);
+    // FieldIndex's last answers, and the edit table's fields they were
+    // found among (LocalDataSet::FieldsGeneration). Few: a save names a
+    // handful of fields, and a long list would cost more to search than
+    // the table's own look-up.
+    static constexpr std::size_t MaxKnownFields = 16;
+    std::vector<std::pair<std::string, int>> KnownFields;
+    std::uint64_t KnownFieldsOf = 0;
 
     // Keeps SelectedIds in step with Selection's add and delete events.
     void WatchSelection();

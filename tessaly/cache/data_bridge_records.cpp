@@ -169,6 +169,7 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set, bool recordsHeld)
         }
     };
     const std::uint64_t begun = ++SetsBegun;
+    const std::uint64_t foreignBefore = ForeignRuns;
     LastWritten.Updated = 0;
     LastWritten.Other = false;
     LastWritten.Before = moment();
@@ -202,18 +203,26 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set, bool recordsHeld)
             result = WriteEntries(set.Records.Data, set.Records.Length, recordsHeld);
         } catch (const std::exception &) {
             // What was written before the failure stays.
-            AReportCaught("ASDMBridge::ApplyRecords");
+            ReportCaught("ASDMBridge::ApplyRecords");
             result = false;
         }
         transaction.Commit();
     } catch (const std::exception &) {
-        AReportCaught("ASDMBridge::ApplyRecords");
+        ReportCaught("ASDMBridge::ApplyRecords");
         result = false;
     }
     // Given up too after a failure: a set during a pause may have left its
     // own moment behind.
     if (result && !LastWritten.Other && SetsBegun == begun) {
-        LastWritten.After = moment();
+        // Written by updates alone with no other code let in: only the set's
+        // own statements ran, and none of them changes a schema.
+        try {
+            LastWritten.After = ForeignRuns == foreignBefore
+                                    ? TTableMoment::Following(LastWritten.Before)
+                                    : moment();
+        } catch (const std::exception &) {
+            LastWritten.After = {};
+        }
     } else {
         LastWritten.After = {};
         LastWritten.Values = {}; // they serve nobody: their room goes too
@@ -236,6 +245,9 @@ bool ASDMBridge::WriteEntries(const char *area, std::int64_t length, bool record
         KnownRows.clear(); // they served this write only
         try {
             platform::LocalTable *edit = lastUpdated != 0 ? GetEditTable() : nullptr;
+            // The move tells the cursor's handlers and watchers.
+            if (edit && (edit->BeforeScroll || edit->AfterScroll || !edit->ControlsDisabled()))
+                ++ForeignRuns;
             if (edit && lastRow != 0)
                 edit->LocateRow(lastRow, edit->FieldIndex(idField), lastUpdated);
             else if (edit)
@@ -299,8 +311,10 @@ bool ASDMBridge::WriteEntries(const char *area, std::int64_t length, bool record
                 if (!Module || sincePause.elapsed() >= Module->PauseGapMs) {
                     sincePause.restart();
                     RecentlyUsed = true;
-                    if (Module && Module->PumpMessages)
+                    if (Module && Module->PumpMessages) {
+                        ++ForeignRuns;
                         Module->PumpMessages();
+                    }
                     if (++pauses % PausesPerRefresh == 0 && Module)
                         Module->QueueRefresh(TableName);
                 }
@@ -410,7 +424,7 @@ bool ASDMBridge::WriteRecord(std::int32_t recordId, const char *area, std::int64
             EditTable->Post();
         return true;
     } catch (const std::exception &) {
-        AReportCaught("ASDMBridge::ApplyRecords");
+        ReportCaught("ASDMBridge::ApplyRecords");
         if (EditTable) {
             try {
                 EditTable->Cancel();
@@ -585,10 +599,16 @@ void ASDMBridge::ReadRecordValues(std::int32_t recordId, const char *area, std::
                 days.integer = OverDueDays(bytes, length);
                 assigned(overDue);
             } catch (const std::exception &) {
-                AReportCaught("ASDMBridge::SetOverDue");
+                ReportCaught("ASDMBridge::SetOverDue");
             }
         }
     }
+}
+
+void ASDMBridge::ReportCaught(const char *where)
+{
+    ++ForeignRuns; // a report may show a window
+    AReportCaught(where);
 }
 
 void ASDMBridge::SetKnownRows(std::vector<KnownRow> rows)
@@ -652,7 +672,7 @@ void ASDMBridge::SetOverDue(const char *bytes, std::int32_t length)
     try {
         table->SetValue(QByteArrayLiteral("over_d_ex"), QVariant(OverDueDays(bytes, length)));
     } catch (const std::exception &) {
-        AReportCaught("ASDMBridge::SetOverDue");
+        ReportCaught("ASDMBridge::SetOverDue");
     }
 }
 

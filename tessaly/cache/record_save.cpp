@@ -9,10 +9,11 @@
 #include "tessaly/link/message_format.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <exception>
-#include <map>
+#include <iterator>
 #include <stdexcept>
 #include <strings.h>
 
@@ -124,25 +125,52 @@ bool ReadInIdOrder(platform::LocalDatabase *db, platform::LocalTable &table,
 
 QStringList NUQ_PendingFieldNames(const TABook &book)
 {
+    // The list depends on the names of the updates alone, in their order; a
+    // name equal to the one before it adds nothing, so it is passed over.
+    // Saves of one order after another name the same fields each time: the
+    // names the last book gave and the list made of them are kept, and a
+    // book that gives the same names gets that list again, without a text
+    // made anew.
+    thread_local std::vector<std::string> lastNames;
+    thread_local QStringList lastList;
+    thread_local bool known = false;
+    const auto eachName = [&book](const auto &take) {
+        const std::string *last = nullptr;
+        for (int i = 0; i < book.Count(); ++i) {
+            const TABookItem *item = book.Item(i); // read only: no list made
+            const TAUpdateItems &updates = item->GetUpdates();
+            for (int u = 0; u < updates.Count(); ++u) {
+                const std::string &field = updates.Item(u)->FieldName;
+                if (last && *last == field)
+                    continue;
+                last = &field;
+                if (!take(field))
+                    return false;
+            }
+        }
+        return true;
+    };
+    std::size_t matched = 0;
+    if (known && eachName([&](const std::string &field) {
+            return matched < lastNames.size() && lastNames[matched++] == field;
+        }) &&
+        matched == lastNames.size())
+        return lastList;
+
+    known = false;
+    lastNames.clear();
     QStringList names;
     if (book.Count() > 0)
-        names.reserve(book.Item(0)->GetUpdates().Count());
-    // Books of thousands of records carry the same few fields: a name just
-    // seen is settled already.
-    const std::string *last = nullptr;
-    for (int i = 0; i < book.Count(); ++i) {
-        const TABookItem *item = book.Item(i);
-        const TAUpdateItems &updates = item->GetUpdates();
-        for (int u = 0; u < updates.Count(); ++u) {
-            const std::string &field = updates.Item(u)->FieldName;
-            if (last && *last == field)
-                continue;
-            last = &field;
-            const QString name = QString::fromStdString(field);
-            if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive))
-                names.append(name);
-        }
-    }
+        names.reserve(static_cast<const TABookItem *>(book.Item(0))->GetUpdates().Count());
+    eachName([&](const std::string &field) {
+        lastNames.push_back(field);
+        const QString name = QString::fromStdString(field);
+        if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive))
+            names.append(name);
+        return true;
+    });
+    lastList = names;
+    known = true;
     return names;
 }
 
@@ -156,7 +184,7 @@ bool NUQ_IsLocalUpdate(const TAUpdateItem &update)
 
 std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TABook &book,
                                                    std::vector<TSavedValue> *entries,
-                                                   NetBufferList *local,
+                                                   std::vector<std::uint8_t> *local,
                                                    std::vector<ASDMBridge::KnownRow> *rows)
 {
     if (rows)
@@ -165,10 +193,8 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
     if (!header)
         return nullptr;
     auto blocks = std::make_unique<NetBufferList>();
-    if (local) {
-        local->Clear();
-        local->AddData(header->Data, header->Length);
-    }
+    if (local)
+        local->assign(header->Data, header->Data + header->Length);
     blocks->Add(std::move(header));
     const int gridFlag = local ? bridge.FieldIndex("grid_flag") : -1;
     // Writing an order's appointment also writes its overdue days: their old
@@ -183,7 +209,14 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
     // cursor, so a save of thousands of records reads them at the cost of
     // one lookup each.
     const std::shared_ptr<platform::LocalDatabase> db = table ? table->Database() : nullptr;
-    std::map<std::pair<std::vector<int>, bool>, platform::LocalStatement *> readers;
+    // A save carries one field list as a rule, a few at most.
+    struct Reader
+    {
+        std::vector<int> columns;
+        bool row = false;
+        platform::LocalStatement *statement = nullptr;
+    };
+    std::vector<Reader> readers;
     std::vector<int> columns;
     const auto columnsOf = [&](std::size_t first, std::size_t end, std::vector<int> &list) {
         list.clear();
@@ -200,15 +233,19 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
         columnsOf(first, end, columns);
         if (!db || columns.empty())
             return;
-        platform::LocalStatement *&reader = readers[{columns, row}];
+        const auto known = std::find_if(readers.begin(), readers.end(), [&](const Reader &r) {
+            return r.row == row && r.columns == columns;
+        });
+        platform::LocalStatement *reader = known != readers.end() ? known->statement : nullptr;
         if (!reader) {
-            // The table keeps the text of each field list's SELECT.
+            // The table keeps each field list's SELECT prepared.
             std::vector<int> fields(columns);
             for (int &field : fields)
                 ++field; // the record id comes first in the table
-            reader = &db->CachedStatement(
-                table->SelectRecordSql(table->FieldByName(ASDMBridge::RecordIdField), fields, row));
+            reader = &table->SelectRecordStatement(table->FieldByName(ASDMBridge::RecordIdField),
+                                                   fields, row);
             reader->Reset(); // each look-up binds the one id again
+            readers.push_back({columns, row, reader});
         }
         reader->BindValue(1, QVariant::fromValue<qint64>(recordId));
         if (reader->Step()) {
@@ -239,7 +276,9 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
     // up when an update has one).
     const std::string *lastName = nullptr;
     int lastIndex = -1;
-    std::vector<std::uint8_t> block;
+    // An entry is built in place when it fits, in `longer` otherwise.
+    std::array<std::uint8_t, 256> shortEntry;
+    std::vector<std::uint8_t> longer;
     for (int i = 0; i < book.Count(); ++i) {
         const TABookItem *item = book.Item(i);
         const std::int64_t recordId = item->GetValue(0);
@@ -260,14 +299,19 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
             if (!value.Data || value.Length <= 0 || index < 0 || NUQ_IsLocalUpdate(update))
                 continue;
             // Built in one buffer for every field; each list keeps a copy.
-            block.resize(static_cast<std::size_t>(value.Length) + 12);
-            PutInt32(block.data(), static_cast<std::int32_t>(recordId));
-            PutInt32(block.data() + 4, index);
-            PutInt32(block.data() + 8, value.Length);
-            std::memcpy(block.data() + 12, value.Data, static_cast<std::size_t>(value.Length));
+            const std::size_t size = static_cast<std::size_t>(value.Length) + 12;
+            std::uint8_t *block = shortEntry.data();
+            if (size > shortEntry.size()) {
+                longer.resize(size);
+                block = longer.data();
+            }
+            PutInt32(block, static_cast<std::int32_t>(recordId));
+            PutInt32(block + 4, index);
+            PutInt32(block + 8, value.Length);
+            std::memcpy(block + 12, value.Data, static_cast<std::size_t>(value.Length));
             if (local)
-                local->AddData(block.data(), value.Length + 12);
-            blocks->AddData(block.data(), value.Length + 12);
+                local->insert(local->end(), block, block + size);
+            blocks->AddData(block, value.Length + 12);
             written = true;
             if (entries) {
                 TSavedValue saved;
@@ -288,7 +332,7 @@ std::unique_ptr<NetBufferList> NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TAB
             PutInt32(mark + 4, gridFlag);
             PutInt32(mark + 8, 1);
             mark[12] = '1';
-            local->AddData(mark, sizeof mark);
+            local->insert(local->end(), std::begin(mark), std::end(mark));
             if (entries) {
                 TSavedValue saved;
                 saved.RecordId = recordId;

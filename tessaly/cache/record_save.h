@@ -43,11 +43,12 @@ struct TSavedValue
 // cache before anything is written, and after the entry of an order's
 // appointment one more for the overdue days that writing it recomputes.
 //
-// With `local`, that list gets the set the cache is to be written with: the
-// same blocks and, after the entries of each record, one more setting its
-// grid_flag to 1 (when the table has that column), so that the edit mark is
-// written by the statement that writes the values. Its old value joins
-// `entries`, so restoring them takes the mark back too.
+// With `local`, that buffer gets the bytes of the set the cache is to be
+// written with, in one piece: the same blocks and, after the entries of each
+// record, one more setting its grid_flag to 1 (when the table has that
+// column), so that the edit mark is written by the statement that writes the
+// values. Its old value joins `entries`, so restoring them takes the mark
+// back too.
 //
 // With `rows`, that list gets the table row of each record whose old values
 // were read along the rows in id order (in that order), or of the one record
@@ -55,7 +56,7 @@ struct TSavedValue
 // old values of several records were looked up one by one.
 std::unique_ptr<NetBufferList>
 NUQ_BuildSaveBlocks(ASDMBridge &bridge, const TABook &book, std::vector<TSavedValue> *entries,
-                    NetBufferList *local = nullptr,
+                    std::vector<std::uint8_t> *local = nullptr,
                     std::vector<ASDMBridge::KnownRow> *rows = nullptr);
 
 // Replaces the blocks by one block of all their bytes in order. False for no

@@ -18,6 +18,17 @@ TTableMoment TTableMoment::Of(const std::shared_ptr<platform::LocalDatabase> &da
     return moment;
 }
 
+TTableMoment TTableMoment::Following(const TTableMoment &before)
+{
+    const std::shared_ptr<platform::LocalDatabase> database = before.Database.lock();
+    if (!database || !before.Known())
+        return {};
+    TTableMoment moment = before;
+    moment.Version = database->TableVersion(before.Table);
+    moment.Rollbacks = database->Rollbacks();
+    return moment;
+}
+
 bool TTableMoment::Precedes(const TTableMoment &later) const
 {
     if (!Known() || !later.Known() || later.Version < Version)

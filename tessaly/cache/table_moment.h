@@ -19,6 +19,11 @@ struct TTableMoment
     // The table's moment now. Throws platform::LocalDbError.
     static TTableMoment Of(const std::shared_ptr<platform::LocalDatabase> &database,
                            const QByteArray &table);
+    // The moment now of the table of `before`, when no statement that may
+    // change a schema ran in its database since: the schemas' versions are
+    // taken from `before` rather than read again. Unknown when `before` is,
+    // or when its database is gone.
+    static TTableMoment Following(const TTableMoment &before);
 
     // Whether `later` is a moment of the same table in the same (living)
     // database, with no write undone and no schema changed since this one:

@@ -1,6 +1,7 @@
 // Data bridges: writing record sets into the cache, the outgoing header and
 // the over-day computation.
 #include "support/data_bridge_fixture.h"
+#include "tessaly/cache/table_moment.h"
 
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/common/date_time.h"
@@ -300,6 +301,40 @@ TEST_F(BridgeRecords, ARecordGivenAnotherIdIsFoundUnderItInTheSameSet)
     }
 }
 
+// The moment after a set of updates is the table's moment then, whether its
+// schemas were read again or taken from the moment before: a pause that
+// changes a schema is seen in it.
+TEST_F(BridgeRecords, TheMomentAfterASetIsTheTablesMomentThen)
+{
+    PacketBuilder first("disp_order");
+    for (int record = 1; record <= 60; ++record)
+        first.Text(record, StrId, "old");
+    ASSERT_TRUE(Apply(first));
+    for (const bool schemaChanged : {false, true}) {
+        Module->PauseGapMs = 0;
+        int pauses = 0;
+        Module->PumpMessages = [&] {
+            if (schemaChanged && ++pauses == 1)
+                Database->ExecSql("create temp table if not exists paused (x)");
+        };
+        PacketBuilder packet("disp_order");
+        const int records = schemaChanged ? 60 : 3; // a pause after 51 entries
+        for (int record = 1; record <= records; ++record)
+            packet.Text(record, StrId, schemaChanged ? "B" : "A");
+        ASSERT_TRUE(Apply(packet));
+        Module->PumpMessages = nullptr;
+        const ASDMBridge::WrittenRecords &written = Orders->LastWritten;
+        const TTableMoment now = TTableMoment::Of(Database, "disp_order");
+        ASSERT_TRUE(written.After.Known()) << schemaChanged;
+        EXPECT_EQ(written.After.Version, now.Version) << schemaChanged;
+        EXPECT_EQ(written.After.Version, written.Before.Version + records) << schemaChanged;
+        EXPECT_EQ(written.After.MainSchema, now.MainSchema) << schemaChanged;
+        EXPECT_EQ(written.After.TempSchema, now.TempSchema) << schemaChanged;
+        EXPECT_EQ(written.After.Rollbacks, now.Rollbacks) << schemaChanged;
+        EXPECT_EQ(written.Before.Precedes(written.After), !schemaChanged) << schemaChanged;
+    }
+}
+
 // Records are looked up a few hundred at a time; what changes the table
 // between (an event during a pause) is seen before the next record is written.
 TEST_F(BridgeRecords, PresenceFollowsChangesDuringTheSet)
@@ -426,6 +461,14 @@ TEST_F(BridgeRecords, OutgoingHeaderCarriesTheLastDescriptors)
     EXPECT_EQ(Orders->FieldIndex("STATUS"), Status);
     EXPECT_EQ(Orders->FieldIndex("order_id"), OrderId);
     EXPECT_EQ(Orders->FieldIndex("no_such"), -1);
+
+    // The answers follow the fields of the edit table opened anew.
+    const int last = Orders->GetEditTable()->FieldCount() - 1;
+    Module->SetActive(false);
+    Database->ExecSql("alter table disp_order add column no_such integer");
+    Module->SetActive(true);
+    EXPECT_EQ(Orders->FieldIndex("no_such"), last);
+    EXPECT_EQ(Orders->FieldIndex("STATUS"), Status);
 }
 
 TEST_F(BridgeRecords, OverDueDaysFollowTheAppointment)

@@ -143,6 +143,42 @@ TEST_F(RecordSave, PendingNamesComeOnceInTheOrderFirstSeen)
               (QStringList{"staff_id", "status", "str_no", "xtype", "area_id"}));
 }
 
+// Books asked one after another, with names alike, longer, shorter or
+// differing in case only, each get the names of their own updates.
+TEST_F(RecordSave, PendingNamesOfOneBookAfterAnotherAreEachBooksOwn)
+{
+    using Records = std::vector<std::vector<std::string>>;
+    const struct
+    {
+        Records records;
+        QStringList expected;
+    } cases[] = {
+        {{{"staff_id", "status"}}, {"staff_id", "status"}},
+        {{{"staff_id", "status"}}, {"staff_id", "status"}},
+        {{{"staff_id"}}, {"staff_id"}},
+        {{{"staff_id"}, {"status", "area_id"}}, {"staff_id", "status", "area_id"}},
+        {{{"STAFF_ID", "status"}}, {"STAFF_ID", "status"}},
+        {{}, {}},
+        {{{"staff_id", "status"}, {"staff_id", "status"}}, {"staff_id", "status"}},
+        {{{"staff_id", "status"}}, {"staff_id", "status"}},
+        {{{"", "status"}}, {"status"}},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        TABook book;
+        book.SetTableName("disp_order");
+        std::intptr_t id = 10;
+        for (const auto &fields : c.records) {
+            auto *item = new TABookItem;
+            item->SetValue(0, id++);
+            for (const std::string &field : fields)
+                item->AddUpdate(field, "1");
+            book.Add(item);
+        }
+        EXPECT_EQ(NUQ_PendingFieldNames(book), c.expected) << index++;
+    }
+}
+
 // A book's items mostly carry no updates (a selection, the schedule map's
 // orders): reading them for a save gives them no list of their own.
 TEST_F(RecordSave, ReadingASaveLeavesItemsWithoutUpdatesWithoutAList)
@@ -242,7 +278,7 @@ TEST_F(RecordSave, OldValuesAreEachRecordsOwn)
             book.Add(item);
         }
         std::vector<TSavedValue> saved;
-        NetBufferList local;
+        std::vector<std::uint8_t> local;
         std::vector<ASDMBridge::KnownRow> rows;
         ASSERT_TRUE(NUQ_BuildSaveBlocks(*Orders, book, &saved, &local, &rows)) << c.Name;
         // Each kept row is its record's, in rising id order.
@@ -280,7 +316,7 @@ TEST_F(RecordSave, ASaveOfOneRecordIsWrittenAtItsRow)
         Book.Clear();
         AddRecord(11)->AddUpdate("status", moved ? "Completed" : "Scheduled");
         std::vector<TSavedValue> saved;
-        NetBufferList local;
+        std::vector<std::uint8_t> local;
         std::vector<ASDMBridge::KnownRow> rows;
         ASSERT_TRUE(NUQ_BuildSaveBlocks(*Orders, Book, &saved, &local, &rows));
         ASSERT_EQ(rows.size(), 1u);
@@ -292,11 +328,9 @@ TEST_F(RecordSave, ASaveOfOneRecordIsWrittenAtItsRow)
         if (moved)
             rows[0].RowId =
                 std::stoll(CacheText("select rowid from disp_order where JUBNETRECORDID = 10"));
-        ASSERT_TRUE(NUQ_JoinBuffers(&local));
         Orders->SetKnownRows(rows);
-        const _NetBufItem *joined = local.Item(0);
-        ASSERT_TRUE(Module->ApplyJubSet(reinterpret_cast<const char *>(joined->Data),
-                                        joined->Length, true));
+        ASSERT_TRUE(Module->ApplyJubSet(reinterpret_cast<const char *>(local.data()),
+                                        static_cast<std::int64_t>(local.size()), true));
         Orders->SetKnownRows({});
         platform::LocalTable *edit = Orders->GetEditTable();
         EXPECT_EQ(edit->AsInteger("JUBNETRECORDID"), 11) << moved;

@@ -292,6 +292,62 @@ TEST_F(LocalDbTest, LocateRowGivesFindKeysRecord)
     EXPECT_EQ(table->AsInteger("JUBNETRECORDID"), 3);
 }
 
+// A row read into the values of an earlier read gives what a read into
+// fresh values gives, whatever each field held before (a longer or shorter
+// text, a number, null), and leaves alone the copies callers keep of the
+// earlier values; so do the records LocateRow makes current one after another.
+TEST_F(LocalDbTest, ARowReadOverAnotherGivesAFreshReadAndKeepsCopies)
+{
+    auto table = OpenTable();
+    Add(*table, 1, "longname", 1.5);
+    Add(*table, 2, "b", 2);
+    Add(*table, 3, "", 3);
+    db->ExecSql("update t_people set notes = x'0102', photo = x'' where JUBNETRECORDID = 1");
+    db->ExecSql("update t_people set notes = 'text', grid_flag = 'x' where JUBNETRECORDID = 2");
+    db->ExecSql("update t_people set name = 7, notes = x'03' where JUBNETRECORDID = 3");
+    table->AddIndex("NUQ_JUB_KEY_INDEX", "JUBNETRECORDID", {true, false, false});
+    table->SetIndexName("NUQ_JUB_KEY_INDEX");
+    const auto rowOf = [&](qint64 id) {
+        platform::LocalStatement row = db->Prepare(
+            "select rowid from t_people where JUBNETRECORDID = " + QByteArray::number(id), true);
+        return row.Step() ? row.ColumnInt(0) : qint64{0};
+    };
+    const auto fresh = [&](qint64 id) {
+        std::vector<QVariant> values;
+        EXPECT_TRUE(table->ReadRow(rowOf(id), values));
+        return values;
+    };
+    const std::vector<QVariant> first = fresh(1);
+    EXPECT_EQ(first[2], QVariant(QByteArray("longname")));
+    EXPECT_EQ(first[5], QVariant()) << "an empty blob reads as null";
+    std::vector<QVariant> values;
+    const int key = table->FieldIndex("JUBNETRECORDID");
+    qint64 previous = 0;
+    for (const qint64 id : {1, 2, 3, 1, 3, 2, 2}) {
+        const std::vector<QVariant> kept = values;
+        ASSERT_TRUE(table->ReadRow(rowOf(id), values)) << id;
+        EXPECT_EQ(values, fresh(id)) << id;
+        if (previous != 0) {
+            EXPECT_EQ(kept, fresh(previous)) << id;
+        }
+        previous = id;
+        for (std::size_t f = 0; f < values.size(); ++f)
+            EXPECT_EQ(values[f].metaType(), fresh(id)[f].metaType()) << id << " " << f;
+
+        const QVariant name = table->Value("name");
+        const QVariant notes = table->Value("notes");
+        const qint64 was = table->AsInteger("JUBNETRECORDID");
+        ASSERT_TRUE(table->LocateRow(rowOf(id), key, id)) << id;
+        for (std::size_t f = 0; f < values.size(); ++f)
+            EXPECT_EQ(table->Value(static_cast<int>(f)), values[f]) << id << " " << f;
+        ASSERT_TRUE(table->FindKey({was})) << id;
+        EXPECT_EQ(table->Value("name"), name) << id;
+        EXPECT_EQ(table->Value("notes"), notes) << id;
+        ASSERT_TRUE(table->LocateRow(rowOf(id), key, id)) << id;
+    }
+    EXPECT_EQ(first, fresh(1));
+}
+
 TEST_F(LocalDbTest, FilterTakesBoundValuesAndKeepsConstantTexts)
 {
     auto table = OpenTable();

@@ -22,6 +22,7 @@
 #include "tessaly/widgets/main_window_services.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <optional>
 
@@ -133,7 +134,7 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
         std::vector<TSavedValue> replaced;
         // The cache is written with the edit marks in the same statements
         // as the values; the server gets the values alone.
-        NetBufferList local;
+        std::vector<std::uint8_t> local;
         std::vector<ASDMBridge::KnownRow> rows;
         std::unique_ptr<NetBufferList> blocks =
             bridge ? NUQ_BuildSaveBlocks(*bridge, *book, &replaced, &local, &rows) : nullptr;
@@ -143,17 +144,16 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
         }
         if (blocks->Count() <= 1)
             return 0; // nothing storable: no entry after the header
-        if (!NUQ_JoinBuffers(&local) || !JoinBuffers(blocks.get())) {
+        if (local.size() > static_cast<std::size_t>(INT32_MAX) || !JoinBuffers(blocks.get())) {
             NUQ_ShowApplicationError();
             return 0;
         }
         const std::vector<std::int32_t> savedIds = SavedRecordIds(*book);
-        const _NetBufItem *packet = local.Item(0);
         // The records were read from the table just before, and their rows
         // with them: each is written at its row.
         bridge->SetKnownRows(std::move(rows));
-        const bool applied = DataModule->ApplyJubSet(reinterpret_cast<const char *>(packet->Data),
-                                                     packet->Length, true);
+        const bool applied = DataModule->ApplyJubSet(reinterpret_cast<const char *>(local.data()),
+                                                     static_cast<std::int64_t>(local.size()), true);
         bridge->SetKnownRows({});
         if (!applied) {
             // Entries written before the failure are taken back: the cache
