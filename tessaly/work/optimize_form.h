@@ -83,7 +83,14 @@ public:
     QProgressBar *ProgressBar = nullptr;
     // Where the run is (0 … the bar's maximum); the bar shows it shortly.
     int ProgressValue = 0;
+    // The bar's maximum: its own default until Start() sets it, and nothing
+    // else sets it.
+    int ProgressMaximum = 100;
+    // Shows ProgressValue on the bar once, 125 ms after a step found it
+    // idle. ProgressTimerRunning is true from that start to the timeout (the
+    // single-shot timer is started and stopped nowhere else).
     QTimer *ProgressTimer = nullptr;
+    bool ProgressTimerRunning = false;
     OrvDTimeTable TimeTable;
 
     QLabel *lbFrom = nullptr;
