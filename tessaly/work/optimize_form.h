@@ -9,6 +9,7 @@
 #include "tessaly/cache/record_book.h"
 #include "tessaly/cache/time_table_request.h"
 #include "tessaly/link/free_time_table.h"
+#include "tessaly/link/time_table_receiver.h"
 #include "tessaly/model/optimize_rules.h"
 #include "tessaly/widgets/dialog_form.h"
 
@@ -28,6 +29,7 @@ class TKT_OptimizeOrdersModel;
 class TKT_OptimizeForm : public TNUQDialogForm, public NUQ_TimeTableReceiver
 {
     Q_OBJECT
+    Q_INTERFACES(NUQ_TimeTableReceiver)
 
 public:
     // Sends the free-time request (message 108, reply kind 10) for the
