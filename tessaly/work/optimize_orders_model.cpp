@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -114,6 +116,11 @@ void TKT_OptimizeOrdersModel::FillRows(int first, int end, int firstColumn, int 
 void TKT_OptimizeOrdersModel::UpdateEligibility(int first, int end, const OptimizeOptions &options)
 {
     end = std::min(end, rowCount());
+    // A handful of texts serve every row, mostly the same one in a run of
+    // rows: a row with the text of the row before shares its converted text.
+    std::string lastText;
+    QString lastShown;
+    bool converted = false;
     for (int row = std::max(first, 0); row < end; ++row) {
         if (row >= OrderCount())
             continue;
@@ -126,9 +133,14 @@ void TKT_OptimizeOrdersModel::UpdateEligibility(int first, int end, const Optimi
         input.AreaId = static_cast<std::int32_t>(order->GetValue(AreaValue));
         input.StaffId = static_cast<std::int32_t>(order->GetValue(StaffValue));
         input.Code = state.Code;
-        const RowEligibility result = EvaluateRow(input, options);
+        RowEligibility result = EvaluateRow(input, options);
         state.Code = result.Code;
-        state.Text = QString::fromStdString(result.Text);
+        if (!converted || result.Text != lastText) {
+            lastShown = QString::fromStdString(result.Text);
+            lastText = std::move(result.Text);
+            converted = true;
+        }
+        state.Text = lastShown;
         RowUpdated(row);
     }
 }
