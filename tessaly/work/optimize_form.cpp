@@ -140,7 +140,6 @@ void TKT_OptimizeForm::BuildWindow()
     grOrders = new QTableView(pnClient);
     grOrders->setObjectName(QStringLiteral("grOrders"));
     Model = new TKT_OptimizeOrdersModel(grOrders);
-    grOrders->setModel(Model);
     // A run changes every row several times while the grid shows a few.
     Model->ShownRows = [this]() -> std::pair<int, int> {
         if (!grOrders->isVisible())
@@ -170,6 +169,9 @@ void TKT_OptimizeForm::BuildWindow()
     grOrders->horizontalHeader()->setFont(bold);
     // The style's own minimum would widen the narrow switch column.
     grOrders->horizontalHeader()->setMinimumSectionSize(InitialWidths[0]);
+    // The model comes once the grid's look is set: the header then measures
+    // its captions with their own font once, not again at each change.
+    grOrders->setModel(Model);
     for (int c = 0; c < TKT_OptimizeOrdersModel::ColumnCount; ++c)
         grOrders->setColumnWidth(c, InitialWidths[c]);
     layout->addWidget(grOrders, 1);
