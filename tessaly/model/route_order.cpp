@@ -18,25 +18,27 @@ double Radians(double degrees)
 
 // Reorders order[first..] so that the positions `minima` (successive strict
 // minima of one scan, in scan order) stand first, the last found first, and
-// the rest keep their order.
+// the rest keep their order. What stands after the last minimum keeps its
+// place, so only the part up to it is rewritten, through `scratch` (kept by
+// the caller so that a route does not allocate at every position).
 void MoveMinimaToFront(std::vector<int> &order, std::size_t first,
-                       const std::vector<std::size_t> &minima)
+                       const std::vector<std::size_t> &minima, std::vector<int> &scratch)
 {
     if (minima.empty())
         return;
-    std::vector<int> tail;
-    tail.reserve(order.size() - first);
+    scratch.clear();
     for (auto m = minima.rbegin(); m != minima.rend(); ++m)
-        tail.push_back(order[*m]);
+        scratch.push_back(order[*m]);
+    const std::size_t end = minima.back() + 1;
     std::size_t next = 0;
-    for (std::size_t i = first; i < order.size(); ++i) {
+    for (std::size_t i = first; i < end; ++i) {
         if (next < minima.size() && minima[next] == i) {
             ++next;
             continue;
         }
-        tail.push_back(order[i]);
+        scratch.push_back(order[i]);
     }
-    std::copy(tail.begin(), tail.end(), order.begin() + static_cast<std::ptrdiff_t>(first));
+    std::copy(scratch.begin(), scratch.end(), order.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
 // A point with the sines and cosines the distance needs, worked out once.
@@ -45,7 +47,7 @@ struct PreparedPoint
     explicit PreparedPoint(const RoutePoint &p)
         : Point(p), Longitude(Radians(p.Longitude)), SinLatitude(std::sin(Radians(p.Latitude))),
           CosLatitude(std::cos(Radians(p.Latitude))), SinLongitude(std::sin(Longitude)),
-          CosLongitude(std::cos(Longitude))
+          CosLongitude(std::cos(Longitude)), NoPosition(p.Longitude == 0 || p.Latitude == 0)
     {}
     RoutePoint Point;
     double Longitude;
@@ -53,19 +55,19 @@ struct PreparedPoint
     double CosLatitude;
     double SinLongitude;
     double CosLongitude;
+    // A coordinate is 0: the distance to it is the fixed 30.
+    bool NoPosition;
 };
 
 bool SpecialPair(const PreparedPoint &a, const PreparedPoint &b)
 {
-    return a.Point.Longitude == 0 || a.Point.Latitude == 0 || b.Point.Longitude == 0 ||
-           b.Point.Latitude == 0 ||
+    return a.NoPosition || b.NoPosition ||
            (a.Point.Longitude == b.Point.Longitude && a.Point.Latitude == b.Point.Latitude);
 }
 
 std::int32_t Distance(const PreparedPoint &a, const PreparedPoint &b)
 {
-    if (a.Point.Longitude == 0 || a.Point.Latitude == 0 || b.Point.Longitude == 0 ||
-        b.Point.Latitude == 0)
+    if (a.NoPosition || b.NoPosition)
         return 30;
     if (a.Point.Longitude == b.Point.Longitude && a.Point.Latitude == b.Point.Latitude)
         return 0;
@@ -125,7 +127,9 @@ std::vector<int> RouteOrder(const std::vector<RoutePoint> &points)
             minima.push_back(i);
         }
     }
-    MoveMinimaToFront(order, 0, minima);
+    std::vector<int> scratch;
+    scratch.reserve(order.size());
+    MoveMinimaToFront(order, 0, minima, scratch);
 
     std::vector<PreparedPoint> prepared(points.begin(), points.end());
     for (std::size_t p = 0; p + 1 < order.size(); ++p) {
@@ -146,7 +150,7 @@ std::vector<int> RouteOrder(const std::vector<RoutePoint> &points)
                 minima.push_back(q);
             }
         }
-        MoveMinimaToFront(order, p + 1, minima);
+        MoveMinimaToFront(order, p + 1, minima, scratch);
     }
     return order;
 }

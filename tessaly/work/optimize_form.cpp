@@ -140,7 +140,6 @@ void TKT_OptimizeForm::BuildWindow()
     grOrders = new QTableView(pnClient);
     grOrders->setObjectName(QStringLiteral("grOrders"));
     Model = new TKT_OptimizeOrdersModel(grOrders);
-    grOrders->setModel(Model);
     // A run changes every row several times while the grid shows a few.
     Model->ShownRows = [this]() -> std::pair<int, int> {
         if (!grOrders->isVisible())
@@ -170,6 +169,9 @@ void TKT_OptimizeForm::BuildWindow()
     grOrders->horizontalHeader()->setFont(bold);
     // The style's own minimum would widen the narrow switch column.
     grOrders->horizontalHeader()->setMinimumSectionSize(InitialWidths[0]);
+    // The model comes once the grid's look is set: the header then measures
+    // its captions with their own font once, not again at each change.
+    grOrders->setModel(Model);
     for (int c = 0; c < TKT_OptimizeOrdersModel::ColumnCount; ++c)
         grOrders->setColumnWidth(c, InitialWidths[c]);
     layout->addWidget(grOrders, 1);
@@ -239,8 +241,10 @@ void TKT_OptimizeForm::BuildWindow()
     ProgressTimer = new QTimer(this);
     ProgressTimer->setSingleShot(true);
     ProgressTimer->setInterval(125);
-    connect(ProgressTimer, &QTimer::timeout, this,
-            [this] { ProgressBar->setValue(ProgressValue); });
+    connect(ProgressTimer, &QTimer::timeout, this, [this] {
+        ProgressTimerRunning = false;
+        ProgressBar->setValue(ProgressValue);
+    });
     edStaffCountExit(true);
 }
 
@@ -322,8 +326,9 @@ bool TKT_OptimizeForm::Start()
         if (Model->State(row).Code >= RowNoResult)
             Model->SetCode(row, RowQueued);
     ProgressValue = 0;
+    ProgressMaximum = OptimizeProgressMaximum(Model->rowCount() + 1);
     ProgressBar->setValue(0);
-    ProgressBar->setMaximum(OptimizeProgressMaximum(Model->rowCount() + 1));
+    ProgressBar->setMaximum(ProgressMaximum);
     ProgressBar->show();
     StatusText->setText(QStringLiteral("Optimizing..."));
     NUQ_SuspendTripsRefresh();
@@ -630,9 +635,14 @@ void TKT_OptimizeForm::edStaffCountExit(bool fromUser)
 void TKT_OptimizeForm::ProgressStep(int n)
 {
     // No pause and no forced repaint: the bar paints while the server works.
-    ProgressValue = std::min(ProgressValue + n * ProgressPerStep, ProgressBar->maximum());
-    if (!ProgressTimer->isActive())
+    // The maximum and whether the timer runs are the dialog's own copies: a
+    // step then touches neither the bar nor the timer, which a thread woken
+    // by the server no longer holds in its caches.
+    ProgressValue = std::min(ProgressValue + n * ProgressPerStep, ProgressMaximum);
+    if (!ProgressTimerRunning) {
+        ProgressTimerRunning = true;
         ProgressTimer->start();
+    }
 }
 
 void TKT_OptimizeForm::btSaveClick()

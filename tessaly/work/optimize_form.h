@@ -9,6 +9,7 @@
 #include "tessaly/cache/record_book.h"
 #include "tessaly/cache/time_table_request.h"
 #include "tessaly/link/free_time_table.h"
+#include "tessaly/link/time_table_receiver.h"
 #include "tessaly/model/optimize_rules.h"
 #include "tessaly/widgets/dialog_form.h"
 
@@ -28,6 +29,7 @@ class TKT_OptimizeOrdersModel;
 class TKT_OptimizeForm : public TNUQDialogForm, public NUQ_TimeTableReceiver
 {
     Q_OBJECT
+    Q_INTERFACES(NUQ_TimeTableReceiver)
 
 public:
     // Sends the free-time request (message 108, reply kind 10) for the
@@ -83,7 +85,14 @@ public:
     QProgressBar *ProgressBar = nullptr;
     // Where the run is (0 … the bar's maximum); the bar shows it shortly.
     int ProgressValue = 0;
+    // The bar's maximum: its own default until Start() sets it, and nothing
+    // else sets it.
+    int ProgressMaximum = 100;
+    // Shows ProgressValue on the bar once, 125 ms after a step found it
+    // idle. ProgressTimerRunning is true from that start to the timeout (the
+    // single-shot timer is started and stopped nowhere else).
     QTimer *ProgressTimer = nullptr;
+    bool ProgressTimerRunning = false;
     OrvDTimeTable TimeTable;
 
     QLabel *lbFrom = nullptr;

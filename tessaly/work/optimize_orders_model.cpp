@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -84,6 +86,8 @@ void TKT_OptimizeOrdersModel::SetOrders(const TABook *orders)
     FrameTimer->stop();
     Orders = orders;
     Rows.assign(static_cast<std::size_t>(std::max(1, OrderCount())), RowState());
+    for (int row = 0; row < OrderCount(); ++row)
+        ReadOrderId(row);
     // The reset repaints every row: nothing waits to be told.
     ChangedColumns.assign(Rows.size(), 0);
     FirstChanged = std::numeric_limits<int>::max();
@@ -101,6 +105,8 @@ void TKT_OptimizeOrdersModel::FillRows(int first, int end, int firstColumn, int 
     end = std::min(end, rowCount());
     firstColumn = std::max(firstColumn, static_cast<int>(OrderColumn));
     lastColumn = std::min(lastColumn, static_cast<int>(AreaColumn));
+    for (int row = std::max(first, 0); row < end; ++row)
+        ReadOrderId(row);
     if (firstColumn > lastColumn)
         return;
     for (int row = std::max(first, 0); row < end; ++row)
@@ -110,20 +116,31 @@ void TKT_OptimizeOrdersModel::FillRows(int first, int end, int firstColumn, int 
 void TKT_OptimizeOrdersModel::UpdateEligibility(int first, int end, const OptimizeOptions &options)
 {
     end = std::min(end, rowCount());
+    // A handful of texts serve every row, mostly the same one in a run of
+    // rows: a row with the text of the row before shares its converted text.
+    std::string lastText;
+    QString lastShown;
+    bool converted = false;
     for (int row = std::max(first, 0); row < end; ++row) {
         if (row >= OrderCount())
             continue;
         const TABookItem *order = Orders->Item(row);
         RowState &state = Rows[static_cast<std::size_t>(row)];
+        state.HasId = order->GetValue(OrderIdValue) != 0;
         OptimizeRow input;
         input.SwitchOn = state.SwitchOn;
         input.Status = order->GetText(StatusText);
         input.AreaId = static_cast<std::int32_t>(order->GetValue(AreaValue));
         input.StaffId = static_cast<std::int32_t>(order->GetValue(StaffValue));
         input.Code = state.Code;
-        const RowEligibility result = EvaluateRow(input, options);
+        RowEligibility result = EvaluateRow(input, options);
         state.Code = result.Code;
-        state.Text = QString::fromStdString(result.Text);
+        if (!converted || result.Text != lastText) {
+            lastShown = QString::fromStdString(result.Text);
+            lastText = std::move(result.Text);
+            converted = true;
+        }
+        state.Text = lastShown;
         RowUpdated(row);
     }
 }
@@ -133,7 +150,7 @@ bool TKT_OptimizeOrdersModel::IsRowEligible(int row) const
     if (OrderCount() == 0 || row < 0 || row >= OrderCount())
         return false;
     const RowState &state = Rows[static_cast<std::size_t>(row)];
-    return Orders->Item(row)->GetValue(OrderIdValue) != 0 && state.Code >= 0 && state.SwitchOn;
+    return state.HasId && state.Code >= 0 && state.SwitchOn;
 }
 
 std::vector<int> TKT_OptimizeOrdersModel::EligibleRows(int first) const
@@ -146,10 +163,16 @@ std::vector<int> TKT_OptimizeOrdersModel::EligibleRows(int first) const
     rows.reserve(static_cast<std::size_t>(count - first));
     for (int row = first; row < count; ++row) {
         const RowState &state = Rows[static_cast<std::size_t>(row)];
-        if (state.SwitchOn && state.Code >= 0 && Orders->Item(row)->GetValue(OrderIdValue) != 0)
+        if (state.SwitchOn && state.Code >= 0 && state.HasId)
             rows.push_back(row);
     }
     return rows;
+}
+
+void TKT_OptimizeOrdersModel::ReadOrderId(int row)
+{
+    if (row >= 0 && row < OrderCount())
+        Rows[static_cast<std::size_t>(row)].HasId = Orders->Item(row)->GetValue(OrderIdValue) != 0;
 }
 
 void TKT_OptimizeOrdersModel::SetState(int row, std::int32_t code, const QString &text)

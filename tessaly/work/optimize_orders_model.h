@@ -43,6 +43,11 @@ public:
         bool SwitchOn = true;
         std::int32_t Code = RowTakesPart;
         QString Text;
+        // The order has an id, as read when the model was last given or
+        // told about the order (SetOrders, FillRows, UpdateEligibility).
+        // A run asks for the rows that take part at every request: read
+        // here they cost no visit to each remaining order.
+        bool HasId = false;
     };
 
     explicit TKT_OptimizeOrdersModel(QObject *parent = nullptr);
@@ -52,13 +57,15 @@ public:
     int OrderCount() const;
 
     // Re-reads the order columns of rows first .. end - 1 (limited to the
-    // rows); only the columns firstColumn .. lastColumn when the caller knows
-    // that the others did not change.
+    // rows), and whether their orders have an id; only the columns
+    // firstColumn .. lastColumn change on screen when the caller knows that
+    // the others did not change.
     void FillRows(int first, int end, int firstColumn = OrderColumn, int lastColumn = AreaColumn);
-    // Applies the eligibility rules to rows first .. end - 1.
+    // Applies the eligibility rules to rows first .. end - 1 (and re-reads
+    // whether their orders have an id).
     void UpdateEligibility(int first, int end, const OptimizeOptions &options);
     // The row takes part in a run: an order with an id, code 0 or above,
-    // switch on.
+    // switch on. The id is the one last read (see RowState::HasId).
     bool IsRowEligible(int row) const;
     // The rows from `first` on that take part, in order: each request of a
     // run lists them all, so the rule is read here in one pass.
@@ -90,6 +97,8 @@ public:
     static constexpr int FrameMs = 16;
 
 private:
+    // Notes whether the order of the row has an id.
+    void ReadOrderId(int row);
     void RowUpdated(int row);
     // Notes the cells first .. last of one row as changed; the view hears of
     // them at the next frame.

@@ -143,6 +143,15 @@ TEST(OptimizeOrdersModel, TheEligibleRowsAreThoseTheRuleAdmitsRowByRow)
     model.SetSwitch(1, true);
     model.SetCode(7, RowNoResult);
     EXPECT_EQ(model.EligibleRows(1), rowByRow(1));
+    // An order whose id changes counts anew once the model is told of it.
+    orders[2]->SetValue(1, 0);
+    orders[3]->SetValue(1, 103);
+    model.FillRows(2, 3);
+    model.UpdateEligibility(3, 4, OptimizeOptions());
+    EXPECT_FALSE(model.IsRowEligible(2));
+    EXPECT_TRUE(model.IsRowEligible(3));
+    EXPECT_EQ(model.EligibleRows(0), rowByRow(0));
+    EXPECT_EQ(model.EligibleRows(0), (std::vector<int>{0, 1, 3, 4, 6}));
 }
 
 // A run changes rows faster than a screen shows them: the view hears of the

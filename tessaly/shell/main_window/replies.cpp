@@ -13,6 +13,7 @@
 #include "tessaly/link/message_reader.h"
 #include "tessaly/link/modal_forms.h"
 #include "tessaly/link/resync_list.h"
+#include "tessaly/link/time_table_receiver.h"
 #include "tessaly/model/find_module.h"
 #include "tessaly/widgets/main_window_services.h"
 
@@ -156,8 +157,13 @@ void TOrvCMainForm::ReadMessToTimeTable(_NetMess &message)
     if (!ModalForms || ModalForms->IsEmpty())
         return;
     // Only the time table window and the optimisation dialog take the table,
-    // and only while they are the top dialog.
-    auto *receiver = dynamic_cast<NUQ_TimeTableReceiver *>(ModalForms->Top());
+    // and only while they are the top dialog. A receiver that declares the
+    // interface to Qt is found through its meta-object at every reply; the
+    // others (and every other top dialog) through the C++ type tree.
+    QObject *top = ModalForms->Top();
+    auto *receiver = qobject_cast<NUQ_TimeTableReceiver *>(top);
+    if (!receiver)
+        receiver = dynamic_cast<NUQ_TimeTableReceiver *>(top);
     if (!receiver)
         return;
     try {

@@ -6,7 +6,9 @@
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/link/free_time_table.h"
 #include "tessaly/link/modal_forms.h"
+#include "tessaly/link/time_table_receiver.h"
 #include "tessaly/model/find_module.h"
+#include "tessaly/work/optimize_form.h"
 
 #include <algorithm>
 #include <cmath>
@@ -216,6 +218,17 @@ TEST_F(RepliesTest, FreeTimeGoesToTheTopDialogOnly)
     w.ReadMessToTimeTable(*message);
     EXPECT_EQ(below.table.SlotCount, 60);
     EXPECT_EQ(below.table.SlotStaff[0], 1);
+
+    // The optimisation dialog names the receiver to Qt: found through its
+    // meta-object, it is the same receiver the C++ type tree gives.
+    TKT_OptimizeForm optimize;
+    EXPECT_EQ(qobject_cast<NUQ_TimeTableReceiver *>(&optimize),
+              dynamic_cast<NUQ_TimeTableReceiver *>(&optimize));
+    ModalForms->Push(&optimize);
+    w.ReadMessToTimeTable(*MakeMessage(109, 0, {block}));
+    ModalForms->Remove(&optimize);
+    EXPECT_EQ(optimize.TimeTable.SlotCount, 60);
+    EXPECT_EQ(optimize.TimeTable.SlotStaff[0], 1);
 }
 
 TEST_F(RepliesTest, AddressRepliesReachTheFinderEvenWhenEmpty)
