@@ -315,7 +315,8 @@ private:
     static constexpr int RowIdKey = -1;
     std::vector<UpdateSql> selectSqls_;
     UpdateSql &SelectSql(int keyField, const std::vector<int> &columns, bool withRowId = false);
-    // The database's statement of a SelectSql entry.
+    // The database's statement of a SelectSql entry, kept at hand but for a
+    // read by row id, whose statement any cursor of the table may let go.
     LocalStatement &SelectStatement(int keyField, const std::vector<int> &columns,
                                     bool withRowId = false);
     // Empties selectSqls_; the statements of its reads by row id go too: a

@@ -273,6 +273,12 @@ LocalStatement &LocalTable::SelectStatement(int keyField, const std::vector<int>
                                             bool withRowId)
 {
     UpdateSql &select = SelectSql(keyField, columns, withRowId);
+    // A read by row id is looked up by its text each time: another cursor
+    // of the table may let the database's statement of that same text go
+    // (ForgetSelectSqls).
+    if (keyField == RowIdKey) {
+        return db_->CachedStatement(select.sql);
+    }
     if (!select.statement) {
         select.statement = &db_->CachedStatement(select.sql);
     }

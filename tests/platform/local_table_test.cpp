@@ -348,6 +348,31 @@ TEST_F(LocalDbTest, ARowReadOverAnotherGivesAFreshReadAndKeepsCopies)
     EXPECT_EQ(first, fresh(1));
 }
 
+// Two cursors of one table read the same field lists by row id, as two
+// grids of it do: one reopened, or asking so many lists that it starts them
+// again, lets its statements go, and the other still reads its rows.
+TEST_F(LocalDbTest, AFieldListReadByRowIdOutlivesAnotherCursorsStatements)
+{
+    auto grid = OpenTable();
+    Add(*grid, 1, "ann");
+    auto other = OpenTable();
+    const qint64 rowId = grid->RowIdAt(0);
+    const std::vector<int> fields{2, 3};
+    std::vector<QVariant> values;
+    ASSERT_TRUE(grid->ReadRow(rowId, fields, values));
+    ASSERT_TRUE(other->ReadRow(rowId, fields, values));
+    other->Close();
+    other->Open();
+    ASSERT_TRUE(grid->ReadRow(rowId, fields, values));
+    EXPECT_EQ(values[0], QVariant(QByteArray("ann")));
+
+    ASSERT_TRUE(other->ReadRow(rowId, fields, values));
+    for (int field = 0; field < 40; ++field) // more lists than a cursor keeps
+        ASSERT_TRUE(other->ReadRow(rowId, {field % 7, 6 - field % 7, field / 7}, values));
+    ASSERT_TRUE(grid->ReadRow(rowId, fields, values));
+    EXPECT_EQ(values[0], QVariant(QByteArray("ann")));
+}
+
 TEST_F(LocalDbTest, FilterTakesBoundValuesAndKeepsConstantTexts)
 {
     auto table = OpenTable();
