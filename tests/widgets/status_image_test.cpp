@@ -12,9 +12,11 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPixmap>
+#include <QRect>
 #include <QScreen>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -22,6 +24,26 @@ namespace {
 int greyAt(const QImage &image, int x, int y = 5)
 {
     return qRed(image.pixel(x, y));
+}
+
+// Steps a bar over a widget and a bar on an image together, letting the
+// widget paint after each step; at every `every`th step and at step 101 (the
+// turn) what `shown` gives of the widget must hold the image's pixels in
+// `rect`.
+void ExpectSameAsImageBar(TStatusImage &onWidget, TStatusImage &onImage, const QImage &canvas,
+                          const QRect &rect, int steps, int every,
+                          const std::function<QImage()> &shown)
+{
+    for (int step = 1; step <= steps; ++step) {
+        onWidget.Step();
+        onImage.Step();
+        QCoreApplication::processEvents();
+        if (step % every != 0 && step != 101)
+            continue;
+        ASSERT_EQ(shown().copy(rect).convertToFormat(QImage::Format_RGB32),
+                  canvas.copy(rect).convertToFormat(QImage::Format_RGB32))
+            << "step " << step;
+    }
 }
 
 // Gives the bar a known face and shadow and puts the palette back afterwards.
@@ -237,17 +259,8 @@ TEST_F(StatusImageTest, WidgetBarShowsThePixelsOfAnImageBar)
     widget.show();
     onWidget.Reset();
     onImage.Reset();
-    const QRect rect(10, 5, 100, 20);
-    for (int step = 1; step <= 320; ++step) {
-        onWidget.Step();
-        onImage.Step();
-        if (step % 7 != 0 && step != 101)
-            continue;
-        const QImage shown =
-            widget.grab().toImage().copy(rect).convertToFormat(QImage::Format_RGB32);
-        const QImage drawn = canvas.copy(rect).convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(shown, drawn) << "step " << step;
-    }
+    ExpectSameAsImageBar(onWidget, onImage, canvas, QRect(10, 5, 100, 20), 320, 7,
+                         [&] { return widget.grab().toImage(); });
 }
 
 // Each step repaints only the columns it changed; the window's painted
@@ -269,20 +282,8 @@ TEST_F(StatusImageTest, PaintedWindowFollowsTheBarStepByStep)
     QCoreApplication::processEvents();
     onWidget.Reset();
     onImage.Reset();
-    const QRect rect(0, 0, 200, 30);
-    for (int step = 1; step <= 240; ++step) {
-        onWidget.Step();
-        onImage.Step();
-        QCoreApplication::processEvents();
-        if (step % 5 != 0 && step != 101)
-            continue;
-        const QImage shown = widget.screen()
-                                 ->grabWindow(widget.winId())
-                                 .toImage()
-                                 .copy(rect)
-                                 .convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(shown, canvas.convertToFormat(QImage::Format_RGB32)) << "step " << step;
-    }
+    ExpectSameAsImageBar(onWidget, onImage, canvas, QRect(0, 0, 200, 30), 240, 5,
+                         [&] { return widget.screen()->grabWindow(widget.winId()).toImage(); });
 }
 
 TEST_F(StatusImageTest, AutoBarStepsOnItsTimerAndIgnoresARepeatedSwitch)
