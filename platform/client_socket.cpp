@@ -20,6 +20,9 @@ namespace platform {
 
 namespace {
 
+// The most read events one readiness of the socket raises (see ReadReady).
+constexpr int ReadsPerEvent = 4;
+
 // Resolves the connection's IPv4 address; false when there is none.
 bool resolve(const std::string &address, const std::string &host, int port, sockaddr_in &out)
 {
@@ -183,8 +186,10 @@ int ClientSocket::ReceiveBuf(void *buffer, int count)
     if (count == 0)
         return 0;
     const ssize_t got = ::recv(Handle.get(), buffer, static_cast<std::size_t>(count), MSG_DONTWAIT);
-    if (got >= 0)
+    if (got >= 0) {
+        BytesRead += static_cast<std::uint64_t>(got);
         return static_cast<int>(got);
+    }
     return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? 0 : -1;
 }
 
@@ -203,8 +208,10 @@ int ClientSocket::ReceiveBuf(void *head, int headCount, void *rest, int restCoun
     if (headCount + std::int64_t{restCount} == 0)
         return 0;
     const ssize_t got = ::recvmsg(Handle.get(), &message, MSG_DONTWAIT);
-    if (got >= 0)
+    if (got >= 0) {
+        BytesRead += static_cast<std::uint64_t>(got);
         return static_cast<int>(got);
+    }
     return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? 0 : -1;
 }
 
@@ -239,16 +246,28 @@ void ClientSocket::ReadReady()
 {
     if (CurrentState.load() != State::Connected)
         return;
-    if (const int waiting = ReceiveLength(); waiting > 0) {
+    if (int waiting = ReceiveLength(); waiting > 0) {
         if (OnRead) {
             // A handler that pumps the loop may see a nested event, which
             // leaves the count at 0 behind it; the handler may also end the
             // socket.
             const QPointer<ClientSocket> alive(this);
-            Ready = waiting;
-            OnRead(*this);
-            if (alive)
+            // What came while the handler ran, after it had read everything
+            // that was waiting (a reply's request-done right behind it), is
+            // read at once: a pass of the event loop for it would find it
+            // waiting anyway. Bytes a handler left are raised again by the
+            // loop, so a flood still lets it run between reads.
+            for (int read = 0; read < ReadsPerEvent && waiting > 0; ++read) {
+                const std::uint64_t before = BytesRead;
+                Ready = waiting;
+                OnRead(*this);
+                if (!alive)
+                    return;
                 Ready = 0;
+                if (BytesRead - before < static_cast<std::uint64_t>(waiting))
+                    break;
+                waiting = ReceiveLength(); // 0 once the handler ended the connection
+            }
         } else {
             char discard[4096]; // nobody listens: keep the loop from spinning
             ReceiveBuf(discard, sizeof(discard));

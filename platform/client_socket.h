@@ -104,6 +104,8 @@ public:
 
     // OnRead runs while bytes are waiting, again on every pass of the event
     // loop until they were read; a handler must read at least some of them.
+    // Bytes that came while a handler ran, after it read all that was waiting
+    // for it, raise the event again at once (a few times at most).
     SocketEvent OnConnect;
     SocketEvent OnDisconnect;
     SocketEvent OnRead;
@@ -122,7 +124,8 @@ private:
     std::string NumericAddress;
     int PortNumber = 0;
     int TagValue = 0;
-    int Ready = 0; // see ReadyLength
+    int Ready = 0;               // see ReadyLength
+    std::uint64_t BytesRead = 0; // by the Receive calls, all told
 
     std::atomic<State> CurrentState = State::Inactive;
     // Counts the connections; a queued event of an older one is dropped.

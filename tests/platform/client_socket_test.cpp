@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using platform::ClientSocket;
@@ -199,4 +203,55 @@ TEST(ClientSocket, AReadIntoTwoPlacesFillsTheFirstThenTheSecond)
     EXPECT_EQ(socket.ReadyLength(), 0);
     socket.OnRead = nullptr;
     EXPECT_EQ(socket.ReceiveBuf(head.data(), 4, rest.data(), 10), 0); // nothing waiting
+}
+
+TEST(ClientSocket, BytesThatCameWhileAReadWasHandledAreReadBeforeTheLoopRunsOn)
+{
+    link_test::LoopbackListener listener;
+    ClientSocket socket;
+    socket.SetAddress("127.0.0.1");
+    socket.SetPort(listener.Port());
+    ASSERT_TRUE(socket.Open());
+    ASSERT_TRUE(link_test::PumpUntil([&] { return socket.Connected(); }));
+    link_test::Fd peer = listener.Accept();
+    ASSERT_GE(peer.get(), 0);
+
+    // The first handler queues work for the loop and lets the peer send
+    // more; that comes in a second read event before the loop runs the work.
+    // A handler that ends the connection gets no further read event.
+    struct Case
+    {
+        bool closeInHandler;
+        std::vector<std::string> events;
+    };
+    for (const Case &c :
+         {Case{false, {"read one", "read two", "loop"}}, Case{true, {"read one", "loop"}}}) {
+        SCOPED_TRACE(c.closeInHandler ? "closed in the handler" : "left open");
+        if (!socket.Connected()) {
+            ASSERT_TRUE(socket.Open());
+            ASSERT_TRUE(link_test::PumpUntil([&] { return socket.Connected(); }));
+            peer = listener.Accept();
+            ASSERT_GE(peer.get(), 0);
+        }
+        std::vector<std::string> events;
+        socket.OnRead = [&](ClientSocket &s) {
+            char buffer[16] = {};
+            const int got = s.ReceiveBuf(buffer, sizeof(buffer) - 1);
+            events.push_back("read " + std::string(buffer, got > 0 ? got : 0));
+            if (events.size() != 1)
+                return;
+            QTimer::singleShot(0, [&] { events.push_back("loop"); });
+            ASSERT_EQ(::send(peer.get(), "two", 3, 0), 3);
+            // Waited for without the loop, which would run the queued work.
+            for (int wait = 0; wait < 2000 && s.ReceiveLength() < 3; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_EQ(s.ReceiveLength(), 3);
+            if (c.closeInHandler)
+                s.Close();
+        };
+        ASSERT_EQ(::send(peer.get(), "one", 3, 0), 3);
+        ASSERT_TRUE(link_test::PumpUntil([&] { return events.size() >= c.events.size(); }));
+        EXPECT_EQ(events, c.events);
+        socket.OnRead = nullptr;
+    }
 }
