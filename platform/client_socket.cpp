@@ -256,8 +256,10 @@ void ClientSocket::ReadReady()
             // that was waiting (a reply's request-done right behind it), is
             // read at once: a pass of the event loop for it would find it
             // waiting anyway. Bytes a handler left are raised again by the
-            // loop, so a flood still lets it run between reads.
-            for (int read = 0; read < ReadsPerEvent && waiting > 0; ++read) {
+            // loop, so a flood still lets it run between reads. A handler
+            // that stopped listening is not called again (the loop drops
+            // what is left).
+            for (int read = 0; read < ReadsPerEvent && waiting > 0 && OnRead; ++read) {
                 const std::uint64_t before = BytesRead;
                 Ready = waiting;
                 OnRead(*this);

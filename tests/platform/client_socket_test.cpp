@@ -218,15 +218,22 @@ TEST(ClientSocket, BytesThatCameWhileAReadWasHandledAreReadBeforeTheLoopRunsOn)
 
     // The first handler queues work for the loop and lets the peer send
     // more; that comes in a second read event before the loop runs the work.
-    // A handler that ends the connection gets no further read event.
+    // A handler that ends the connection gets no further read event, nor one
+    // that stops listening (the bytes left are then read and dropped).
+    enum class Then { StayOpen, Close, StopListening };
     struct Case
     {
-        bool closeInHandler;
+        Then then;
+        const char *name;
         std::vector<std::string> events;
     };
-    for (const Case &c :
-         {Case{false, {"read one", "read two", "loop"}}, Case{true, {"read one", "loop"}}}) {
-        SCOPED_TRACE(c.closeInHandler ? "closed in the handler" : "left open");
+    const Case cases[] = {
+        {Then::StayOpen, "left open", {"read one", "read two", "loop"}},
+        {Then::Close, "closed in the handler", {"read one", "loop"}},
+        {Then::StopListening, "listener removed in the handler", {"read one", "loop"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         if (!socket.Connected()) {
             ASSERT_TRUE(socket.Open());
             ASSERT_TRUE(link_test::PumpUntil([&] { return socket.Connected(); }));
@@ -246,11 +253,14 @@ TEST(ClientSocket, BytesThatCameWhileAReadWasHandledAreReadBeforeTheLoopRunsOn)
             for (int wait = 0; wait < 2000 && s.ReceiveLength() < 3; ++wait)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ASSERT_EQ(s.ReceiveLength(), 3);
-            if (c.closeInHandler)
+            if (c.then == Then::Close)
                 s.Close();
+            else if (c.then == Then::StopListening)
+                s.OnRead = nullptr; // last: this closure ends here
         };
         ASSERT_EQ(::send(peer.get(), "one", 3, 0), 3);
-        ASSERT_TRUE(link_test::PumpUntil([&] { return events.size() >= c.events.size(); }));
+        ASSERT_TRUE(link_test::PumpUntil(
+            [&] { return events.size() >= c.events.size() && socket.ReceiveLength() == 0; }));
         EXPECT_EQ(events, c.events);
         socket.OnRead = nullptr;
     }
