@@ -279,11 +279,14 @@ void TOrvCMainForm::VokObjBoxChange(TAComboBox *box)
     } else if (field == QLatin1String("filtappdate")) {
         item.AppointmentDate = text;
     } else if (field == QLatin1String("filtarea")) {
+        const bool otherArea = item.AreaId != id;
         item.AreaName = text;
         item.AreaId = id;
         // The geographic map makes a view for the new area when it next
-        // shows this state.
-        if ((OrdMapPages->widget(p) == GeoMapPage || IdenticalFilters) && !ApplyingNavigation)
+        // shows this state. Entering the combo refills it and selects the
+        // state's own area again: the view on show, zoomed or moved, stays.
+        if ((OrdMapPages->widget(p) == GeoMapPage || IdenticalFilters) && !ApplyingNavigation &&
+            (otherArea || !FillingFilterBox))
             work->GeoMapIndex = -1;
     } else if (field == QLatin1String("filtphname")) {
         item.StaffName = text;

@@ -20,7 +20,9 @@
 #include "tessaly/model/rounds_list.h"
 #include "tessaly/views/geo_paint_box.h"
 #include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/combo_box.h"
 #include "tessaly/widgets/data_grid_view.h"
+#include "tessaly/widgets/filter_designer.h"
 #include "tessaly/widgets/message_list_window.h"
 
 #include <QAction>
@@ -338,4 +340,47 @@ TEST_F(GeoOnlineTest, PageFilterChoosesTheViewOfItsAreaOrState)
     ASSERT_GT(texas, 0);
     EXPECT_LE(w.GeoMaps->GetItem(texas)->Descriptor.Scale, 7000);
     EXPECT_EQ(select(0, "T'X"), 0) << "an unknown state text is only a value";
+}
+
+// Entering the area combo (a click on it, or the focus coming back to it
+// after a menu) refills it and selects the state's own area again: the view
+// on show, zoomed into that area, stays with its orders drawn. Picking
+// another area shows that area's view.
+TEST_F(GeoOnlineTest, EnteringTheAreaComboKeepsTheViewOnShow)
+{
+    // The shipped filter panel, which holds the area combo.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/data/nuq_defflt6.dat"),
+                            Path(QStringLiteral("nuq_defflt6.dat"))));
+    Open();
+    TOrvCMainForm &w = *window;
+    QString name = QStringLiteral("filtarea");
+    const _VokObjectItem *object = w.FilterTool->FindObject(nullptr, nullptr, name);
+    auto *area = object ? qobject_cast<TAComboBox *>(object->combo.data()) : nullptr;
+    ASSERT_TRUE(area);
+    const auto pick = [&](int index) {
+        w.VokObjBoxEnter(area);
+        ASSERT_GT(area->count(), index);
+        area->FSetItemIndex(index);
+        ASSERT_TRUE(WaitFor([area] { return !area->IsChangePending(); }));
+        ASSERT_TRUE(WaitFor([this] { return ShownView() > 0; }));
+    };
+    pick(1);
+    const std::int32_t areaScale = w.GeoMaps->GetItem(ShownView())->Descriptor.Scale;
+    ASSERT_NE(areaScale, 100);
+    const GeoMapDescriptor &first = w.GeoMaps->GetItem(ShownView())->Descriptor;
+    ASSERT_TRUE(ShowView(100, first.Longitude, first.Latitude));
+    const int zoomed = ShownView();
+    const int states = w.History->Count();
+
+    w.VokObjBoxEnter(area);
+    EXPECT_EQ(ShownView(), zoomed);
+    EXPECT_EQ(w.History->Count(), states);
+    EXPECT_NE(w.CurrentGeoView(), nullptr) << "the orders and trip have a view to be drawn on";
+    w.SelectPage(w.OrdMapPages, w.OrdMapPages->indexOf(w.MapPage));
+    w.SelectPage(w.OrdMapPages, w.OrdMapPages->indexOf(w.GeoMapPage));
+    ASSERT_NE(w.CurrentGeoView(), nullptr);
+    EXPECT_EQ(w.CurrentGeoView()->Descriptor.Scale, 100) << "the zoom is kept";
+
+    pick(2);
+    EXPECT_NE(w.CurrentGeoView()->Descriptor.Scale, 100) << "another area shows its own view";
 }
