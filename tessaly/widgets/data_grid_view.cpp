@@ -259,6 +259,11 @@ ASDMGridView::ASDMGridView(QTableView *view, const QList<QByteArray> &columns)
                      [this] { d->KeepWidths(); });
     QObject::connect(&d->Proxy, &QAbstractItemModel::modelReset, d.get(), [this] {
         d->RestoreWidths();
+        // The view lays the new rows out only later: scrolled to the
+        // cursor's row before that, it would stay within the old rows'
+        // range (a reopened table with many more rows showed its top).
+        if (QTableView *v = d->View; v && v->isVisible())
+            v->doItemsLayout();
         d->FollowCursor();
     });
     // Values read again in place of a reset: the view drops its selection

@@ -178,3 +178,45 @@ TEST_F(DataGridRefresh, HiddenColumnShownAfterARefreshKeepsItsWidth)
         EXPECT_EQ(g.view.currentIndex(), g.view.model()->index(0, 0));
     }
 }
+
+// A table reopened with many more rows while its controls were off (another
+// filter, then a look-up far down): once they are on again the view shows
+// the current row, whatever the view held before.
+TEST_F(DataGridRefresh, ReopenedWithMoreRowsScrollsToTheCurrentRow)
+{
+    struct Case
+    {
+        const char *what;
+        const char *filterBefore;
+        int rowAfter;
+    };
+    const Case cases[] = {
+        {"four rows before", "person_id<=40", 49},
+        {"no row before", "person_id<0", 49},
+        {"all rows before, current row near the top", nullptr, 55},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ShownGrid g(OpenTable(), 10);
+        if (c.filterBefore) {
+            g.table->SetFilter(c.filterBefore);
+            g.table->SetFiltered(true);
+        }
+        g.table->First();
+        QApplication::processEvents();
+        ASSERT_EQ(g.view.verticalScrollBar()->value(), 0);
+
+        g.table->DisableControls();
+        g.table->Close();
+        g.table->SetFiltered(false);
+        g.table->Open();
+        g.table->SetRecNo(c.rowAfter + 1);
+        g.table->EnableControls();
+        QApplication::processEvents();
+
+        ASSERT_EQ(g.view.currentIndex().row(), c.rowAfter);
+        const QRect cell = g.view.visualRect(g.view.currentIndex());
+        EXPECT_TRUE(g.view.viewport()->rect().contains(cell.center()))
+            << "row " << c.rowAfter << " at y " << cell.center().y();
+    }
+}
