@@ -310,6 +310,14 @@ bool TKT_OptimizeForm::IsRowEligible(int row) const
     return Model->IsRowEligible(row);
 }
 
+void TKT_OptimizeForm::ShowCurrentRow()
+{
+    // The grid cannot be scrolled while it is disabled for the run: it
+    // follows the order being worked on itself.
+    if (CurrentRow >= 0 && CurrentRow < Model->rowCount())
+        grOrders->setCurrentIndex(Model->index(CurrentRow, TKT_OptimizeOrdersModel::StateColumn));
+}
+
 void TKT_OptimizeForm::SetRowText(int row, std::int32_t code, const QString &text)
 {
     Model->SetState(row, code, text);
@@ -320,6 +328,7 @@ bool TKT_OptimizeForm::Start()
     if (IsProcessing() || Orders.Count() == 0)
         return false;
     CurrentRow = 0;
+    ShowCurrentRow();
     RequestOrders.Clear();
     RequestRows.clear();
     for (int row = 0; row < Orders.Count(); ++row)
@@ -349,12 +358,14 @@ bool TKT_OptimizeForm::NextOrder()
         // No repaint of the whole grid: each row's change repaints that row
         // alone while the server works.
         if (IsRowEligible(CurrentRow)) {
+            ShowCurrentRow();
             ProgressStep(ProgressStepsEligible);
             RequestDone(0);
             return true;
         }
         ProgressStep(ProgressStepsSkipped);
     }
+    ShowCurrentRow();
     ShowCompleted();
     return false;
 }

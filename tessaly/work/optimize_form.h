@@ -145,5 +145,7 @@ private:
     void FitLastColumn();
     QList<QCheckBox *> CheckBoxes() const;
     void SetRowText(int row, std::int32_t code, const QString &text);
+    // Makes the row being worked on the grid's current row, in sight.
+    void ShowCurrentRow();
     bool SettingsLoaded = false;
 };

@@ -351,6 +351,40 @@ TEST_F(OptimizeFormTest, TheGridShowsChangedRowsInAndOutOfSight)
     Form->hide();
 }
 
+// The grid follows the run: the order being worked on becomes the grid's
+// current row and is scrolled into sight, since the disabled grid cannot be
+// scrolled by hand while the run goes on.
+TEST_F(OptimizeFormTest, TheGridFollowsTheOrderBeingWorkedOn)
+{
+    TABook book;
+    book.SetTableName("disp_order");
+    book.OnPost = Selected.OnPost;
+    for (int i = 0; i < 60; ++i)
+        book.Add(Order(i + 1, "Ordered", 1, -97.0 + 0.01 * i));
+    Form->SetOrders(&book);
+    Form->resize(640, 460);
+    Form->show();
+    Settle();
+    QTableView *grid = Form->grOrders;
+    ASSERT_LT(grid->rowAt(grid->viewport()->height() - 1), 50);
+    ASSERT_TRUE(Form->Start());
+    const auto inSight = [grid](int row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+        return grid->viewport()->rect().contains(cell);
+    };
+    for (int guard = 0; Form->IsProcessing() && guard < 100; ++guard) {
+        const int row = Form->CurrentRow;
+        EXPECT_EQ(grid->currentIndex().row(), row);
+        EXPECT_TRUE(inSight(row)) << "row " << row;
+        Answer(7);
+        Form->RequestDone(Key);
+    }
+    EXPECT_FALSE(Form->IsProcessing());
+    EXPECT_EQ(grid->currentIndex().row(), 59);
+    EXPECT_TRUE(inSight(59));
+    Form->hide();
+}
+
 // A run's result shows the fields that change (a new person and time in the
 // same area, "Hold" for an order on hold already): the window shows what a
 // fresh paint of the grid gives after each order.
