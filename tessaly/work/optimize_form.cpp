@@ -107,11 +107,12 @@ void TKT_OptimizeForm::BuildWindow()
 
     auto *layout = new QVBoxLayout(pnClient);
     layout->setContentsMargins(4, 2, 4, 2);
-    auto *dates = new QHBoxLayout;
-    lbFrom = new QLabel(QStringLiteral("From :"), pnClient);
-    dtFrom = new QDateEdit(pnClient);
-    lbTo = new QLabel(QStringLiteral("To :"), pnClient);
-    dtTo = new QDateEdit(pnClient);
+    // The date range stands in the info panel under the message, beside the
+    // Close button (PlaceDates).
+    lbFrom = new QLabel(QStringLiteral("From :"), pnInfo);
+    dtFrom = new QDateEdit(pnInfo);
+    lbTo = new QLabel(QStringLiteral("To :"), pnInfo);
+    dtTo = new QDateEdit(pnInfo);
     dtFrom->setObjectName(QStringLiteral("dtFrom"));
     dtTo->setObjectName(QStringLiteral("dtTo"));
     const QDate today = QDate::currentDate();
@@ -130,12 +131,6 @@ void TKT_OptimizeForm::BuildWindow()
         if (dtFrom->date() > dtTo->date())
             dtFrom->setDate(dtTo->date());
     });
-    dates->addWidget(lbFrom);
-    dates->addWidget(dtFrom, 1);
-    dates->addSpacing(10);
-    dates->addWidget(lbTo);
-    dates->addWidget(dtTo, 1);
-    layout->addLayout(dates);
 
     grOrders = new QTableView(pnClient);
     grOrders->setObjectName(QStringLiteral("grOrders"));
@@ -682,6 +677,7 @@ void TKT_OptimizeForm::showEvent(QShowEvent *event)
         EndProcess();
         grOrders->verticalHeader()->setDefaultSectionSize(
             std::max(grOrders->fontMetrics().height() + 4, 18));
+        PlaceDates();
         // An appointment and every state a row can show fit their columns
         // whatever the screen font.
         const auto fit = [this](int column, int margins, const QStringList &texts) {
@@ -727,7 +723,33 @@ void TKT_OptimizeForm::closeEvent(QCloseEvent *event)
 void TKT_OptimizeForm::resizeEvent(QResizeEvent *event)
 {
     TNUQDialogForm::resizeEvent(event);
+    PlaceDates();
     FitLastColumn();
+}
+
+void TKT_OptimizeForm::PlaceDates()
+{
+    // Across the message's width: "From" at its left, "To" at its middle,
+    // the To picker ending at its right edge; the pickers a grid row and 4 px
+    // high (no lower than they need), centred on the Close button, and the
+    // labels on the pickers.
+    if (!grOrders)
+        return;
+    const QRect message = stMess->geometry();
+    const int height = std::max(grOrders->verticalHeader()->defaultSectionSize() + 4,
+                                dtFrom->minimumSizeHint().height());
+    const int top = btClose->y() + (btClose->height() - height) / 2;
+    const auto label = [&](QLabel *text, int left) {
+        const QSize size = text->sizeHint();
+        text->setGeometry(left, top + (height - size.height()) / 2, size.width(), size.height());
+    };
+    const int middle = message.left() + message.width() / 2;
+    label(lbFrom, message.left());
+    label(lbTo, middle);
+    const int fromLeft = lbFrom->geometry().right() + 1 + 5;
+    dtFrom->setGeometry(fromLeft, top, std::max(middle - 10 - fromLeft, 0), height);
+    const int toLeft = lbTo->geometry().right() + 1 + 5;
+    dtTo->setGeometry(toLeft, top, std::max(message.right() + 1 - toLeft, 0), height);
 }
 
 void TKT_OptimizeForm::FitLastColumn()
@@ -738,6 +760,15 @@ void TKT_OptimizeForm::FitLastColumn()
 
 bool TKT_OptimizeForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The date range joins the info panel before the grid is made.
+    if (!grOrders)
+        return TNUQDialogForm::eventFilter(watched, event);
+    if (watched == pnInfo && event->type() == QEvent::Resize) {
+        // The base lays the message out anew first.
+        const bool done = TNUQDialogForm::eventFilter(watched, event);
+        PlaceDates();
+        return done;
+    }
     if (watched == grOrders->viewport() && event->type() == QEvent::Resize)
         FitLastColumn();
     if (watched == grOrders->viewport() && event->type() == QEvent::MouseButtonPress) {

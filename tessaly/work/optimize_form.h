@@ -143,6 +143,8 @@ private:
 
     void BuildWindow();
     void FitLastColumn();
+    // Puts the date range into the info panel under the message.
+    void PlaceDates();
     QList<QCheckBox *> CheckBoxes() const;
     void SetRowText(int row, std::int32_t code, const QString &text);
     // Makes the row being worked on the grid's current row, in sight.

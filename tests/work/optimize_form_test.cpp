@@ -12,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -578,4 +580,37 @@ TEST_F(OptimizeFormTest, ATextWiderThanItsCellShowsOnOneLineToTheCellsEdge)
     EXPECT_GT(test_support::CellInkRight(*Form->grOrders, cell),
               rect.left() + rect.width() * 3 / 4);
     Form->hide();
+}
+
+// The date range sits in the info panel beside the Close button, across the
+// message's width: "From" at the message's left, "To" at its middle, the To
+// picker ending at its right edge; the pickers are centred on the button.
+TEST_F(OptimizeFormTest, TheDateRangeStandsInTheInfoPanelAcrossTheMessage)
+{
+    for (const QSize size : {QSize(600, 440), QSize(900, 600)}) {
+        SCOPED_TRACE(size.width());
+        Form->resize(size);
+        Form->show();
+        QCoreApplication::processEvents();
+        const QRect message = Form->stMess->geometry();
+        const QRect close = Form->btClose->geometry();
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{Form->lbFrom, Form->dtFrom, Form->lbTo, Form->dtTo})
+            EXPECT_EQ(w->parentWidget(), Form->pnInfo) << w->objectName().toStdString();
+        EXPECT_EQ(Form->lbFrom->x(), message.left());
+        EXPECT_EQ(Form->dtFrom->x(), Form->lbFrom->geometry().right() + 1 + 5);
+        EXPECT_EQ(Form->dtFrom->geometry().right() + 1, Form->lbTo->x() - 10);
+        EXPECT_EQ(Form->lbTo->x(), message.left() + message.width() / 2);
+        EXPECT_EQ(Form->dtTo->x(), Form->lbTo->geometry().right() + 1 + 5);
+        EXPECT_EQ(Form->dtTo->geometry().right(), message.right());
+        EXPECT_LT(Form->dtTo->geometry().right(), close.left());
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{Form->lbFrom, Form->dtFrom, Form->lbTo, Form->dtTo})
+            EXPECT_LE(std::abs(w->geometry().center().y() - close.center().y()), 1)
+                << w->objectName().toStdString();
+        EXPECT_GE(Form->dtFrom->height(), Form->grOrders->verticalHeader()->defaultSectionSize());
+        // The message's text stays clear of them.
+        EXPECT_LE(message.bottom(), Form->dtFrom->y());
+        Form->hide();
+    }
 }
