@@ -239,6 +239,10 @@ void TKT_OptimizeForm::BuildWindow()
     connect(ProgressTimer, &QTimer::timeout, this, [this] {
         ProgressTimerRunning = false;
         ProgressBar->setValue(ProgressValue);
+        // The grid follows the run at the bar's pace: scrolled at every
+        // order, it would repaint its rows many times for each one shown.
+        if (IsProcessing())
+            ShowCurrentRow();
     });
     edStaffCountExit(true);
 }
@@ -351,9 +355,9 @@ bool TKT_OptimizeForm::NextOrder()
     while (CurrentRow < Orders.Count() - 1) {
         ++CurrentRow;
         // No repaint of the whole grid: each row's change repaints that row
-        // alone while the server works.
+        // alone while the server works, and the grid moves to the order being
+        // worked on with the progress bar (see ProgressStep).
         if (IsRowEligible(CurrentRow)) {
-            ShowCurrentRow();
             ProgressStep(ProgressStepsEligible);
             RequestDone(0);
             return true;
@@ -544,6 +548,7 @@ bool TKT_OptimizeForm::RequestFailed(std::int32_t key)
                                                                   : QStringLiteral("Unknown error");
     SetRowText(CurrentRow, RowNoResult, text);
     RequestKey = 0;
+    ShowCurrentRow();
     EndProcess();
     StatusText->setText(QStringLiteral("ERROR : ") + text);
     return true;
@@ -551,6 +556,7 @@ bool TKT_OptimizeForm::RequestFailed(std::int32_t key)
 
 void TKT_OptimizeForm::StopProcess()
 {
+    ShowCurrentRow();
     TNUQDialogForm::StopProcess();
     NUQ_ResumeTripsRefresh();
     ProgressBar->hide();

@@ -89,8 +89,8 @@ public:
     // else sets it.
     int ProgressMaximum = 100;
     // Shows ProgressValue on the bar once, 125 ms after a step found it
-    // idle. ProgressTimerRunning is true from that start to the timeout (the
-    // single-shot timer is started and stopped nowhere else).
+    // idle, and moves the grid to the order being worked on. ProgressTimerRunning is true from that
+    // start to the timeout (the single-shot timer is started and stopped nowhere else).
     QTimer *ProgressTimer = nullptr;
     bool ProgressTimerRunning = false;
     OrvDTimeTable TimeTable;

@@ -355,7 +355,8 @@ TEST_F(OptimizeFormTest, TheGridShowsChangedRowsInAndOutOfSight)
 
 // The grid follows the run: the order being worked on becomes the grid's
 // current row and is scrolled into sight, since the disabled grid cannot be
-// scrolled by hand while the run goes on.
+// scrolled by hand while the run goes on. It catches up at the progress bar's
+// pace, and stands on the last order when the run ends.
 TEST_F(OptimizeFormTest, TheGridFollowsTheOrderBeingWorkedOn)
 {
     TABook book;
@@ -375,9 +376,13 @@ TEST_F(OptimizeFormTest, TheGridFollowsTheOrderBeingWorkedOn)
         return grid->viewport()->rect().contains(cell);
     };
     for (int guard = 0; Form->IsProcessing() && guard < 100; ++guard) {
-        const int row = Form->CurrentRow;
-        EXPECT_EQ(grid->currentIndex().row(), row);
-        EXPECT_TRUE(inSight(row)) << "row " << row;
+        if (guard % 20 == 10) {
+            const int row = Form->CurrentRow;
+            ASSERT_TRUE(
+                test_support::WaitFor([&] { return grid->currentIndex().row() == row; }, 2000))
+                << "row " << row;
+            EXPECT_TRUE(inSight(row)) << "row " << row;
+        }
         Answer(7);
         Form->RequestDone(Key);
     }
