@@ -107,11 +107,12 @@ void TKT_OptimizeForm::BuildWindow()
 
     auto *layout = new QVBoxLayout(pnClient);
     layout->setContentsMargins(4, 2, 4, 2);
-    auto *dates = new QHBoxLayout;
-    lbFrom = new QLabel(QStringLiteral("From :"), pnClient);
-    dtFrom = new QDateEdit(pnClient);
-    lbTo = new QLabel(QStringLiteral("To :"), pnClient);
-    dtTo = new QDateEdit(pnClient);
+    // The date range stands in the info panel under the message, beside the
+    // Close button (PlaceDates).
+    lbFrom = new QLabel(QStringLiteral("From :"), pnInfo);
+    dtFrom = new QDateEdit(pnInfo);
+    lbTo = new QLabel(QStringLiteral("To :"), pnInfo);
+    dtTo = new QDateEdit(pnInfo);
     dtFrom->setObjectName(QStringLiteral("dtFrom"));
     dtTo->setObjectName(QStringLiteral("dtTo"));
     const QDate today = QDate::currentDate();
@@ -130,12 +131,6 @@ void TKT_OptimizeForm::BuildWindow()
         if (dtFrom->date() > dtTo->date())
             dtFrom->setDate(dtTo->date());
     });
-    dates->addWidget(lbFrom);
-    dates->addWidget(dtFrom, 1);
-    dates->addSpacing(10);
-    dates->addWidget(lbTo);
-    dates->addWidget(dtTo, 1);
-    layout->addLayout(dates);
 
     grOrders = new QTableView(pnClient);
     grOrders->setObjectName(QStringLiteral("grOrders"));
@@ -244,6 +239,10 @@ void TKT_OptimizeForm::BuildWindow()
     connect(ProgressTimer, &QTimer::timeout, this, [this] {
         ProgressTimerRunning = false;
         ProgressBar->setValue(ProgressValue);
+        // The grid follows the run at the bar's pace: scrolled at every
+        // order, it would repaint its rows many times for each one shown.
+        if (IsProcessing())
+            ShowCurrentRow();
     });
     edStaffCountExit(true);
 }
@@ -310,6 +309,14 @@ bool TKT_OptimizeForm::IsRowEligible(int row) const
     return Model->IsRowEligible(row);
 }
 
+void TKT_OptimizeForm::ShowCurrentRow()
+{
+    // The grid cannot be scrolled while it is disabled for the run: it
+    // follows the order being worked on itself.
+    if (CurrentRow >= 0 && CurrentRow < Model->rowCount())
+        grOrders->setCurrentIndex(Model->index(CurrentRow, TKT_OptimizeOrdersModel::StateColumn));
+}
+
 void TKT_OptimizeForm::SetRowText(int row, std::int32_t code, const QString &text)
 {
     Model->SetState(row, code, text);
@@ -320,6 +327,7 @@ bool TKT_OptimizeForm::Start()
     if (IsProcessing() || Orders.Count() == 0)
         return false;
     CurrentRow = 0;
+    ShowCurrentRow();
     RequestOrders.Clear();
     RequestRows.clear();
     for (int row = 0; row < Orders.Count(); ++row)
@@ -347,7 +355,8 @@ bool TKT_OptimizeForm::NextOrder()
     while (CurrentRow < Orders.Count() - 1) {
         ++CurrentRow;
         // No repaint of the whole grid: each row's change repaints that row
-        // alone while the server works.
+        // alone while the server works, and the grid moves to the order being
+        // worked on with the progress bar (see ProgressStep).
         if (IsRowEligible(CurrentRow)) {
             ProgressStep(ProgressStepsEligible);
             RequestDone(0);
@@ -355,6 +364,7 @@ bool TKT_OptimizeForm::NextOrder()
         }
         ProgressStep(ProgressStepsSkipped);
     }
+    ShowCurrentRow();
     ShowCompleted();
     return false;
 }
@@ -538,6 +548,7 @@ bool TKT_OptimizeForm::RequestFailed(std::int32_t key)
                                                                   : QStringLiteral("Unknown error");
     SetRowText(CurrentRow, RowNoResult, text);
     RequestKey = 0;
+    ShowCurrentRow();
     EndProcess();
     StatusText->setText(QStringLiteral("ERROR : ") + text);
     return true;
@@ -545,6 +556,7 @@ bool TKT_OptimizeForm::RequestFailed(std::int32_t key)
 
 void TKT_OptimizeForm::StopProcess()
 {
+    ShowCurrentRow();
     TNUQDialogForm::StopProcess();
     NUQ_ResumeTripsRefresh();
     ProgressBar->hide();
@@ -671,6 +683,7 @@ void TKT_OptimizeForm::showEvent(QShowEvent *event)
         EndProcess();
         grOrders->verticalHeader()->setDefaultSectionSize(
             std::max(grOrders->fontMetrics().height() + 4, 18));
+        PlaceDates();
         // An appointment and every state a row can show fit their columns
         // whatever the screen font.
         const auto fit = [this](int column, int margins, const QStringList &texts) {
@@ -716,7 +729,33 @@ void TKT_OptimizeForm::closeEvent(QCloseEvent *event)
 void TKT_OptimizeForm::resizeEvent(QResizeEvent *event)
 {
     TNUQDialogForm::resizeEvent(event);
+    PlaceDates();
     FitLastColumn();
+}
+
+void TKT_OptimizeForm::PlaceDates()
+{
+    // Across the message's width: "From" at its left, "To" at its middle,
+    // the To picker ending at its right edge; the pickers a grid row and 4 px
+    // high (no lower than they need), centred on the Close button, and the
+    // labels on the pickers.
+    if (!grOrders)
+        return;
+    const QRect message = stMess->geometry();
+    const int height = std::max(grOrders->verticalHeader()->defaultSectionSize() + 4,
+                                dtFrom->minimumSizeHint().height());
+    const int top = btClose->y() + (btClose->height() - height) / 2;
+    const auto label = [&](QLabel *text, int left) {
+        const QSize size = text->sizeHint();
+        text->setGeometry(left, top + (height - size.height()) / 2, size.width(), size.height());
+    };
+    const int middle = message.left() + message.width() / 2;
+    label(lbFrom, message.left());
+    label(lbTo, middle);
+    const int fromLeft = lbFrom->geometry().right() + 1 + 5;
+    dtFrom->setGeometry(fromLeft, top, std::max(middle - 10 - fromLeft, 0), height);
+    const int toLeft = lbTo->geometry().right() + 1 + 5;
+    dtTo->setGeometry(toLeft, top, std::max(message.right() + 1 - toLeft, 0), height);
 }
 
 void TKT_OptimizeForm::FitLastColumn()
@@ -727,6 +766,15 @@ void TKT_OptimizeForm::FitLastColumn()
 
 bool TKT_OptimizeForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The date range joins the info panel before the grid is made.
+    if (!grOrders)
+        return TNUQDialogForm::eventFilter(watched, event);
+    if (watched == pnInfo && event->type() == QEvent::Resize) {
+        // The base lays the message out anew first.
+        const bool done = TNUQDialogForm::eventFilter(watched, event);
+        PlaceDates();
+        return done;
+    }
     if (watched == grOrders->viewport() && event->type() == QEvent::Resize)
         FitLastColumn();
     if (watched == grOrders->viewport() && event->type() == QEvent::MouseButtonPress) {

@@ -89,8 +89,8 @@ public:
     // else sets it.
     int ProgressMaximum = 100;
     // Shows ProgressValue on the bar once, 125 ms after a step found it
-    // idle. ProgressTimerRunning is true from that start to the timeout (the
-    // single-shot timer is started and stopped nowhere else).
+    // idle, and moves the grid to the order being worked on. ProgressTimerRunning is true from that
+    // start to the timeout (the single-shot timer is started and stopped nowhere else).
     QTimer *ProgressTimer = nullptr;
     bool ProgressTimerRunning = false;
     OrvDTimeTable TimeTable;
@@ -143,7 +143,11 @@ private:
 
     void BuildWindow();
     void FitLastColumn();
+    // Puts the date range into the info panel under the message.
+    void PlaceDates();
     QList<QCheckBox *> CheckBoxes() const;
     void SetRowText(int row, std::int32_t code, const QString &text);
+    // Makes the row being worked on the grid's current row, in sight.
+    void ShowCurrentRow();
     bool SettingsLoaded = false;
 };

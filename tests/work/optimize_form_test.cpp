@@ -12,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -351,6 +353,45 @@ TEST_F(OptimizeFormTest, TheGridShowsChangedRowsInAndOutOfSight)
     Form->hide();
 }
 
+// The grid follows the run: the order being worked on becomes the grid's
+// current row and is scrolled into sight, since the disabled grid cannot be
+// scrolled by hand while the run goes on. It catches up at the progress bar's
+// pace, and stands on the last order when the run ends.
+TEST_F(OptimizeFormTest, TheGridFollowsTheOrderBeingWorkedOn)
+{
+    TABook book;
+    book.SetTableName("disp_order");
+    book.OnPost = Selected.OnPost;
+    for (int i = 0; i < 60; ++i)
+        book.Add(Order(i + 1, "Ordered", 1, -97.0 + 0.01 * i));
+    Form->SetOrders(&book);
+    Form->resize(640, 460);
+    Form->show();
+    Settle();
+    QTableView *grid = Form->grOrders;
+    ASSERT_LT(grid->rowAt(grid->viewport()->height() - 1), 50);
+    ASSERT_TRUE(Form->Start());
+    const auto inSight = [grid](int row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+        return grid->viewport()->rect().contains(cell);
+    };
+    for (int guard = 0; Form->IsProcessing() && guard < 100; ++guard) {
+        if (guard % 20 == 10) {
+            const int row = Form->CurrentRow;
+            ASSERT_TRUE(
+                test_support::WaitFor([&] { return grid->currentIndex().row() == row; }, 2000))
+                << "row " << row;
+            EXPECT_TRUE(inSight(row)) << "row " << row;
+        }
+        Answer(7);
+        Form->RequestDone(Key);
+    }
+    EXPECT_FALSE(Form->IsProcessing());
+    EXPECT_EQ(grid->currentIndex().row(), 59);
+    EXPECT_TRUE(inSight(59));
+    Form->hide();
+}
+
 // A run's result shows the fields that change (a new person and time in the
 // same area, "Hold" for an order on hold already): the window shows what a
 // fresh paint of the grid gives after each order.
@@ -544,4 +585,37 @@ TEST_F(OptimizeFormTest, ATextWiderThanItsCellShowsOnOneLineToTheCellsEdge)
     EXPECT_GT(test_support::CellInkRight(*Form->grOrders, cell),
               rect.left() + rect.width() * 3 / 4);
     Form->hide();
+}
+
+// The date range sits in the info panel beside the Close button, across the
+// message's width: "From" at the message's left, "To" at its middle, the To
+// picker ending at its right edge; the pickers are centred on the button.
+TEST_F(OptimizeFormTest, TheDateRangeStandsInTheInfoPanelAcrossTheMessage)
+{
+    for (const QSize size : {QSize(600, 440), QSize(900, 600)}) {
+        SCOPED_TRACE(size.width());
+        Form->resize(size);
+        Form->show();
+        QCoreApplication::processEvents();
+        const QRect message = Form->stMess->geometry();
+        const QRect close = Form->btClose->geometry();
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{Form->lbFrom, Form->dtFrom, Form->lbTo, Form->dtTo})
+            EXPECT_EQ(w->parentWidget(), Form->pnInfo) << w->objectName().toStdString();
+        EXPECT_EQ(Form->lbFrom->x(), message.left());
+        EXPECT_EQ(Form->dtFrom->x(), Form->lbFrom->geometry().right() + 1 + 5);
+        EXPECT_EQ(Form->dtFrom->geometry().right() + 1, Form->lbTo->x() - 10);
+        EXPECT_EQ(Form->lbTo->x(), message.left() + message.width() / 2);
+        EXPECT_EQ(Form->dtTo->x(), Form->lbTo->geometry().right() + 1 + 5);
+        EXPECT_EQ(Form->dtTo->geometry().right(), message.right());
+        EXPECT_LT(Form->dtTo->geometry().right(), close.left());
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{Form->lbFrom, Form->dtFrom, Form->lbTo, Form->dtTo})
+            EXPECT_LE(std::abs(w->geometry().center().y() - close.center().y()), 1)
+                << w->objectName().toStdString();
+        EXPECT_GE(Form->dtFrom->height(), Form->grOrders->verticalHeader()->defaultSectionSize());
+        // The message's text stays clear of them.
+        EXPECT_LE(message.bottom(), Form->dtFrom->y());
+        Form->hide();
+    }
 }
