@@ -207,15 +207,6 @@ TEST(ClientSocket, AReadIntoTwoPlacesFillsTheFirstThenTheSecond)
 
 TEST(ClientSocket, BytesThatCameWhileAReadWasHandledAreReadBeforeTheLoopRunsOn)
 {
-    link_test::LoopbackListener listener;
-    ClientSocket socket;
-    socket.SetAddress("127.0.0.1");
-    socket.SetPort(listener.Port());
-    ASSERT_TRUE(socket.Open());
-    ASSERT_TRUE(link_test::PumpUntil([&] { return socket.Connected(); }));
-    link_test::Fd peer = listener.Accept();
-    ASSERT_GE(peer.get(), 0);
-
     // The first handler queues work for the loop and lets the peer send
     // more; that comes in a second read event before the loop runs the work.
     // A handler that ends the connection gets no further read event, nor one
@@ -234,12 +225,9 @@ TEST(ClientSocket, BytesThatCameWhileAReadWasHandledAreReadBeforeTheLoopRunsOn)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        if (!socket.Connected()) {
-            ASSERT_TRUE(socket.Open());
-            ASSERT_TRUE(link_test::PumpUntil([&] { return socket.Connected(); }));
-            peer = listener.Accept();
-            ASSERT_GE(peer.get(), 0);
-        }
+        link_test::ConnectedSocket open;
+        ASSERT_TRUE(open.Ok());
+        ClientSocket &socket = open.Socket;
         std::vector<std::string> events;
         socket.OnRead = [&](ClientSocket &s) {
             char buffer[16] = {};
@@ -248,7 +236,7 @@ TEST(ClientSocket, BytesThatCameWhileAReadWasHandledAreReadBeforeTheLoopRunsOn)
             if (events.size() != 1)
                 return;
             QTimer::singleShot(0, [&] { events.push_back("loop"); });
-            ASSERT_EQ(::send(peer.get(), "two", 3, 0), 3);
+            ASSERT_EQ(::send(open.Peer.get(), "two", 3, 0), 3);
             // Waited for without the loop, which would run the queued work.
             for (int wait = 0; wait < 2000 && s.ReceiveLength() < 3; ++wait)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -258,7 +246,7 @@ TEST(ClientSocket, BytesThatCameWhileAReadWasHandledAreReadBeforeTheLoopRunsOn)
             else if (c.then == Then::StopListening)
                 s.OnRead = nullptr; // last: this closure ends here
         };
-        ASSERT_EQ(::send(peer.get(), "one", 3, 0), 3);
+        ASSERT_EQ(::send(open.Peer.get(), "one", 3, 0), 3);
         ASSERT_TRUE(link_test::PumpUntil(
             [&] { return events.size() >= c.events.size() && socket.ReceiveLength() == 0; }));
         EXPECT_EQ(events, c.events);

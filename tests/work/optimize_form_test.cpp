@@ -133,6 +133,22 @@ protected:
         EXPECT_FALSE(Form->IsProcessing());
     }
 
+    // Shows the dialog over 60 orders of area 1, more than its grid shows
+    // at once, and returns the grid.
+    QTableView *ShowSixtyOrders()
+    {
+        TABook book;
+        book.SetTableName("disp_order");
+        book.OnPost = Selected.OnPost;
+        for (int i = 0; i < 60; ++i)
+            book.Add(Order(i + 1, "Ordered", 1, -97.0 + 0.01 * i));
+        Form->SetOrders(&book);
+        Form->resize(640, 460);
+        Form->show();
+        Settle();
+        return Form->grOrders;
+    }
+
     QString Text(int row, int column) const
     {
         return Form->grOrders->model()->index(row, column).data().toString();
@@ -319,15 +335,7 @@ TEST_F(OptimizeFormTest, TheProgressBarCoversTheOrderCountWhileRunning)
 // what a fresh paint of the grid gives.
 TEST_F(OptimizeFormTest, TheGridShowsChangedRowsInAndOutOfSight)
 {
-    TABook book;
-    book.SetTableName("disp_order");
-    for (int i = 0; i < 60; ++i)
-        book.Add(Order(i + 1, "Ordered", 1, -97.0 + 0.01 * i));
-    Form->SetOrders(&book);
-    Form->resize(640, 460);
-    Form->show();
-    Settle();
-    QTableView *grid = Form->grOrders;
+    QTableView *grid = ShowSixtyOrders();
     const int lastShown = grid->rowAt(grid->viewport()->height() - 1);
     ASSERT_GT(lastShown, 0);
     ASSERT_LT(lastShown, 50);
@@ -359,16 +367,7 @@ TEST_F(OptimizeFormTest, TheGridShowsChangedRowsInAndOutOfSight)
 // pace, and stands on the last order when the run ends.
 TEST_F(OptimizeFormTest, TheGridFollowsTheOrderBeingWorkedOn)
 {
-    TABook book;
-    book.SetTableName("disp_order");
-    book.OnPost = Selected.OnPost;
-    for (int i = 0; i < 60; ++i)
-        book.Add(Order(i + 1, "Ordered", 1, -97.0 + 0.01 * i));
-    Form->SetOrders(&book);
-    Form->resize(640, 460);
-    Form->show();
-    Settle();
-    QTableView *grid = Form->grOrders;
+    QTableView *grid = ShowSixtyOrders();
     ASSERT_LT(grid->rowAt(grid->viewport()->height() - 1), 50);
     ASSERT_TRUE(Form->Start());
     const auto inSight = [grid](int row) {
