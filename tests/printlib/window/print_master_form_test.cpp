@@ -170,6 +170,25 @@ TEST_F(PrintWindowTest, ThePageStaysCentredWhenTheScrollBarsGo)
     }
 }
 
+// The page casts a black shadow two pixels wide on its right and bottom.
+TEST_F(PrintWindowTest, ThePageCastsABlackShadow)
+{
+    TPrintMasterForm &form = Open(3);
+    auto *image = form.findChild<QWidget *>(QStringLiteral("PreviewImage"));
+    auto *panel = form.findChild<QWidget *>(QStringLiteral("PreviewPanel"));
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(panel, nullptr);
+    const QRect page = image->geometry();
+    const QImage shown = panel->grab().toImage();
+    for (const QPoint at :
+         {QPoint(page.right() + 1, page.center().y()), QPoint(page.right() + 2, page.bottom() + 2),
+          QPoint(page.center().x(), page.bottom() + 2)}) {
+        SCOPED_TRACE(at.x());
+        EXPECT_EQ(shown.pixelColor(at), QColor(Qt::black));
+    }
+    EXPECT_NE(shown.pixelColor(page.right() + 3, page.center().y()), QColor(Qt::black));
+}
+
 // The scroll box holds the focus: the arrows still move the page by the
 // window's own small steps, and the rulers follow.
 TEST_F(PrintWindowTest, ArrowsOnThePageScrollByTheWindowsSteps)
