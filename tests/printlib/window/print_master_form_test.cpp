@@ -362,6 +362,8 @@ TEST_F(PrintWindowTest, BreakAsksAndACloseWhilePrintingAbortsAndClosesLater)
     });
     EXPECT_EQ(form.PrintPages(1, 5), 1);
     EXPECT_EQ(asked, 1);
+    // A broken print leaves no file that looks like a finished one.
+    EXPECT_FALSE(QFile::exists(Pdf()));
 
     // A close during the print asks nothing; the window goes once the loop
     // has stopped.
