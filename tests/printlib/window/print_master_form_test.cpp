@@ -535,3 +535,25 @@ TEST(PageSettings, EmptyCentimetreEditShowsZero)
         EXPECT_EQ(edit.text(), shown) << text.toStdString();
     }
 }
+
+// The window's three dialogs have fixed borders: they can be neither resized
+// nor maximised.
+TEST_F(PrintWindowTest, TheDialogsKeepTheirSize)
+{
+    TPrintMasterForm &form = Open(3);
+    TPrMPageSettings settings(&form);
+    form.Fields1Click();
+    form.GoToPageClick();
+    const std::pair<QDialog *, QSize> dialogs[] = {
+        {form.findChild<TPrMPrintFields *>(), QSize(462, 326)},
+        {form.findChild<TPrMGoToPage *>(), QSize(213, 42)},
+        {&settings, QSize(420, 241)}};
+    for (const auto &[dialog, size] : dialogs) {
+        ASSERT_NE(dialog, nullptr);
+        SCOPED_TRACE(dialog->windowTitle().toStdString());
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+        EXPECT_GE(dialog->width(), size.width());
+        EXPECT_GE(dialog->height(), size.height());
+        dialog->close();
+    }
+}
