@@ -78,18 +78,36 @@ QString oneLine(QString line)
     return line;
 }
 
-QString oneLine(const std::string &text)
+bool quoted(const QString &text)
 {
-    return oneLine(QString::fromStdString(text));
+    return text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"'));
+}
+
+// A value loses its surrounding blanks when it is read, so a text with blanks
+// at either end (a date format "yy.mm.dd  ") is stored in quotes, and so is a
+// text in quotes of its own, which reading would otherwise unwrap.
+QString storedText(const QString &text)
+{
+    const QString line = oneLine(text);
+    if (line.trimmed().size() != line.size() || quoted(line))
+        return QLatin1Char('"') + line + QLatin1Char('"');
+    return line;
+}
+
+QString storedText(const std::string &text)
+{
+    return storedText(QString::fromStdString(text));
 }
 
 // A text read back is what the host could have stored: one line (a lone
 // carriage return in the file is a blank) up to any zero character, without
-// surrounding blanks like every value; so it saves again as it was read.
+// surrounding blanks like every value unless it was stored in quotes; so it
+// saves again as it was read.
 QString readText(const platform::IniFile &ini, const QString &section, const QString &name,
                  const QString &current)
 {
-    return oneLine(ini.ReadString(section, name, current)).trimmed();
+    const QString text = oneLine(ini.ReadString(section, name, storedText(current))).trimmed();
+    return quoted(text) ? text.mid(1, text.size() - 2) : text;
 }
 
 } // namespace
@@ -141,9 +159,9 @@ bool TCustomPrintMaster::SaveTo(const char *directory, const char *name)
         ini.WriteInteger(section, QStringLiteral("DateAlign"), DateAlign);
         ini.WriteInteger(section, QStringLiteral("PageNumberAlign"), PageNumberAlign);
         ini.WriteInteger(section, QStringLiteral("PrintObjectAlign"), PrintObjectAlign);
-        ini.WriteString(section, QStringLiteral("DateTimeFormat"), oneLine(DateTimeFor));
-        ini.WriteString(section, QStringLiteral("PageNumberFormat"), oneLine(PageNumberFor));
-        ini.WriteString(section, QStringLiteral("Header"), oneLine(Head));
+        ini.WriteString(section, QStringLiteral("DateTimeFormat"), storedText(DateTimeFor));
+        ini.WriteString(section, QStringLiteral("PageNumberFormat"), storedText(PageNumberFor));
+        ini.WriteString(section, QStringLiteral("Header"), storedText(Head));
         ini.UpdateFile();
         if (PrintObjType == potGrid && !PrintFields->SaveToFile(base + QLatin1String(".pff")))
             throw std::runtime_error("Cannot write " + base.toStdString() + ".pff");

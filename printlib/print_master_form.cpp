@@ -140,6 +140,8 @@ TPrintMasterForm::TPrintMasterForm(QWidget *owner, TCustomPrintMaster &master)
     PreviewPaintBox = paintBox;
     for (QWidget **shape : {&ShapeRight, &ShapeBottom}) {
         *shape = new QWidget(PreviewPanel);
+        // Its own role: it would take the panel's workspace colour otherwise.
+        (*shape)->setBackgroundRole(QPalette::Window);
         (*shape)->setAutoFillBackground(true);
         QPalette black = (*shape)->palette();
         black.setColor(QPalette::Window, Qt::black);

@@ -157,10 +157,14 @@ int TPrintMasterForm::PrintPages(int from, int to)
         vokprint::Warn(this, QStringLiteral("Print wizard..."), QString::fromUtf8(e.what()));
     }
     try {
-        if (BreakRequested)
-            printer->abort();
+        // The PDF writer cannot abort a document: it would end it as a file
+        // that looks finished, so the file of a broken print goes.
+        const bool notAborted = BreakRequested && !printer->abort();
         if (painter.isActive()) {
             painter.end();
+            if (notAborted && printer->outputFormat() == QPrinter::PdfFormat &&
+                !printer->outputFileName().isEmpty())
+                QFile::remove(printer->outputFileName());
             if (!BreakRequested && printer->outputFormat() == QPrinter::PdfFormat &&
                 !printer->outputFileName().isEmpty() &&
                 !pdfFileComplete(printer->outputFileName())) {

@@ -93,6 +93,13 @@ double CentimetresOf(const QLineEdit *edit)
     return AStrToDouble(edit->text().trimmed().toStdString());
 }
 
+// A dialog with a fixed border keeps the size of its form, or the size its
+// controls need when that is more.
+void FixSize(QDialog *dialog, QSize size)
+{
+    dialog->setFixedSize(size.expandedTo(dialog->minimumSizeHint()));
+}
+
 QComboBox *List(QWidget *parent, const QStringList &items, bool editable)
 {
     auto *box = new QComboBox(parent);
@@ -110,7 +117,6 @@ TPrMPrintFields::TPrMPrintFields(TPrintMasterForm *window, TCustomPrintMaster &m
 {
     setObjectName(QStringLiteral("TPrMPrintFields"));
     setWindowTitle(QStringLiteral("Printed fields..."));
-    resize(462, 326);
     auto *layout = new QGridLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Not printed"), this), 0, 0);
     layout->addWidget(new QLabel(QStringLiteral("Printed"), this), 0, 2);
@@ -150,6 +156,7 @@ TPrMPrintFields::TPrMPrintFields(TPrintMasterForm *window, TCustomPrintMaster &m
     close->setObjectName(QStringLiteral("BtClose"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(close, 5, 2);
+    FixSize(this, QSize(462, 326));
 
     if (Master.PrintObjType != potGrid) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -269,7 +276,6 @@ TPrMGoToPage::TPrMGoToPage(TPrintMasterForm *window, TCustomPrintMaster &master)
 {
     setObjectName(QStringLiteral("TPrMGoToPage"));
     setWindowTitle(QStringLiteral("Go to page"));
-    resize(213, 42);
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Page :"), this));
     PageNo = new QLineEdit(this);
@@ -281,6 +287,7 @@ TPrMGoToPage::TPrMGoToPage(TPrintMasterForm *window, TCustomPrintMaster &master)
     go->setAutoDefault(false);
     connect(go, &QPushButton::clicked, this, [this] { BtGoClick(); });
     layout->addWidget(go);
+    FixSize(this, QSize(213, 42));
 }
 
 void TPrMGoToPage::showEvent(QShowEvent *event)
@@ -327,7 +334,6 @@ TPrMPageSettings::TPrMPageSettings(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TPrMPageSettings"));
     setWindowTitle(QStringLiteral("Additional  settings..."));
-    resize(420, 241);
     auto *layout = new QGridLayout(this);
     const auto edit = [this](const char *name) {
         auto *e = new QLineEdit(this);
@@ -435,6 +441,7 @@ TPrMPageSettings::TPrMPageSettings(QWidget *parent) : QDialog(parent)
     layout->addWidget(date, 1, 0);
     layout->addWidget(number, 1, 1);
     layout->addWidget(buttons, 2, 0, 1, 2);
+    FixSize(this, QSize(420, 241));
 }
 
 bool TPrMPageSettings::eventFilter(QObject *watched, QEvent *event)

@@ -245,6 +245,24 @@ TEST_F(PrintFiles, StoresLineBreaksOfTheTitleAsBlanks)
     EXPECT_STREQ(Other.GetHead(), "A  B");
 }
 
+// The additional settings offer "yy.mm.dd  " with its two blanks, and a title
+// may be typed with blanks around it or in quotes: each comes back as it went.
+TEST_F(PrintFiles, KeepsBlanksAndQuotesAroundTexts)
+{
+    const char *const texts[] = {"yy.mm.dd  ", "  Page #", "\"Orders\"", "\"", "plain"};
+    for (const char *text : texts) {
+        Master.SetDateTimeFor(text);
+        Master.SetPageNumberFor(text);
+        Master.SetHead(text);
+        ASSERT_TRUE(Master.SaveTo(dir().c_str(), "blanks"));
+        ASSERT_TRUE(Other.ReadFrom(dir().c_str(), "blanks"));
+        EXPECT_STREQ(Other.GetDateTimeFor(), text);
+        EXPECT_STREQ(Other.GetPageNumberFor(), text);
+        EXPECT_STREQ(Other.GetHead(), text);
+    }
+    EXPECT_TRUE(read("blanks.pii").contains("\r\nHeader=plain\r\n")) << "plain texts unquoted";
+}
+
 // A file may hold what no setter lets through: a zero character or a lone
 // carriage return inside a text. What is read is what the host could have
 // stored, and it saves again.

@@ -170,6 +170,25 @@ TEST_F(PrintWindowTest, ThePageStaysCentredWhenTheScrollBarsGo)
     }
 }
 
+// The page casts a black shadow two pixels wide on its right and bottom.
+TEST_F(PrintWindowTest, ThePageCastsABlackShadow)
+{
+    TPrintMasterForm &form = Open(3);
+    auto *image = form.findChild<QWidget *>(QStringLiteral("PreviewImage"));
+    auto *panel = form.findChild<QWidget *>(QStringLiteral("PreviewPanel"));
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(panel, nullptr);
+    const QRect page = image->geometry();
+    const QImage shown = panel->grab().toImage();
+    for (const QPoint at :
+         {QPoint(page.right() + 1, page.center().y()), QPoint(page.right() + 2, page.bottom() + 2),
+          QPoint(page.center().x(), page.bottom() + 2)}) {
+        SCOPED_TRACE(at.x());
+        EXPECT_EQ(shown.pixelColor(at), QColor(Qt::black));
+    }
+    EXPECT_NE(shown.pixelColor(page.right() + 3, page.center().y()), QColor(Qt::black));
+}
+
 // The scroll box holds the focus: the arrows still move the page by the
 // window's own small steps, and the rulers follow.
 TEST_F(PrintWindowTest, ArrowsOnThePageScrollByTheWindowsSteps)
@@ -343,6 +362,8 @@ TEST_F(PrintWindowTest, BreakAsksAndACloseWhilePrintingAbortsAndClosesLater)
     });
     EXPECT_EQ(form.PrintPages(1, 5), 1);
     EXPECT_EQ(asked, 1);
+    // A broken print leaves no file that looks like a finished one.
+    EXPECT_FALSE(QFile::exists(Pdf()));
 
     // A close during the print asks nothing; the window goes once the loop
     // has stopped.
@@ -512,5 +533,27 @@ TEST(PageSettings, EmptyCentimetreEditShowsZero)
         edit.setText(text);
         TPrMPageSettings::NormaliseCentimetres(&edit);
         EXPECT_EQ(edit.text(), shown) << text.toStdString();
+    }
+}
+
+// The window's three dialogs have fixed borders: they can be neither resized
+// nor maximised.
+TEST_F(PrintWindowTest, TheDialogsKeepTheirSize)
+{
+    TPrintMasterForm &form = Open(3);
+    TPrMPageSettings settings(&form);
+    form.Fields1Click();
+    form.GoToPageClick();
+    const std::pair<QDialog *, QSize> dialogs[] = {
+        {form.findChild<TPrMPrintFields *>(), QSize(462, 326)},
+        {form.findChild<TPrMGoToPage *>(), QSize(213, 42)},
+        {&settings, QSize(420, 241)}};
+    for (const auto &[dialog, size] : dialogs) {
+        ASSERT_NE(dialog, nullptr);
+        SCOPED_TRACE(dialog->windowTitle().toStdString());
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+        EXPECT_GE(dialog->width(), size.width());
+        EXPECT_GE(dialog->height(), size.height());
+        dialog->close();
     }
 }
