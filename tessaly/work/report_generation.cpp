@@ -45,6 +45,24 @@ QByteArray nameOf(const AStringList *names, qint64 id)
     return index >= 0 ? QByteArray::fromStdString(names->Strings(index)) : QByteArray("Unknown");
 }
 
+// Whether the cache already holds every order the report asks for: the
+// main window's orders query brings the orders that are not deleted, its
+// deleted-orders query the deleted ones, so each covers only its own part
+// of the report's statuses ("All" asks for both).
+bool cacheHoldsReportOrders(const std::string &typeCondition)
+{
+    const auto answered = [](const std::string &query) {
+        const int index = LoadedOrderQueries ? LoadedOrderQueries->IndexOf(query) : -1;
+        return index >= 0 && LoadedOrderQueries->Objects(index) == 0;
+    };
+    const std::string deleted = "status='" + OrderStatusDeleted + "'";
+    const bool onlyDeleted = typeCondition == "( " + deleted + " )";
+    const bool withDeleted =
+        typeCondition.empty() || typeCondition.find(deleted) != std::string::npos;
+    return (onlyDeleted || NUQ_IsOrdersQueryLoaded()) &&
+           (!withDeleted || answered(DeletedOrdersQuery));
+}
+
 // A blob's text up to its first zero byte.
 QByteArray blobText(const QVariant &value)
 {
@@ -494,7 +512,7 @@ std::int32_t TOrvCReportsFrm::GenerateReportTable(const std::string &templateId,
     if (ProcessingStep == 2) {
         SetStatus(QStringLiteral(" >>Waiting of orders data"));
         if (NUQ_CheckAccess("disp_order", nullptr, 1, false) && LoadedOrderQueries &&
-            LoadedOrderQueries->IndexOf(f) < 0 && !NUQ_IsOrdersQueryLoaded()) {
+            LoadedOrderQueries->IndexOf(f) < 0 && !cacheHoldsReportOrders(typeCondition)) {
             const std::int32_t r = NUQ_SendQuery(f, 12);
             if (r == 0)
                 return -1;

@@ -11,6 +11,7 @@
 #include "support/pdf_text.h"
 
 #include "printlib/print_master.h"
+#include "tessaly/cache/dictionaries.h"
 #include "tessaly/common/vocabulary.h"
 #include "tessaly/work/reports_form.h"
 
@@ -278,6 +279,50 @@ TEST_F(ReportsTest, OrdersReportPrintsTheTruePageSumsAndTotal)
         << pages.front().left(400).toStdString();
     EXPECT_EQ(MinutesAfter(pages.back(), QStringLiteral("Total time to work:")), total)
         << pages.back().right(400).toStdString();
+}
+
+// The main window's own orders query brings the orders that are not
+// deleted: with it loaded, a report that takes in deleted orders still asks
+// the server for them, and one without them goes on with the cache.
+TEST_F(ReportsTest, DeletedOrdersAreAskedForThoughTheActiveOnesAreLoaded)
+{
+    StartPeer({QStringLiteral("--orders"), QStringLiteral("60")});
+    Build().AutoLoading = true;
+    window->show();
+    ASSERT_TRUE(ConnectAndLoad());
+    ASSERT_TRUE(WaitFor([] { return NUQ_IsOrdersQueryLoaded(); }, 20000));
+    std::map<QString, int> onServer;
+    for (int id = 1; id <= 60; ++id)
+        ++onServer[QJsonDocument::fromJson(
+                       peer.Command(QStringLiteral("record disp_order %1").arg(id)).mid(3).toUtf8())
+                       .object()["status"]
+                       .toString()];
+    ASSERT_GE(onServer["Deleted"], 1) << "the seed deletes some orders";
+    TOrvCReportsFrm *form = OpenReports("Orders");
+    ASSERT_NE(form, nullptr);
+
+    const struct
+    {
+        const char *Type;
+        int Rows;
+        bool Asks;
+    } cases[] = {{"All", 60, true},
+                 {"Deleted", onServer["Deleted"], true},
+                 {"Scheduled", onServer["Scheduled"], false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Type);
+        const int queries = static_cast<int>(QueriesReceived().size());
+        form->CBOrdType->setCurrentText(QString::fromLatin1(c.Type));
+        ASSERT_EQ(form->CBOrdType->currentText(), QString::fromLatin1(c.Type));
+        form->BtGenerate->click();
+        ASSERT_TRUE(WaitFor([] { return PrintMaster->GetActive(); }, 20000))
+            << boxes.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(static_cast<int>(QueriesReceived().size()) > queries, c.Asks);
+        EXPECT_EQ(static_cast<int>(PrintTableRows().size()), c.Rows);
+        PrintMaster->Close();
+        QApplication::processEvents();
+        ASSERT_TRUE(WaitFor([form] { return form->isVisible(); }));
+    }
 }
 
 TEST_F(ReportsTest, ACloseWhileWaitingIsRefusedCancelsAndHides)
