@@ -163,8 +163,12 @@ void TOrvCMainForm::SetSessionState(int kind, bool busy)
             GeoOrdersBook->Clear();
         if (TripsBook)
             TripsBook->Clear();
-        if (GeoMaps)
+        if (GeoMaps) {
             GeoMaps->ClearZoomMaps();
+            // A picture still on its way went with the connection: the base
+            // map, when it is the server's too, is asked for again.
+            GeoMaps->GetItem(0)->Requested = false;
+        }
         if (History)
             History->Reset();
 

@@ -162,6 +162,39 @@ TEST_F(GeoOnlineTest, GeographicFailureShowsTheBaseMapAndAsksAgainLater)
     EXPECT_FALSE(w.GeoMaps->GetItem(waiting)->Requested) << "it is asked again when shown";
 }
 
+// Without the shipped base map, view 0 is the server's too: a request for it
+// that the closed connection took along is sent again after reconnecting.
+TEST_F(GeoOnlineTest, ABaseMapAskedWhenTheConnectionClosedIsAskedAgainAfterReconnecting)
+{
+    StartPeer();
+    Build();
+    window->AutoLoading = false;
+    window->resize(1100, 800);
+    window->show();
+    ASSERT_TRUE(ConnectAndLoad());
+    ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
+    TOrvCMainForm &w = *window;
+    ASSERT_TRUE(w.GeoMaps->GetItem(0)->Picture.isEmpty()) << "no base map beside the program";
+    const auto showGeoPage = [&] {
+        w.SelectPage(w.OrdMapPages, w.OrdMapPages->indexOf(w.GeoMapPage));
+        QApplication::processEvents();
+    };
+
+    // Asked, and the connection closes before the answer comes.
+    ASSERT_TRUE(peer.Command(QStringLiteral("set delay_ms 3000")).startsWith("OK"));
+    showGeoPage();
+    ASSERT_TRUE(WaitFor([&] { return CountReceived(106) == 1; }));
+    w.CloseSession(0);
+    ASSERT_TRUE(WaitFor([] { return !NUQ_IsOnline(); }));
+    ASSERT_TRUE(peer.Command(QStringLiteral("clear delay_ms")).startsWith("OK"));
+
+    ASSERT_TRUE(ConnectAndLoad());
+    ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
+    showGeoPage();
+    EXPECT_TRUE(WaitFor([&] { return CountReceived(106) == 2; }));
+    EXPECT_TRUE(WaitFor([&] { return !Shown().isEmpty(); })) << "the base map shows";
+}
+
 TEST_F(GeoOnlineTest, GeographicFailureWithTripsOnDropsTheTripTimesAndTheDescription)
 {
     Open();
