@@ -26,9 +26,10 @@
 namespace {
 
 // A map picture is decoded only within these bounds: a server view is at
-// most a screen, the base map a little more.
-constexpr int GeoPictureAllocationMb = 64;
+// most a screen, the base map a little more. The decoded picture takes 4
+// bytes a pixel, and any picture within the sides may be decoded.
 constexpr int GeoPictureMaxSide = 8192;
+constexpr int GeoPictureAllocationMb = GeoPictureMaxSide / 1024 * GeoPictureMaxSide / 1024 * 4;
 
 // The logical screen of a GIF header (width and height, little-endian, after
 // the six signature bytes); invalid for anything else. Qt's reader reports

@@ -264,6 +264,25 @@ TEST_F(GeoPageTest, RefusedPicturesAreReportedAndLeaveThePageEmpty)
     }
 }
 
+// Server views are asked for at the screen's size: the view of a large
+// screen shows like any other.
+TEST_F(GeoPageTest, TheViewOfALargeScreenShows)
+{
+    TOrvCMainForm &w = *window;
+    w.GeoMaps->ScreenWidth = 6016;
+    w.GeoMaps->ScreenHeight = 3384;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    w.GeoMaps->ScreenViewSize(width, height);
+    auto view = std::make_unique<OrvCGeoMapItem>();
+    view->Descriptor = GeoView(width, height, 1000, -97.0, 35.0, 1);
+    // A picture of the view's size, drawn in a small frame of it.
+    view->Picture = GifWithScreen({1, 1}, {width, height});
+    w.GeoMapToScreen(view.get());
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(w.GeoImage->pixmap().size(), QSize(width, height));
+}
+
 TEST_F(GeoPageTest, TripIsDescribedWithTotalsAndShownOnTheMap)
 {
     TOrvCMainForm &w = *window;
