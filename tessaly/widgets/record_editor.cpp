@@ -334,8 +334,9 @@ void TKT_MultiEditor::NotesExit()
             return;
         }
     }
-    if (text != NotesText && BookStored()) {
-        SaveNotes(*Book, text);
+    TABook stored;
+    if (text != NotesText && BookStored(&stored)) {
+        SaveNotes(StoredPart(stored), text);
         if (!NotesUnsaved && OnNotesChange)
             OnNotesChange(this);
     }
@@ -389,7 +390,7 @@ bool TKT_MultiEditor::KeepStoredRecords(TABook &records)
     return false;
 }
 
-bool TKT_MultiEditor::BookStored()
+bool TKT_MultiEditor::BookStored(TABook *stored)
 {
     // A dialog's own record is not refreshed from the cache; it is looked up
     // in a copy, so that the book itself stays as its owner keeps it.
@@ -397,7 +398,19 @@ bool TKT_MultiEditor::BookStored()
     shown.Assign(Book);
     shown.OnPost = nullptr;
     shown.OnDelete = nullptr;
-    return KeepStoredRecords(shown);
+    if (!KeepStoredRecords(shown))
+        return false;
+    if (stored) {
+        stored->Assign(&shown);
+        stored->OnPost = Book->OnPost;
+        stored->OnDelete = Book->OnDelete;
+    }
+    return true;
+}
+
+TABook &TKT_MultiEditor::StoredPart(TABook &stored) const
+{
+    return stored.Count() > 0 && stored.Count() < Book->Count() ? stored : *Book;
 }
 
 void TKT_MultiEditor::ShowNotSelected()

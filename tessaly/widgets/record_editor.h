@@ -141,12 +141,19 @@ private:
     // what was typed is not saved, when none is left.
     bool KeepStoredRecords(TABook &records);
     // Whether some record of the bound book is still in the cache; when none
-    // is, the dispatcher is told as above.
-    bool BookStored();
+    // is, the dispatcher is told as above. `stored` gets the book's records
+    // that are left, with its post handler.
+    bool BookStored(TABook *stored = nullptr);
     // Whether the value being read back from the property grid may still be
     // stored: false when other records are shown now and those it was typed
-    // for are all gone (the dispatcher is told).
-    bool EditedRecordsStored();
+    // for are all gone (the dispatcher is told). `stored` as for BookStored
+    // when the bound book's records are the ones edited.
+    bool EditedRecordsStored(TABook *stored = nullptr);
+    // The records a value typed for the bound book is saved to: the book,
+    // or, when another client deleted some of them meanwhile (the grid drops
+    // them at its next refresh), those of `stored`. A save that names a
+    // deleted record is refused whole by the server.
+    TABook &StoredPart(TABook &stored) const;
     // Discounts, prices, costs and the number columns of the shown record:
     // shown in the user's locale, posted with ".".
     bool IsNumberField(const QString &name) const;

@@ -139,12 +139,12 @@ bool TKT_MultiEditor::AddAreaCentre(TABook &records, std::int32_t areaId)
     return true;
 }
 
-bool TKT_MultiEditor::EditedRecordsStored()
+bool TKT_MultiEditor::EditedRecordsStored(TABook *stored)
 {
     if (!HasRecords())
         return true;
     const bool elsewhere = EditRecords->Count() > 0 && HoldsOtherRecords(*Book, *EditRecords);
-    if (elsewhere ? KeepStoredRecords(*EditRecords) : BookStored())
+    if (elsewhere ? KeepStoredRecords(*EditRecords) : BookStored(stored))
         return true;
     EditRecords->Clear();
     PropertyGrid->PickList.Clear();
@@ -169,10 +169,11 @@ void TKT_MultiEditor::AcceptValue(TNUQCustomDBEditor *, TNUQEditorField *field, 
     // keeps showing the record shown now. Records that only left the book
     // meanwhile (deleted elsewhere) are not brought back, nor written to
     // when they are gone from the cache.
-    if (!EditedRecordsStored())
+    TABook left;
+    if (!EditedRecordsStored(&left))
         return;
     const bool elsewhere = EditRecords->Count() > 0 && HoldsOtherRecords(*Book, *EditRecords);
-    TABook &records = elsewhere ? *EditRecords : *Book;
+    TABook &records = elsewhere ? *EditRecords : StoredPart(left);
     records.ClearUpdates();
     try {
         Normalise(*field);

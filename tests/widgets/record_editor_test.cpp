@@ -260,6 +260,7 @@ TEST_F(RecordEditorTest, NotesArePostedOnceWhenChangedAndRetriedAfterAFailedSave
     Editor.SetNotesText(QStringLiteral("x\n"));
     EXPECT_EQ(Editor.NotesMemo->toPlainText(), QStringLiteral("x"));
 
+    Exec("insert into disp_order (JUBNETRECORDID, order_id, status) values (2, 2, 'Hold')");
     Editor.show();
     QApplication::setActiveWindow(&Editor);
     const auto enterAndLeave = [&](const QString &text) {
@@ -560,6 +561,69 @@ TEST_F(RecordEditorTest, AValueTypedForAnOrderDeletedMeanwhileIsNotSavedAndSaysS
     }
 }
 
+// Two orders are selected and another client deletes one of them before the
+// grid's next refresh: what is typed is saved onto the order that is left.
+// A save that named the deleted order too would be refused whole by the
+// server, and the typed value lost for both.
+TEST_F(RecordEditorTest, AValueTypedForSeveralOrdersGoesToThoseLeftWhenOneIsDeletedMeanwhile)
+{
+    Exec("update disp_order set contactname='Bea' where order_id=1");
+    Editor.show();
+    QApplication::setActiveWindow(&Editor);
+    TNUQDBEditor &grid = *Editor.PropertyGrid;
+    const struct
+    {
+        const char *how;
+        bool notes; // typed into the notes; else into the contact name
+        Updates posted;
+    } cases[] = {{"contact name", false, {{"contactname", "Zed"}}},
+                 {"notes", true, {{"ord_notes", "for both"}}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        Exec("delete from disp_order where order_id=2");
+        Exec("insert into disp_order (JUBNETRECORDID, order_id, status, contactname) values "
+             "(2, 2, 'Hold', 'Bea')");
+        Book.Clear();
+        AddRecords(2);
+        ShowOrder();
+        Posted.clear();
+        PostedIds.clear();
+        Boxes.clear();
+        TNUQEditorField *field = Field("contactname");
+        QLineEdit *edit = nullptr;
+        if (c.notes) {
+            Editor.NotesMemo->setFocus();
+            QApplication::processEvents();
+            Editor.NotesMemo->setPlainText(QStringLiteral("for both"));
+        } else {
+            grid.setFocus();
+            grid.SetRow(TNUQCustomDBEditor::FieldIndexToRow(grid.VisibleFields.IndexOf(field)));
+            ASSERT_TRUE(grid.StartEdit());
+            edit = qobject_cast<QLineEdit *>(grid.GetEditorControl());
+            ASSERT_TRUE(edit);
+            edit->setText(QStringLiteral("Zed"));
+        }
+        // Another client deletes order 2; the selection still holds it.
+        Exec("delete from disp_order where order_id=2");
+        if (c.notes) {
+            grid.setFocus();
+            QApplication::processEvents();
+        } else {
+            grid.CommitEdit(edit);
+        }
+        ASSERT_EQ(Posted.size(), 1u);
+        EXPECT_EQ(Posted[0], c.posted);
+        EXPECT_EQ(PostedIds[0], std::vector<std::intptr_t>{1}) << "only the order left";
+        EXPECT_TRUE(Boxes.isEmpty());
+        if (!c.notes) {
+            EXPECT_EQ(field->Value, QLatin1String("Zed")) << "the saved value shows";
+        }
+        for (int i = 0; i < Book.Count(); ++i)
+            EXPECT_EQ(Book.Item(i)->GetUpdates().Count(), 0);
+        QApplication::processEvents();
+    }
+}
+
 // A text longer than the cache keeps of the field is not taken by the edit,
 // so nothing typed is cut unseen when it is stored.
 TEST_F(RecordEditorTest, TextEditorsTakeNoMoreThanTheFieldKeeps)
@@ -807,6 +871,8 @@ TEST_F(RecordEditorTest, AnUnchangedValueIsPostedOnlyForSeveralRecords)
     EXPECT_FALSE(Accept("contactname", QStringLiteral("Ann")));
     EXPECT_TRUE(Posts.empty());
 
+    Exec("insert into disp_order (JUBNETRECORDID, order_id, status) values (2, 2, 'Hold'), "
+         "(3, 3, 'Hold')");
     AddRecords(2);
     EXPECT_TRUE(Accept("contactname", QStringLiteral("Ann")));
     ASSERT_EQ(Posts, std::vector<int>{101});

@@ -12,6 +12,7 @@
 #include "tessaly/cache/grid_books.h"
 #include "tessaly/cache/record_book.h"
 #include "tessaly/cache/record_delete.h"
+#include "tessaly/cache/record_filling.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/common/vocabulary.h"
 #include "tessaly/link/message_format.h"
@@ -67,6 +68,12 @@ int TOrvCMainForm::DeleteSelected(TABook &book, int kind)
         }
 
         if (statusMode) {
+            // Orders another client deleted meanwhile stay selected until
+            // the grid's next refresh; a mark that named them would be
+            // refused whole by the server.
+            NUQ_RefreshBookItems(&book);
+            if (book.Count() == 0)
+                return 0;
             book.SetUpdate("status", OrderStatusDeleted);
             const int result = book.DoPost(kind);
             book.ClearUpdates();

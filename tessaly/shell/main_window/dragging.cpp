@@ -9,6 +9,7 @@
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/cache/grid_books.h"
 #include "tessaly/cache/local_queries.h"
+#include "tessaly/cache/record_filling.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/model/drag_beginer.h"
 #include "tessaly/views/schedule_map.h"
@@ -240,6 +241,10 @@ int TOrvCMainForm::ApplyDroppedRecords(QWidget *target, QWidget *dragged)
     if (!targetBook || !draggedBook)
         return 0; // a drag from the schedule map does nothing here
     try {
+        // Records another client deleted meanwhile stay selected until the
+        // grid's next refresh; a save that named them would be refused whole
+        // by the server.
+        NUQ_RefreshBookItems(dragged == OrdersGrid ? draggedBook : targetBook);
         if (dragged == OrdersGrid)
             return NUQ_ApplyInformation(draggedBook, targetBook, DropQuestionFlags);
         return NUQ_ApplyInformation(targetBook, draggedBook, DropQuestionFlags);

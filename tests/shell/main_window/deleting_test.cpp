@@ -116,6 +116,41 @@ TEST_F(DeleteTest, ALiveOrderAmongTheSelectedMarksThemAllDeleted)
     EXPECT_TRUE(boxes.isEmpty());
 }
 
+// Another client deleted one of the selected orders, which the grid still
+// shows as selected until its next refresh: the others are marked, and the
+// mark is not refused whole by the server for naming a record it no longer
+// has. With none left, nothing is posted.
+TEST_F(DeleteTest, OrdersDeletedMeanwhileByAnotherClientAreLeftOutOfTheMark)
+{
+    Insert("disp_order", 1);
+    Insert("disp_order", 2);
+    Insert("disp_order", 3);
+    DataModule->SetActive(true); // a session: the cache answers for the records
+    std::vector<std::vector<std::intptr_t>> posted;
+    const auto select = [&](std::vector<std::pair<int, const char *>> records) -> TABook & {
+        TABook &book = Selected("disp_order", std::move(records));
+        book.OnPost = [&](TABook &b, int) {
+            std::vector<std::intptr_t> ids;
+            for (int i = 0; i < b.Count(); ++i)
+                ids.push_back(b.Item(i)->GetValue(0));
+            posted.push_back(ids);
+            return 55;
+        };
+        return book;
+    };
+    TABook &book = select({{1, "Ordered"}, {2, "Ordered"}, {3, "Ordered"}});
+    db->ExecSql("delete from disp_order where JUBNETRECORDID = 2");
+    EXPECT_EQ(window->DeleteSelected(book, 101), 55);
+    EXPECT_EQ(posted, (std::vector<std::vector<std::intptr_t>>{{1, 3}}));
+
+    posted.clear();
+    TABook &gone = select({{2, "Ordered"}});
+    EXPECT_EQ(window->DeleteSelected(gone, 101), 0);
+    EXPECT_TRUE(posted.empty());
+    EXPECT_TRUE(sent.empty());
+    DataModule->SetActive(false);
+}
+
 TEST_F(DeleteTest, DeletedOrdersAndOtherRecordsAreDeletedOnTheServerThenHere)
 {
     for (const int id : {10, 11, 12})

@@ -13,6 +13,8 @@
 #include "tessaly/widgets/drag_image.h"
 #include "tessaly/widgets/drag_object.h"
 
+#include "platform/local_database.h"
+#include "platform/local_session.h"
 #include "platform/widgets/message_box.h"
 #include "tessaly/model/drag_beginer.h"
 #include "tessaly/widgets/data_grid_view.h"
@@ -344,6 +346,34 @@ TEST_F(DropTest, OverMovesTheRowAndTheDropSavesThatPerson)
         const QJsonObject set = m.value("blocks").toArray().at(0).toObject();
         EXPECT_EQ(set.value("table").toString(), "disp_order");
         EXPECT_EQ(set.value("entries").toInt(), 2) << "staff_id of the two orders";
+    }
+    EXPECT_EQ(saves, 1);
+}
+
+// Another client deleted one of the dragged orders, which the orders grid
+// keeps selected until its next refresh: the person goes to the order left,
+// and the save does not name the one that is gone (the server refuses a save
+// whole for a record it no longer has).
+TEST_F(DropTest, AnOrderDeletedMeanwhileIsLeftOutOfTheDrop)
+{
+    Prepare();
+    platform::LocalSession::Database(QString::fromStdString(CacheAliasName))
+        ->ExecSql("delete from disp_order where JUBNETRECORDID = 6");
+    QTableView *staff = window->StaffGrid;
+    TNUQ_DragObject *source = DragOverRow(2);
+    const QString person = StaffAtRow(2);
+    answer = [](const QString &, const QString &, unsigned) { return platform::IDYES; };
+    window->DropOrdersAnything(staff, source, 40, 40);
+    source->Finished(staff, 40, 40, true);
+    ASSERT_TRUE(WaitFor(
+        [&] { return ServerRecord(5).value("staff_id").toVariant().toString() == person; }));
+    int saves = 0;
+    for (const QJsonObject &m : LogMessages()) {
+        if (m.value("dir") != "in" || m.value("code").toInt() != 2)
+            continue;
+        ++saves;
+        const QJsonObject set = m.value("blocks").toArray().at(0).toObject();
+        EXPECT_EQ(set.value("entries").toInt(), 1) << "staff_id of order 5 alone";
     }
     EXPECT_EQ(saves, 1);
 }
