@@ -548,7 +548,19 @@ void TNUQCustomScheduleMap::mousePressEvent(QMouseEvent *event)
     Modifiers = event->modifiers();
     const bool shift = Modifiers.testFlag(Qt::ShiftModifier);
     SetRangeSelect(shift);
+    // The grid asks for a cell only when the current cell moves: a press on
+    // the current cell itself selects its orders here, as a press on any
+    // other cell does (after the orders list chose others, or with Ctrl). A
+    // range stays whole for a drag, as it does for its other cells.
+    int col = 0;
+    int row = 0;
+    const QRect range = GridSelection();
+    const bool again = event->button() == Qt::LeftButton && !shift && range.width() == 1 &&
+                       range.height() == 1 && CellAt(event->position().toPoint(), col, row) &&
+                       col == Col() && row == Row() && IsDataCell(col, row);
     TNUQCustomScheduleGrid::mousePressEvent(event);
+    if (again)
+        SelectCell(col, row);
     if (event->button() == Qt::LeftButton) {
         MouseDownPoint = event->position().toPoint();
         if (shift)

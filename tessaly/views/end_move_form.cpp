@@ -124,6 +124,11 @@ int TSMEndMoveForm::ShowModal()
 {
     FitMessage();
     AdjustLayout();
+    // The window is reused: the focus it was closed with stays. After a move
+    // that could only be cancelled that is Cancel, and Enter would cancel the
+    // next move too; each move starts on OK, as the first one does.
+    if (btOk->isEnabled())
+        btOk->setFocus();
     if (ShowHook)
         return ShowHook(*this);
     return exec() == mrOk ? mrOk : mrCancel;

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include <functional>
 
@@ -57,4 +60,37 @@ TEST(EndMoveForm, CaptionsAndTheMessageFitTheWindow)
     };
     EXPECT_EQ(form.ShowModal(), 1);
     EXPECT_TRUE(checked);
+}
+
+TEST(EndMoveForm, EnterConfirmsAMoveAfterOneThatCouldOnlyBeCancelled)
+{
+    // The window is reused from move to move. A move where nothing could be
+    // moved leaves the focus on Cancel; the next move still confirms with
+    // Enter, as the first one did.
+    HookReset reset;
+    TSMEndMoveForm form(nullptr);
+    const auto answer = [&form](int key) {
+        QTimer::singleShot(0, &form, [&form, key] {
+            QWidget *target = form.focusWidget() ? form.focusWidget() : &form;
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(target, &press);
+        });
+        // A key that closes nothing must not leave the test waiting.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &form, [&form] { form.done(-1); });
+        guard.start(2000);
+        return form.ShowModal();
+    };
+    const QList<QWidget *> lines{form.cbType, form.cbStatus, form.cbStaff, form.cbTime,
+                                 form.cbDate};
+    for (QWidget *line : lines)
+        line->setEnabled(false);
+    form.btOk->setEnabled(false);
+    EXPECT_EQ(answer(Qt::Key_Escape), TNUQMessageBox::mrCancel);
+
+    for (QWidget *line : lines)
+        line->setEnabled(true);
+    form.btOk->setEnabled(true);
+    EXPECT_EQ(answer(Qt::Key_Return), TNUQMessageBox::mrOk);
 }

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
+#include <QFocusEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -228,6 +229,42 @@ TEST_F(ScheduleMapTest, ClicksSelectOrders)
     map->SetSelection(&next);
     EXPECT_EQ(Selected(), (std::vector<std::intptr_t>{99, 1}));
     EXPECT_EQ(map->GetSelection().Item(1)->GetValue(Row), 2) << "the map's own item";
+}
+
+// A click on the order under the board's current cell selects it like a
+// click anywhere else: after the orders list chose other orders, and with
+// Ctrl to drop it again.
+TEST_F(ScheduleMapTest, AClickOnTheCurrentCellSelectsItsOrderAgain)
+{
+    Click(Col(8, 0), 2);
+    ASSERT_EQ(Selected(), (std::vector<std::intptr_t>{1}));
+    // The orders list takes the focus and selects another order.
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(map.get(), &out);
+    TABook listed;
+    auto *item = new TABookItem;
+    item->SetValue(OrderId, 5);
+    listed.Add(item);
+    map->SetSelection(&listed);
+    ASSERT_EQ(Selected(), (std::vector<std::intptr_t>{5}));
+    Click(Col(8, 0), 2);
+    EXPECT_EQ(Selected(), (std::vector<std::intptr_t>{1})) << "the order clicked on";
+
+    Click(Col(12, 0), 3, Qt::ControlModifier);
+    ASSERT_EQ(Selected(), (std::vector<std::intptr_t>{1, 4}));
+    Click(Col(12, 0), 3, Qt::ControlModifier);
+    EXPECT_EQ(Selected(), (std::vector<std::intptr_t>{1})) << "ctrl-click drops it again";
+
+    // A range from the current cell keeps its orders when that cell is
+    // pressed to drag them.
+    Click(Col(8, 0), 2);
+    Click(Col(12, 0), 3, Qt::ShiftModifier);
+    ASSERT_EQ(Selected().size(), 4u);
+    const QPoint at = At(Col(8, 0), 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, map->viewport()->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(map->viewport(), &press);
+    EXPECT_EQ(Selected().size(), 4u);
 }
 
 // Selected orders are framed in blue, the others in black, however many

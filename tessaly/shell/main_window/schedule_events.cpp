@@ -275,6 +275,9 @@ void TOrvCMainForm::ScheduleMapDblClick()
         const TABook *book = map.GetRowBook(map.Row());
         if (!book || book->Count() < 2)
             return;
+        // The trip commands are enabled for the row that was current when
+        // the schedule menu last opened; they follow this row first.
+        mmSchedulePopup();
         click("mmTripDesc");
         return;
     }

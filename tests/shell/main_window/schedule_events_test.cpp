@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -604,6 +605,45 @@ TEST_F(ScheduleOnlineTest, TheBoardScrollsToTheEditedAndTheRestoredOrder)
         EXPECT_GE(shown, map->TopRow());
         EXPECT_LE(shown, map->TopRow() + map->VisibleRowCount());
     }
+}
+
+// A double click on the header of a person's row describes that row's day
+// trip, whichever row the schedule menu last opened on.
+TEST_F(ScheduleOnlineTest, DoubleClickOnARowHeaderDescribesItsDayTrip)
+{
+    Online();
+    if (!map->GetShowTrips())
+        window->Command("mmTrips")->trigger();
+    int busy = 0;
+    int idle = 0;
+    for (int r = map->FixedRows(); r < map->RowCount(); ++r) {
+        const TABook &row = *map->GetRowBook(r);
+        if (row.Item(0)->GetValue(Staff) == 0)
+            continue;
+        if (row.Count() > 1 && busy == 0)
+            busy = r;
+        else if (row.Count() == 1 && idle == 0)
+            idle = r;
+    }
+    if (busy == 0 || idle == 0)
+        GTEST_SKIP() << "no person of today both with and without orders";
+    // The menu last opened on a person without orders.
+    map->SetCurrent(1, idle);
+    window->mmSchedulePopup();
+
+    map->SetTopRow(std::max(map->FixedRows(), busy - 2));
+    QApplication::processEvents();
+    map->SetCurrent(1, busy);
+    const QRect header = map->CellRect(0, busy);
+    QCursor::setPos(map->viewport()->mapToGlobal(QPoint(header.left() + 4, header.center().y())));
+    window->ScheduleMapDblClick();
+    ASSERT_NE(TripInfoWindow, nullptr) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(TripInfoWindow->isVisible());
+    const int at = StaffNames->IndexOfObject(map->GetRowBook(busy)->Item(0)->GetValue(Staff));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(
+        window->TripsBook->Item(0)->GetText(4).rfind("Personnel : " + StaffNames->Strings(at), 0),
+        0u);
 }
 
 } // namespace
