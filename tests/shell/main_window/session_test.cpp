@@ -359,3 +359,29 @@ TEST_F(WaitingMessages, NothingIsFramedPastAMalformedOneWhileThoseAheadAreHandle
         << boxes.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(NUQ_IsOnline());
 }
+
+// A new connection opened while a handler runs (the setup dialog confirmed
+// during the start-up loading reconnects at once) leaves what the old one
+// sent behind: it is dropped, not handled as if the new server had sent it,
+// and the new session loads as usual.
+TEST_F(WaitingMessages, WhatAnEndedConnectionSentIsNotHandledOnTheNextOne)
+{
+    NUQ_ShowServerNotification(window.get(), QStringLiteral("opened"));
+    ASSERT_TRUE(NotificationsWindow);
+    auto *memo = NotificationsWindow->findChild<QPlainTextEdit *>(QStringLiteral("ErrMemo"));
+    ASSERT_TRUE(memo);
+    bool reconnected = false;
+    const QObject scope; // the handler goes with the test
+    QObject::connect(memo, &QPlainTextEdit::textChanged, &scope, [&] {
+        if (reconnected || !memo->toPlainText().contains(QLatin1String("ahead")))
+            return;
+        reconnected = true;
+        LoadingStage = 1; // still loading: Connect starts over
+        window->Connect();
+    });
+    ReadOnce({QStringLiteral("notify all 1 ahead"), QStringLiteral("notify all 1 behind")});
+    ASSERT_TRUE(reconnected);
+    EXPECT_FALSE(
+        NotificationsWindow->Lines().join(QLatin1Char('\n')).contains(QLatin1String("behind")));
+    EXPECT_TRUE(WaitFor([] { return NUQ_IsOnline(); }));
+}
