@@ -192,12 +192,14 @@ void TOrvCMainForm::ClntSocketRead()
     const QPointer<TOrvCMainForm> alive(this);
     auto &queue = IncomingMessages();
     const bool dispatching = !queue.empty();
+    const std::uint64_t connection = socket->Connection();
     for (std::unique_ptr<_NetMess> &message : complete)
         if (socket->Active())
-            queue.push_back({std::move(message), socket->Connection()});
+            queue.push_back({std::move(message), connection});
     if (!dispatching && !queue.empty())
         DispatchNetMessages();
-    if (!malformed || !alive || !socket->Connected())
+    // A connection opened meanwhile by a handler is not the broken one.
+    if (!malformed || !alive || !socket->Connected() || socket->Connection() != connection)
         return;
     // The stream cannot be followed past a length that is wrong: the session
     // ends, and the user is told why. Nothing more is read from it, even when

@@ -362,26 +362,47 @@ TEST_F(WaitingMessages, NothingIsFramedPastAMalformedOneWhileThoseAheadAreHandle
 
 // A new connection opened while a handler runs (the setup dialog confirmed
 // during the start-up loading reconnects at once) leaves what the old one
-// sent behind: it is dropped, not handled as if the new server had sent it,
-// and the new session loads as usual.
-TEST_F(WaitingMessages, WhatAnEndedConnectionSentIsNotHandledOnTheNextOne)
+// sent behind: it is neither handled as if the new server had sent it nor,
+// when it was malformed, the end of the new session, which loads as usual.
+class ReconnectWhileHandling : public WaitingMessages
 {
-    NUQ_ShowServerNotification(window.get(), QStringLiteral("opened"));
-    ASSERT_TRUE(NotificationsWindow);
-    auto *memo = NotificationsWindow->findChild<QPlainTextEdit *>(QStringLiteral("ErrMemo"));
-    ASSERT_TRUE(memo);
-    bool reconnected = false;
-    const QObject scope; // the handler goes with the test
-    QObject::connect(memo, &QPlainTextEdit::textChanged, &scope, [&] {
-        if (reconnected || !memo->toPlainText().contains(QLatin1String("ahead")))
-            return;
-        reconnected = true;
-        LoadingStage = 1; // still loading: Connect starts over
-        window->Connect();
-    });
-    ReadOnce({QStringLiteral("notify all 1 ahead"), QStringLiteral("notify all 1 behind")});
-    ASSERT_TRUE(reconnected);
+protected:
+    // One read of "ahead" and `behind`; the handler of "ahead" reconnects
+    // and, when asked, waits until the new connection is open.
+    void Run(const QString &behind, bool waitForOpen)
+    {
+        NUQ_ShowServerNotification(window.get(), QStringLiteral("opened"));
+        ASSERT_TRUE(NotificationsWindow);
+        auto *memo = NotificationsWindow->findChild<QPlainTextEdit *>(QStringLiteral("ErrMemo"));
+        ASSERT_TRUE(memo);
+        bool reconnected = false;
+        const QObject scope; // the handler goes with the test
+        QObject::connect(memo, &QPlainTextEdit::textChanged, &scope, [&] {
+            if (reconnected || !memo->toPlainText().contains(QLatin1String("ahead")))
+                return;
+            reconnected = true;
+            LoadingStage = 1; // still loading: Connect starts over
+            window->Connect();
+            if (waitForOpen) {
+                EXPECT_TRUE(WaitFor([&] { return window->ClntSocket->Connected(); }));
+            }
+        });
+        ReadOnce({QStringLiteral("notify all 1 ahead"), behind});
+        ASSERT_TRUE(reconnected);
+        EXPECT_TRUE(WaitFor([] { return NUQ_IsOnline(); }));
+        EXPECT_TRUE(boxes.filter(QStringLiteral("NETWORK ERROR|")).isEmpty())
+            << boxes.join(QLatin1Char('\n')).toStdString();
+    }
+};
+
+TEST_F(ReconnectWhileHandling, WhatTheEndedConnectionSentIsDropped)
+{
+    Run(QStringLiteral("notify all 1 behind"), false);
     EXPECT_FALSE(
         NotificationsWindow->Lines().join(QLatin1Char('\n')).contains(QLatin1String("behind")));
-    EXPECT_TRUE(WaitFor([] { return NUQ_IsOnline(); }));
+}
+
+TEST_F(ReconnectWhileHandling, AMalformedMessageOfTheEndedConnectionLeavesTheNewOneOpen)
+{
+    Run(QStringLiteral("malformed all negative_body"), true);
 }
