@@ -87,6 +87,11 @@ public:
 
     bool Connected() const;
 
+    // Which connection this is: changes whenever one opens or ends and stays
+    // the same while one lasts, so that what an ended connection delivered
+    // can be told from what a later one does.
+    std::uint64_t Connection() const { return Generation.load(); }
+
     // Reading, on the owner's thread: the bytes waiting, and a read of at most
     // `count` of them (bytes read, 0 when none is waiting, -1 on error or when
     // not connected).

@@ -19,17 +19,26 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <exception>
 
 namespace {
 
+// A complete message waiting for its handler, with the connection it came
+// on (platform::ClientSocket::Connection).
+struct IncomingMessage
+{
+    std::unique_ptr<_NetMess> Message;
+    std::uint64_t Connection = 0;
+};
+
 // The dispatcher's queue: one per process; empty whenever no dispatch runs.
 // A message is owned here from its append until its handler returned.
-std::deque<std::unique_ptr<_NetMess>> &IncomingMessages()
+std::deque<IncomingMessage> &IncomingMessages()
 {
-    static std::deque<std::unique_ptr<_NetMess>> queue;
+    static std::deque<IncomingMessage> queue;
     return queue;
 }
 
@@ -183,12 +192,14 @@ void TOrvCMainForm::ClntSocketRead()
     const QPointer<TOrvCMainForm> alive(this);
     auto &queue = IncomingMessages();
     const bool dispatching = !queue.empty();
+    const std::uint64_t connection = socket->Connection();
     for (std::unique_ptr<_NetMess> &message : complete)
         if (socket->Active())
-            queue.push_back(std::move(message));
+            queue.push_back({std::move(message), connection});
     if (!dispatching && !queue.empty())
         DispatchNetMessages();
-    if (!malformed || !alive || !socket->Connected())
+    // A connection opened meanwhile by a handler is not the broken one.
+    if (!malformed || !alive || !socket->Connected() || socket->Connection() != connection)
         return;
     // The stream cannot be followed past a length that is wrong: the session
     // ends, and the user is told why. Nothing more is read from it, even when
@@ -207,7 +218,7 @@ void TOrvCMainForm::ProcessNetMessage(std::unique_ptr<_NetMess> message)
     if (!message || !ClntSocket || !ClntSocket->Active())
         return; // destroyed unhandled
     auto &queue = IncomingMessages();
-    queue.push_back(std::move(message));
+    queue.push_back({std::move(message), ClntSocket->Connection()});
     if (queue.size() > 1)
         return; // a dispatch further up the stack reaches it
     DispatchNetMessages();
@@ -221,7 +232,13 @@ void TOrvCMainForm::DispatchNetMessages()
     // The queue grows while handlers pump the loop; its front is the message
     // being handled and stays in place until its handler returned.
     while (!queue.empty() && alive && ClntSocket->Active()) {
-        _NetMess &current = *queue.front();
+        // A handler may have ended the connection and opened another (a
+        // reconnect while loading): what the ended one sent is dropped.
+        if (queue.front().Connection != ClntSocket->Connection()) {
+            queue.pop_front();
+            continue;
+        }
+        _NetMess &current = *queue.front().Message;
         try {
             switch (current.Header.Code) {
             case 2:

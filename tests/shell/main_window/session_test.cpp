@@ -359,3 +359,50 @@ TEST_F(WaitingMessages, NothingIsFramedPastAMalformedOneWhileThoseAheadAreHandle
         << boxes.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(NUQ_IsOnline());
 }
+
+// A new connection opened while a handler runs (the setup dialog confirmed
+// during the start-up loading reconnects at once) leaves what the old one
+// sent behind: it is neither handled as if the new server had sent it nor,
+// when it was malformed, the end of the new session, which loads as usual.
+class ReconnectWhileHandling : public WaitingMessages
+{
+protected:
+    // One read of "ahead" and `behind`; the handler of "ahead" reconnects
+    // and, when asked, waits until the new connection is open.
+    void Run(const QString &behind, bool waitForOpen)
+    {
+        NUQ_ShowServerNotification(window.get(), QStringLiteral("opened"));
+        ASSERT_TRUE(NotificationsWindow);
+        auto *memo = NotificationsWindow->findChild<QPlainTextEdit *>(QStringLiteral("ErrMemo"));
+        ASSERT_TRUE(memo);
+        bool reconnected = false;
+        const QObject scope; // the handler goes with the test
+        QObject::connect(memo, &QPlainTextEdit::textChanged, &scope, [&] {
+            if (reconnected || !memo->toPlainText().contains(QLatin1String("ahead")))
+                return;
+            reconnected = true;
+            LoadingStage = 1; // still loading: Connect starts over
+            window->Connect();
+            if (waitForOpen) {
+                EXPECT_TRUE(WaitFor([&] { return window->ClntSocket->Connected(); }));
+            }
+        });
+        ReadOnce({QStringLiteral("notify all 1 ahead"), behind});
+        ASSERT_TRUE(reconnected);
+        EXPECT_TRUE(WaitFor([] { return NUQ_IsOnline(); }));
+        EXPECT_TRUE(boxes.filter(QStringLiteral("NETWORK ERROR|")).isEmpty())
+            << boxes.join(QLatin1Char('\n')).toStdString();
+    }
+};
+
+TEST_F(ReconnectWhileHandling, WhatTheEndedConnectionSentIsDropped)
+{
+    Run(QStringLiteral("notify all 1 behind"), false);
+    EXPECT_FALSE(
+        NotificationsWindow->Lines().join(QLatin1Char('\n')).contains(QLatin1String("behind")));
+}
+
+TEST_F(ReconnectWhileHandling, AMalformedMessageOfTheEndedConnectionLeavesTheNewOneOpen)
+{
+    Run(QStringLiteral("malformed all negative_body"), true);
+}
