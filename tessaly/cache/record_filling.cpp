@@ -582,6 +582,11 @@ void NUQ_RefreshBookItems(TABook *book)
         const TTableMoment start = MomentOf(db, table->TableName());
         // After a save only what it wrote is brought in.
         if (selection) {
+            // Nothing wrote the table since the items were filled: they
+            // hold what it holds already.
+            const TTableMoment &filled = bridge->SelectionFilled;
+            if (filled.Precedes(start) && filled.Version == start.Version)
+                return;
             bool brought = false;
             try {
                 brought = RefreshWrittenItems(*bridge, *table, start, layout);
