@@ -122,6 +122,9 @@ bool TKT_AutoFindForm::FoundInCache() const
 
 int TKT_AutoFindForm::Apply()
 {
+    // The copy keeps records another client deleted while the dialog was
+    // open; a save that named them would be refused whole by the server.
+    NUQ_RefreshBookItems(&CallerRecords);
     if (CallerRecords.IsEmpty())
         return 5;
     TABook found;

@@ -35,9 +35,9 @@ public:
     // Whether the cache holds a record of the table with one of the three
     // forms as its str_no (the forms bound as values); false on any failure.
     bool FoundInCache() const;
-    // Applies the cached record to CallerRecords without asking: 5 without
-    // caller records, 0 when the record is not cached, else what
-    // NUQ_ApplyInformation answers.
+    // Applies the cached record to those of CallerRecords still in the
+    // cache, without asking: 5 without caller records (or none left), 0 when
+    // the record is not cached, else what NUQ_ApplyInformation answers.
     int Apply();
 
     bool ProcessStep() override;

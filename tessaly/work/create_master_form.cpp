@@ -450,6 +450,10 @@ void TKT_CreateMasterFrm::AfterSave()
         AfterSaveStep = 0;
         if (State == StateSavingToApply) {
             State = StateSaved;
+            // The copy keeps records another client deleted while the
+            // dialog was open; a save that named them would be refused
+            // whole by the server.
+            NUQ_RefreshBookItems(&ApplyTarget);
             const int answer =
                 ApplyInformation ? ApplyInformation(&ApplyTarget, &RecordBook, ApplyQuestion) : 5;
             if (answer == IDCANCEL) {

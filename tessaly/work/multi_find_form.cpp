@@ -6,6 +6,7 @@
 #include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
+#include "tessaly/cache/record_filling.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/model/find_module.h"
@@ -487,6 +488,10 @@ bool TKT_MultiFindForm::CloseQuery()
             StopProcess();
         }
         if (ModalResult == ApplyResult && Bridge) {
+            // The copy keeps records another client deleted while the
+            // window was open; a save that named them would be refused
+            // whole by the server.
+            NUQ_RefreshBookItems(&CallerRecords);
             if (NUQ_ApplyInformation(&CallerRecords, &Bridge->Selection,
                                      platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION) ==
                 platform::IDCANCEL) {

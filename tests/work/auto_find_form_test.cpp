@@ -153,6 +153,42 @@ TEST_F(AutoFindFormTest, ARecordOnlyTheServerKnowsIsFetchedAndApplied)
     ASSERT_TRUE(WaitFor([&] { return ServerRecord(5)["cust_no"].toString() == number; }));
 }
 
+// Another dispatcher deletes one of the orders while the dialog is open: the
+// customer goes to the order left, and the save does not name the one that
+// is gone (the server refuses a save whole for a record it no longer has).
+// With none left, nothing is saved.
+TEST_F(AutoFindFormTest, OrdersDeletedMeanwhileAreLeftOutOfTheApply)
+{
+    StartPeer();
+    OnlineWithOrders();
+    ASSERT_TRUE(peer.Command("recordset all disp_cust 7 12").startsWith("OK"));
+    ASSERT_TRUE(WaitFor([] {
+        return !CacheValue("select str_no from disp_cust where JUBNETRECORDID=12").isEmpty();
+    }));
+    const QString number = CustomerNumber(12);
+    boxes.clear();
+    int posts = 0; // by the book of the second round
+    const auto apply = [&](const std::vector<int> &ids, bool counted) {
+        const std::unique_ptr<TABook> orders = OrderIdsBook(ids);
+        NUQ_InitBookHandlers(orders.get());
+        if (counted)
+            orders->OnPost = [&posts](TABook &, int) { return ++posts; };
+        TKT_AutoFindForm *form = Open(number, orders.get());
+        ASSERT_TRUE(WaitFor([form] { return !form->IsProcessing(); }));
+        ASSERT_EQ(form->btSave->text(), "Apply");
+        ASSERT_TRUE(OrderDeletedElsewhere(6));
+        form->btSave->click();
+        ASSERT_TRUE(WaitFor([this] { return last.isNull(); }));
+    };
+    ASSERT_NO_FATAL_FAILURE(apply({5, 6}, false));
+    ASSERT_TRUE(WaitFor([&] { return ServerRecord(5)["cust_no"].toString() == number; }));
+    EXPECT_EQ(OrderSaves(), (std::vector<std::vector<int>>{{5}}));
+
+    ASSERT_NO_FATAL_FAILURE(apply({6}, true));
+    EXPECT_EQ(posts, 0) << "nothing is saved for the deleted order alone";
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+}
+
 TEST_F(AutoFindFormTest, BlankValuesCloseSilently)
 {
     StartPeer();

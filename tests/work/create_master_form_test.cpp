@@ -457,6 +457,36 @@ TEST_F(CreateMasterTest, ApplyWithCancelStaysAndNewDuringAChainWaits)
     }
 }
 
+// Another dispatcher deletes one of the orders the new customer is for while
+// the dialog is open: the customer is applied to the order left. A save that
+// named the deleted order too would be refused whole by the server.
+TEST_F(CreateMasterTest, AnOrderDeletedMeanwhileIsLeftOutOfTheApply)
+{
+    Exec("insert into disp_order (JUBNETRECORDID, order_id, status) values (1, 1, 'Hold'), "
+         "(2, 2, 'Hold')");
+    TABook target;
+    target.SetTableName("disp_order");
+    for (const int id : {1, 2}) {
+        auto *item = new TABookItem;
+        item->SetValue(0, id);
+        target.Add(item);
+    }
+    Open("disp_cust");
+    Form->SetApplyTarget(&target);
+    std::vector<std::intptr_t> applied;
+    Form->ApplyInformation = [&](TABook *to, TABook *, unsigned) {
+        for (int i = 0; i < to->Count(); ++i)
+            applied.push_back(to->Item(i)->GetValue(0));
+        return platform::IDYES;
+    };
+    ServerCreates(88);
+    Form->EditorChanged();
+    Exec("delete from disp_order where JUBNETRECORDID=2");
+    Form->btSaveClick();
+    ASSERT_EQ(Posts.size(), 1);
+    EXPECT_EQ(applied, std::vector<std::intptr_t>{1});
+}
+
 TEST_F(CreateMasterTest, OnlyAnOrderOffersItemsAndTimeMapAnItemNoAreaCheck)
 {
     Open("disp_order");

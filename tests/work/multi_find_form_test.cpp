@@ -264,6 +264,38 @@ TEST_F(MultiFindFormTest, AppliesTheFoundCustomerToTheCallersOrders)
     EXPECT_TRUE(WaitFor([this] { return forms.back().isNull(); }));
 }
 
+// Another dispatcher deletes one of the caller's orders while the window is
+// open: the customer goes to the order left, and the save does not name the
+// one that is gone (the server refuses a save whole for a record it no
+// longer has).
+TEST_F(MultiFindFormTest, AnOrderDeletedMeanwhileIsLeftOutOfTheApply)
+{
+    StartPeer();
+    OnlineWithOrders();
+    boxes.clear();
+    ASSERT_EQ(peer.Command("tag disp_cust company Zqxgone 1"), "OK 1");
+    const std::unique_ptr<TABook> orders = OrderIdsBook({5, 6});
+    NUQ_InitBookHandlers(orders.get());
+    TKT_MultiFindForm *form = Open("disp_cust", {}, orders.get());
+    ASSERT_TRUE(Find(form, "Zqxgone"));
+    ASSERT_EQ(form->GetFindItem()->GetCount(), 1);
+    const int customer = form->GetFindItem()->Records[0];
+    const QString number =
+        QJsonDocument::fromJson(
+            peer.Command(QStringLiteral("record disp_cust %1").arg(customer)).mid(3).toUtf8())
+            .object()["str_no"]
+            .toString();
+    form->FindGrid->selectRow(0);
+    ASSERT_TRUE(WaitFor([form] { return form->BtOk->isEnabled(); }));
+    ASSERT_TRUE(OrderDeletedElsewhere(6));
+    answer = [](const QString &, const QString &, unsigned) { return platform::IDYES; };
+    form->BtOk->click();
+    EXPECT_EQ(boxes.size(), 1);
+    ASSERT_TRUE(WaitFor([&] { return ServerRecord(5)["cust_no"].toString() == number; }));
+    EXPECT_EQ(OrderSaves(), (std::vector<std::vector<int>>{{5}}));
+    EXPECT_TRUE(WaitFor([this] { return forms.back().isNull(); }));
+}
+
 TEST_F(MultiFindFormTest, DeletesTheSelectionWhenAnsweredYes)
 {
     Online();

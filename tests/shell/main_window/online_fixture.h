@@ -190,6 +190,40 @@ protected:
         return QJsonDocument::fromJson(line.mid(3).toUtf8()).object();
     }
 
+    // Another dispatcher deletes the order: the server's notice takes it out
+    // of the cache at once (the test server's store keeps it). False when
+    // the cache still holds it after the wait.
+    bool OrderDeletedElsewhere(int id)
+    {
+        const QString statement =
+            QStringLiteral("delete from disp_order where JUBNETRECORDID='%1'").arg(id);
+        if (!peer.Command(QStringLiteral("notify all 3 [\"0\",\"disp_order\",\"DELETE\",\"%1\"]")
+                              .arg(statement))
+                 .startsWith(QLatin1String("OK")))
+            return false;
+        const QByteArray count =
+            "select count(*) from disp_order where JUBNETRECORDID=" + QByteArray::number(id);
+        return WaitFor([&] { return CacheValue(count) == QLatin1String("0"); });
+    }
+
+    // The record ids of each save of orders the server received, in order.
+    std::vector<std::vector<int>> OrderSaves() const
+    {
+        std::vector<std::vector<int>> saves;
+        for (const QJsonObject &m : LogMessages()) {
+            if (m.value("dir") != QLatin1String("in") || m.value("code").toInt() != 2)
+                continue;
+            const QJsonObject set = m.value("blocks").toArray().at(0).toObject();
+            if (set.value("table") != QLatin1String("disp_order"))
+                continue;
+            std::vector<int> ids;
+            for (const QJsonValue id : set.value("ids").toArray())
+                ids.push_back(id.toInt());
+            saves.push_back(ids);
+        }
+        return saves;
+    }
+
     QString oldStatus;
     bool showWindow = false; // OnlineWithOrders shows the window, active
     test_support::PeerServer peer;
