@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTableView>
 #include <QWheelEvent>
 
@@ -140,9 +141,11 @@ bool TFocusFrames::Wheel(QObject *watched, QEvent *event)
         grid = GridOfPart(watched);
         if (!grid) {
             // A combo or spin box the pointer merely passes over keeps its
-            // value: the turn goes on to what holds it, as for any control
-            // that takes no wheel.
-            if (StepsByWheel(watched) && !HoldsFocus(static_cast<QWidget *>(watched))) {
+            // value, and a tab row never turns its pages: the turn goes on
+            // to what holds them, as for any control that takes no wheel.
+            const bool passedOver =
+                StepsByWheel(watched) && !HoldsFocus(static_cast<QWidget *>(watched));
+            if (passedOver || qobject_cast<QTabBar *>(watched)) {
                 event->ignore();
                 return true;
             }

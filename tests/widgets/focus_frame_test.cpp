@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QWheelEvent>
 
@@ -198,6 +200,35 @@ TEST(TFocusFrames, WheelStepsACombosValueOnlyWhileItHoldsTheFocus)
         EXPECT_EQ(combo->currentIndex() + std::abs(spin->value()), 1) << "a focused one steps";
         combo->setCurrentIndex(0);
         spin->setValue(0);
+    }
+}
+
+// The page tabs of a tab control: a turn over them, focused or not, leaves
+// the page as it is.
+TEST(TFocusFrames, WheelNeverTurnsThePagesOfATabControl)
+{
+    AInitGlobalVars();
+    TFocusFrames::Instance();
+    QTabWidget pages;
+    for (const char *name : {"Orders", "Schedule", "Geography"})
+        pages.addTab(new QWidget, name);
+    pages.show();
+    QApplication::setActiveWindow(&pages);
+    QTabBar *tabs = pages.tabBar();
+    for (const bool focused : {false, true}) {
+        SCOPED_TRACE(focused ? "focused" : "not focused");
+        if (focused) {
+            tabs->setFocus(Qt::TabFocusReason);
+            test_support::WaitFor([tabs] { return tabs->hasFocus(); }, 2000);
+        }
+        for (const int delta : {-120, 120, -360}) {
+            const QPointF at(5, 5);
+            QWheelEvent wheel(at, tabs->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(tabs, &wheel);
+            EXPECT_FALSE(wheel.isAccepted());
+            EXPECT_EQ(pages.currentIndex(), 0) << delta;
+        }
     }
 }
 
