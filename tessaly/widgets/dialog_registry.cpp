@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QToolBar>
 #include <QWidget>
 
@@ -96,6 +97,20 @@ void ForwardActivation(QWidget *dialog, const std::vector<QWidget *> &disabled, 
         w->installEventFilter(forwarder);
 }
 
+// The state a command was given. A hidden command reads as disabled whatever
+// it was given, and keeps what it was given for when it is shown again: that
+// is read with it shown for a moment.
+bool GivenEnabled(QAction *command)
+{
+    if (command->isVisible())
+        return command->isEnabled();
+    const QSignalBlocker quiet(command);
+    command->setVisible(true);
+    const bool enabled = command->isEnabled();
+    command->setVisible(false);
+    return enabled;
+}
+
 } // namespace
 
 void NUQ_RegisterDialog(QWidget *owner, QWidget *form)
@@ -141,7 +156,7 @@ void NUQ_SetModalMode(QWidget *owner, QWidget *dialog, bool modal)
         // command keeps the state it had.
         std::vector<std::pair<QPointer<QAction>, bool>> menuCommands;
         for (const QMenu *menu : owner->findChildren<QMenu *>())
-            menuCommands.emplace_back(menu->menuAction(), menu->menuAction()->isEnabled());
+            menuCommands.emplace_back(menu->menuAction(), GivenEnabled(menu->menuAction()));
         // Disabling a widget disables its child windows too (dialogs and
         // floating tool windows are children of their owner here), so each
         // child window is then set as it should be.

@@ -4,12 +4,15 @@
 #include "tessaly/cache/global_vars.h"
 
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTableView>
 #include <QWheelEvent>
 
@@ -122,6 +125,13 @@ QAbstractScrollArea *GridOfPart(QObject *part)
     return nullptr;
 }
 
+// True for a control whose value a wheel turn steps: a combo or a spin box.
+bool StepsByWheel(const QObject *control)
+{
+    return qobject_cast<const QComboBox *>(control) ||
+           qobject_cast<const QAbstractSpinBox *>(control);
+}
+
 } // namespace
 
 bool TFocusFrames::Wheel(QObject *watched, QEvent *event)
@@ -129,8 +139,18 @@ bool TFocusFrames::Wheel(QObject *watched, QEvent *event)
     QObject *grid = watched;
     if (!IsGrid(grid)) {
         grid = GridOfPart(watched);
-        if (!grid)
+        if (!grid) {
+            // A combo or spin box the pointer merely passes over keeps its
+            // value, and a tab row never turns its pages: the turn goes on
+            // to what holds them, as for any control that takes no wheel.
+            const bool passedOver =
+                StepsByWheel(watched) && !HoldsFocus(static_cast<QWidget *>(watched));
+            if (passedOver || qobject_cast<QTabBar *>(watched)) {
+                event->ignore();
+                return true;
+            }
             return false;
+        }
     }
     auto *widget = static_cast<QWidget *>(grid);
     if (!widget->hasFocus())
@@ -152,6 +172,15 @@ bool TFocusFrames::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::Wheel:
         return Wheel(watched, event);
+    case QEvent::Polish:
+        // A wheel turn would first give such a control the focus, and then
+        // step it: it takes the focus by click and tab only.
+        if (StepsByWheel(watched)) {
+            auto *control = static_cast<QWidget *>(watched);
+            if (control->focusPolicy() == Qt::WheelFocus)
+                control->setFocusPolicy(Qt::StrongFocus);
+        }
+        break;
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
         if (!watched->isWidgetType())

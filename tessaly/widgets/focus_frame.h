@@ -8,7 +8,10 @@
 //    focus change; other controls not when their window is (de)activated or
 //    a popup takes the focus;
 //  - the wheel moves the focused grid one record per 120 units through its
-//    Down and Up keys (remainders add up) and never scrolls an unfocused grid.
+//    Down and Up keys (remainders add up) and never scrolls an unfocused grid;
+//    a combo or spin box without the focus and a tab row take no wheel turn
+//    (it goes on to their container), so passing over one never changes its
+//    value or page.
 // Main thread only.
 
 #include <QObject>

@@ -183,12 +183,25 @@ TEST_F(DialogRegistryTest, MenusOfTheOwnerKeepTheirCommandsState)
     auto *disabled = new QMenu(QStringLiteral("New"), &owner);
     auto *enabled = new QMenu(QStringLiteral("Search"), &owner);
     disabled->menuAction()->setEnabled(false);
+    // Hidden for now (a popup offers them on one page only): each keeps the
+    // state it has for when it is shown again.
+    auto *hiddenDisabled = new QMenu(QStringLiteral("Schedule"), &owner);
+    auto *hiddenEnabled = new QMenu(QStringLiteral("Geography"), &owner);
+    hiddenDisabled->menuAction()->setEnabled(false);
+    for (QMenu *hidden : {hiddenDisabled, hiddenEnabled})
+        hidden->menuAction()->setVisible(false);
     QWidget dialog(&owner, Qt::Dialog);
 
     NUQ_RegisterDialog(&owner, &dialog);
     NUQ_UnregisterDialog(&owner, &dialog);
     EXPECT_FALSE(disabled->menuAction()->isEnabled());
     EXPECT_TRUE(enabled->menuAction()->isEnabled());
+    for (QMenu *hidden : {hiddenDisabled, hiddenEnabled}) {
+        EXPECT_FALSE(hidden->menuAction()->isVisible());
+        hidden->menuAction()->setVisible(true);
+    }
+    EXPECT_FALSE(hiddenDisabled->menuAction()->isEnabled());
+    EXPECT_TRUE(hiddenEnabled->menuAction()->isEnabled());
 }
 
 TEST_F(DialogRegistryTest, CloseOtherFormsKeepsTheGivenOnes)

@@ -4,15 +4,21 @@
 #include "tests/support/wait_for.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -148,6 +154,80 @@ TEST(TFocusFrames, WheelMovesTheFocusedGridARecordPerNotch)
             EXPECT_EQ(w.orders->currentIndex().row(), c.row) << c.deltas.front();
             EXPECT_EQ(w.staff->currentIndex().row(), 10) << "an unfocused grid stays";
             EXPECT_EQ(w.staff->verticalScrollBar()->value(), scroll) << "and does not scroll";
+        }
+    }
+}
+
+// A filter combo and a spin box in a panel: a turn over them steps their
+// value only while they hold the focus; otherwise they leave the turn to
+// their container (a real turn then goes on to it and scrolls the panel).
+TEST(TFocusFrames, WheelStepsACombosValueOnlyWhileItHoldsTheFocus)
+{
+    AInitGlobalVars();
+    TFocusFrames::Instance();
+    QWidget panel;
+    auto *layout = new QHBoxLayout(&panel);
+    auto *combo = new QComboBox(&panel);
+    combo->addItems({"All", "Ordered", "Hold"});
+    auto *spin = new QSpinBox(&panel);
+    spin->setRange(-5, 5);
+    auto *edit = new QLineEdit(&panel);
+    for (QWidget *control : {static_cast<QWidget *>(combo), static_cast<QWidget *>(spin),
+                             static_cast<QWidget *>(edit)})
+        layout->addWidget(control);
+    panel.show();
+    QApplication::setActiveWindow(&panel);
+    // True when the control took the turn for itself.
+    const auto turn = [](QWidget *target) {
+        const QPointF at(5, 5);
+        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+        return wheel.isAccepted();
+    };
+    for (QWidget *control : {static_cast<QWidget *>(combo), static_cast<QWidget *>(spin)}) {
+        SCOPED_TRACE(control->metaObject()->className());
+        EXPECT_EQ(control->focusPolicy(), Qt::StrongFocus) << "a turn gives it no focus";
+        edit->setFocus(Qt::TabFocusReason);
+        test_support::WaitFor([edit] { return edit->hasFocus(); }, 2000);
+        EXPECT_FALSE(turn(control)) << "left to the container";
+        EXPECT_EQ(combo->currentIndex(), 0);
+        EXPECT_EQ(spin->value(), 0);
+
+        control->setFocus(Qt::TabFocusReason);
+        test_support::WaitFor([control] { return control->hasFocus(); }, 2000);
+        EXPECT_TRUE(turn(control));
+        EXPECT_EQ(combo->currentIndex() + std::abs(spin->value()), 1) << "a focused one steps";
+        combo->setCurrentIndex(0);
+        spin->setValue(0);
+    }
+}
+
+// The page tabs of a tab control: a turn over them, focused or not, leaves
+// the page as it is.
+TEST(TFocusFrames, WheelNeverTurnsThePagesOfATabControl)
+{
+    AInitGlobalVars();
+    TFocusFrames::Instance();
+    QTabWidget pages;
+    for (const char *name : {"Orders", "Schedule", "Geography"})
+        pages.addTab(new QWidget, name);
+    pages.show();
+    QApplication::setActiveWindow(&pages);
+    QTabBar *tabs = pages.tabBar();
+    for (const bool focused : {false, true}) {
+        SCOPED_TRACE(focused ? "focused" : "not focused");
+        if (focused) {
+            tabs->setFocus(Qt::TabFocusReason);
+            test_support::WaitFor([tabs] { return tabs->hasFocus(); }, 2000);
+        }
+        for (const int delta : {-120, 120, -360}) {
+            const QPointF at(5, 5);
+            QWheelEvent wheel(at, tabs->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(tabs, &wheel);
+            EXPECT_FALSE(wheel.isAccepted());
+            EXPECT_EQ(pages.currentIndex(), 0) << delta;
         }
     }
 }

@@ -73,14 +73,16 @@ void TOrvCMainForm::BindGridInput()
             adapter->OnMouseUp = mouseUp;
             adapter->OnKeyDown = keyDown;
         }
-        // A click on the title row.
-        QHeaderView *header = view->horizontalHeader();
-        header->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(header, &QWidget::customContextMenuRequested, this,
-                [this, view, header](const QPoint &at) {
-                    const QPoint inGrid = header->mapTo(view, at);
-                    OrdersGridMouseUp(view, ASDMMouseButton::Right, inGrid.x(), inGrid.y());
-                });
+        // A click on the title row, or on the row numbers left of the rows:
+        // both are part of the grid, as the rows are.
+        for (QHeaderView *header : {view->horizontalHeader(), view->verticalHeader()}) {
+            header->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(header, &QWidget::customContextMenuRequested, this,
+                    [this, view, header](const QPoint &at) {
+                        const QPoint inGrid = header->mapTo(view, at);
+                        OrdersGridMouseUp(view, ASDMMouseButton::Right, inGrid.x(), inGrid.y());
+                    });
+        }
     }
     if (GeoObjectsMenu)
         GeoObjectsMenu->OnItemClick = [this](QAction *item) { DrawGeoOrdedMenuClick(item); };

@@ -105,6 +105,28 @@ TEST_F(MainWindowTest, RightClickOnTitleRowOffersColumnsAndOnRowsTheSelectionMen
     }
     EXPECT_EQ(w.FieldsMenuGrid, grid);
     EXPECT_EQ(w.pmSelection->property("popupComponent").value<QObject *>(), grid);
+
+    // A right click on the titles or on the row numbers left of the rows:
+    // the headers ask for their menu.
+    const struct
+    {
+        const char *name;
+        QHeaderView *header;
+        QMenu *expected;
+    } headers[] = {
+        {"titles", grid->horizontalHeader(), w.pmGridFields},
+        {"row numbers", grid->verticalHeader(), w.pmSelection},
+    };
+    for (const auto &c : headers) {
+        SCOPED_TRACE(c.name);
+        w.pmSelection->setProperty("popupComponent", {});
+        EXPECT_EQ(c.header->contextMenuPolicy(), Qt::CustomContextMenu);
+        emit c.header->customContextMenuRequested(QPoint(5, 5));
+        EXPECT_TRUE(c.expected->isVisible());
+        w.pmGridFields->hide();
+        w.pmSelection->hide();
+    }
+    EXPECT_EQ(w.pmSelection->property("popupComponent").value<QObject *>(), grid);
 }
 
 TEST_F(MainWindowTest, ColumnListTogglesAColumnAndIsEmptiedAfterAClick)
