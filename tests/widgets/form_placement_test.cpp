@@ -145,6 +145,8 @@ TEST_F(XServerFormPlacementTest, AWindowSizedByItselfWhenShownStillKeepsItsOuter
             form, [](const QRect &outer) { return outer.topLeft() == QPoint(100, 100); }))
             << form.frameGeometry().x() << "," << form.frameGeometry().y();
         test_support::WaitFor([] { return false; }, 200);
+        // A loaded window manager may answer the resize late.
+        test_support::WaitFor([&form] { return form.height() == 300; }, 2000);
         EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(100, 100));
         EXPECT_EQ(form.height(), 300);
         form.close();
