@@ -166,6 +166,40 @@ protected:
         return field;
     }
 
+    // Starts typing `text` into the notes or into the contact name's editor,
+    // as the dispatcher does; returns that editor (none for the notes).
+    QLineEdit *StartTyping(bool notes, const QString &text)
+    {
+        TNUQDBEditor &grid = *Editor.PropertyGrid;
+        if (notes) {
+            Editor.NotesMemo->setFocus();
+            QApplication::processEvents();
+            Editor.NotesMemo->setPlainText(text);
+            return nullptr;
+        }
+        TNUQEditorField *field = Field("contactname");
+        grid.setFocus();
+        grid.SetRow(TNUQCustomDBEditor::FieldIndexToRow(grid.VisibleFields.IndexOf(field)));
+        if (!grid.StartEdit())
+            return nullptr;
+        auto *edit = qobject_cast<QLineEdit *>(grid.GetEditorControl());
+        if (edit)
+            edit->setText(text);
+        return edit;
+    }
+
+    // Ends what StartTyping began: the notes lose the focus, the editor
+    // commits.
+    void FinishTyping(bool notes, QLineEdit *edit)
+    {
+        if (notes) {
+            Editor.PropertyGrid->setFocus();
+            QApplication::processEvents();
+        } else {
+            Editor.PropertyGrid->CommitEdit(edit);
+        }
+    }
+
     // Offers an edit as the grid does; returns accept.
     bool Accept(const char *name, const QString &text, std::int32_t id = 0)
     {
@@ -500,7 +534,6 @@ TEST_F(RecordEditorTest, AValueTypedForAnOrderDeletedMeanwhileIsNotSavedAndSaysS
          "values (2, 2, 'Hold', 'Ann', 'second order')");
     Editor.show();
     QApplication::setActiveWindow(&Editor);
-    TNUQDBEditor &grid = *Editor.PropertyGrid;
     const QString told = QStringLiteral(
         "Editor|This item was deleted meanwhile by another user.\nYour text is not saved.|48");
     const struct
@@ -525,19 +558,9 @@ TEST_F(RecordEditorTest, AValueTypedForAnOrderDeletedMeanwhileIsNotSavedAndSaysS
         Posted.clear();
         Boxes.clear();
         TNUQEditorField *field = Field("contactname");
-        QLineEdit *edit = nullptr;
-        if (notes) {
-            Editor.NotesMemo->setFocus();
-            QApplication::processEvents();
-            Editor.NotesMemo->setPlainText(QStringLiteral("for the first"));
-        } else {
-            grid.setFocus();
-            grid.SetRow(TNUQCustomDBEditor::FieldIndexToRow(grid.VisibleFields.IndexOf(field)));
-            ASSERT_TRUE(grid.StartEdit());
-            edit = qobject_cast<QLineEdit *>(grid.GetEditorControl());
-            ASSERT_TRUE(edit);
-            edit->setText(QStringLiteral("Zed"));
-        }
+        QLineEdit *edit =
+            StartTyping(notes, notes ? QStringLiteral("for the first") : QStringLiteral("Zed"));
+        ASSERT_TRUE(notes || edit);
         // Another client deletes order 1.
         Exec("delete from disp_order where order_id=1");
         if (c.movesOn) {
@@ -545,12 +568,7 @@ TEST_F(RecordEditorTest, AValueTypedForAnOrderDeletedMeanwhileIsNotSavedAndSaysS
             Query.Open("select * from disp_order where order_id=2");
             Editor.LoadFromDataSet(&Query);
         }
-        if (notes) {
-            grid.setFocus();
-            QApplication::processEvents();
-        } else {
-            grid.CommitEdit(edit);
-        }
+        FinishTyping(notes, edit);
         EXPECT_TRUE(Posted.empty()) << "nothing is saved for a deleted order";
         EXPECT_EQ(Boxes.join(QLatin1Char('\n')), told) << "only what happened is told";
         EXPECT_EQ(field->Value, QLatin1String(c.shown));
@@ -570,7 +588,6 @@ TEST_F(RecordEditorTest, AValueTypedForSeveralOrdersGoesToThoseLeftWhenOneIsDele
     Exec("update disp_order set contactname='Bea' where order_id=1");
     Editor.show();
     QApplication::setActiveWindow(&Editor);
-    TNUQDBEditor &grid = *Editor.PropertyGrid;
     const struct
     {
         const char *how;
@@ -590,27 +607,12 @@ TEST_F(RecordEditorTest, AValueTypedForSeveralOrdersGoesToThoseLeftWhenOneIsDele
         PostedIds.clear();
         Boxes.clear();
         TNUQEditorField *field = Field("contactname");
-        QLineEdit *edit = nullptr;
-        if (c.notes) {
-            Editor.NotesMemo->setFocus();
-            QApplication::processEvents();
-            Editor.NotesMemo->setPlainText(QStringLiteral("for both"));
-        } else {
-            grid.setFocus();
-            grid.SetRow(TNUQCustomDBEditor::FieldIndexToRow(grid.VisibleFields.IndexOf(field)));
-            ASSERT_TRUE(grid.StartEdit());
-            edit = qobject_cast<QLineEdit *>(grid.GetEditorControl());
-            ASSERT_TRUE(edit);
-            edit->setText(QStringLiteral("Zed"));
-        }
+        QLineEdit *edit =
+            StartTyping(c.notes, c.notes ? QStringLiteral("for both") : QStringLiteral("Zed"));
+        ASSERT_TRUE(c.notes || edit);
         // Another client deletes order 2; the selection still holds it.
         Exec("delete from disp_order where order_id=2");
-        if (c.notes) {
-            grid.setFocus();
-            QApplication::processEvents();
-        } else {
-            grid.CommitEdit(edit);
-        }
+        FinishTyping(c.notes, edit);
         ASSERT_EQ(Posted.size(), 1u);
         EXPECT_EQ(Posted[0], c.posted);
         EXPECT_EQ(PostedIds[0], std::vector<std::intptr_t>{1}) << "only the order left";

@@ -71,6 +71,24 @@ protected:
         return WaitFor([form] { return !form->IsProcessing(); }, 8000);
     }
 
+    // Finds the one customer of the company `company` and picks it; returns
+    // the customer's number, empty when there was not exactly one to pick.
+    QString PickOneCustomer(TKT_MultiFindForm *form, const QString &company)
+    {
+        if (!Find(form, company) || form->GetFindItem()->GetCount() != 1)
+            return {};
+        const int customer = form->GetFindItem()->Records[0];
+        const QString number =
+            QJsonDocument::fromJson(
+                peer.Command(QStringLiteral("record disp_cust %1").arg(customer)).mid(3).toUtf8())
+                .object()["str_no"]
+                .toString();
+        form->FindGrid->selectRow(0);
+        if (!WaitFor([form] { return form->BtOk->isEnabled(); }))
+            return {};
+        return number;
+    }
+
     int QueriesOfKind(int kind) const
     {
         int n = 0;
@@ -235,25 +253,11 @@ TEST_F(MultiFindFormTest, AppliesTheFoundCustomerToTheCallersOrders)
     OnlineWithOrders();
     boxes.clear();
     ASSERT_EQ(peer.Command("tag disp_cust company Zqxapply 1"), "OK 1");
-    TABook orders;
-    orders.SetTableName("disp_order");
-    NUQ_InitBookHandlers(&orders);
-    for (int id : {5, 6}) {
-        auto *item = new TABookItem;
-        item->SetValue(0, id);
-        orders.Add(item);
-    }
-    TKT_MultiFindForm *form = Open("disp_cust", {}, &orders);
-    ASSERT_TRUE(Find(form, "Zqxapply"));
-    ASSERT_EQ(form->GetFindItem()->GetCount(), 1);
-    const int customer = form->GetFindItem()->Records[0];
-    const QString number =
-        QJsonDocument::fromJson(
-            peer.Command(QStringLiteral("record disp_cust %1").arg(customer)).mid(3).toUtf8())
-            .object()["str_no"]
-            .toString();
-    form->FindGrid->selectRow(0);
-    ASSERT_TRUE(WaitFor([form] { return form->BtOk->isEnabled(); }));
+    const std::unique_ptr<TABook> orders = OrderIdsBook({5, 6});
+    NUQ_InitBookHandlers(orders.get());
+    TKT_MultiFindForm *form = Open("disp_cust", {}, orders.get());
+    const QString number = PickOneCustomer(form, QStringLiteral("Zqxapply"));
+    ASSERT_FALSE(number.isEmpty());
     answer = [](const QString &, const QString &, unsigned) { return platform::IDYES; };
     form->BtOk->click();
     EXPECT_EQ(boxes.value(0), "Apply information|Do you want to apply information\nabout this "
@@ -277,16 +281,8 @@ TEST_F(MultiFindFormTest, AnOrderDeletedMeanwhileIsLeftOutOfTheApply)
     const std::unique_ptr<TABook> orders = OrderIdsBook({5, 6});
     NUQ_InitBookHandlers(orders.get());
     TKT_MultiFindForm *form = Open("disp_cust", {}, orders.get());
-    ASSERT_TRUE(Find(form, "Zqxgone"));
-    ASSERT_EQ(form->GetFindItem()->GetCount(), 1);
-    const int customer = form->GetFindItem()->Records[0];
-    const QString number =
-        QJsonDocument::fromJson(
-            peer.Command(QStringLiteral("record disp_cust %1").arg(customer)).mid(3).toUtf8())
-            .object()["str_no"]
-            .toString();
-    form->FindGrid->selectRow(0);
-    ASSERT_TRUE(WaitFor([form] { return form->BtOk->isEnabled(); }));
+    const QString number = PickOneCustomer(form, QStringLiteral("Zqxgone"));
+    ASSERT_FALSE(number.isEmpty());
     ASSERT_TRUE(OrderDeletedElsewhere(6));
     answer = [](const QString &, const QString &, unsigned) { return platform::IDYES; };
     form->BtOk->click();

@@ -367,15 +367,7 @@ TEST_F(DropTest, AnOrderDeletedMeanwhileIsLeftOutOfTheDrop)
     source->Finished(staff, 40, 40, true);
     ASSERT_TRUE(WaitFor(
         [&] { return ServerRecord(5).value("staff_id").toVariant().toString() == person; }));
-    int saves = 0;
-    for (const QJsonObject &m : LogMessages()) {
-        if (m.value("dir") != "in" || m.value("code").toInt() != 2)
-            continue;
-        ++saves;
-        const QJsonObject set = m.value("blocks").toArray().at(0).toObject();
-        EXPECT_EQ(set.value("entries").toInt(), 1) << "staff_id of order 5 alone";
-    }
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(OrderSaves(), (std::vector<std::vector<int>>{{5}})) << "order 5 alone";
 }
 
 // While a drag runs the toolkit eats every key event of the program.
