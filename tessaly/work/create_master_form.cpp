@@ -389,6 +389,9 @@ void TKT_CreateMasterFrm::AreaPointNotFound(std::int32_t request)
 
 void TKT_CreateMasterFrm::Save()
 {
+    // Notes or a value still being typed belong to the record being saved;
+    // left for later they would reach it only after the next one is begun.
+    Editor->FinishEditing();
     StopProcess();
     if (State < StateSaving)
         State = StateSaving;
@@ -498,6 +501,8 @@ bool TKT_CreateMasterFrm::AskSaveModified()
 {
     if (RecordId == 0)
         return true;
+    // What is still being typed decides whether the record is changed.
+    Editor->FinishEditing();
     if (State == StateModified) {
         const int answer = NUQ_MessageBox(
             this, QStringLiteral("Current information is not saved.\nDo you want to save it?"),

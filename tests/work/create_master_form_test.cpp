@@ -175,6 +175,47 @@ TEST_F(CreateMasterTest, NotesTypedIntoTheNewRecordCountAsAChange)
     EXPECT_EQ(Form->StatusText->text(), "Saved");
 }
 
+TEST_F(CreateMasterTest, NotesStillBeingTypedAreSavedWithTheRecord)
+{
+    // The notes have the focus when Save (or New) is pressed: they go to
+    // the record before it is published, and the next record is created
+    // undisturbed.
+    Open("disp_cust");
+    Form->cbCreateNew->setChecked(true);
+    ServerCreates(88);
+    Form->EditorChanged();
+    Form->activateWindow();
+    QPlainTextEdit *memo = Form->Editor->NotesMemo;
+    memo->setFocus();
+    QApplication::processEvents();
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(memo, &in);
+    memo->setPlainText("Gate code 1234");
+    Form->btSaveItemClick();
+    ASSERT_GE(Posts.size(), 2);
+    EXPECT_EQ(Posts[Posts.size() - 2], "101:dsc=Gate code 1234");
+    EXPECT_EQ(Posts.last(), "101:block_user=0,str_no=NQC-88");
+    ASSERT_EQ(Queries.size(), 2);
+    EXPECT_TRUE(Queries[1].startsWith("INSERTNEXT cust_id INTO disp_cust"));
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(memo, &out);
+    ServerCreates(89);
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join("\n").toStdString();
+    EXPECT_EQ(Form->RecordId, 89);
+    EXPECT_EQ(Form->StatusText->text(), "Empty");
+
+    // Typed into the new record, then New: the notes make it a changed
+    // record, and the question comes first.
+    QApplication::sendEvent(memo, &in);
+    memo->setPlainText("Back door");
+    Answers = {platform::IDCANCEL};
+    Form->btNewClick();
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_TRUE(Boxes[0].startsWith(" Editor|Current information is not saved."));
+    EXPECT_EQ(Posts.last(), "101:dsc=Back door");
+    EXPECT_EQ(Form->RecordId, 89);
+}
+
 TEST_F(CreateMasterTest, AnUnpublishedSaveIsNeverSaved)
 {
     PostKey = 0;
