@@ -270,6 +270,11 @@ void TOrvCMainForm::VokObjBoxChange(TAComboBox *box)
     } else if (field == QLatin1String("filttype")) {
         item.OrderType = text;
     } else if (field == QLatin1String("filtstate")) {
+        // Another state shows its own view on the geographic map. Its area
+        // combo is refilled while the box fills, which leaves the view alone.
+        if (item.State != text && (OrdMapPages->widget(p) == GeoMapPage || IdenticalFilters) &&
+            !ApplyingNavigation)
+            work->GeoMapIndex = -1;
         item.State = text;
     } else if (field == QLatin1String("filtvendor")) {
         item.VendorName = text;

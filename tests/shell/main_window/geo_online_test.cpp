@@ -417,3 +417,27 @@ TEST_F(GeoOnlineTest, EnteringTheAreaComboKeepsTheViewOnShow)
     pick(2);
     EXPECT_NE(w.CurrentGeoView()->Descriptor.Scale, 100) << "another area shows its own view";
 }
+
+// Picking another state in the page's state combo shows that state's view;
+// the area combo refilled by it leaves the choice alone.
+TEST_F(GeoOnlineTest, PickingAStateShowsItsView)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/data/nuq_defflt6.dat"),
+                            Path(QStringLiteral("nuq_defflt6.dat"))));
+    Open();
+    TOrvCMainForm &w = *window;
+    QString name = QStringLiteral("filtstate");
+    const _VokObjectItem *object = w.FilterTool->FindObject(nullptr, nullptr, name);
+    auto *state = object ? qobject_cast<TAComboBox *>(object->combo.data()) : nullptr;
+    ASSERT_TRUE(state);
+    ASSERT_EQ(ShownView(), 0);
+    w.VokObjBoxEnter(state);
+    const int texas = state->findText(QStringLiteral("TX"));
+    ASSERT_GT(texas, 0);
+    state->FSetItemIndex(texas);
+    ASSERT_TRUE(WaitFor([state] { return !state->IsChangePending(); }));
+    ASSERT_TRUE(WaitFor([this] { return ShownView() > 0; }));
+    const GeoMapDescriptor &d = w.GeoMaps->GetItem(ShownView())->Descriptor;
+    EXPECT_LE(d.Scale, 7000);
+    EXPECT_NEAR(d.Longitude, -100.08, 0.01);
+}
