@@ -300,6 +300,31 @@ TEST_F(OnlineTest, ConnectingAgainDuringLoadingStartsFromAnEmptyCache)
     EXPECT_GT(CacheRows("disp_staff"), 0);
 }
 
+// A loading completion that comes once the session has started (a stray or
+// repeated one) starts nothing again: the page the dispatcher works on stays.
+TEST_F(OnlineTest, ALoadingCompletionAfterTheStartChangesNothing)
+{
+    StartPeer();
+    Build();
+    window->show();
+    ASSERT_TRUE(ConnectAndLoad());
+    ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
+    window->OrdMapPages->setCurrentWidget(window->StaffPage);
+    ASSERT_EQ(window->OrdMapPages->currentWidget(), window->StaffPage);
+    window->StaffGrid->setMinimumWidth(30);
+
+    const auto done = [&](int kind, int request) {
+        return peer.Command(
+            QStringLiteral("done %1 %2 %3").arg(CurrentUserId).arg(kind).arg(request));
+    };
+    ASSERT_TRUE(done(2, 900001).startsWith(QLatin1String("OK")));
+    // Handled in turn after the stray one.
+    ASSERT_TRUE(done(6, 900002).startsWith(QLatin1String("OK")));
+    ASSERT_TRUE(WaitFor([&] { return window->StaffGrid->minimumWidth() == 0; }));
+    EXPECT_EQ(window->OrdMapPages->currentWidget(), window->StaffPage);
+    EXPECT_TRUE(NUQ_IsOnline());
+}
+
 // A reconnect after the board was moved to another day shows today again.
 TEST_F(OnlineTest, ConnectingSetsTheBoardToToday)
 {
