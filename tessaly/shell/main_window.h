@@ -421,6 +421,10 @@ public:
     // Marks the pending saves and deletes of a record set's table whose
     // records the set wrote into the cache.
     void NoteRecordsWritten(const char *bytes, std::int64_t length);
+    // Marks the pending saves of a table on which another client's statement
+    // was run in the cache: which records it changed is not known, so each
+    // is read again once its save is stored.
+    void NoteStatementApplied(const std::string &table);
     // Queues a re-query of records of a table, read like another client's
     // change.
     void RequeryRecords(const std::string &table, const std::vector<std::int32_t> &ids);

@@ -10,12 +10,14 @@
 #include "platform/client_socket.h"
 #include "platform/widgets/message_box.h"
 #include "platform/window_messages.h"
+#include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/common/date_time.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/link/access_rights.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/message_reader.h"
+#include "tessaly/link/resync_list.h"
 #include "tessaly/link/session_globals.h"
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/guarded_message_box.h"
@@ -97,6 +99,19 @@ void TOrvCMainForm::Connect()
     // No events: a close here must not count as a failed attempt.
     ClntSocket->Deactivate();
     PendingMessage.reset();
+    if (CurrentUserId != 0) {
+        // A session broken off while it was still loading (the setup
+        // dialog accepted meanwhile): nothing it held is carried into the
+        // next one. Its queue, its cache tables and its queued changes go,
+        // as when a session closes.
+        TearDownConnection();
+        CurrentUserId = 0;
+        PendingQueriesCount = 0;
+        if (SyncRequests)
+            SyncRequests->Clear();
+        if (DataModule)
+            DataModule->SetActive(false);
+    }
 
     if (ServerHost == "is_empty") {
         // Never configured: the settings are asked for without a warning.

@@ -272,6 +272,9 @@ void TOrvCMainForm::ProcessSyncRequests(std::int32_t finishedRequest)
         } else if (request->Operation == "UPDATE" || request->Operation == "DELETE") {
             std::string error;
             if (ApplyLocalChange(*request, error)) {
+                // A save of the dispatcher still out may have been written
+                // over; the server's value is read again after it.
+                NoteStatementApplied(request->Table);
                 DataModule->QueueRefresh(request->Table);
                 drop = true;
             } else if (platform::IsStorageFailure(error)) {

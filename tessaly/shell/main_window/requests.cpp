@@ -74,6 +74,10 @@ void TOrvCMainForm::ReadRequestDone(const _NetMess &message, bool success)
 
     switch (kind) {
     case 2:
+        // Only while loading: a loading query's outcome arriving once the
+        // session has started (a repeated one) must not start it again.
+        if (LoadingStage < 1 || LoadingStage > 6)
+            break;
         if (success)
             LoadNextDictionary();
         else

@@ -274,6 +274,15 @@ void TOrvCMainForm::NoteRecordsWritten(const char *bytes, std::int64_t length)
     }
 }
 
+void TOrvCMainForm::NoteStatementApplied(const std::string &table)
+{
+    const QByteArray name = QByteArray::fromStdString(table);
+    for (auto &[n, entry] : PendingSaves) {
+        if (name.compare(QByteArray::fromStdString(entry.Table), Qt::CaseInsensitive) == 0)
+            entry.Overwritten = true;
+    }
+}
+
 bool NUQ_InitBookHandlers(TABook *book)
 {
     TOrvCMainForm *window = MainFormInstance;

@@ -5,6 +5,7 @@
 #include "platform/client_socket.h"
 #include "platform/local_query.h"
 #include "tessaly/cache/global_vars.h"
+#include "tessaly/cache/local_queries.h"
 #include "tessaly/common/date_time.h"
 #include "tessaly/link/access_rights.h"
 #include "tessaly/link/message_reader.h"
@@ -276,6 +277,52 @@ TEST_F(OnlineTest, SessionStartLoadsTheActiveOrdersOnceIntoTheGrid)
     // Asking again sends nothing: the orders are cached.
     window->LoadOrders(window->Command("mmGet"));
     EXPECT_EQ(QueriesReceived().size(), 5);
+}
+
+// Connecting anew while the loading is still running (the setup dialog
+// accepted meanwhile) starts from an empty cache: what the broken-off
+// session had loaded is not kept beside what the new one loads.
+TEST_F(OnlineTest, ConnectingAgainDuringLoadingStartsFromAnEmptyCache)
+{
+    StartPeer({QStringLiteral("--fault"), QStringLiteral("delay_ms=300")});
+    Build();
+    window->Connect();
+    ASSERT_TRUE(WaitFor(
+        [] { return LoadingStage != 0 && LoadingStage < 5 && CacheRows("disp_staff") > 0; }));
+    // A record the server does not hold.
+    ASSERT_TRUE(NUQ_ExecLocalSql(
+        "insert into disp_staff (JUBNETRECORDID,staff_id,name) values (99901,99901,'Left over')"));
+
+    window->Connect();
+    ASSERT_TRUE(WaitFor([] { return NUQ_IsOnline(); }, 8000));
+    EXPECT_EQ(CountReceived(16), 2);
+    EXPECT_EQ(CacheRows("disp_staff", "JUBNETRECORDID=99901"), 0);
+    EXPECT_GT(CacheRows("disp_staff"), 0);
+}
+
+// A loading completion that comes once the session has started (a stray or
+// repeated one) starts nothing again: the page the dispatcher works on stays.
+TEST_F(OnlineTest, ALoadingCompletionAfterTheStartChangesNothing)
+{
+    StartPeer();
+    Build();
+    window->show();
+    ASSERT_TRUE(ConnectAndLoad());
+    ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
+    window->OrdMapPages->setCurrentWidget(window->StaffPage);
+    ASSERT_EQ(window->OrdMapPages->currentWidget(), window->StaffPage);
+    window->StaffGrid->setMinimumWidth(30);
+
+    const auto done = [&](int kind, int request) {
+        return peer.Command(
+            QStringLiteral("done %1 %2 %3").arg(CurrentUserId).arg(kind).arg(request));
+    };
+    ASSERT_TRUE(done(2, 900001).startsWith(QLatin1String("OK")));
+    // Handled in turn after the stray one.
+    ASSERT_TRUE(done(6, 900002).startsWith(QLatin1String("OK")));
+    ASSERT_TRUE(WaitFor([&] { return window->StaffGrid->minimumWidth() == 0; }));
+    EXPECT_EQ(window->OrdMapPages->currentWidget(), window->StaffPage);
+    EXPECT_TRUE(NUQ_IsOnline());
 }
 
 // A reconnect after the board was moved to another day shows today again.

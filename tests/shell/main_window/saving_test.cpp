@@ -198,6 +198,37 @@ TEST_F(SavingTest, ASaveMadeWhileItsTableIsReadAgainIsReadOnceMoreAfterIt)
         << "still edited here";
 }
 
+TEST_F(SavingTest, AnotherClientsUpdateAppliedDuringASaveIsReadAgainAfterIt)
+{
+    // While the dispatcher's save of order 5 is out, another client's
+    // statement on the same order arrives and is run on the cache, over the
+    // value just written. The server stored the save last: the cache must
+    // end with the saved value, not with the statement's.
+    StartPeer();
+    OnlineWithOrders();
+    ASSERT_TRUE(peer.Command(QStringLiteral("set delay_ms 600")).startsWith("OK"));
+    ASSERT_NE(PostOrder5("contactname", "Saved last"), 0);
+    ASSERT_TRUE(peer.Command(QStringLiteral("notify all 3 [\"0\",\"disp_order\",\"UPDATE\","
+                                            "\"update disp_order set contactname='Theirs' "
+                                            "where JUBNETRECORDID='5'\"]"))
+                    .startsWith("OK"));
+    ASSERT_TRUE(WaitFor([&] {
+        return CacheValue("select contactname from disp_order where JUBNETRECORDID=5") ==
+               QLatin1String("Theirs");
+    }));
+    ASSERT_FALSE(window->PendingSaves.empty());
+
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return window->PendingSaves.empty() && SyncRequests->Count() == 0 &&
+                   CacheValue("select contactname from disp_order where JUBNETRECORDID=5") ==
+                       QLatin1String("Saved last");
+        },
+        5000))
+        << CacheValue("select contactname from disp_order where JUBNETRECORDID=5").toStdString();
+    EXPECT_EQ(ServerRecord(5).value(QStringLiteral("contactname")).toString(), "Saved last");
+}
+
 TEST_F(SavingTest, ASaveThatCannotBeSentLeavesTheOldValue)
 {
     StartPeer();
