@@ -5,11 +5,13 @@
 #include "support/local_cache_fixture.h"
 #include "tessaly/link/session_globals.h"
 #include "tessaly/widgets/guarded_message_box.h"
+#include "tessaly/widgets/main_window_services.h"
 #include "tessaly/widgets/record_editor.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -27,14 +29,21 @@ protected:
         NUQ_GuardIsOnline = [] { return false; };
         SavedUser = CurrentUserId;
         CurrentUserId = 7;
+        SettingsExisted = QFile::exists(SettingsPath());
     }
     void TearDown() override
     {
         delete Form;
+        // Without a main window the form keeps its settings beside the test
+        // program, where other test programs look too.
+        if (!SettingsExisted)
+            QFile::remove(SettingsPath());
         CurrentUserId = SavedUser;
         NUQ_GuardIsOnline = SavedGuard;
         LocalCacheFixture::TearDown();
     }
+
+    static QString SettingsPath() { return NUQ_ProgramDir() + QStringLiteral("nuq_editors6.dat"); }
 
     TKT_CreateMasterFrm *Open(const std::string &table, bool checkArea = false)
     {
@@ -92,6 +101,7 @@ protected:
 
     std::function<bool()> SavedGuard;
     std::int32_t SavedUser = 0;
+    bool SettingsExisted = false;
     TKT_CreateMasterFrm *Form = nullptr;
     std::int32_t Counter = 414;
     std::int32_t QueryKey = 55;
