@@ -89,6 +89,22 @@ protected:
         return number;
     }
 
+    // Online, the window opened on customers for the caller's orders 5 and
+    // 6, and the one customer of the company `company` (tagged so on the
+    // server) picked: its number, empty when any step failed.
+    QString PickCustomerForOrders(const QString &company, TKT_MultiFindForm *&form)
+    {
+        StartPeer();
+        OnlineWithOrders();
+        boxes.clear();
+        if (peer.Command(QStringLiteral("tag disp_cust company %1 1").arg(company)) != "OK 1")
+            return {};
+        CallerOrders = OrderIdsBook({5, 6});
+        NUQ_InitBookHandlers(CallerOrders.get());
+        form = Open("disp_cust", {}, CallerOrders.get());
+        return PickOneCustomer(form, company);
+    }
+
     int QueriesOfKind(int kind) const
     {
         int n = 0;
@@ -99,6 +115,7 @@ protected:
     }
 
     std::vector<QPointer<TKT_MultiFindForm>> forms;
+    std::unique_ptr<TABook> CallerOrders;
 };
 
 TEST_F(MultiFindFormTest, FindsInOneFieldAndFetchesOnlyMissingRecords)
@@ -249,14 +266,8 @@ TEST_F(MultiFindFormTest, SettingsOutliveTheSession)
 
 TEST_F(MultiFindFormTest, AppliesTheFoundCustomerToTheCallersOrders)
 {
-    StartPeer();
-    OnlineWithOrders();
-    boxes.clear();
-    ASSERT_EQ(peer.Command("tag disp_cust company Zqxapply 1"), "OK 1");
-    const std::unique_ptr<TABook> orders = OrderIdsBook({5, 6});
-    NUQ_InitBookHandlers(orders.get());
-    TKT_MultiFindForm *form = Open("disp_cust", {}, orders.get());
-    const QString number = PickOneCustomer(form, QStringLiteral("Zqxapply"));
+    TKT_MultiFindForm *form = nullptr;
+    const QString number = PickCustomerForOrders(QStringLiteral("Zqxapply"), form);
     ASSERT_FALSE(number.isEmpty());
     answer = [](const QString &, const QString &, unsigned) { return platform::IDYES; };
     form->BtOk->click();
@@ -274,14 +285,8 @@ TEST_F(MultiFindFormTest, AppliesTheFoundCustomerToTheCallersOrders)
 // longer has).
 TEST_F(MultiFindFormTest, AnOrderDeletedMeanwhileIsLeftOutOfTheApply)
 {
-    StartPeer();
-    OnlineWithOrders();
-    boxes.clear();
-    ASSERT_EQ(peer.Command("tag disp_cust company Zqxgone 1"), "OK 1");
-    const std::unique_ptr<TABook> orders = OrderIdsBook({5, 6});
-    NUQ_InitBookHandlers(orders.get());
-    TKT_MultiFindForm *form = Open("disp_cust", {}, orders.get());
-    const QString number = PickOneCustomer(form, QStringLiteral("Zqxgone"));
+    TKT_MultiFindForm *form = nullptr;
+    const QString number = PickCustomerForOrders(QStringLiteral("Zqxgone"), form);
     ASSERT_FALSE(number.isEmpty());
     ASSERT_TRUE(OrderDeletedElsewhere(6));
     answer = [](const QString &, const QString &, unsigned) { return platform::IDYES; };

@@ -44,9 +44,22 @@ namespace {
 class GeoOnlineTest : public OnlineTest
 {
 protected:
+    // Online, with the shipped base map, on the geographic page.
     void Open(bool autoLoading = false)
     {
         ShipMapData();
+        OpenOffTheMap(autoLoading);
+        if (HasFatalFailure())
+            return;
+        window->GeoMaps->ScreenWidth = 1280;
+        window->GeoMaps->ScreenHeight = 1024;
+        window->SelectPage(window->OrdMapPages, window->OrdMapPages->indexOf(window->GeoMapPage));
+        QApplication::processEvents();
+    }
+
+    // Online, the window shown on its first page.
+    void OpenOffTheMap(bool autoLoading = false)
+    {
         StartPeer();
         Build();
         window->AutoLoading = autoLoading;
@@ -54,13 +67,36 @@ protected:
         window->show();
         ASSERT_TRUE(ConnectAndLoad());
         ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
-        window->GeoMaps->ScreenWidth = 1280;
-        window->GeoMaps->ScreenHeight = 1024;
-        window->SelectPage(window->OrdMapPages, window->OrdMapPages->indexOf(window->GeoMapPage));
-        QApplication::processEvents();
     }
 
     int ShownView() const { return window->History->Current()->GeoMapIndex; }
+
+    // Opens the window with the shipped filter panel; its combo of the
+    // field `name` ("filtarea", "filtstate"), null when it is missing.
+    TAComboBox *OpenWithFilterCombo(const char *name)
+    {
+        if (!QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/data/nuq_defflt6.dat"),
+                         Path(QStringLiteral("nuq_defflt6.dat"))))
+            return nullptr;
+        Open();
+        if (HasFatalFailure())
+            return nullptr;
+        QString field = QLatin1String(name);
+        const _VokObjectItem *object = window->FilterTool->FindObject(nullptr, nullptr, field);
+        return object ? qobject_cast<TAComboBox *>(object->combo.data()) : nullptr;
+    }
+
+    // Enters `combo` and picks its entry `index` as the user does; true once
+    // the pick was taken and a view other than the base map shows.
+    bool PickAndShow(TAComboBox *combo, int index)
+    {
+        window->VokObjBoxEnter(combo);
+        if (index <= 0 || combo->count() <= index)
+            return false;
+        combo->FSetItemIndex(index);
+        return WaitFor([combo] { return !combo->IsChangePending(); }) &&
+               WaitFor([this] { return ShownView() > 0; });
+    }
     QSize Shown() const { return window->GeoImage->pixmap().size(); }
 
     // Shows a server view of the screen's size and waits for its picture.
@@ -166,13 +202,7 @@ TEST_F(GeoOnlineTest, GeographicFailureShowsTheBaseMapAndAsksAgainLater)
 // that the closed connection took along is sent again after reconnecting.
 TEST_F(GeoOnlineTest, ABaseMapAskedWhenTheConnectionClosedIsAskedAgainAfterReconnecting)
 {
-    StartPeer();
-    Build();
-    window->AutoLoading = false;
-    window->resize(1100, 800);
-    window->show();
-    ASSERT_TRUE(ConnectAndLoad());
-    ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
+    OpenOffTheMap();
     TOrvCMainForm &w = *window;
     ASSERT_TRUE(w.GeoMaps->GetItem(0)->Picture.isEmpty()) << "no base map beside the program";
     const auto showGeoPage = [&] {
@@ -381,23 +411,10 @@ TEST_F(GeoOnlineTest, PageFilterChoosesTheViewOfItsAreaOrState)
 // another area shows that area's view.
 TEST_F(GeoOnlineTest, EnteringTheAreaComboKeepsTheViewOnShow)
 {
-    // The shipped filter panel, which holds the area combo.
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/data/nuq_defflt6.dat"),
-                            Path(QStringLiteral("nuq_defflt6.dat"))));
-    Open();
-    TOrvCMainForm &w = *window;
-    QString name = QStringLiteral("filtarea");
-    const _VokObjectItem *object = w.FilterTool->FindObject(nullptr, nullptr, name);
-    auto *area = object ? qobject_cast<TAComboBox *>(object->combo.data()) : nullptr;
+    TAComboBox *area = OpenWithFilterCombo("filtarea");
     ASSERT_TRUE(area);
-    const auto pick = [&](int index) {
-        w.VokObjBoxEnter(area);
-        ASSERT_GT(area->count(), index);
-        area->FSetItemIndex(index);
-        ASSERT_TRUE(WaitFor([area] { return !area->IsChangePending(); }));
-        ASSERT_TRUE(WaitFor([this] { return ShownView() > 0; }));
-    };
-    pick(1);
+    TOrvCMainForm &w = *window;
+    ASSERT_TRUE(PickAndShow(area, 1));
     const std::int32_t areaScale = w.GeoMaps->GetItem(ShownView())->Descriptor.Scale;
     ASSERT_NE(areaScale, 100);
     const GeoMapDescriptor &first = w.GeoMaps->GetItem(ShownView())->Descriptor;
@@ -414,7 +431,7 @@ TEST_F(GeoOnlineTest, EnteringTheAreaComboKeepsTheViewOnShow)
     ASSERT_NE(w.CurrentGeoView(), nullptr);
     EXPECT_EQ(w.CurrentGeoView()->Descriptor.Scale, 100) << "the zoom is kept";
 
-    pick(2);
+    ASSERT_TRUE(PickAndShow(area, 2));
     EXPECT_NE(w.CurrentGeoView()->Descriptor.Scale, 100) << "another area shows its own view";
 }
 
@@ -422,22 +439,11 @@ TEST_F(GeoOnlineTest, EnteringTheAreaComboKeepsTheViewOnShow)
 // the area combo refilled by it leaves the choice alone.
 TEST_F(GeoOnlineTest, PickingAStateShowsItsView)
 {
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/data/nuq_defflt6.dat"),
-                            Path(QStringLiteral("nuq_defflt6.dat"))));
-    Open();
-    TOrvCMainForm &w = *window;
-    QString name = QStringLiteral("filtstate");
-    const _VokObjectItem *object = w.FilterTool->FindObject(nullptr, nullptr, name);
-    auto *state = object ? qobject_cast<TAComboBox *>(object->combo.data()) : nullptr;
+    TAComboBox *state = OpenWithFilterCombo("filtstate");
     ASSERT_TRUE(state);
     ASSERT_EQ(ShownView(), 0);
-    w.VokObjBoxEnter(state);
-    const int texas = state->findText(QStringLiteral("TX"));
-    ASSERT_GT(texas, 0);
-    state->FSetItemIndex(texas);
-    ASSERT_TRUE(WaitFor([state] { return !state->IsChangePending(); }));
-    ASSERT_TRUE(WaitFor([this] { return ShownView() > 0; }));
-    const GeoMapDescriptor &d = w.GeoMaps->GetItem(ShownView())->Descriptor;
+    ASSERT_TRUE(PickAndShow(state, state->findText(QStringLiteral("TX"))));
+    const GeoMapDescriptor &d = window->GeoMaps->GetItem(ShownView())->Descriptor;
     EXPECT_LE(d.Scale, 7000);
     EXPECT_NEAR(d.Longitude, -100.08, 0.01);
 }

@@ -61,6 +61,24 @@ protected:
     }
 
     int SavesReceived() { return CountReceived(2); }
+
+    // Order 5's contact name as the cache holds it.
+    QString CachedContact5()
+    {
+        return CacheValue("select contactname from disp_order where JUBNETRECORDID=5");
+    }
+
+    // Whether every save and re-query settles with the cache holding
+    // `contact` as order 5's contact name.
+    bool SettlesWithContact5(const QString &contact)
+    {
+        return WaitFor(
+            [&] {
+                return window->PendingSaves.empty() && SyncRequests->Count() == 0 &&
+                       CachedContact5() == contact;
+            },
+            5000);
+    }
 };
 
 TEST_F(SavingTest, ChangeReachesTheServerIsMarkedAndReachesOtherClients)
@@ -138,8 +156,7 @@ TEST_F(SavingTest, AStoredSaveThatAnOlderReplyWroteOverIsReadAgain)
                ServerRecord(5).value(QStringLiteral("contactname")).toString() ==
                    QLatin1String("Saved while asked");
     }));
-    EXPECT_EQ(CacheValue("select contactname from disp_order where JUBNETRECORDID=5"),
-              "Saved while asked");
+    EXPECT_EQ(CachedContact5(), "Saved while asked");
     EXPECT_EQ(QueriesReceived().count(requery), 2);
     EXPECT_EQ(CacheValue("select grid_flag from disp_order where JUBNETRECORDID=5"), "1");
 }
@@ -151,16 +168,14 @@ TEST_F(SavingTest, ASaveTheStopCommandDropsIsReadAgainFromTheServer)
     // it had been stored.
     StartPeer();
     OnlineWithOrders();
-    const QString before = CacheValue("select contactname from disp_order where JUBNETRECORDID=5");
+    const QString before = CachedContact5();
     ASSERT_TRUE(peer.Command(QStringLiteral("set delay_ms 1000")).startsWith("OK"));
     ASSERT_NE(PostOrder5("contactname", "Stopped"), 0);
-    ASSERT_EQ(CacheValue("select contactname from disp_order where JUBNETRECORDID=5"), "Stopped");
+    ASSERT_EQ(CachedContact5(), "Stopped");
 
     window->mmStopClick();
-    ASSERT_TRUE(WaitFor([&] {
-        return CacheValue("select contactname from disp_order where JUBNETRECORDID=5") == before &&
-               SyncRequests->Count() == 0;
-    })) << CacheValue("select contactname from disp_order where JUBNETRECORDID=5").toStdString();
+    ASSERT_TRUE(WaitFor([&] { return CachedContact5() == before && SyncRequests->Count() == 0; }))
+        << CachedContact5().toStdString();
     EXPECT_EQ(ServerRecord(5).value(QStringLiteral("contactname")).toString(), before)
         << "the server dropped the save";
     EXPECT_TRUE(window->PendingSaves.empty());
@@ -186,14 +201,8 @@ TEST_F(SavingTest, ASaveMadeWhileItsTableIsReadAgainIsReadOnceMoreAfterIt)
         return ServerRecord(5).value(QStringLiteral("contactname")).toString() ==
                QLatin1String("Saved meanwhile");
     }));
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return window->PendingSaves.empty() && SyncRequests->Count() == 0 &&
-                   CacheValue("select contactname from disp_order where JUBNETRECORDID=5") ==
-                       QLatin1String("Saved meanwhile");
-        },
-        5000))
-        << CacheValue("select contactname from disp_order where JUBNETRECORDID=5").toStdString();
+    ASSERT_TRUE(SettlesWithContact5(QStringLiteral("Saved meanwhile")))
+        << CachedContact5().toStdString();
     EXPECT_EQ(CacheValue("select grid_flag from disp_order where JUBNETRECORDID=5"), "1")
         << "still edited here";
 }
@@ -212,20 +221,11 @@ TEST_F(SavingTest, AnotherClientsUpdateAppliedDuringASaveIsReadAgainAfterIt)
                                             "\"update disp_order set contactname='Theirs' "
                                             "where JUBNETRECORDID='5'\"]"))
                     .startsWith("OK"));
-    ASSERT_TRUE(WaitFor([&] {
-        return CacheValue("select contactname from disp_order where JUBNETRECORDID=5") ==
-               QLatin1String("Theirs");
-    }));
+    ASSERT_TRUE(WaitFor([&] { return CachedContact5() == QLatin1String("Theirs"); }));
     ASSERT_FALSE(window->PendingSaves.empty());
 
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return window->PendingSaves.empty() && SyncRequests->Count() == 0 &&
-                   CacheValue("select contactname from disp_order where JUBNETRECORDID=5") ==
-                       QLatin1String("Saved last");
-        },
-        5000))
-        << CacheValue("select contactname from disp_order where JUBNETRECORDID=5").toStdString();
+    ASSERT_TRUE(SettlesWithContact5(QStringLiteral("Saved last")))
+        << CachedContact5().toStdString();
     EXPECT_EQ(ServerRecord(5).value(QStringLiteral("contactname")).toString(), "Saved last");
 }
 
@@ -313,7 +313,7 @@ TEST_F(SavingTest, RecordsPickedWhileALongSaveIsWrittenAreNotTakenForTheSaved)
     EXPECT_GT(pauses, 0);
     ASSERT_EQ(window->PendingSaves.count(79), 1u);
     EXPECT_EQ(window->PendingSaves[79].RecordIds, (std::vector<std::int32_t>{5, 6}));
-    EXPECT_EQ(CacheValue("select contactname from disp_order where JUBNETRECORDID=5"), "Long 59");
+    EXPECT_EQ(CachedContact5(), "Long 59");
     EXPECT_EQ(MarkedOrders(), "5,6");
 }
 

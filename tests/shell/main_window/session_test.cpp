@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 _NetMess Done(std::int32_t client, std::int32_t request, std::int32_t kind)
@@ -255,6 +257,30 @@ protected:
         socket.OnRead = std::move(read);
     }
 
+    // One read of "ahead" and `behind`, where `during` runs once inside the
+    // handler of "ahead" (while it shows in the notifications window); false
+    // when it never ran.
+    bool ReadWithinAhead(const QString &behind, const std::function<void()> &during)
+    {
+        NUQ_ShowServerNotification(window.get(), QStringLiteral("opened"));
+        auto *memo =
+            NotificationsWindow
+                ? NotificationsWindow->findChild<QPlainTextEdit *>(QStringLiteral("ErrMemo"))
+                : nullptr;
+        if (!memo)
+            return false;
+        bool ran = false;
+        const QObject scope; // the handler goes with the read
+        QObject::connect(memo, &QPlainTextEdit::textChanged, &scope, [&] {
+            if (ran || !memo->toPlainText().contains(QLatin1String("ahead")))
+                return;
+            ran = true;
+            during();
+        });
+        ReadOnce({QStringLiteral("notify all 1 ahead"), behind});
+        return ran;
+    }
+
     void TearDown() override
     {
         delete NotificationsWindow;
@@ -335,23 +361,12 @@ TEST_F(WaitingMessages, NothingIsFramedPastAMalformedOneWhileThoseAheadAreHandle
 {
     // The handler of the message ahead pumps the loop, and what the server
     // sends meanwhile raises a read event of its own.
-    NUQ_ShowServerNotification(window.get(), QStringLiteral("opened"));
-    ASSERT_TRUE(NotificationsWindow);
-    auto *memo = NotificationsWindow->findChild<QPlainTextEdit *>(QStringLiteral("ErrMemo"));
-    ASSERT_TRUE(memo);
-    bool nested = false;
-    const QObject scope; // the handler goes with the test
-    QObject::connect(memo, &QPlainTextEdit::textChanged, &scope, [&] {
-        if (nested || !memo->toPlainText().contains(QLatin1String("ahead")))
-            return;
-        nested = true;
+    ASSERT_TRUE(ReadWithinAhead(QStringLiteral("malformed all negative_body"), [this] {
         LeaveWaiting({QStringLiteral("notify all 1 behind")});
         window->ClntSocketRead();
         // Taken all the same: the socket would raise the event again and again.
         EXPECT_EQ(window->ClntSocket->ReceiveLength(), 0);
-    });
-    ReadOnce({QStringLiteral("notify all 1 ahead"), QStringLiteral("malformed all negative_body")});
-    ASSERT_TRUE(nested);
+    }));
     const QString lines = NotificationsWindow->Lines().join(QLatin1Char('\n'));
     EXPECT_TRUE(lines.contains(QLatin1String("ahead")));
     EXPECT_FALSE(lines.contains(QLatin1String("behind"))) << lines.toStdString();
@@ -371,24 +386,13 @@ protected:
     // and, when asked, waits until the new connection is open.
     void Run(const QString &behind, bool waitForOpen)
     {
-        NUQ_ShowServerNotification(window.get(), QStringLiteral("opened"));
-        ASSERT_TRUE(NotificationsWindow);
-        auto *memo = NotificationsWindow->findChild<QPlainTextEdit *>(QStringLiteral("ErrMemo"));
-        ASSERT_TRUE(memo);
-        bool reconnected = false;
-        const QObject scope; // the handler goes with the test
-        QObject::connect(memo, &QPlainTextEdit::textChanged, &scope, [&] {
-            if (reconnected || !memo->toPlainText().contains(QLatin1String("ahead")))
-                return;
-            reconnected = true;
+        ASSERT_TRUE(ReadWithinAhead(behind, [&] {
             LoadingStage = 1; // still loading: Connect starts over
             window->Connect();
             if (waitForOpen) {
                 EXPECT_TRUE(WaitFor([&] { return window->ClntSocket->Connected(); }));
             }
-        });
-        ReadOnce({QStringLiteral("notify all 1 ahead"), behind});
-        ASSERT_TRUE(reconnected);
+        }));
         EXPECT_TRUE(WaitFor([] { return NUQ_IsOnline(); }));
         EXPECT_TRUE(boxes.filter(QStringLiteral("NETWORK ERROR|")).isEmpty())
             << boxes.join(QLatin1Char('\n')).toStdString();
