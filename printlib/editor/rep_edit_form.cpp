@@ -395,7 +395,10 @@ void TRepEditForm::BuildView()
             QFont small = font();
             small.setPointSize(7);
             band.Ruler->setFont(small);
+            // White of its own: a widget without a background role takes the
+            // one of the page's scroll box, its dark surround.
             band.Ruler->setAutoFillBackground(true);
+            band.Ruler->setBackgroundRole(QPalette::Window);
             QPalette white = band.Ruler->palette();
             white.setColor(QPalette::Window, Qt::white);
             band.Ruler->setPalette(white);

@@ -10,6 +10,7 @@
 #include "printlib/print_master.h"
 #include "printlib/print_master_form.h"
 #include "printlib/print_report_params.h"
+#include "printlib/ruler.h"
 #include "support/artefacts.h"
 #include "support/locale_guard.h"
 
@@ -208,6 +209,17 @@ TEST_F(RepEditFormTest, TheResizeSquareLeavesALabelThatLosesTheSelection)
     EXPECT_EQ(square(first), QColor(Qt::white)) << "no square left behind";
     press(band(1).Inner);
     EXPECT_EQ(square(second), QColor(Qt::white));
+}
+
+// The ruler beside each band is white, as the bands are, whatever colour the
+// page's scroll box shows around the page.
+TEST_F(RepEditFormTest, EachBandsRulerIsWhite)
+{
+    for (const auto &b : Editor->Bands()) {
+        const QImage shown = b.Ruler->grab().toImage();
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.pixelColor(1, 1), QColor(Qt::white)) << b.Area->PrintArea;
+    }
 }
 
 TEST_F(RepEditFormTest, OneDeleteRemovesOneAreaWithItsObjects)
