@@ -345,6 +345,8 @@ void TRepEditForm::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     StripWidth = VertRuler ? VertRuler->fontMetrics().horizontalAdvance(QStringLiteral("33")) + 6
                            : StripWidth;
+    // The horizontal ruler's 0 sits by the strip beside each band.
+    UpdateRulers();
     if (!Template)
         return;
     setWindowTitle(QString::fromUtf8(Master.GetMasterCaption()) +

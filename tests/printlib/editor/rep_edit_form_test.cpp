@@ -497,3 +497,13 @@ TEST_F(RepEditFormTest, OverAMaximisedPrintWindowTheEditorHasASizeOfItsOwn)
     EXPECT_EQ(editor.windowState(), Qt::WindowMaximized);
     EXPECT_EQ(editor.normalGeometry(), QRect(0, 0, 700, 500));
 }
+
+// The horizontal ruler's 0 lies just left of the bands' inner panels, whose
+// left edge moves with the strip width the shown window measures.
+TEST_F(RepEditFormTest, TheRulersZeroMeetsTheBandsOnceShown)
+{
+    const int innerLeft = band(1).Inner->mapTo(Editor, QPoint(0, 0)).x() -
+                          Editor->HorzRuler->mapTo(Editor, QPoint(0, 0)).x();
+    EXPECT_EQ(band(1).Inner->x(), Editor->StripWidth);
+    EXPECT_EQ(Editor->HorzRuler->ZeroPozition(), innerLeft - 3);
+}
