@@ -110,7 +110,10 @@ TEditRepObj::TEditRepObj(QWidget *owner) : QDialog(owner)
     form->addRow(buttons);
     EdCaption->installEventFilter(this);
     EdFormat->installEventFilter(this);
+    // The format edit, added last, is also last in the tab order.
     setTabOrder(EdHeight, BtOk);
+    setTabOrder(BtOk, BtCancel);
+    setTabOrder(BtCancel, EdFormat);
 
     connect(CbObjType, &QComboBox::activated, this, &TEditRepObj::CbObjTypeChange);
     connect(CbPrintAt, &QComboBox::activated, this, &TEditRepObj::CbPrintAtChange);

@@ -507,3 +507,20 @@ TEST_F(RepEditFormTest, TheRulersZeroMeetsTheBandsOnceShown)
     EXPECT_EQ(band(1).Inner->x(), Editor->StripWidth);
     EXPECT_EQ(Editor->HorzRuler->ZeroPozition(), innerLeft - 3);
 }
+
+// Tab walks the dialog in its own order: the buttons come before the format.
+TEST_F(RepEditFormTest, TabWalksTheObjectDialogInItsOrder)
+{
+    TEditRepObj dialog(Editor);
+    QStringList walked;
+    QWidget *w = dialog.CbObjType;
+    do {
+        walked << w->objectName();
+        do
+            w = w->nextInFocusChain();
+        while (w != dialog.CbObjType && !(w->focusPolicy() & Qt::TabFocus));
+    } while (w != dialog.CbObjType && walked.size() < 20);
+    EXPECT_EQ(walked.join(QLatin1Char(' ')).toStdString(),
+              "CbObjType CbPrintAt CbSour EdCaption EdFont BtFont CbAlignment EdLeft EdTop "
+              "EdWidth EdHeight BtOk BtCancel EdFormat");
+}
