@@ -310,7 +310,9 @@ void TRepEditForm::LayoutPage()
         return;
     const int ruler = 24;
     const QSize area = MainEditorPanel->size();
-    HorzRuler->setGeometry(ruler, 0, std::max(area.width() - ruler, 0), ruler);
+    // The horizontal ruler runs the whole width, its free square at the left
+    // over the vertical ruler.
+    HorzRuler->setGeometry(0, 0, area.width(), ruler);
     VertRuler->setGeometry(0, ruler, ruler, std::max(area.height() - ruler, 0));
     PreviewScroll->setGeometry(ruler, ruler, std::max(area.width() - ruler, 0),
                                std::max(area.height() - ruler, 0));
@@ -332,7 +334,7 @@ void TRepEditForm::UpdateRulers()
     if (!PreviewPanel)
         return;
     const QPoint panel = PreviewPanel->pos();
-    const int zero = panel.x() + PagePanel->x() + StripWidth - 3;
+    const int zero = panel.x() + PagePanel->x() + VertRuler->width() + StripWidth - 3;
     HorzRuler->SetZeroPozition(zero);
     HorzRuler->SetEndPozition(zero + PagePanel->width());
     const int top = panel.y() + PagePanel->y() - 1;

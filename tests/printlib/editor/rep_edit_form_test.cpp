@@ -499,13 +499,19 @@ TEST_F(RepEditFormTest, OverAMaximisedPrintWindowTheEditorHasASizeOfItsOwn)
 }
 
 // The horizontal ruler's 0 lies just left of the bands' inner panels, whose
-// left edge moves with the strip width the shown window measures.
+// left edge moves with the strip width the shown window measures; the ruler
+// runs the whole width, its free square over the vertical ruler.
 TEST_F(RepEditFormTest, TheRulersZeroMeetsTheBandsOnceShown)
 {
     const int innerLeft = band(1).Inner->mapTo(Editor, QPoint(0, 0)).x() -
                           Editor->HorzRuler->mapTo(Editor, QPoint(0, 0)).x();
     EXPECT_EQ(band(1).Inner->x(), Editor->StripWidth);
     EXPECT_EQ(Editor->HorzRuler->ZeroPozition(), innerLeft - 3);
+    // The horizontal ruler spans the width above the vertical one: its
+    // scale starts where the page area does.
+    EXPECT_EQ(Editor->HorzRuler->geometry(),
+              QRect(0, 0, Editor->HorzRuler->parentWidget()->width(), 24));
+    EXPECT_EQ(Editor->VertRuler->geometry().topLeft(), QPoint(0, 24));
 }
 
 // Tab walks the dialog in its own order: the buttons come before the format.
