@@ -628,14 +628,21 @@ void TRepEditForm::UpdateFromLabel(AMovedLabel *label)
 
 void TRepEditForm::UpdateAreaConstraints()
 {
+    bool grown = false;
     for (Band &band : BandList) {
         int minimum = 1;
         for (QWidget *child : band.Inner->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             minimum = std::max(minimum, child->y() + child->height());
+        const int before = band.Panel->height();
         band.Panel->setMinimumHeight(minimum);
+        grown = grown || band.Panel->height() != before;
         band.Area->Bounds = {0, band.Panel->y(), band.Panel->width() - StripWidth,
                              band.Panel->y() + band.Panel->height()};
     }
+    // A band raised to its minimum (a picture taller than the band) pushes
+    // the bands after it along, as its area's height now says.
+    if (grown)
+        PlaceBands();
 }
 
 TPrMReportObject *TRepEditForm::ObjectOf(const QWidget *control) const

@@ -34,6 +34,7 @@
 #include <QWheelEvent>
 
 #include <limits>
+#include <memory>
 #include <tuple>
 
 namespace {
@@ -220,6 +221,29 @@ TEST_F(RepEditFormTest, EachBandsRulerIsWhite)
         ASSERT_FALSE(shown.isNull());
         EXPECT_EQ(shown.pixelColor(1, 1), QColor(Qt::white)) << b.Area->PrintArea;
     }
+}
+
+// A picture taller than its band, at the label's width, makes the band grow:
+// the bands below make room, so that the editor shows the height the
+// template keeps and the preview prints.
+TEST_F(RepEditFormTest, ABandGrowsToAPictureAndTheBandsBelowMakeRoom)
+{
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(Dir.filePath(QStringLiteral("logo.bmp")), "BMP"));
+    auto image = std::make_unique<TPrMReportObject>();
+    image->Type = rotImage;
+    image->Source = QStringLiteral("logo.bmp");
+    image->PrintArea = 2;
+    image->Bounds = {0, 0, 100, 18};
+    report().Objects.push_back(std::move(image));
+    Editor->BuildView();
+    const int split = TRepEditForm::SplitterHeight;
+    EXPECT_EQ(Editor->LabelOf(report().Objects.back().get())->size(), QSize(100, 50));
+    EXPECT_EQ(band(2).Panel->height(), 50);
+    EXPECT_EQ(obj(1)->Bounds.Bottom - obj(1)->Bounds.Top, 50) << "the header keeps what is shown";
+    EXPECT_EQ(band(2).Splitter->y(), 40 + split + 50);
+    EXPECT_EQ(band(3).Panel->y(), 40 + split + 50 + split);
 }
 
 TEST_F(RepEditFormTest, OneDeleteRemovesOneAreaWithItsObjects)
