@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -362,10 +363,20 @@ void TEditRepObj::BtFontClick()
         return;
     TExternFont font;
     Object->AssignToFont(&font);
-    QFontDialog dialog(font, this);
+    // The dialog lists the faces of this machine: a face it lacks would open
+    // as the first one listed, without its style. It opens on the face that
+    // shows the object, and the object keeps its own face's name unless
+    // another is chosen.
+    const QString shown = QFontInfo(font).family();
+    QFont start = font;
+    start.setFamily(shown);
+    QFontDialog dialog(start, this);
     dialog.setOption(QFontDialog::ScalableFonts);
     if (vokprint::ExecDialog(dialog) == QDialog::Accepted) {
-        TExternFont chosen(dialog.selectedFont());
+        QFont selected = dialog.selectedFont();
+        if (selected.family() == shown)
+            selected.setFamily(font.family());
+        TExternFont chosen(selected);
         chosen.SetColor(font.GetColor());
         Object->AssignFromFont(&chosen);
         UpdateControls();

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -553,4 +554,36 @@ TEST_F(RepEditFormTest, TabWalksTheObjectDialogInItsOrder)
     EXPECT_EQ(walked.join(QLatin1Char(' ')).toStdString(),
               "CbObjType CbPrintAt CbSour EdCaption EdFont BtFont CbAlignment EdLeft EdTop "
               "EdWidth EdHeight BtOk BtCancel EdFormat");
+}
+
+// The font dialog starts from the object's font as this machine shows it: a
+// face it lacks (templates name Arial) keeps its style, and its name when
+// the user picks no other face.
+TEST_F(RepEditFormTest, TheFontDialogKeepsTheObjectsStyleAndFace)
+{
+    for (const int size : {8, 10}) {
+        TPrMReportObject copy = *obj(7);
+        copy.FontName = QStringLiteral("Arial");
+        copy.FontSize = 8;
+        copy.IsBold = copy.IsItalic = true;
+        copy.IsUnderline = false;
+        Answer = [size](QDialog &dialog) {
+            auto *fonts = qobject_cast<QFontDialog *>(&dialog);
+            if (!fonts)
+                return int(QMessageBox::Yes);
+            QFont font = fonts->currentFont();
+            font.setPointSize(size);
+            fonts->setCurrentFont(font);
+            fonts->accept();
+            return int(QDialog::Accepted);
+        };
+        TEditRepObj dialog(Editor);
+        dialog.SetObject(&copy, &report(), true);
+        dialog.BtFontClick();
+        EXPECT_EQ(copy.FontName.toStdString(), "Arial") << size;
+        EXPECT_EQ(copy.FontSize, size);
+        EXPECT_TRUE(copy.IsBold) << size;
+        EXPECT_TRUE(copy.IsItalic) << size;
+        EXPECT_FALSE(copy.IsUnderline) << size;
+    }
 }
