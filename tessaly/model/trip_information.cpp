@@ -108,7 +108,11 @@ std::string NUQ_TripDescriptionText(const TABook &book, const NUQ_RoundsList &le
     if (body.empty())
         body = "Description is empty.";
     text += body;
-    text += "\r\n************************( Total )**********************\r\n DISTANCE : " +
+    // The totals are lines of their own under the body: a body that ends its
+    // last line (every point's text does) gets no further empty line.
+    if (!text.ends_with("\r\n"))
+        text += "\r\n";
+    text += "************************( Total )**********************\r\n DISTANCE : " +
             NUQ_DistanceToStr(distance) + " miles | TIME : " + NUQ_TimeToStr(time);
     return text;
 }

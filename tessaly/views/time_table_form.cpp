@@ -200,6 +200,9 @@ void TKTTimeTableForm::BuildControls()
     TimeLabel->setObjectName(QStringLiteral("TimeLabel"));
     TimeLabel->setAlignment(Qt::AlignCenter);
     TimeLabel->setFrameShape(QFrame::Box);
+    // In the colour of a button face: the grid's white would show through
+    // otherwise, for a child takes its parent's background.
+    TimeLabel->setBackgroundRole(QPalette::Button);
     TimeLabel->setAutoFillBackground(true);
 
     StatBar = new QStatusBar(this);

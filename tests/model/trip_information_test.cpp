@@ -103,8 +103,9 @@ TEST(TripInformationTest, HomePointsStartAndEndTheDay)
                         "is not available or time is zero."),
               std::string::npos);
     EXPECT_NE(text.find("( 3 )"), std::string::npos);
-    EXPECT_NE(text.find("************************( Total )**********************\r\n DISTANCE : 2 "
-                        "miles | TIME : 01:15"),
+    // One empty line parts the last point from the totals.
+    EXPECT_NE(text.find(home + "\r\n\r\n************************( Total )**********************"
+                               "\r\n DISTANCE : 2 miles | TIME : 01:15"),
               std::string::npos)
         << text;
 }
@@ -117,6 +118,8 @@ TEST(TripInformationTest, FewerThanTwoPointsLeaveTheBookEmpty)
     EXPECT_EQ(book.Count(), 0);
     TTripCollect none;
     EXPECT_FALSE(NUQ_CollectTripPoints(book, none));
-    EXPECT_EQ(NUQ_TripDescriptionText(TABook(), NUQ_RoundsList()).find("Description is empty."),
-              std::string(56, '*').size() * 2 + 6);
+    const std::string empty = NUQ_TripDescriptionText(TABook(), NUQ_RoundsList());
+    EXPECT_EQ(empty.find("Description is empty.\r\n************************( Total )"),
+              std::string(56, '*').size() * 2 + 6)
+        << empty;
 }

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -217,6 +218,16 @@ TEST_F(TimeTableFormTest, PresentAppointmentIsFramedInFuchsia)
     ASSERT_FALSE(booked.isEmpty());
     EXPECT_EQ(shot.pixelColor(booked.topLeft()), QColor(255, 0, 255));
     EXPECT_NE(shot.pixelColor(next.topLeft()), QColor(255, 0, 255));
+
+    // The time of the selected cell is written over the corner cell on a
+    // button face, whatever colour the grid's own background has.
+    QPalette white = form->Grid->viewport()->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    white.setColor(QPalette::Button, QColor(0xD4, 0xD0, 0xC8));
+    form->Grid->viewport()->setPalette(white);
+    const QImage label = form->TimeLabel->grab().toImage();
+    EXPECT_EQ(form->TimeLabel->text(), QStringLiteral("09:45"));
+    EXPECT_EQ(label.pixelColor(3, 3), QColor(0xD4, 0xD0, 0xC8));
     delete form;
 }
 
