@@ -188,6 +188,7 @@ bool TAComboBox::eventFilter(QObject *watched, QEvent *event)
 
 bool TAComboBox::EditKeyDown(QKeyEvent *event)
 {
+    NoteKeyDown(event);
     if (!IsDropDownKey(event))
         return false; // the edit has it, and hands on what it does not use
     event->accept();
@@ -201,6 +202,7 @@ void TAComboBox::EditKeyUp(QKeyEvent *event)
 
 void TAComboBox::keyPressEvent(QKeyEvent *event)
 {
+    NoteKeyDown(event);
     if (IsDropDownKey(event)) {
         event->accept(); // the list opens when the key is let go
         return;
@@ -214,9 +216,18 @@ void TAComboBox::keyReleaseEvent(QKeyEvent *event)
     QComboBox::keyReleaseEvent(event);
 }
 
+void TAComboBox::NoteKeyDown(const QKeyEvent *event)
+{
+    AltArrowDown = IsDropDownKey(event) ? event->key() : 0;
+}
+
 void TAComboBox::KeyUp(QKeyEvent *event)
 {
-    if (IsDropDownKey(event))
+    const bool altArrow =
+        IsDropDownKey(event) || (AltArrowDown != 0 && event->key() == AltArrowDown);
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)
+        AltArrowDown = 0;
+    if (altArrow)
         internal_DropDown();
     else if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) &&
              currentIndex() != LastIndex)

@@ -100,11 +100,17 @@ private:
     // them to the combo's own key handling. True when the key was used up.
     bool EditKeyDown(QKeyEvent *event);
     void EditKeyUp(QKeyEvent *event);
-    // A key let go: Alt+Up or Alt+Down opens the list, Up or Down reports a
-    // selection change not reported yet.
+    // Notes whether a key pressed is Alt+Up or Alt+Down (see AltArrowDown).
+    void NoteKeyDown(const QKeyEvent *event);
+    // A key let go: Alt+Up or Alt+Down opens the list (also when Alt came up
+    // before the arrow), Up or Down reports a selection change not reported
+    // yet.
     void KeyUp(QKeyEvent *event);
 
     QTimer *ChangeTimer = nullptr;
+    // The arrow last pressed with Alt held, until it comes up: Alt is often
+    // let go first, and the arrow then comes up without it.
+    int AltArrowDown = 0;
     // The focus went to this combo's own drop-down list: the exit was not
     // reported, so the focus coming back is not an enter either.
     bool FocusInDropDown = false;

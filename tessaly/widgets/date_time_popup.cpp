@@ -7,10 +7,13 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimeEdit>
 #include <QTimer>
 
@@ -98,6 +101,8 @@ TNUQDateTimeDlg::TNUQDateTimeDlg(QWidget *owner, CloseEvent onCloseDialog, doubl
     // ever getting the activation back.
     if (QCalendarWidget *calendar = SetDate->calendarWidget())
         calendar->window()->installEventFilter(this);
+    // Alt+Down, Alt+Up and F4 open the calendar.
+    SetDate->installEventFilter(this);
 
     show();
 }
@@ -144,9 +149,41 @@ void TNUQDateTimeDlg::changeEvent(QEvent *event)
 
 bool TNUQDateTimeDlg::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == SetDate) {
+        if (event->type() == QEvent::KeyPress && IsCalendarKey(*static_cast<QKeyEvent *>(event))) {
+            DropDownCalendar();
+            return true; // the date editor would step the day instead
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::Hide) // the calendar closed
         QTimer::singleShot(0, this, [this] { CheckStillActive(); });
     return QDialog::eventFilter(watched, event);
+}
+
+bool TNUQDateTimeDlg::IsCalendarKey(const QKeyEvent &event)
+{
+    if (event.key() == Qt::Key_F4)
+        return !(event.modifiers() & (Qt::AltModifier | Qt::ControlModifier));
+    return (event.key() == Qt::Key_Down || event.key() == Qt::Key_Up) &&
+           event.modifiers().testFlag(Qt::AltModifier);
+}
+
+void TNUQDateTimeDlg::DropDownCalendar()
+{
+    // The date editor opens its calendar only for a press on its arrow.
+    QStyleOptionComboBox option;
+    option.initFrom(SetDate);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = SetDate->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                         QStyle::SC_ComboBoxArrow, SetDate);
+    if (!arrow.isValid())
+        return;
+    const QPointF at = QRectF(arrow).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, SetDate->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(SetDate, &press);
 }
 
 bool TNUQDateTimeDlg::OwnWindowActive() const

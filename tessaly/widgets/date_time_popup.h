@@ -18,6 +18,7 @@
 
 class QDateEdit;
 class QFrame;
+class QKeyEvent;
 class QPushButton;
 class QTimeEdit;
 
@@ -66,6 +67,9 @@ private:
     void FormDeactivate();
     void BtOkClick(int modalResult);
     void CloseDialog();
+    // Alt+Down, Alt+Up or F4: the keys that drop the calendar down.
+    static bool IsCalendarKey(const QKeyEvent &event);
+    void DropDownCalendar();
     // Whether the active window or popup is one of this popup's own (its
     // calendar).
     bool OwnWindowActive() const;

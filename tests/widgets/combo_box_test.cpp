@@ -169,27 +169,41 @@ TEST(TAComboBox, ArrowKeysStepAndReportOnce)
 TEST(TAComboBox, AltArrowOpensTheListWithoutStepping)
 {
     // The keys reach the combo itself or, in an editable one, its inner edit.
+    // Alt may be let go before the arrow: the arrow then comes up without it.
     for (const bool editable : {false, true})
-        for (int key : {Qt::Key_Down, Qt::Key_Up}) {
-            SCOPED_TRACE(editable ? "editable" : "list");
-            QWidget window;
-            auto *box = new TAComboBox(&window);
-            box->setEditable(editable);
-            for (int i = 0; i < 20; ++i)
-                box->addItem(QString::number(i));
-            box->FSetItemIndex(4);
-            window.show();
-            QWidget *target = editable ? static_cast<QWidget *>(box->EditControl()) : box;
-            QKeyEvent press(QEvent::KeyPress, key, Qt::AltModifier);
-            QKeyEvent release(QEvent::KeyRelease, key, Qt::AltModifier);
-            QApplication::sendEvent(target, &press);
-            EXPECT_FALSE(box->view()->isVisible());
-            QApplication::sendEvent(target, &release);
-            EXPECT_TRUE(box->view()->isVisible());
-            EXPECT_EQ(box->FGetItemIndex(), 4);
-            EXPECT_EQ(box->maxVisibleItems(), 8);
-            box->hidePopup();
-        }
+        for (int key : {Qt::Key_Down, Qt::Key_Up})
+            for (const bool altLetGoFirst : {false, true}) {
+                SCOPED_TRACE(editable ? "editable" : "list");
+                SCOPED_TRACE(altLetGoFirst ? "Alt let go first" : "arrow let go first");
+                QWidget window;
+                auto *box = new TAComboBox(&window);
+                box->setEditable(editable);
+                for (int i = 0; i < 20; ++i)
+                    box->addItem(QString::number(i));
+                box->FSetItemIndex(4);
+                window.show();
+                QWidget *target = editable ? static_cast<QWidget *>(box->EditControl()) : box;
+                QKeyEvent press(QEvent::KeyPress, key, Qt::AltModifier);
+                QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+                QKeyEvent release(QEvent::KeyRelease, key,
+                                  altLetGoFirst ? Qt::NoModifier : Qt::AltModifier);
+                QApplication::sendEvent(target, &press);
+                EXPECT_FALSE(box->view()->isVisible());
+                if (altLetGoFirst)
+                    QApplication::sendEvent(target, &altUp);
+                QApplication::sendEvent(target, &release);
+                EXPECT_TRUE(box->view()->isVisible());
+                EXPECT_EQ(box->FGetItemIndex(), 4);
+                EXPECT_EQ(box->maxVisibleItems(), 8);
+                box->hidePopup();
+                // A plain arrow afterwards steps again and opens nothing.
+                QKeyEvent plainPress(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                QKeyEvent plainRelease(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+                QApplication::sendEvent(target, &plainPress);
+                QApplication::sendEvent(target, &plainRelease);
+                EXPECT_FALSE(box->view()->isVisible());
+                EXPECT_EQ(box->FGetItemIndex(), 5);
+            }
 }
 
 TEST(TAComboBox, SetTextOnlyTouchesAnEditableCombo)

@@ -187,6 +187,34 @@ TEST(TNUQDateTimeDlg, OpeningItsOwnCalendarIsNotLeavingIt)
     EXPECT_EQ(p.seen.day, March15);
 }
 
+TEST(TNUQDateTimeDlg, AltArrowsAndF4DropTheCalendarDownWithoutChangingTheDay)
+{
+    const struct
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Down, Qt::AltModifier},
+                {Qt::Key_Up, Qt::AltModifier},
+                {Qt::Key_F4, Qt::NoModifier}};
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.key);
+        Popup p(0, March15);
+        ASSERT_TRUE(test_support::WaitFor([&] { return p.popup->isActiveWindow(); }));
+        QDateEdit *date = p.popup->SetDate;
+        QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers);
+        QApplication::sendEvent(date, &press);
+        QWidget *calendar = date->calendarWidget()->window();
+        EXPECT_TRUE(calendar->isVisible());
+        EXPECT_EQ(date->date(), QDate(2004, 3, 15));
+        calendar->hide();
+        test_support::WaitFor([] { return false; }, 50);
+        ASSERT_FALSE(p.popup.isNull());
+        EXPECT_EQ(p.seen.calls, 0);
+        p.popup->BtOk->click();
+        EXPECT_EQ(p.seen.day, March15);
+    }
+}
+
 TEST(TNUQDateTimeDlg, APopupDestroyedWithItsOwnerCallsNobody)
 {
     int calls = 0;
