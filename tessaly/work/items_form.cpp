@@ -425,14 +425,22 @@ void TKT_ItemsForm::BuildWindow()
     TBEditor->setObjectName(QStringLiteral("TBEditor"));
     TBEditor->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     TBEditor->setFeatures(QDockWidget::DockWidgetMovable);
-    Editor = new TNUQDBEditor(TBEditor);
+    // The editor stands in a plain holder: the tool window keeps room for its
+    // strip in its content's margins, which a framed grid sets back to its
+    // frame's, and the two would lay the window out again without end.
+    auto *holder = new QWidget(TBEditor);
+    holder->setObjectName(QStringLiteral("TBEditorContent"));
+    auto *holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    Editor = new TNUQDBEditor(holder);
     Editor->setObjectName(QStringLiteral("Editor"));
+    holderLayout->addWidget(Editor);
     for (const ItemColumn &column : ItemColumns)
         Editor->Fields.Add(QString::fromLatin1(column.Field), QString::fromLatin1(column.Caption));
     Editor->SetCaptionWidth(100);
     Editor->OnAcceptValue = [this](TNUQCustomDBEditor *grid, TNUQEditorField *field,
                                    bool &accepted) { EditorFieldChanged(grid, field, accepted); };
-    TBEditor->setWidget(Editor);
+    TBEditor->setWidget(holder);
     addDockWidget(Qt::RightDockWidgetArea, TBEditor);
 }
 

@@ -15,6 +15,7 @@
 #include "tessaly/widgets/main_window_services.h"
 #include "tessaly/widgets/number_display.h"
 #include "tessaly/widgets/property_grid.h"
+#include "tessaly/widgets/tool_window.h"
 
 #include <QApplication>
 #include <QFile>
@@ -397,6 +398,36 @@ TEST_F(ItemsFormTest, ATextWiderThanItsCellShowsOnOneLineToTheCellsEdge)
     ASSERT_EQ(cell.data().toString(), "Filter cartridge for the water softener");
     const QRect rect = Form->grItems->visualRect(cell);
     EXPECT_GT(test_support::CellInkRight(*Form->grItems, cell), rect.left() + rect.width() * 3 / 4);
+    Form->close();
+}
+
+// Once shown, the window settles: its layout is not asked for again and
+// again. The property editor's frame and the tool window's strip each set
+// the editor's margins back; the window was laid out without end and never
+// painted.
+TEST_F(ItemsFormTest, AShownWindowSettles)
+{
+    struct LayoutRequests : QObject
+    {
+        int Count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            Count += event->type() == QEvent::LayoutRequest ? 1 : 0;
+            return false;
+        }
+    } requests;
+    Open(Blob({{{"item_no", "NQI-3"}, {"item_name", "Valve"}, {"items_qord", "1"}}}));
+    Form->installEventFilter(&requests);
+    Form->TBEditor->installEventFilter(&requests);
+    Form->show();
+    for (int round = 0; round < 20; ++round)
+        QApplication::processEvents();
+    requests.Count = 0;
+    for (int round = 0; round < 20; ++round)
+        QApplication::processEvents();
+    EXPECT_EQ(requests.Count, 0);
+    Form->removeEventFilter(&requests);
+    Form->TBEditor->removeEventFilter(&requests);
     Form->close();
 }
 

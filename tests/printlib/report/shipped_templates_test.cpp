@@ -60,6 +60,38 @@ QImage Drawn(const TPrMReportObject &object, const char *text, double scale, int
     return canvas.Drawn();
 }
 
+// The text drawn into the object's box widened by `grow` (at most 200) page
+// units on the side the text runs out to (the left of a right-aligned text).
+QImage DrawnWider(const TPrMReportObject &object, const char *text, double scale, int grow)
+{
+    // The same picture whatever the growth, with room for the widest box.
+    const int right = object.Bounds.Right + 4 + 200;
+    const int height = object.Bounds.Bottom + 4;
+    TRect box = object.Bounds;
+    switch (static_cast<TAlignment>(object.ObjAlignment)) {
+    case taRightJustify:
+        box.Left -= grow;
+        break;
+    case taCenter:
+        box.Left -= grow / 2;
+        box.Right += grow / 2;
+        break;
+    default:
+        box.Right += grow;
+        break;
+    }
+    WhiteCanvas canvas({static_cast<int>(right * scale), static_cast<int>(height * scale)}, box);
+    canvas.Params.Scale = scale;
+    TPrMReportObject copy;
+    copy.FontSize = object.FontSize;
+    copy.FontName = object.FontName;
+    copy.IsBold = object.IsBold;
+    copy.AssignToFont(canvas.Params.Font.get());
+    vokprint::DrawScaledText(canvas.Params, text, true,
+                             static_cast<TAlignment>(object.ObjAlignment));
+    return canvas.Drawn();
+}
+
 } // namespace
 
 TEST(ShippedTemplates, ObjectsLieInsideTheirAreas)
@@ -116,4 +148,33 @@ TEST(ShippedTemplates, RoutesAndHeadsAreDrawnWhole)
         }
     }
     EXPECT_GE(checked, 2 * 8); // six heads and two routes
+}
+
+// A computed value is shown in the general number format, up to fifteen
+// significant digits: the items' extensions of a few hundred orders add up to
+// a total such as 978341.990000001, which was cut to its last digits. A
+// largest or smallest value is one of the column's own, a price with two
+// decimals.
+TEST(ShippedTemplates, SumsAndExtremesOfNumbersAreDrawnWhole)
+{
+    int checked = 0;
+    for (const QString &file : ShippedFiles()) {
+        TPrMCustomReport report;
+        ASSERT_NO_FATAL_FAILURE(Load(file, report));
+        for (const auto &object : report.Objects) {
+            // Computed values of a column; a view format makes them times.
+            if (object->Type < 11 || object->Type > 16 || !object->ViewFormat.isEmpty())
+                continue;
+            const bool sum = object->Type == 11 || object->Type == 14;
+            const char *number = sum ? "88888888.8888888" : "8888888.88";
+            for (const double scale : {1.0, 6.25}) {
+                SCOPED_TRACE(file.toStdString() + " object of type " +
+                             std::to_string(object->Type) + " at scale " + std::to_string(scale));
+                EXPECT_TRUE(DrawnWider(*object, number, scale, 0) ==
+                            DrawnWider(*object, number, scale, 200));
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GE(checked, 2 * 12); // six each in the items report and template
 }
