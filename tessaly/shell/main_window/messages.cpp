@@ -14,6 +14,7 @@
 #include "tessaly/common/date_time.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/message_reader.h"
+#include "tessaly/link/modal_forms.h"
 #include "tessaly/link/send_thread.h"
 #include "tessaly/link/session_globals.h"
 #include "tessaly/shell/status_panels.h"
@@ -87,6 +88,19 @@ bool TOrvCMainForm::event(QEvent *event)
 
 void TOrvCMainForm::closeEvent(QCloseEvent *event)
 {
+    // A work dialog holds this window disabled, yet a window manager still
+    // offers its close box: that close ends neither the program nor the
+    // dialog with what is typed in it, and the dialog takes the activation.
+    // The program's own closes go on.
+    if (event->spontaneous() && !isEnabled() && ModalForms && ModalForms->Count() > 0) {
+        event->ignore();
+        if (auto *dialog = qobject_cast<QWidget *>(ModalForms->Top());
+            dialog && dialog->isVisible()) {
+            dialog->raise();
+            dialog->activateWindow();
+        }
+        return;
+    }
     if (FormClose()) {
         // Written while the floating tool windows are still open: leaving
         // the program closes them before this window is destroyed, and their

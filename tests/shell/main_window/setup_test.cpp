@@ -9,11 +9,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTcpServer>
+#include <QWindow>
 
 namespace {
 
@@ -54,6 +56,37 @@ TEST_F(MainWindowTest, SetupIsFilledFromTheSettingsAndOpensOnce)
     form->btCancelClick();
     EXPECT_EQ(w.ServerPort, 40123);
     EXPECT_EQ(w.TimeTableModeMask, 0x0FFFFFFF) << "Cancel changes nothing";
+}
+
+// The close box of a window, as the window system delivers it: to the
+// window, not through the program's own close(). True when it was accepted.
+bool CloseBox(QWidget &window)
+{
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window.windowHandle(), &close);
+    return close.isAccepted();
+}
+
+// The dialog holds the main window disabled; a window manager still offers
+// that window's close box, which must not end the program under the dialog
+// and what is typed in it.
+TEST_F(MainWindowTest, TheCloseBoxOfTheWindowUnderTheSetupDialogDoesNothing)
+{
+    TOrvCMainForm &w = Build();
+    w.AutoConnect = false;
+    w.show();
+    TNUQSetupForm *form = OpenSetup(w);
+    ASSERT_NE(form, nullptr);
+    form->EdHost->setText(QStringLiteral("typed.example"));
+    EXPECT_FALSE(CloseBox(w));
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_EQ(w.SetupForm, form) << "the dialog stays";
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("nuq_iface6.dat")))) << "nothing ended";
+    form->btOkClick();
+    EXPECT_EQ(w.ServerHost, "typed.example");
+    EXPECT_TRUE(CloseBox(w)) << "closes once the dialog is gone";
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(MainWindowTest, OkAppliesSavesAndKeepsThePasswordInTheStoreOnly)
