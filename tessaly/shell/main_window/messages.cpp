@@ -260,7 +260,12 @@ void TOrvCMainForm::ArrangeFilterPanel(bool created)
     QWidget *content = TBFilters->widget();
     const int width = ToolWindowContentWidth(content);
     const int needed = ToolWindowContentHeight(content);
-    content->setMinimumWidth(width);
+    // A floating panel is made as wide as its fields. Docked, the panel spans
+    // the window and cuts off fields beyond its edge; no minimum width is set
+    // either way, for it would go with the panel into the dock and widen the
+    // whole window past the screen, the property editor with it.
+    if (TBFilters->isFloating())
+        TBFilters->resize(TBFilters->width() - content->width() + width, TBFilters->height());
     if (TBFilters->isFloating() || created || content->height() < needed)
         content->setMinimumHeight(needed);
 }

@@ -7,6 +7,7 @@
 #include "tessaly/widgets/filter_designer.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QFile>
 #include <QtEndian>
@@ -186,4 +187,43 @@ TEST_F(MainWindowTest, FilterBoundsFromAFileAreClamped)
     ASSERT_EQ(w.FilterTool->Count(), 2);
     EXPECT_EQ(w.FilterTool->Object(0)->control->pos(), QPoint(1, 1));
     EXPECT_EQ(w.FilterTool->Object(1)->control->x(), 10000);
+}
+
+TEST_F(MainWindowTest, AFieldWidenedPastTheDockedPanelLeavesTheWindowItsWidth)
+{
+    TOrvCMainForm &w = Build();
+    w.show();
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(900, 700);
+    QCoreApplication::processEvents();
+    const int windowWidth = w.width();
+    ASSERT_EQ(windowWidth, 900);
+    w.FilterTool->Clear();
+    w.FilterTool->MovePointer = [](const QPoint &) {};
+    w.filtvendorClick(w.Command("filtstatus"));
+    ASSERT_EQ(w.FilterTool->Count(), 1);
+    QWidget *panel = w.FilterTool->Object(0)->control;
+    w.FilterTool->PanelMouseMove(panel, panel->width() - 1, false);
+    w.FilterTool->PanelMouseMove(panel, 1500, true);
+    w.FilterTool->PanelMouseUp(panel);
+    ASSERT_EQ(panel->width(), 1500);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(w.width(), windowWidth) << "the docked panel cuts the field off";
+    EXPECT_LT(w.minimumWidth(), windowWidth);
+
+    // Floating, the panel is made as wide as its fields; docked again, the
+    // window keeps its width.
+    w.TBFilters->setFloating(true);
+    QCoreApplication::processEvents();
+    w.FilterTool->PanelMouseMove(panel, 1499, false);
+    w.FilterTool->PanelMouseMove(panel, 1200, true);
+    w.FilterTool->PanelMouseUp(panel);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(w.TBFilters->widget()->width(), panel->geometry().right() + 1);
+    w.TBFilters->setFloating(false);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(w.width(), windowWidth);
 }
