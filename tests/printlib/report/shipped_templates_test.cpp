@@ -39,6 +39,20 @@ void Load(const QString &file, TPrMCustomReport &report)
     ASSERT_TRUE(report.LoadFromFile());
 }
 
+// The text drawn on `canvas` at `scale` in the object's font and alignment.
+QImage DrawnOn(WhiteCanvas &canvas, const TPrMReportObject &object, const char *text, double scale)
+{
+    canvas.Params.Scale = scale;
+    TPrMReportObject copy;
+    copy.FontSize = object.FontSize;
+    copy.FontName = object.FontName;
+    copy.IsBold = object.IsBold;
+    copy.AssignToFont(canvas.Params.Font.get());
+    vokprint::DrawScaledText(canvas.Params, text, true,
+                             static_cast<TAlignment>(object.ObjAlignment));
+    return canvas.Drawn();
+}
+
 // The object's text drawn into its box at `scale`, the box lowered by `drop`
 // page units so that a taller box around it stays on the picture.
 QImage Drawn(const TPrMReportObject &object, const char *text, double scale, int grow)
@@ -49,15 +63,7 @@ QImage Drawn(const TPrMReportObject &object, const char *text, double scale, int
     const int width = static_cast<int>((object.Bounds.Right + 4) * scale);
     const int height = static_cast<int>((object.Bounds.Bottom + 2 * drop) * scale);
     WhiteCanvas canvas({width, height}, box);
-    canvas.Params.Scale = scale;
-    TPrMReportObject copy;
-    copy.FontSize = object.FontSize;
-    copy.FontName = object.FontName;
-    copy.IsBold = object.IsBold;
-    copy.AssignToFont(canvas.Params.Font.get());
-    vokprint::DrawScaledText(canvas.Params, text, true,
-                             static_cast<TAlignment>(object.ObjAlignment));
-    return canvas.Drawn();
+    return DrawnOn(canvas, object, text, scale);
 }
 
 // The text drawn into the object's box widened by `grow` (at most 200) page
@@ -81,15 +87,7 @@ QImage DrawnWider(const TPrMReportObject &object, const char *text, double scale
         break;
     }
     WhiteCanvas canvas({static_cast<int>(right * scale), static_cast<int>(height * scale)}, box);
-    canvas.Params.Scale = scale;
-    TPrMReportObject copy;
-    copy.FontSize = object.FontSize;
-    copy.FontName = object.FontName;
-    copy.IsBold = object.IsBold;
-    copy.AssignToFont(canvas.Params.Font.get());
-    vokprint::DrawScaledText(canvas.Params, text, true,
-                             static_cast<TAlignment>(object.ObjAlignment));
-    return canvas.Drawn();
+    return DrawnOn(canvas, object, text, scale);
 }
 
 } // namespace
