@@ -22,6 +22,7 @@
 #include "tessaly/widgets/data_grid_view.h"
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/image_lists.h"
+#include "tessaly/widgets/progress_window.h"
 #include "tessaly/widgets/record_editor.h"
 
 #include <QApplication>
@@ -88,16 +89,21 @@ bool TOrvCMainForm::event(QEvent *event)
 
 void TOrvCMainForm::closeEvent(QCloseEvent *event)
 {
-    // A work dialog holds this window disabled, yet a window manager still
-    // offers its close box: that close ends neither the program nor the
-    // dialog with what is typed in it, and the dialog takes the activation.
+    // A work dialog, or the wait of a closing session for the server's last
+    // answers, holds this window disabled, yet a window manager still offers
+    // its close box: that close ends neither the program nor the dialog with
+    // what is typed in it, and the holder takes the activation. (A close
+    // asked during the wait would otherwise come back once the session is
+    // closed, as a question about a connection that is no longer there.)
     // The program's own closes go on.
-    if (event->spontaneous() && !isEnabled() && ModalForms && ModalForms->Count() > 0) {
+    const bool dialogHolds = ModalForms && ModalForms->Count() > 0;
+    if (event->spontaneous() && !isEnabled() && (CloseWaitForm || dialogHolds)) {
         event->ignore();
-        if (auto *dialog = qobject_cast<QWidget *>(ModalForms->Top());
-            dialog && dialog->isVisible()) {
-            dialog->raise();
-            dialog->activateWindow();
+        QWidget *holder =
+            CloseWaitForm ? CloseWaitForm.data() : qobject_cast<QWidget *>(ModalForms->Top());
+        if (holder && holder->isVisible()) {
+            holder->raise();
+            holder->activateWindow();
         }
         return;
     }

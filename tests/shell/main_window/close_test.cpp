@@ -6,7 +6,9 @@
 #include "tessaly/widgets/progress_window.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 
@@ -119,6 +121,38 @@ TEST_F(CloseSessionTest, CancelInTheProgressWindowClosesAtOnce)
     ASSERT_TRUE(WaitFor([&] { return CurrentUserId == 0 && window->CloseWaitForm.isNull(); }));
     EXPECT_EQ(PendingQueriesCount, 0);
     EXPECT_TRUE(window->isEnabled());
+}
+
+// The close box of the main window, as the window system delivers it: to the
+// window, not through the program's own close(). True when it was accepted.
+bool CloseBox(QWidget &window)
+{
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window.windowHandle(), &close);
+    return close.isAccepted();
+}
+
+// The wait holds the main window disabled, yet a window manager still offers
+// its close box: a click there neither ends the program nor comes back, once
+// the session has closed, as a question about a connection that is gone.
+TEST_F(CloseSessionTest, TheCloseBoxDuringTheWaitDoesNothing)
+{
+    StartPeer({QStringLiteral("--fault"), QStringLiteral("withhold=7")});
+    ASSERT_TRUE(Online());
+    SendOrdersQueries(1);
+    AnswerQuestion(platform::IDYES);
+    window->CloseSession(1);
+    ASSERT_FALSE(window->CloseWaitForm.isNull());
+
+    EXPECT_FALSE(CloseBox(*window));
+    EXPECT_TRUE(window->CloseWaitForm->isVisible()) << "the wait goes on";
+    window->CloseWaitForm->btCancel->click();
+    ASSERT_TRUE(WaitFor([&] { return CurrentUserId == 0 && window->CloseWaitForm.isNull(); }));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(BoxesWith("Connection").size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(window->isVisible()) << "End session does not end the program";
+    EXPECT_FALSE(window->CloseDeferred);
 }
 
 TEST_F(CloseSessionTest, CloseAndExitSurvivesAConnectionDroppedDuringTheWait)
