@@ -35,6 +35,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace platform;
 
 namespace {
@@ -55,6 +57,68 @@ constexpr int AppointmentNumber = 0;
 constexpr int LatitudeNumber = 1;
 constexpr int LongitudeNumber = 2;
 constexpr int StatusTextSlot = 1;
+
+// A date picker that keeps to its range but lets a date be typed across it.
+// The year comes first: a dispatcher typing a December day over a January
+// one passes through dates outside the range (that January of the earlier
+// year, say), which the picker would refuse keystroke by keystroke, so the
+// typed date never arrived. Such a whole date counts as unfinished while it
+// is typed, a full part moves on to the next as it does within the range,
+// and a date still outside the range when the field is left goes back into
+// it.
+class RangeDateEdit : public QDateEdit
+{
+public:
+    explicit RangeDateEdit(QWidget *parent) : QDateEdit(parent)
+    {
+        setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        QDateEdit::keyPressEvent(event);
+        if (!OutsideRange(text()))
+            return;
+        const Section section = currentSection();
+        const int full = section == YearSection ? 4 : 2;
+        const int next = currentSectionIndex() + 1;
+        if (sectionText(section).size() == full && next < sectionCount()) {
+            setCurrentSectionIndex(next);
+            setSelectedSection(currentSection());
+        }
+    }
+
+    QValidator::State validate(QString &input, int &pos) const override
+    {
+        const QString typed = input;
+        const int typedPos = pos;
+        const QValidator::State state = QDateEdit::validate(input, pos);
+        if (state != QValidator::Invalid || !OutsideRange(typed))
+            return state;
+        input = typed;
+        pos = typedPos;
+        return QValidator::Intermediate;
+    }
+
+    void fixup(QString &input) const override
+    {
+        if (OutsideRange(input))
+            input =
+                std::clamp(QDate::fromString(input, displayFormat()), minimumDate(), maximumDate())
+                    .toString(displayFormat());
+        else
+            QDateEdit::fixup(input);
+    }
+
+private:
+    // A whole date, outside the range.
+    bool OutsideRange(const QString &text) const
+    {
+        const QDate date = QDate::fromString(text, displayFormat());
+        return date.isValid() && (date < minimumDate() || date > maximumDate());
+    }
+};
 
 // Column 0 shows the switch picture centred on the button face.
 class SwitchDelegate : public TLightItemDelegate
@@ -110,9 +174,9 @@ void TKT_OptimizeForm::BuildWindow()
     // The date range stands in the info panel under the message, beside the
     // Close button (PlaceDates).
     lbFrom = new QLabel(QStringLiteral("From :"), pnInfo);
-    dtFrom = new QDateEdit(pnInfo);
+    dtFrom = new RangeDateEdit(pnInfo);
     lbTo = new QLabel(QStringLiteral("To :"), pnInfo);
-    dtTo = new QDateEdit(pnInfo);
+    dtTo = new RangeDateEdit(pnInfo);
     dtFrom->setObjectName(QStringLiteral("dtFrom"));
     dtTo->setObjectName(QStringLiteral("dtTo"));
     const QDate today = QDate::currentDate();

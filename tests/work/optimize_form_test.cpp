@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -616,5 +617,43 @@ TEST_F(OptimizeFormTest, TheDateRangeStandsInTheInfoPanelAcrossTheMessage)
         // The message's text stays clear of them.
         EXPECT_LE(message.bottom(), Form->dtFrom->y());
         Form->hide();
+    }
+}
+
+// Over a range that crosses the new year, a December day can be typed over a
+// January one although the year, typed first, leaves the range for a while;
+// a date left outside the range goes back into it.
+TEST_F(OptimizeFormTest, ADateIsTypedAcrossTheYearWithinThePickersRange)
+{
+    struct Case
+    {
+        const char *typed;
+        QDate shown;
+    };
+    const Case cases[] = {
+        {"20261218", QDate(2026, 12, 18)},
+        {"20270105", QDate(2027, 1, 5)},
+        {"2026", QDate(2026, 12, 17)},     // December of that year comes first
+        {"20261201", QDate(2026, 12, 17)}, // before the range: its first day
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        QDateEdit *picker = Form->dtTo;
+        picker->setDateRange(QDate(2026, 12, 17), QDate(2027, 1, 16));
+        picker->setDate(QDate(2027, 1, 2));
+        picker->setFocus();
+        picker->setSelectedSection(QDateTimeEdit::YearSection); // a click on the year
+        for (const char digit : std::string(c.typed)) {
+            const QString text(QLatin1Char{digit});
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + (digit - '0'), Qt::NoModifier, text);
+            QCoreApplication::sendEvent(picker, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_0 + (digit - '0'), Qt::NoModifier, text);
+            QCoreApplication::sendEvent(picker, &release);
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(picker, &enter);
+        EXPECT_EQ(picker->date().toString(Qt::ISODate).toStdString(),
+                  c.shown.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(picker->text().toStdString(), c.shown.toString(Qt::ISODate).toStdString());
     }
 }

@@ -26,6 +26,9 @@
 
 namespace {
 
+// The Trips command's picture in the toolbar image lists.
+constexpr int TripsImage = 6;
+
 // Closes the trip window when there is one.
 void CloseTripWindow()
 {
@@ -160,8 +163,8 @@ bool TOrvCMainForm::ShowTripDescription()
     if (TripInfoWindow) {
         TripInfoWindow->raise();
     } else {
-        const QAction *trips = Command("mmTrips");
-        TripInfoWindow = new TErrOrvCForm(this, trips ? trips->icon().pixmap(32, 32) : QPixmap(),
+        // The Trips command's big toolbar picture.
+        TripInfoWindow = new TErrOrvCForm(this, NUQ_GetBigImages().Pixmap(TripsImage),
                                           QStringLiteral("Geographic information"), QString());
     }
     TripInfoWindow->ErrMemo->clear();

@@ -23,11 +23,11 @@
 #include "tessaly/model/geo_maps_list.h"
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/guarded_message_box.h"
+#include "tessaly/widgets/image_lists.h"
 #include "tessaly/widgets/main_window_services.h"
 #include "tessaly/widgets/message_list_window.h"
 #include "tessaly/work/create_master_form.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QPointer>
@@ -39,6 +39,8 @@
 
 namespace {
 
+// The Connect command's picture in the toolbar image lists.
+constexpr int ConnectImage = 4;
 // A re-query that gets no completion within this time is given up.
 constexpr std::uint32_t SyncRequestTimeoutMs = 600000;
 // Request kind of re-synchronisation queries.
@@ -301,13 +303,10 @@ void TOrvCMainForm::ProcessSyncRequests(std::int32_t finishedRequest)
 bool NUQ_ShowServerNotification(TOrvCMainForm *mainWindow, const QString &text)
 {
     if (!NotificationsWindow) {
-        QPixmap picture;
-        if (mainWindow) {
-            if (QAction *connect = mainWindow->Command("mmBegin"))
-                picture = connect->icon().pixmap(32, 32);
-        }
+        // The Connect command's big toolbar picture.
         auto *window = new TErrOrvCForm(
-            mainWindow, picture, QStringLiteral("Server notifications"),
+            mainWindow, NUQ_GetBigImages().Pixmap(ConnectImage),
+            QStringLiteral("Server notifications"),
             QStringLiteral("Server have sent you some notifycations.\r\nYou can call to system "
                            "administrator for settling errors and warnings."));
         window->resize(window->width(), 270);

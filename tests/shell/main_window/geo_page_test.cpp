@@ -15,6 +15,7 @@
 #include "tessaly/model/rounds_list.h"
 #include "tessaly/views/geo_paint_box.h"
 #include "tessaly/views/schedule_map.h"
+#include "tessaly/widgets/image_lists.h"
 #include "tessaly/widgets/message_list_window.h"
 
 #include <QAction>
@@ -320,6 +321,8 @@ TEST_F(GeoPageTest, TripIsDescribedWithTotalsAndShownOnTheMap)
     EXPECT_EQ(lines.value(0), QString(56, QLatin1Char('*')));
     EXPECT_EQ(lines.value(1), QStringLiteral("Day trip information :"));
     EXPECT_EQ(lines.constLast(), QStringLiteral(" DISTANCE : 30 miles | TIME : 01:15"));
+    // The picture is the Trips command's big toolbar picture.
+    EXPECT_EQ(TripInfoWindow->imInfo->pixmap().toImage(), NUQ_GetBigImages().Pixmap(6).toImage());
     test_support::SaveArtefact(TripInfoWindow, QStringLiteral("trip_description"));
     // Asked for again while the user has it minimised: it comes back into view.
     TripInfoWindow->showMinimized();

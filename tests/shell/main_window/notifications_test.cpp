@@ -15,12 +15,14 @@
 #include "tessaly/common/global_error.h"
 #include "tessaly/link/resync_list.h"
 #include "tessaly/link/server_notification.h"
+#include "tessaly/widgets/image_lists.h"
 #include "tessaly/widgets/main_window_services.h"
 #include "tessaly/widgets/message_list_window.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -176,6 +178,8 @@ TEST_F(MainWindowTest, ANewNotificationBringsAMinimisedListBackIntoView)
     NUQ_ShowServerNotification(&w, QStringLiteral("first"));
     const QPointer<TErrOrvCForm> list = NotificationsWindow;
     ASSERT_TRUE(list);
+    // Its picture is the Connect command's big toolbar picture.
+    EXPECT_EQ(list->imInfo->pixmap().toImage(), NUQ_GetBigImages().Pixmap(4).toImage());
     list->showMinimized();
     QApplication::processEvents();
     ASSERT_TRUE(list->isMinimized());
