@@ -17,6 +17,59 @@ QStringList NUQ_FilterDependents(const QString &fieldName)
     return {};
 }
 
+const QStringList &NUQ_FilterFields()
+{
+    static const QStringList fields = {
+        QStringLiteral("filtstatus"),   QStringLiteral("filtcountry"),
+        QStringLiteral("filtstate"),    QStringLiteral("filtarea"),
+        QStringLiteral("filtphname"),   QStringLiteral("filttype"),
+        QStringLiteral("filtoverdate"), QStringLiteral("filtappdate"),
+        QStringLiteral("filtvendor")};
+    return fields;
+}
+
+namespace {
+
+template <typename T>
+bool Reset(T &value, const T &neutral)
+{
+    const bool set = value != neutral;
+    value = neutral;
+    return set;
+}
+
+} // namespace
+
+bool NUQ_ClearFilterValue(_DBFiltersItem &item, const _DBFiltersItem &defaults,
+                          const QString &fieldName)
+{
+    // The shown names go back with their ids; only the id tells a value.
+    const auto named = [](std::int32_t &id, std::string &name, const std::int32_t &neutralId,
+                          const std::string &neutralName) {
+        name = neutralName;
+        return Reset(id, neutralId);
+    };
+    if (fieldName == QLatin1String("filtstatus"))
+        return Reset(item.Status, defaults.Status);
+    if (fieldName == QLatin1String("filtcountry"))
+        return Reset(item.Country, defaults.Country);
+    if (fieldName == QLatin1String("filtstate"))
+        return Reset(item.State, defaults.State);
+    if (fieldName == QLatin1String("filttype"))
+        return Reset(item.OrderType, defaults.OrderType);
+    if (fieldName == QLatin1String("filtoverdate"))
+        return Reset(item.Overdue, defaults.Overdue);
+    if (fieldName == QLatin1String("filtappdate"))
+        return Reset(item.AppointmentDate, defaults.AppointmentDate);
+    if (fieldName == QLatin1String("filtarea"))
+        return named(item.AreaId, item.AreaName, defaults.AreaId, defaults.AreaName);
+    if (fieldName == QLatin1String("filtphname"))
+        return named(item.StaffId, item.StaffName, defaults.StaffId, defaults.StaffName);
+    if (fieldName == QLatin1String("filtvendor"))
+        return named(item.VendorId, item.VendorName, defaults.VendorId, defaults.VendorName);
+    return false;
+}
+
 TFilterListQuery NUQ_StateListQuery()
 {
     // The shipped table, named by its path relative to the cache directory.

@@ -29,6 +29,15 @@ struct TFilterListQuery
 // the personnel after the area; none for the others.
 QStringList NUQ_FilterDependents(const QString &fieldName);
 
+// The field names of the filter combos.
+const QStringList &NUQ_FilterFields();
+
+// Puts what the combo of `fieldName` writes back to its default in `item`.
+// True when the field held a value (an id for the area, personnel and
+// vendor, else the text or the overdue days).
+bool NUQ_ClearFilterValue(_DBFiltersItem &item, const _DBFiltersItem &defaults,
+                          const QString &fieldName);
+
 // The states of the shipped reference table, for the state combo.
 TFilterListQuery NUQ_StateListQuery();
 

@@ -237,6 +237,14 @@ public:
     void VokObjBoxEnter(QObject *sender);
     // Records a pick as a new history state and refreshes the views.
     void VokObjBoxChange(TAComboBox *box);
+    // Records a filter change made in `work` (a copy of the current state)
+    // as a new history state, refills the combos that depend on `fields`
+    // and refreshes the views; while a state is applied or a combo fills,
+    // only the current state takes it.
+    void RecordFilterChange(std::unique_ptr<_BNValues> &work, const QStringList &fields);
+    // Puts back to their defaults, on every page, the filter values of the
+    // fields the panel holds no combo for, and refreshes as a pick does.
+    void DropUnshownFilterValues();
     // Makes a labelled combo a filter combo: one item "All", the enter and
     // change events above, enabled and filled only while online.
     void BindFilterCombo(_VokObjectItem &object);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 _DBFiltersItem Defaults()
@@ -158,4 +160,62 @@ TEST(FilterRules, UnusedMapViewsAreDroppedAndLaterIndexesLowered)
             EXPECT_EQ(history.Items(static_cast<int>(i) + 1)->GeoMapIndex, c.expectedViews[i])
                 << "state " << i + 1;
     }
+}
+
+TEST(FilterRules, ClearingAFilterPutsBackWhatItsComboWrites)
+{
+    const _DBFiltersItem def = Defaults();
+    _DBFiltersItem set = def;
+    set.Status = "Hold";
+    set.Country = "USA";
+    set.State = "TX";
+    set.OrderType = "Sales";
+    set.Overdue = 0;
+    set.AppointmentDate = "2004.02.28";
+    set.AreaId = 5;
+    set.AreaName = "North";
+    set.StaffId = 7;
+    set.StaffName = "Bo";
+    set.VendorId = 9;
+    set.VendorName = "Acme";
+    set.OrderId = 42;
+    const struct
+    {
+        const char *field;
+        std::function<bool(const _DBFiltersItem &)> cleared;
+    } cases[] = {
+        {"filtstatus", [&](const _DBFiltersItem &i) { return i.Status == def.Status; }},
+        {"filtcountry", [&](const _DBFiltersItem &i) { return i.Country == def.Country; }},
+        {"filtstate", [&](const _DBFiltersItem &i) { return i.State == def.State; }},
+        {"filttype", [&](const _DBFiltersItem &i) { return i.OrderType == def.OrderType; }},
+        {"filtoverdate", [&](const _DBFiltersItem &i) { return i.Overdue == -1; }},
+        {"filtappdate",
+         [&](const _DBFiltersItem &i) { return i.AppointmentDate == def.AppointmentDate; }},
+        {"filtarea", [&](const _DBFiltersItem &i) { return i.AreaId == 0 && i.AreaName == "All"; }},
+        {"filtphname",
+         [&](const _DBFiltersItem &i) { return i.StaffId == 0 && i.StaffName == "All"; }},
+        {"filtvendor",
+         [&](const _DBFiltersItem &i) { return i.VendorId == 0 && i.VendorName == "All"; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_TRUE(NUQ_FilterFields().contains(QLatin1String(c.field)));
+        _DBFiltersItem item = set;
+        EXPECT_TRUE(NUQ_ClearFilterValue(item, def, QLatin1String(c.field)));
+        EXPECT_TRUE(c.cleared(item));
+        // Only that field changed.
+        int changed = 0;
+        for (const auto &other : cases)
+            changed += other.cleared(item) ? 1 : 0;
+        EXPECT_EQ(changed, 1);
+        EXPECT_EQ(item.OrderId, 42);
+        // Cleared again: nothing was set.
+        EXPECT_FALSE(NUQ_ClearFilterValue(item, def, QLatin1String(c.field)));
+    }
+    // A shown name without its id is no value.
+    _DBFiltersItem named = def;
+    named.AreaName = "All ( TX ) ";
+    EXPECT_FALSE(NUQ_ClearFilterValue(named, def, QStringLiteral("filtarea")));
+    EXPECT_EQ(named.AreaName, "All");
+    EXPECT_FALSE(NUQ_ClearFilterValue(named, def, QStringLiteral("filtunknown")));
 }

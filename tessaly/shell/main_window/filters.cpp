@@ -300,20 +300,66 @@ void TOrvCMainForm::VokObjBoxChange(TAComboBox *box)
         item.Status = text;
     }
 
+    RecordFilterChange(work, {field});
+}
+
+void TOrvCMainForm::RecordFilterChange(std::unique_ptr<_BNValues> &work, const QStringList &fields)
+{
+    _BNValues *current = History ? History->Current() : nullptr;
+    if (!work || !current || !FilterTool)
+        return;
     if (ApplyingNavigation || FillingFilterBox) {
         BackNextList::CopyValues(*current, *work);
         return;
     }
-    // A pick that cannot be recorded as a state of its own (start-up loading
-    // still runs) is kept in the current state, so the views show it.
+    // A change that cannot be recorded as a state of its own (start-up
+    // loading still runs) is kept in the current state, so the views show it.
     if (!PushNavigation(work))
         BackNextList::CopyValues(*History->Current(), *work);
 
-    for (QString dependent : NUQ_FilterDependents(field)) {
-        if (dependent.isEmpty())
-            continue;
+    QStringList dependents;
+    for (const QString &field : fields)
+        for (const QString &dependent : NUQ_FilterDependents(field))
+            if (!dependent.isEmpty() && !dependents.contains(dependent))
+                dependents << dependent;
+    for (QString dependent : dependents)
         if (_VokObjectItem *next = FilterTool->FindObject(nullptr, nullptr, dependent))
             VokObjBoxEnter(next->combo.data());
-    }
     RestoreViewState();
+}
+
+void TOrvCMainForm::DropUnshownFilterValues()
+{
+    const _BNValues *current = History ? History->Current() : nullptr;
+    if (!current || !FilterTool || !OrdMapPages)
+        return;
+    const _BNValues &defaults = *History->Defaults();
+    auto work = std::make_unique<_BNValues>(History->PageCount());
+    BackNextList::CopyValues(*work, *current);
+    const int p = OrdMapPages->currentIndex();
+    if (p < 0 || p >= work->Count())
+        return;
+    work->ActivePage = p;
+    // A value no combo shows could be neither seen nor cleared: it goes,
+    // on every page, since no page shows that combo any more.
+    QStringList dropped;
+    for (QString field : NUQ_FilterFields()) {
+        if (FilterTool->FindObject(nullptr, nullptr, field))
+            continue;
+        bool set = false;
+        for (int page = 0; page < work->Count() && page < defaults.Count(); ++page)
+            set = NUQ_ClearFilterValue(*work->Item(page), *defaults.Item(page), field) || set;
+        if (set)
+            dropped << field;
+    }
+    if (dropped.isEmpty())
+        return;
+    // Another state or area on show asks the geographic map for a view of
+    // its own, as a pick does.
+    const bool placeChanged = work->Item(p)->State != current->Item(p)->State ||
+                              work->Item(p)->AreaId != current->Item(p)->AreaId;
+    if (placeChanged && (OrdMapPages->widget(p) == GeoMapPage || IdenticalFilters) &&
+        !ApplyingNavigation)
+        work->GeoMapIndex = -1;
+    RecordFilterChange(work, dropped);
 }

@@ -56,8 +56,11 @@ void TOrvCMainForm::filtvendorClick(QAction *item)
     const QString field = item->objectName();
     QWidget *panel = TBFilters->widget();
     FilterTool->SetDesignMode(true);
-    if (FilterTool->DeleteObject(panel, nullptr, field))
+    if (FilterTool->DeleteObject(panel, nullptr, field)) {
+        // Its value would go on filtering the orders unseen.
+        DropUnshownFilterValues();
         return;
+    }
     const bool narrow = field == QLatin1String("filtstate") ||
                         field == QLatin1String("filtstatus") ||
                         field == QLatin1String("filtcountry");

@@ -98,7 +98,10 @@ void TOrvCMainForm::mmLoaddefaultClick()
     if (NUQ_MessageBox(this, QStringLiteral("Do you want to load default view settings?"),
                        QStringLiteral("Load default tools..."), MbOkCancelQuestion) != IdOk)
         return;
-    if (!LoadFiltersFile(true)) {
+    const bool loaded = LoadFiltersFile(true);
+    // A filter the default panel lacks would go on filtering unseen.
+    DropUnshownFilterValues();
+    if (!loaded) {
         // Centred on the desktop.
         if (const QScreen *screen = this->screen()) {
             QRect frame = frameGeometry();

@@ -563,3 +563,72 @@ TEST_F(FiltersTest, ViewModesGiveTheirLayoutsAndBackRestoresThem)
     ExpectBackAndNextRestore(seen);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
 }
+
+// A filter taken off the panel takes its value with it, on every page: no
+// filter stays that no combo shows. The orders are filtered again at once,
+// in one new state; the filters still shown keep theirs.
+TEST_F(FiltersTest, RemovingAFilterDropsItsValueAndFiltersTheOrdersAgain)
+{
+    Open();
+    const auto distinct = [this](const char *column) {
+        QStringList values = OrdersColumn(column);
+        values.removeDuplicates();
+        return values;
+    };
+    Pick("filtstatus", QStringLiteral("Scheduled"));
+    Pick("filtstate", QStringLiteral("TX"));
+    ASSERT_EQ(distinct("state"), QStringList{QStringLiteral("TX")});
+    ASSERT_EQ(Combo("filtarea")->itemText(0), QStringLiteral("All ( TX ) "));
+
+    int states = window->History->Count();
+    window->filtvendorClick(window->Command("filtstate"));
+    ASSERT_FALSE(Combo("filtstate"));
+    ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
+    EXPECT_EQ(window->History->Count(), states + 1);
+    EXPECT_EQ(window->History->CurrentItem()->State, "All");
+    EXPECT_EQ(window->History->CurrentItem()->Status, "Scheduled");
+    EXPECT_GT(distinct("state").size(), 1);
+    EXPECT_EQ(distinct("status"), QStringList{QStringLiteral("Scheduled")});
+    EXPECT_EQ(Combo("filtarea")->itemText(0), QStringLiteral("All")) << "areas of every state";
+
+    // Taken off while another page shows: the orders page loses it too.
+    OnSchedulePage();
+    states = window->History->Count();
+    window->filtvendorClick(window->Command("filtstatus"));
+    ASSERT_FALSE(Combo("filtstatus"));
+    EXPECT_EQ(window->History->Count(), states + 1);
+    for (int page = 0; page < window->OrdMapPages->count(); ++page)
+        EXPECT_EQ(window->History->Current()->Item(page)->Status, "All") << "page " << page;
+    window->SelectPage(window->OrdMapPages, window->OrdMapPages->indexOf(window->OrderPage));
+    ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
+    EXPECT_GT(distinct("status").size(), 1);
+
+    // A filter that holds no value leaves the history as it is.
+    states = window->History->Count();
+    window->filtvendorClick(window->Command("filttype"));
+    ASSERT_FALSE(Combo("filttype"));
+    EXPECT_EQ(window->History->Count(), states);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+// The default panel that lacks a filter takes its value away likewise.
+TEST_F(FiltersTest, LoadDefaultDropsTheValueOfAFilterTheDefaultPanelLacks)
+{
+    Open();
+    window->filtvendorClick(window->Command("filttype"));
+    ASSERT_TRUE(window->SaveFiltersFile(true));
+    window->filtvendorClick(window->Command("filttype"));
+    Pick("filttype", QStringLiteral("Delivery"));
+    ASSERT_EQ(OrdersColumn("xtype").count(QStringLiteral("Delivery")),
+              OrdersColumn("xtype").size());
+    const int states = window->History->Count();
+
+    window->mmLoaddefaultClick();
+    ASSERT_FALSE(Combo("filttype"));
+    ASSERT_TRUE(Combo("filtstatus"));
+    EXPECT_EQ(window->History->Count(), states + 1);
+    EXPECT_EQ(window->History->CurrentItem()->OrderType, "All");
+    QStringList types = OrdersColumn("xtype");
+    types.removeDuplicates();
+    EXPECT_GT(types.size(), 1);
+}
