@@ -3,7 +3,7 @@
 //
 //   BM_CursorMove   one move of the grid's cursor: the selection follows,
 //                   the editor shows the new record and its grid repaints
-//                                                      goal under 4 ms
+//                                                      goal under 2 ms
 //   BM_ShowRecord   the editor's part of it: the record shown (/0), and
 //                   its grid painted too (/1)
 //   BM_MoveStatements  the floor of a move: the five look-ups it runs (the

@@ -2,6 +2,8 @@
 // caption column by dragging its boundary.
 #include "tessaly/widgets/custom_db_editor.h"
 
+#include "tessaly/widgets/grid_cell_text.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -82,9 +84,12 @@ void TNUQCustomDBEditor::DrawCell(QPainter &painter, const QRect &rect, int col,
         if (!Active || !field)
             return;
         painter.setPen(text);
-        painter.drawText(QRect(rect.left() + 3, rect.top() + TextOffset, rect.width() - 3,
-                               rect.height() - TextOffset),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, field->Value);
+        // Laid out once per text: a move to the next record repaints every
+        // value, and most are the same texts again.
+        NUQ_DrawGridCellText(painter,
+                             QRect(rect.left() + 3, rect.top() + TextOffset, rect.width() - 3,
+                                   rect.height() - TextOffset),
+                             field->Value);
         return;
     }
 
@@ -109,7 +114,7 @@ void TNUQCustomDBEditor::DrawCell(QPainter &painter, const QRect &rect, int col,
         const QRect text = inner.adjusted(4 + shift, TextOffset - 1 + shift, -2, 0);
         painter.save();
         painter.setClipRect(inner.adjusted(0, 0, -2, 0));
-        painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, field->Caption);
+        NUQ_DrawGridCellText(painter, text, field->Caption);
         painter.restore();
     }
     // The double boundary line between the columns.

@@ -2,6 +2,7 @@
 
 #include "platform/local_table.h"
 #include "platform/local_table_model.h"
+#include "platform/widgets/steady_scroll_bar.h"
 #include "tessaly/widgets/grid_cell_delegate.h"
 #include "tessaly/widgets/grid_lines.h"
 
@@ -243,6 +244,9 @@ ASDMGridView::ASDMGridView(QTableView *view, const QList<QByteArray> &columns)
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    // The cursor's move by a row scrolls the view by a row: in a long list
+    // that leaves the slider where it was, and the bar is not painted again.
+    platform::SteadyScrollBar::InstallVertical(view);
     view->setSortingEnabled(false);
     view->installEventFilter(d.get());
     view->viewport()->installEventFilter(d.get());
