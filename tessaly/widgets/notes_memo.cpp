@@ -61,7 +61,10 @@ void TNotesMemo::insertFromMimeData(const QMimeData *source)
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }
+    const QString text = Fitting(source->text());
+    if (text.isEmpty() && !source->text().isEmpty())
+        return; // full: a paste takes nothing, the selection stays
     QMimeData fitting;
-    fitting.setText(Fitting(source->text()));
+    fitting.setText(text);
     QPlainTextEdit::insertFromMimeData(&fitting);
 }

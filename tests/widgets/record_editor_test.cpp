@@ -734,6 +734,9 @@ TEST_F(RecordEditorTest, NotesTakeNoMoreThanTheirFieldKeeps)
     type(QStringLiteral("m"));
     paste(QStringLiteral("more"));
     EXPECT_EQ(memo.toPlainText(), longer);
+    memo.moveCursor(QTextCursor::Left, QTextCursor::KeepAnchor);
+    paste(QStringLiteral("ab")); // in place of one character: nothing fits
+    EXPECT_EQ(memo.toPlainText(), longer);
 
     Editor.SetBook(&Book);
     memo.setFocus();
