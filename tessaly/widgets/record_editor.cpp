@@ -92,7 +92,7 @@ TKT_MultiEditor::TKT_MultiEditor(QWidget *owner)
     NotesBox->setMinimumHeight(30);
     auto *boxLayout = new QVBoxLayout(NotesBox);
     boxLayout->setContentsMargins(2, 2, 2, 2);
-    NotesMemo = new QPlainTextEdit(NotesBox);
+    NotesMemo = new TNotesMemo(NotesBox);
     NotesMemo->setObjectName(QStringLiteral("NotesMemo"));
     NotesMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     NotesMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -206,6 +206,9 @@ void TKT_MultiEditor::SetActive(bool active)
                            CanChange(field->Name.toUtf8().constData()));
     }
     NotesMemo->setReadOnly(Book && !CanChange(NotesFieldName().c_str()));
+    // Most tables keep their notes in a text field of limited size.
+    NotesMemo->SetMaxLength(
+        Book ? CachedTextSize(Book->TableName, QString::fromStdString(NotesFieldName())) : 0);
     PropertyGrid->SetActive(true);
 }
 

@@ -11,6 +11,7 @@
 //
 // Main thread only.
 
+#include "tessaly/widgets/notes_memo.h"
 #include "tessaly/widgets/property_grid.h"
 
 #include <QSet>
@@ -26,7 +27,6 @@
 
 class NUQ_Access_impl;
 class QGroupBox;
-class QPlainTextEdit;
 class QSplitter;
 class TABook;
 
@@ -101,7 +101,7 @@ public:
     QByteArray StaffListQuery(QVariantList *values) const;
 
     TNUQDBEditor *PropertyGrid = nullptr; // the property grid, child of the panel
-    QPlainTextEdit *NotesMemo = nullptr;  // the record's notes, child of NotesBox
+    TNotesMemo *NotesMemo = nullptr;      // the record's notes, child of NotesBox
     QGroupBox *NotesBox = nullptr;
     QSplitter *Splitter = nullptr;
     // The memo text as it was when the memo last got the focus (or was last
@@ -134,6 +134,9 @@ private:
     static bool SameRecords(const TABook &a, const TABook &b);
     // Whether the rights allow changing the field of the bound table.
     bool CanChange(const char *field) const;
+    // How many characters the cache keeps of a text field of the table; 0
+    // for a field without a limit or one the cache does not know.
+    static int CachedTextSize(const std::string &table, const QString &field);
     // The "Item is not selected." box.
     void ShowNotSelected();
     // Drops the records of `records` that are no longer in the cache (deleted

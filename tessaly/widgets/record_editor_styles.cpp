@@ -47,9 +47,16 @@ bool IsOneOf(const QString &name, std::initializer_list<const char *> names)
     return false;
 }
 
-// How many characters the cache keeps of a text field of the table; 0 for a
-// field without a limit or one the cache does not know.
-int CachedTextSize(const std::string &table, const QString &field)
+void AddNames(AStringList &list, const AStringList *names)
+{
+    list.Add("Empty", 0);
+    if (names)
+        NUQ_CopyStringsWithObjects(&list, names);
+}
+
+} // namespace
+
+int TKT_MultiEditor::CachedTextSize(const std::string &table, const QString &field)
 {
     try {
         const auto database =
@@ -66,15 +73,6 @@ int CachedTextSize(const std::string &table, const QString &field)
         return 0;
     }
 }
-
-void AddNames(AStringList &list, const AStringList *names)
-{
-    list.Add("Empty", 0);
-    if (names)
-        NUQ_CopyStringsWithObjects(&list, names);
-}
-
-} // namespace
 
 void TKT_MultiEditor::GetEditStyle(TNUQCustomDBEditor *, TNUQEditorField *field, bool &allowed)
 {

@@ -18,6 +18,7 @@
 #include "tessaly/widgets/guarded_message_box.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -667,6 +668,84 @@ TEST_F(RecordEditorTest, TextEditorsTakeNoMoreThanTheFieldKeeps)
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->text().size(), 150);
     grid.CancelEdit();
+}
+
+// Personnel notes are a text field of 250 characters: the memo takes no more,
+// so nothing typed or pasted is cut off unseen when it is saved. Orders' notes
+// are a memo without a limit.
+TEST_F(RecordEditorTest, NotesTakeNoMoreThanTheirFieldKeeps)
+{
+    Exec("insert into disp_staff (JUBNETRECORDID, staff_id, name) values (1, 1, 'Ann')");
+    TABook staff;
+    staff.SetTableName("disp_staff");
+    auto *person = new TABookItem;
+    person->SetValue(0, 1);
+    staff.Add(person);
+    staff.OnPost = Book.OnPost;
+    Editor.SetBook(&staff);
+    Editor.show();
+    QApplication::setActiveWindow(&Editor);
+    QPlainTextEdit &memo = *Editor.NotesMemo;
+    memo.setFocus();
+    QApplication::processEvents();
+    const auto paste = [&memo](const QString &text) {
+        QApplication::clipboard()->setText(text);
+        memo.paste();
+    };
+    const auto type = [&memo](const QString &text) {
+        for (const QChar c : text) {
+            const int key = c == QLatin1Char('\n') ? Qt::Key_Return : Qt::Key_unknown;
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier,
+                            key == Qt::Key_Return ? QStringLiteral("\r") : QString(c));
+            QApplication::sendEvent(&memo, &press);
+        }
+    };
+
+    const QString start(240, QLatin1Char('a'));
+    paste(start);
+    paste(QStringLiteral("0123456789abcdef")); // running past the end
+    const QString full = start + QStringLiteral("0123456789");
+    EXPECT_EQ(memo.toPlainText(), full);
+    memo.undo(); // the paste goes back whole
+    EXPECT_EQ(memo.toPlainText(), start);
+    memo.redo();
+    EXPECT_EQ(memo.toPlainText(), full);
+    memo.undo();
+    paste(QString(9, QLatin1Char('b')) + QChar(0xd83d) + QChar(0xde00));
+    const QString kept = start + QString(9, QLatin1Char('b')); // no half character
+    EXPECT_EQ(memo.toPlainText(), kept);
+    memo.moveCursor(QTextCursor::Start);
+    type(QStringLiteral("x\ny"));
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("x") + kept);
+    memo.moveCursor(QTextCursor::End);
+    memo.moveCursor(QTextCursor::Left, QTextCursor::KeepAnchor);
+    type(QStringLiteral("z")); // in place of the selection
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("x") + kept.chopped(1) + QStringLiteral("z"));
+
+    Editor.PropertyGrid->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(Posted.size(), 1u);
+    EXPECT_EQ(Posted[0], (Updates{{"dsc", memo.toPlainText().toStdString()}}));
+
+    // Notes shown whole even when longer; nothing more goes in.
+    const QString longer(300, QLatin1Char('n'));
+    Editor.SetNotesText(longer);
+    memo.moveCursor(QTextCursor::End);
+    type(QStringLiteral("m"));
+    paste(QStringLiteral("more"));
+    EXPECT_EQ(memo.toPlainText(), longer);
+    memo.moveCursor(QTextCursor::Left, QTextCursor::KeepAnchor);
+    paste(QStringLiteral("ab")); // in place of one character: nothing fits
+    EXPECT_EQ(memo.toPlainText(), longer);
+
+    Editor.SetBook(&Book);
+    memo.setFocus();
+    QApplication::processEvents();
+    paste(QString(400, QLatin1Char('o')));
+    type(QStringLiteral("p"));
+    EXPECT_EQ(memo.toPlainText(), QString(400, QLatin1Char('o')) + QStringLiteral("p"));
+    QApplication::clipboard()->clear();
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(RecordEditorTest, SwitchingOffWhileNotesAreTypedPostsNothing)
