@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolTip>
 
 void TOrvCMainForm::GeoPaintBoxPaint(QWidget *sender)
 {
@@ -106,8 +107,14 @@ bool TOrvCMainForm::GeoMapObjectsAtPoint(int x, int y)
 void TOrvCMainForm::HintDisableTimerTimer()
 {
     HintDisableTimer->stop();
-    if (GeoBox)
-        GeoBox->setToolTip(QString());
-    if (OrdMapPages)
-        OrdMapPages->setToolTip(QString());
+    for (QWidget *control : {static_cast<QWidget *>(GeoBox), static_cast<QWidget *>(OrdMapPages)}) {
+        if (!control)
+            continue;
+        const QString hint = control->toolTip();
+        control->setToolTip(QString());
+        // A hint on show goes with its text: the toolkit keeps a shown hint
+        // for seconds after the text is gone.
+        if (!hint.isEmpty() && QToolTip::isVisible() && QToolTip::text() == hint)
+            QToolTip::hideText();
+    }
 }

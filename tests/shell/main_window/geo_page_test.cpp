@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -33,6 +34,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 
 #include <memory>
 
@@ -352,6 +354,20 @@ TEST_F(GeoPageTest, TripIsDescribedWithTotalsAndShownOnTheMap)
     ASSERT_TRUE(w.GeoMaps->GeoToScreen(view, points[1][0], points[1][1], true, x, y));
     ASSERT_TRUE(w.GeoMapObjectsAtPoint(x, y));
     EXPECT_EQ(w.GeoBox->toolTip(), QStringLiteral("( 2 )\r\nOrder ID : 5\r\nAddress  : Oak & Elm"));
+    // The mouse rests on the map: the hint shows, and it goes when its time
+    // is up, not seconds later.
+    const QPoint rest = w.GeoPaintBox->mapTo(w.GeoBox, QPoint(x, y));
+    QHelpEvent hover(QEvent::ToolTip, rest, w.GeoBox->mapToGlobal(rest));
+    QApplication::sendEvent(w.GeoBox, &hover);
+    ASSERT_TRUE(QToolTip::isVisible());
+    ASSERT_TRUE(w.HintDisableTimer->isActive());
+    w.HintDisableTimerTimer();
+    EXPECT_TRUE(w.GeoBox->toolTip().isEmpty());
+    // The toolkit takes a hint away over a few hundred milliseconds.
+    const QDeadlineTimer gone(1000);
+    while (QToolTip::isVisible() && !gone.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(QToolTip::isVisible());
 
     w.Command("mmCleartripinfo")->trigger();
     EXPECT_EQ(w.TripsBook->Count(), 0);
