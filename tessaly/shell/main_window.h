@@ -347,6 +347,11 @@ public:
     // Map pictures (geo_pictures.cpp).
     void RequestGeoMapImage(OrvCGeoMapItem &view);
     void ReadMessToGeoMaps(const _NetMess &message);
+    // Ends map request n. One the server refused leaves its view to be
+    // asked for again at its next showing. True when n was a map request.
+    bool SettleGeoMapRequest(std::int32_t n, bool success);
+    // The descriptor each map request carried, until the request ends.
+    std::map<std::int32_t, QByteArray> PendingGeoMapRequests;
     // Puts the view's picture on the page, or empties the page for none.
     // False when the view's picture could not be shown (the user is told).
     bool GeoMapToScreen(const OrvCGeoMapItem *view);

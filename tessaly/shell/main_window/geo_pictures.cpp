@@ -8,6 +8,7 @@
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/message_reader.h"
 #include "tessaly/model/back_next_list.h"
+#include "tessaly/model/geo_map_descriptor.h"
 #include "tessaly/model/geo_map_reply.h"
 #include "tessaly/model/geo_maps_list.h"
 #include "tessaly/views/geo_paint_box.h"
@@ -123,9 +124,32 @@ void TOrvCMainForm::RequestGeoMapImage(OrvCGeoMapItem &view)
     NetBufferList blocks;
     const QByteArray descriptor = view.Descriptor.Encode();
     blocks.AddData(descriptor.constData(), static_cast<std::int32_t>(descriptor.size()));
-    // Replies are matched by description, so the number is not kept.
-    if (NUQ_SendNetMessage(GeoMapRequestCode, GeoMapRequestParam, &blocks) != 0)
+    // Replies are matched by description; the number only tells which view
+    // a refusal concerns.
+    const std::int32_t n = NUQ_SendNetMessage(GeoMapRequestCode, GeoMapRequestParam, &blocks);
+    if (n != 0) {
         view.Requested = true;
+        PendingGeoMapRequests[n] = descriptor;
+    }
+}
+
+bool TOrvCMainForm::SettleGeoMapRequest(std::int32_t n, bool success)
+{
+    const auto found = PendingGeoMapRequests.find(n);
+    if (found == PendingGeoMapRequests.end())
+        return false;
+    const QByteArray descriptor = found->second;
+    PendingGeoMapRequests.erase(found);
+    if (success || !GeoMaps)
+        return true;
+    // Refused: no picture will come, so the view is not left waiting for
+    // one. It is asked for again when it is next shown, not at once, so that
+    // a server that keeps refusing is not asked in a loop.
+    const auto asked = GeoMapDescriptor::Decode(descriptor);
+    OrvCGeoMapItem *view = asked ? GeoMaps->GetItem(GeoMaps->IndexOf(*asked)) : nullptr;
+    if (view && view->Picture.isEmpty())
+        view->Requested = false;
+    return true;
 }
 
 void TOrvCMainForm::ReadMessToGeoMaps(const _NetMess &message)

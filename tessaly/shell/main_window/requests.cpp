@@ -67,10 +67,12 @@ void TOrvCMainForm::ReadRequestDone(const _NetMess &message, bool success)
 
     // A save ends like any request of its kind; a refused one is undone.
     // So is a refused delete; a served-area search that ends without its
-    // answer takes its mark back.
+    // answer takes its mark back, and a refused map request leaves its view
+    // to be asked for again.
     SettleSaveRequest(n, success);
     SettleDeleteRequest(n, success);
     SettleAreaSearch(n);
+    SettleGeoMapRequest(n, success);
 
     switch (kind) {
     case 2:

@@ -198,6 +198,31 @@ TEST_F(GeoOnlineTest, GeographicFailureShowsTheBaseMapAndAsksAgainLater)
     EXPECT_FALSE(w.GeoMaps->GetItem(waiting)->Requested) << "it is asked again when shown";
 }
 
+// A view whose request the server refused does not wait for a picture for
+// ever: once the server draws maps again, showing the view brings one.
+TEST_F(GeoOnlineTest, AViewWhoseRequestWasRefusedIsAskedAgainWhenShownAgain)
+{
+    Open();
+    TOrvCMainForm &w = *window;
+    ASSERT_TRUE(peer.Command(QStringLiteral("set fail 100 Map part is down")).startsWith("OK"));
+    auto view = std::make_unique<OrvCGeoMapItem>();
+    view->Descriptor = GeoView(1256, 1004, 1000, -96.8, 32.78, 1);
+    const int index = w.GeoMaps->Add(std::move(view));
+    w.ShowGeoViewInHistory(index, false);
+    ASSERT_TRUE(WaitFor([&] { return CountReceived(106) == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return !w.GeoMaps->GetItem(index)->Requested; }, 3000))
+        << "no picture will come for the refused request";
+    EXPECT_TRUE(Shown().isEmpty());
+
+    ASSERT_TRUE(peer.Command(QStringLiteral("clear fail")).startsWith("OK"));
+    w.mmBackClick();
+    ASSERT_EQ(ShownView(), 0);
+    w.mmNextClick();
+    ASSERT_EQ(ShownView(), index);
+    EXPECT_TRUE(WaitFor([&] { return Shown() == QSize(1256, 1004); }, 3000));
+    EXPECT_EQ(CountReceived(106), 2);
+}
+
 // Without the shipped base map, view 0 is the server's too: a request for it
 // that the closed connection took along is sent again after reconnecting.
 TEST_F(GeoOnlineTest, ABaseMapAskedWhenTheConnectionClosedIsAskedAgainAfterReconnecting)
