@@ -314,11 +314,20 @@ void TFindAddrForm::SendNextSearch()
         NetBufferList blocks;
         NUQ_AddressSearchBlocks(blocks, Conditions.State, candidate, Conditions.Street,
                                 Conditions.Zip);
-        if (NUQ_SendNetMessage(AddressSearchCode, AddressSearchParam, &blocks) != 0) {
+        SearchRequest = NUQ_SendNetMessage(AddressSearchCode, AddressSearchParam, &blocks);
+        if (SearchRequest != 0) {
             SetSearching(true);
             return;
         }
     }
+    LocalFind();
+}
+
+void TFindAddrForm::SearchRefused(std::int32_t n)
+{
+    if (n == 0 || n != SearchRequest || !Searching())
+        return;
+    SearchRequest = 0;
     LocalFind();
 }
 

@@ -56,6 +56,9 @@ public:
     void ResetResults();
     void BuildConditions();
     void SendNextSearch();
+    // The server refused request n: when it is the search under way, no
+    // answer will come, and the shipped city table answers instead.
+    void SearchRefused(std::int32_t n);
     // One block of a 105 reply; none (with length 0) for a reply without.
     void DecodeResultBuffer(const std::uint8_t *block, std::int32_t length);
     void LocalFind();
@@ -79,7 +82,8 @@ public:
     bool CurrentHasPosition() const;
 
     __findConditions Conditions;
-    bool IndicatorOn = false; // the blink phase of the main window's finder icon
+    std::int32_t SearchRequest = 0; // the request of the search under way
+    bool IndicatorOn = false;       // the blink phase of the main window's finder icon
 
     TAComboBox *StateCombo = nullptr;
     QLineEdit *edCity = nullptr;

@@ -11,7 +11,9 @@
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/message_reader.h"
 #include "tessaly/link/session_globals.h"
+#include "tessaly/model/address_search.h"
 #include "tessaly/shell/dialog_launchers.h"
+#include "tessaly/views/find_address_form.h"
 
 #include <QTableView>
 
@@ -113,6 +115,12 @@ void TOrvCMainForm::ReadRequestDone(const _NetMess &message, bool success)
         break;
     case 18:
         ProcessSyncRequests(n);
+        break;
+    case AddressSearchParam:
+        // A refused address search is answered by nothing else: the finder
+        // would wait for ever.
+        if (!success && FindAddressForm)
+            FindAddressForm->SearchRefused(n);
         break;
     default:
         break;

@@ -186,6 +186,21 @@ TEST_F(FindAddressTest, WithoutAStreetTheCityTableAnswersAtOnce)
     test_support::SaveArtefact(form, QStringLiteral("find_address_idle"));
 }
 
+// A search the server refuses is answered by nothing else: the finder does
+// not wait for ever but lists the city from the shipped table.
+TEST_F(FindAddressTest, ARefusedSearchEndsWithTheCityTable)
+{
+    Open();
+    ASSERT_TRUE(peer.Command(QStringLiteral("set fail 16 Geocoder is down")).startsWith("OK"));
+    Fill(QStringLiteral("TX"), QStringLiteral("Dallas"), QStringLiteral("Elm St"));
+    ASSERT_TRUE(Find());
+    EXPECT_EQ(CountReceived(104), 1);
+    ASSERT_GE(form->ResultCount(), 1);
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("Dallas"));
+    EXPECT_EQ(Cell(0, 2), QStringLiteral("CITY POINT"));
+    EXPECT_TRUE(form->edCity->isEnabled());
+}
+
 TEST_F(FindAddressTest, GeographicFailureStopsTheSearchAndShowsTheBaseMap)
 {
     ASSERT_NO_FATAL_FAILURE(StartSlowSearchOnTheMap());
