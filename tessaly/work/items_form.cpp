@@ -7,6 +7,7 @@
 #include "tessaly/common/vocabulary.h"
 #include "tessaly/model/items_normalize.h"
 #include "tessaly/widgets/access_check.h"
+#include "tessaly/widgets/caption_row_header.h"
 #include "tessaly/widgets/editor_field.h"
 #include "tessaly/widgets/form_helpers.h"
 #include "tessaly/widgets/guarded_message_box.h"
@@ -358,6 +359,7 @@ void TKT_ItemsForm::BuildWindow()
     grItems->setObjectName(QStringLiteral("grItems"));
     Model = new TKT_ItemsGridModel(grItems);
     Model->SetPackage(&Package);
+    grItems->setHorizontalHeader(new TCaptionRowHeader(grItems));
     grItems->setModel(Model);
     grItems->setSelectionBehavior(QAbstractItemView::SelectRows);
     grItems->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -8,6 +8,7 @@
 #include "tessaly/common/vocabulary.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/model/route_order.h"
+#include "tessaly/widgets/caption_row_header.h"
 #include "tessaly/widgets/form_helpers.h"
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/light_item_delegate.h"
@@ -209,6 +210,7 @@ void TKT_OptimizeForm::BuildWindow()
             return {0, -1}; // no row in sight
         return {first, last < 0 ? Model->rowCount() - 1 : last};
     };
+    grOrders->setHorizontalHeader(new TCaptionRowHeader(grOrders));
     grOrders->setItemDelegate(new SwitchDelegate(grOrders));
     grOrders->setSelectionBehavior(QAbstractItemView::SelectRows);
     grOrders->setSelectionMode(QAbstractItemView::ExtendedSelection);

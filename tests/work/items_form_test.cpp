@@ -3,6 +3,7 @@
 #include "platform/ini_file.h"
 #include "platform/widgets/message_box.h"
 #include "support/artefacts.h"
+#include "support/caption_ink.h"
 #include "support/cell_ink.h"
 #include "support/items_blob.h"
 #include "support/local_cache_fixture.h"
@@ -398,6 +399,36 @@ TEST_F(ItemsFormTest, ATextWiderThanItsCellShowsOnOneLineToTheCellsEdge)
     ASSERT_EQ(cell.data().toString(), "Filter cartridge for the water softener");
     const QRect rect = Form->grItems->visualRect(cell);
     EXPECT_GT(test_support::CellInkRight(*Form->grItems, cell), rect.left() + rect.width() * 3 / 4);
+    Form->close();
+}
+
+// The caption row: each caption on the light button face, in letters that
+// start 2 px in from the cell's corner, so that one wider than its column
+// keeps its start (centred, it lost both ends).
+TEST_F(ItemsFormTest, CaptionsStartAtTheCellsCornerOnTheLightButtonFace)
+{
+    const test_support::ScopedButtonFaceLight face(0xFF204060u);
+    Open(Blob({{{"item_no", "NQI-3"}, {"item_name", "Filter"}}}));
+    Form->resize(1200, 420);
+    Form->show();
+    QHeaderView &header = *Form->grItems->horizontalHeader();
+    for (int column = 0; column < ItemColumnCount; ++column) {
+        SCOPED_TRACE(column);
+        if (header.sectionViewportPosition(column) + header.sectionSize(column) > header.width())
+            continue; // out of sight
+        const test_support::CaptionInk ink = test_support::PaintedCaption(header, column);
+        EXPECT_EQ(ink.Corner, QColor::fromRgb(ButtonFaceLightColor));
+        EXPECT_GE(ink.Left, 2);
+        EXPECT_LE(ink.Left, 4);
+        EXPECT_GE(ink.Top, 2);
+    }
+    // Narrower than its caption, a column shows the caption's start.
+    const int discount = 5;
+    const QImage whole = test_support::PaintedCaption(header, discount).Cell;
+    Form->grItems->setColumnWidth(discount, 40);
+    ASSERT_EQ(header.sectionSize(discount), 40);
+    const QImage cut = test_support::PaintedCaption(header, discount).Cell;
+    EXPECT_EQ(cut.copy(0, 0, 30, cut.height()), whole.copy(0, 0, 30, whole.height()));
     Form->close();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/widgets/message_box.h"
 #include "support/artefacts.h"
+#include "support/caption_ink.h"
 #include "support/cell_ink.h"
 #include "support/wait_for.h"
 #include "tessaly/common/date_time.h"
@@ -584,6 +585,34 @@ TEST_F(OptimizeFormTest, ATextWiderThanItsCellShowsOnOneLineToTheCellsEdge)
     const QRect rect = Form->grOrders->visualRect(cell);
     EXPECT_GT(test_support::CellInkRight(*Form->grOrders, cell),
               rect.left() + rect.width() * 3 / 4);
+    Form->hide();
+}
+
+// The caption row: each caption on the light button face, in letters that
+// start 2 px in from the cell's corner. Centred in the style's header look, a
+// caption wider than its column lost both its ends ("erved are" for "Served
+// area"); from the corner it keeps its start and is cut at the right edge.
+TEST_F(OptimizeFormTest, CaptionsStartAtTheCellsCornerOnTheLightButtonFace)
+{
+    const test_support::ScopedButtonFaceLight face(0xFF204060u);
+    Form->show();
+    QHeaderView &header = *Form->grOrders->horizontalHeader();
+    const int last = TKT_OptimizeOrdersModel::AreaColumn;
+    for (int column = TKT_OptimizeOrdersModel::StateColumn; column <= last; ++column) {
+        SCOPED_TRACE(column);
+        const test_support::CaptionInk ink = test_support::PaintedCaption(header, column);
+        EXPECT_EQ(ink.Corner, QColor::fromRgb(ButtonFaceLightColor));
+        EXPECT_GE(ink.Left, 2);
+        EXPECT_LE(ink.Left, 4);
+        EXPECT_GE(ink.Top, 2);
+        EXPECT_LT(ink.Right, header.sectionSize(column) - 2); // not cut
+    }
+    // Narrower than its caption, the column shows the caption's start.
+    const QImage whole = test_support::PaintedCaption(header, last).Cell;
+    Form->grOrders->setColumnWidth(last, 40);
+    ASSERT_EQ(header.sectionSize(last), 40);
+    const QImage cut = test_support::PaintedCaption(header, last).Cell;
+    EXPECT_EQ(cut.copy(0, 0, 30, cut.height()), whole.copy(0, 0, 30, whole.height()));
     Form->hide();
 }
 
