@@ -60,22 +60,36 @@ int columnWidth(QHeaderView &header, int logical)
     return width;
 }
 
-// The window manager's frame around a window. QWidget keeps its own copy,
-// which it takes at each move or resize: taken before the window manager
-// framed the window, that copy stays empty for as long as the window is framed
-// where it asked to be, and then the window system's own report is the one to
-// go by. Once the window is hidden that report is empty, while the copy still
-// holds the frame the window had.
+// A frame the window manager put around a window: no side negative and not
+// all of them empty.
+bool isFrame(const QMargins &margins)
+{
+    return !margins.isNull() && margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 &&
+           margins.bottom() >= 0;
+}
+
+// The window manager's frame around a window, as the window system reports it
+// now. QWidget keeps its own copy, which it takes at each move or resize of
+// the window and not when only the frame changes. Taken before the window
+// manager framed the window, that copy is empty; taken while the window
+// manager was still building the frame it is wrong: with the window already
+// inside a frame window not yet sized, its right and bottom sides are negative
+// by nearly the window's size (and Qt's frameGeometry() 1x1), and with the
+// window not yet moved into place it has no left and top sides. Such a copy
+// stays for as long as the window is framed where it asked to be. The copy
+// serves once the window is hidden, when the window system reports no frame
+// any more.
 QMargins frameMargins(const QWidget &form)
 {
+    const QWindow *handle = form.windowHandle();
+    const QMargins reported = handle ? handle->frameMargins() : QMargins();
+    if (isFrame(reported))
+        return reported;
     const QRect outer = form.frameGeometry();
     const QRect inner = form.geometry();
     const QMargins kept(inner.left() - outer.left(), inner.top() - outer.top(),
                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    if (!kept.isNull())
-        return kept;
-    const QWindow *handle = form.windowHandle();
-    return handle ? handle->frameMargins() : QMargins();
+    return isFrame(kept) ? kept : QMargins();
 }
 
 QRect outerRect(const QWidget &form)
@@ -117,8 +131,7 @@ bool forEachGrid(QWidget &parent, const std::function<bool(QTableView *)> &actio
 // the program gave the window meanwhile is kept, and the frame comes off the
 // other. Without a stored rectangle the size is the window's own and only the
 // outer corner is put where it was asked for. The frame is the one the window
-// system reports: Qt's copy in the widget may still be the empty one of a
-// window not yet framed. It goes after it acted.
+// system reports (see frameMargins). It goes after it acted.
 // A window that has been maximised or minimised waits until it is back in the
 // normal state at the normal size: the window manager may report the normal
 // state while the window still has its maximised size (when it is restored,
@@ -173,6 +186,14 @@ private:
             // gave is theirs, while the rest still waits for the frame.
             SizeTaken = true;
         }
+        // Until the window manager has mapped the window the frame may still
+        // be in the making, and a reading of it taken from the window tree
+        // then finds the window in a frame not yet sized or not yet placed
+        // inside it; by the mapping the window manager has said what its
+        // frame is.
+        const QWindow *handle = Form->windowHandle();
+        if (!handle || !handle->isExposed())
+            return;
         const QMargins margins = frameMargins(*Form);
         const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
         if (frame.width() <= 0 && frame.height() <= 0)
