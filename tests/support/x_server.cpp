@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QWidget>
+#include <QWindow>
 
 namespace test_support {
 
@@ -26,10 +27,19 @@ bool XTestsRequired()
 bool WaitForFrame(const QWidget &window, const std::function<bool(const QRect &outer)> &outer,
                   int waitMs)
 {
+    // The outer rectangle as the window system reports it once the window
+    // manager has mapped the window. The widget's own copy of the frame is
+    // taken at a move or resize only: one taken while the window manager was
+    // still building the frame stays wrong (as small as 1x1, or off by the
+    // title bar) for as long as the window is not moved again.
     return WaitFor(
         [&] {
-            const QRect frame = window.frameGeometry();
-            return frame.size() != window.size() && (!outer || outer(frame));
+            const QWindow *handle = window.windowHandle();
+            if (!handle || !handle->isExposed())
+                return false;
+            const QRect frame = handle->frameGeometry();
+            const QRect inner = handle->geometry();
+            return frame != inner && frame.contains(inner) && (!outer || outer(frame));
         },
         waitMs);
 }

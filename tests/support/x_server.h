@@ -24,9 +24,10 @@ QString XServerMissing(const char *tool = nullptr);
 // for its run under Xvfb): there a missing server fails instead of skipping.
 bool XTestsRequired();
 
-// Waits up to `waitMs` until the window manager has framed `window` (its
-// outer rectangle is larger than its inner one) and, when given, `outer`
-// holds of that outer rectangle; true when both came to be.
+// Waits up to `waitMs` until the window manager has framed and mapped
+// `window` (its outer rectangle, as the window system reports it, is larger
+// than its inner one) and, when given, `outer` holds of that outer rectangle;
+// true when both came to be.
 bool WaitForFrame(const QWidget &window, const std::function<bool(const QRect &outer)> &outer = {},
                   int waitMs = 3000);
 

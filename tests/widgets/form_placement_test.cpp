@@ -18,9 +18,11 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <climits>
 #include <memory>
+#include <string>
 #include <utility>
 
 using platform::IniFile;
@@ -97,6 +99,22 @@ private:
 
 using XServerFormPlacementTest = FormPlacementTest;
 
+// The outer rectangle as the window system reports it (see WaitForFrame).
+QRect outerOf(const QWidget &form)
+{
+    return form.windowHandle()->frameGeometry();
+}
+
+std::string shown(const QRect &rect)
+{
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height())
+        .toStdString();
+}
+
 TEST_F(XServerFormPlacementTest, AWindowPlacedWhileShownKeepsItsOuterRectangleAtEveryOpening)
 {
     TESSALY_REQUIRE_X_SERVER(nullptr);
@@ -106,10 +124,9 @@ TEST_F(XServerFormPlacementTest, AWindowPlacedWhileShownKeepsItsOuterRectangleAt
         PlacedWhenShown form(file);
         form.show();
         // Framed, and the frame taken off the inner size.
-        ASSERT_TRUE(test_support::WaitForFrame(
-            form, [](const QRect &outer) { return outer == QRect(100, 100, 600, 440); }))
-            << form.frameGeometry().x() << "," << form.frameGeometry().y() << " "
-            << form.frameGeometry().width() << "x" << form.frameGeometry().height();
+        ASSERT_TRUE(test_support::WaitForFrame(form, [](const QRect &outer) {
+            return outer == QRect(100, 100, 600, 440);
+        })) << shown(outerOf(form));
         form.close();
     }
     EXPECT_EQ(stored("Form_Left"), 100);
@@ -141,13 +158,13 @@ TEST_F(XServerFormPlacementTest, AWindowSizedByItselfWhenShownStillKeepsItsOuter
         SCOPED_TRACE(opening);
         SizedWhenShown form(file);
         form.show();
-        ASSERT_TRUE(test_support::WaitForFrame(
-            form, [](const QRect &outer) { return outer.topLeft() == QPoint(100, 100); }))
-            << form.frameGeometry().x() << "," << form.frameGeometry().y();
+        ASSERT_TRUE(test_support::WaitForFrame(form, [](const QRect &outer) {
+            return outer.topLeft() == QPoint(100, 100);
+        })) << shown(outerOf(form));
         test_support::WaitFor([] { return false; }, 200);
         // A loaded window manager may answer the resize late.
         test_support::WaitFor([&form] { return form.height() == 300; }, 2000);
-        EXPECT_EQ(form.frameGeometry().topLeft(), QPoint(100, 100));
+        EXPECT_EQ(outerOf(form).topLeft(), QPoint(100, 100));
         EXPECT_EQ(form.height(), 300);
         form.close();
     }
@@ -176,11 +193,10 @@ TEST_F(XServerFormPlacementTest, AWindowWithNothingStoredIsRestoredWithItsFrameO
     ASSERT_TRUE(test_support::WaitFor(
         [&form] {
             return !form.isMaximized() && form.size() == QSize(600, 440) &&
-                   form.frameGeometry().topLeft() == QPoint(0, 0);
+                   outerOf(form).topLeft() == QPoint(0, 0);
         },
         3000))
-        << form.frameGeometry().x() << "," << form.frameGeometry().y() << " " << form.width() << "x"
-        << form.height();
+        << shown(outerOf(form)) << " inner " << form.width() << "x" << form.height();
 }
 
 TEST_F(XServerFormPlacementTest, AWindowWithNothingStoredKeepsItsSizeWhenFramed)
@@ -209,12 +225,9 @@ TEST_F(XServerFormPlacementTest, AWindowOpenedMaximisedIsRestoredToItsOuterRecta
             form, [&form](const QRect &) { return form.isMaximized(); }));
         form.showNormal();
         ASSERT_TRUE(test_support::WaitFor(
-            [&form] {
-                return !form.isMaximized() && form.frameGeometry() == QRect(100, 100, 600, 440);
-            },
+            [&form] { return !form.isMaximized() && outerOf(form) == QRect(100, 100, 600, 440); },
             3000))
-            << form.frameGeometry().x() << "," << form.frameGeometry().y() << " "
-            << form.frameGeometry().width() << "x" << form.frameGeometry().height();
+            << shown(outerOf(form));
         form.showMaximized();
         ASSERT_TRUE(test_support::WaitFor([&form] { return form.isMaximized(); }, 3000));
         form.close();

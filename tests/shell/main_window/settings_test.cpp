@@ -476,7 +476,8 @@ TEST_F(XServerMainWindowTest, WindowRestoredBeforeItsFirstShowingKeepsItsOuterSi
         // Framed, and the frame taken off the inner size.
         ASSERT_TRUE(test_support::WaitForFrame(
             w, [](const QRect &outer) { return outer.size() == QSize(800, 600); }))
-            << w.frameGeometry().width() << "x" << w.frameGeometry().height();
+            << w.windowHandle()->frameGeometry().width() << "x"
+            << w.windowHandle()->frameGeometry().height();
     }
     window.reset();
     const platform::IniFile ini(Path(QStringLiteral("nuq_iface6.dat")));
