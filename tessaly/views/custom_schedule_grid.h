@@ -150,6 +150,9 @@ private:
     void DrawRuler(QPainter &painter, const QRect &rect, int col);
     void DrawRowHeader(QPainter &painter, const QRect &rect, int row, DrawState state);
     QRect TreeButtonRect(const QRect &cell) const;
+    // The left edge of a column in the viewport, also of one scrolled out of
+    // view (left of the first scrollable column in view, or past the edge).
+    int ColumnLeft(int col) const;
     bool IsTimeCell(TAGridCoord cell) const;
     void PlacePicker();
     void EndHover();

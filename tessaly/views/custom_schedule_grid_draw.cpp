@@ -91,6 +91,21 @@ QRect TNUQCustomScheduleGrid::TreeButtonRect(const QRect &cell) const
     return QRect(areaLeft + 1, cell.top() + 2, areaRight - areaLeft - 2, cell.height() - 4);
 }
 
+int TNUQCustomScheduleGrid::ColumnLeft(int col) const
+{
+    const int line = VertLines() ? 1 : 0;
+    int x = 0;
+    for (int c = 0; c < std::min(col, FixedCols()); ++c)
+        x += ColWidth(c) + line;
+    if (col < FixedCols())
+        return x;
+    for (int c = LeftCol(); c < col; ++c)
+        x += ColWidth(c) + line;
+    for (int c = col; c < LeftCol(); ++c)
+        x -= ColWidth(c) + line;
+    return x;
+}
+
 void TNUQCustomScheduleGrid::DrawRowHeader(QPainter &painter, const QRect &rect, int row,
                                            DrawState state)
 {
@@ -145,15 +160,16 @@ void TNUQCustomScheduleGrid::DrawRouteHint(QPainter &painter, const QRect &clipR
     if (clipRect.height() < th)
         return;
     const int row = cells.top();
-    const QRect firstCell = CellRect(first, row);
-    const QRect lastCell = CellRect(last, row);
-    if (firstCell.top() < 0)
+    // The band keeps its place when its end columns are scrolled out of view
+    // sideways: the row is found through the tree column, which stays.
+    const QRect rowCell = CellRect(0, row);
+    if (rowCell.isEmpty() || rowCell.top() < 0)
         return;
     // Edges as the right and bottom just past the band, as the balloon's
     // polygon uses them.
-    const int middle = firstCell.top() + DefaultRowHeight() / 2;
-    const int bandLeft = firstCell.left();
-    const int bandRight = lastCell.isEmpty() ? 0 : lastCell.left() + lastCell.width();
+    const int middle = rowCell.top() + DefaultRowHeight() / 2;
+    const int bandLeft = ColumnLeft(first);
+    const int bandRight = ColumnLeft(last) + ColWidth(last);
     const int bandTop = middle - th / 2;
     const int bandBottom = middle + th / 2;
     const QRect band(bandLeft, bandTop, bandRight - bandLeft, bandBottom - bandTop);

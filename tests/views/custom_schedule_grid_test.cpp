@@ -314,6 +314,46 @@ TEST_F(GridFixture, RouteHintIsABalloonOverItsCells)
     EXPECT_EQ(blank, white);
 }
 
+TEST_F(GridFixture, RouteHintKeepsItsPlaceWhenItsEndsAreScrolledOutOfView)
+{
+    // Narrow enough for fixed columns and a sideways scroll.
+    grid.resize(320, 300);
+    Settle();
+    grid.SetLeftCol(10);
+    ASSERT_EQ(grid.LeftCol(), 10);
+    ASSERT_TRUE(grid.CellRect(5, 2).isEmpty());
+    ASSERT_TRUE(grid.CellRect(60, 2).isEmpty());
+
+    struct Case
+    {
+        int first, last; // the balloon's columns
+        int from, to;    // the painted cells, in view
+    };
+    const Case cases[] = {
+        {5, 40, 15, 30},  // begins left of the view
+        {20, 60, 20, 40}, // ends past the right edge
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.first);
+        const QRect clip = grid.CellRect(c.from, 2).united(grid.CellRect(c.to, 2));
+        ASSERT_FALSE(clip.isEmpty());
+        QImage image(grid.viewport()->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        grid.DrawRouteHint(painter, clip, QRect(QPoint(c.first, 2), QPoint(c.last, 2)),
+                           QColor(255, 0, 0), QStringLiteral("12 mi"));
+        painter.end();
+        const int middle = clip.top() + grid.DefaultRowHeight() / 2;
+        // The leg's line runs through the painted cells and the balloon
+        // shows where its middle is in view.
+        EXPECT_EQ(image.pixelColor(clip.left(), middle), grid.palette().color(QPalette::Button));
+        bool red = false;
+        for (int x = clip.left(); x <= clip.right(); ++x)
+            red = red || image.pixelColor(x, middle + 2) == QColor(255, 0, 0);
+        EXPECT_TRUE(red);
+    }
+}
+
 TEST_F(GridFixture, OwnerDrawsTimeCellsAndRowCaptionsClearOfTheButton)
 {
     std::map<std::pair<int, int>, QRect> drawn;
