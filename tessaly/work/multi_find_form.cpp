@@ -26,7 +26,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCompleter>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QGuiApplication>
@@ -120,10 +119,11 @@ void TKT_MultiFindForm::BuildControls()
     cbFindText->setObjectName(QStringLiteral("cbFindText"));
     cbFindText->setEditable(true);
     cbFindText->setInsertPolicy(QComboBox::NoInsert);
-    // The text is searched as typed: a case-blind match would swap it for a
-    // history entry in other letters as soon as the box loses the focus.
-    if (QCompleter *completer = cbFindText->completer())
-        completer->setCaseSensitivity(Qt::CaseSensitive);
+    // The text is searched as typed: the box completes nothing from its
+    // history (the list holds it). A completion in the box searched the
+    // whole entry where the user typed only its beginning, and a case-blind
+    // one swapped the text for an entry in other letters on leaving.
+    cbFindText->setCompleter(nullptr);
     cbFindText->installEventFilter(this);
     cbFindField = new TAComboBox(pnInfo);
     cbFindField->setObjectName(QStringLiteral("cbFindField"));

@@ -13,7 +13,9 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFocusEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -463,6 +465,26 @@ TEST_F(MultiFindFormOffline, TypedTextKeepsItsLettersWhenTheBoxLosesTheFocus)
     form->cbFindText->setEditText(QStringLiteral("Taylor"));
     emit form->cbFindText->lineEdit()->editingFinished();
     EXPECT_EQ(form->cbFindText->currentText(), "Taylor");
+}
+
+TEST_F(MultiFindFormOffline, TypedBeginningOfAHistoryEntryIsSearchedAsTyped)
+{
+    // Typing the first letters of an earlier search must leave them as they
+    // are: "Tay" finds every Taylor and Tayler, not only the stored "Taylor".
+    TKT_MultiFindForm *form = Make("disp_cust");
+    form->cbFindText->addItem(QStringLiteral("Taylor"));
+    form->cbFindText->setEditText(QString());
+    QLineEdit *edit = form->cbFindText->lineEdit();
+    // The box offers its history only while it has the focus.
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(edit, &focusIn);
+    for (const QChar letter : QStringLiteral("Tay")) {
+        QKeyEvent press(QEvent::KeyPress, letter.toUpper().unicode(), Qt::NoModifier, letter);
+        QCoreApplication::sendEvent(edit, &press);
+    }
+    EXPECT_EQ(form->cbFindText->currentText(), "Tay");
+    emit form->cbFindText->lineEdit()->editingFinished();
+    EXPECT_EQ(form->cbFindText->currentText(), "Tay");
 }
 
 } // namespace
