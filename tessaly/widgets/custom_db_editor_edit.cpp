@@ -324,9 +324,16 @@ bool TNUQCustomDBEditor::ReadBack(QObject *sender, TNUQEditorField *field, bool 
         }
     } else if (auto *time = qobject_cast<QTimeEdit *>(sender)) {
         hadFocus = HasFocusWithin(time);
+        // A picker left with a part rubbed out shows no whole time or date;
+        // the last whole one it had (00:00, or today, for an empty field)
+        // is not what the dispatcher left there: no edit.
+        if (!time->hasAcceptableInput())
+            return false;
         field->EditText = time->time().toString(TimeFormat);
     } else if (auto *date = qobject_cast<QDateEdit *>(sender)) {
         hadFocus = HasFocusWithin(date);
+        if (!date->hasAcceptableInput())
+            return false;
         field->EditText = date->date().toString(DateFormat);
     } else if (auto *combo = qobject_cast<TAComboBox *>(sender)) {
         hadFocus = HasFocusWithin(combo);

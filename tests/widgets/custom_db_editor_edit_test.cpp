@@ -391,3 +391,55 @@ TEST_F(Editing, AValueShownAnewWhileEditingNeverLosesTheTypedText)
         EXPECT_EQ(city()->Value, QLatin1String(c.shown));
     }
 }
+
+TEST_F(Editing, APickerLeftWithAPartBlankedCommitsNothing)
+{
+    // A picker opens on today (or 00:00) for an empty field. With a part of
+    // it rubbed out it shows no whole date or time, and the last whole one
+    // it had must not be written.
+    struct Case
+    {
+        TNUQEditStyle style;
+        QString value;
+        bool byEnter;
+    };
+    const Case cases[] = {
+        {esDate, QString(), false},
+        {esDate, QString(), true},
+        {esDate, QStringLiteral("2005-03-07"), false},
+        {esTime, QString(), false},
+        {esTime, QStringLiteral("07:05"), true},
+    };
+    for (const Case &c : cases) {
+        const std::string what = c.value.toStdString() + (c.byEnter ? " Enter" : " leaving");
+        auto *picker = qobject_cast<QDateTimeEdit *>(open(c.style, c.value));
+        ASSERT_TRUE(picker) << what;
+        auto *edit = picker->findChild<QLineEdit *>();
+        ASSERT_TRUE(edit);
+        edit->end(false);
+        for (int i = 0; i < 2; ++i)
+            key(picker, Qt::Key_Backspace);
+        ASSERT_FALSE(picker->hasAcceptableInput()) << what << ": " << edit->text().toStdString();
+        if (c.byEnter)
+            enter(picker);
+        else
+            grid.setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(grid.GetEditingField(), nullptr) << what;
+        EXPECT_EQ(city()->Value.toStdString(), c.value.toStdString()) << what;
+        EXPECT_EQ(grid.Row(), c.byEnter ? 3 : 2) << what;
+    }
+    EXPECT_TRUE(accepted.empty());
+
+    // Typed in full again, the date is taken.
+    auto *picker = qobject_cast<QDateEdit *>(open(esDate, QStringLiteral("2005-03-07")));
+    ASSERT_TRUE(picker);
+    picker->findChild<QLineEdit *>()->end(false);
+    for (int k : {Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_1, Qt::Key_9}) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier,
+                        k == Qt::Key_Backspace ? QString() : QString(QChar(k)));
+        QApplication::sendEvent(picker, &press);
+    }
+    grid.setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(city()->Value.toStdString(), "2005-03-19");
+    EXPECT_EQ(accepted.size(), 1u);
+}
