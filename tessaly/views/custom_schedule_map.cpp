@@ -578,7 +578,9 @@ void TNUQCustomScheduleMap::mouseMoveEvent(QMouseEvent *event)
     const QPoint at = event->position().toPoint();
     const bool left = event->buttons().testFlag(Qt::LeftButton);
     const bool shift = Modifiers.testFlag(Qt::ShiftModifier);
-    SetRangeSelect(left && shift);
+    // Range selection follows the Shift key, also while the pointer merely
+    // passes over the board: Shift held for the keys keeps it on.
+    SetRangeSelect(shift);
     TNUQCustomScheduleGrid::mouseMoveEvent(event);
     if (left && shift) {
         SelectOrdersInRange(Modifiers);

@@ -351,6 +351,35 @@ TEST_F(ScheduleMapTest, ARangeSelectedWithShiftCanBeDraggedWhole)
     EXPECT_EQ(Selected().size(), 4u);
 }
 
+// While Shift is held the keys widen the range from the clicked order, also
+// when the pointer moved over the board after Shift went down (the board
+// follows the pointer without a button held).
+TEST_F(ScheduleMapTest, ShiftAndAKeyWidenTheRangeAfterThePointerMoved)
+{
+    for (const bool nudged : {false, true}) {
+        SCOPED_TRACE(nudged ? "pointer moved while Shift is held" : "pointer still");
+        Click(Col(15, 0), 2);
+        Click(Col(8, 0), 2); // order 1
+        ASSERT_EQ(Selected(), (std::vector<std::intptr_t>{1}));
+        QKeyEvent shiftDown(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+        QApplication::sendEvent(map.get(), &shiftDown);
+        if (nudged) {
+            const QPoint to = At(Col(8, 0), 2) + QPoint(2, 1);
+            QMouseEvent move(QEvent::MouseMove, to, map->viewport()->mapToGlobal(to), Qt::NoButton,
+                             Qt::NoButton, Qt::ShiftModifier);
+            QApplication::sendEvent(map->viewport(), &move);
+        }
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ShiftModifier);
+        QApplication::sendEvent(map.get(), &end);
+        QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+        QApplication::sendEvent(map.get(), &shiftUp);
+        EXPECT_EQ(map->GridSelection(),
+                  QRect(QPoint(Col(8, 0), 2), QPoint(map->ColCount() - 1, 2)));
+        EXPECT_EQ(Selected(), (std::vector<std::intptr_t>{1, 2, 3}))
+            << "every order from the clicked one to the end of the day";
+    }
+}
+
 TEST_F(ScheduleMapTest, DragOverMarksTheTargetByServedArea)
 {
     Click(Col(8, 0), 2);
