@@ -59,6 +59,21 @@ qint64 ItemObject(const TAComboBox *box, int index)
     return index >= 0 && index < box->count() ? box->itemData(index).toLongLong() : 0;
 }
 
+// A copy of the history's current state, with `page` active, to be changed
+// and then recorded; none without a current state or such a page.
+std::unique_ptr<_BNValues> WorkingState(const BackNextList &history, int page)
+{
+    const _BNValues *current = history.Current();
+    if (!current)
+        return nullptr;
+    auto work = std::make_unique<_BNValues>(history.PageCount());
+    BackNextList::CopyValues(*work, *current);
+    if (page < 0 || page >= work->Count())
+        return nullptr;
+    work->ActivePage = page;
+    return work;
+}
+
 int IndexOfObject(const TAComboBox *box, qint64 object)
 {
     for (int i = 0; i < box->count(); ++i)
@@ -246,16 +261,13 @@ void TOrvCMainForm::VokObjBoxChange(TAComboBox *box)
         return;
     QString name;
     const _VokObjectItem *object = FilterTool->FindObject(nullptr, box, name);
-    _BNValues *current = History->Current();
-    if (!object || !current)
+    if (!object)
         return;
     const QString field = object->fieldName;
-    auto work = std::make_unique<_BNValues>(History->PageCount());
-    BackNextList::CopyValues(*work, *current);
     const int p = OrdMapPages->currentIndex();
-    if (p < 0 || p >= work->Count())
+    std::unique_ptr<_BNValues> work = WorkingState(*History, p);
+    if (!work)
         return;
-    work->ActivePage = p;
     _DBFiltersItem &item = *work->Item(p);
     // The hint shows the text as it stands: escaped only where the tooltip
     // would take it for markup, so "A & B" is not shown as "A &amp; B".
@@ -334,12 +346,10 @@ void TOrvCMainForm::DropUnshownFilterValues()
     if (!current || !FilterTool || !OrdMapPages)
         return;
     const _BNValues &defaults = *History->Defaults();
-    auto work = std::make_unique<_BNValues>(History->PageCount());
-    BackNextList::CopyValues(*work, *current);
     const int p = OrdMapPages->currentIndex();
-    if (p < 0 || p >= work->Count())
+    std::unique_ptr<_BNValues> work = WorkingState(*History, p);
+    if (!work)
         return;
-    work->ActivePage = p;
     // A value no combo shows could be neither seen nor cleared: it goes,
     // on every page, since no page shows that combo any more.
     QStringList dropped;
