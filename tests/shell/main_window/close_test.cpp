@@ -53,6 +53,16 @@ protected:
         for (int i = 0; i < n; ++i)
             ASSERT_NE(window->SendQuery(OrdersBaseQuery + " and JUBNETRECORDID='1'", 7), 0);
     }
+    // Online with one orders query the server never answers, then the
+    // session closed with `kind` and the closing question answered Yes.
+    void CloseWithAQueryUnanswered(int kind)
+    {
+        StartPeer({QStringLiteral("--fault"), QStringLiteral("withhold=7")});
+        ASSERT_TRUE(Online());
+        SendOrdersQueries(1);
+        AnswerQuestion(platform::IDYES);
+        window->CloseSession(kind);
+    }
 };
 
 TEST_F(CloseSessionTest, EndSessionAnsweredNoChangesNothing)
@@ -111,11 +121,7 @@ TEST_F(CloseSessionTest, YesWaitsForPendingRequestsThenCloses)
 
 TEST_F(CloseSessionTest, CancelInTheProgressWindowClosesAtOnce)
 {
-    StartPeer({QStringLiteral("--fault"), QStringLiteral("withhold=7")});
-    ASSERT_TRUE(Online());
-    SendOrdersQueries(1);
-    AnswerQuestion(platform::IDYES);
-    window->CloseSession(1);
+    ASSERT_NO_FATAL_FAILURE(CloseWithAQueryUnanswered(1));
     ASSERT_FALSE(window->CloseWaitForm.isNull());
     window->CloseWaitForm->btCancel->click();
     ASSERT_TRUE(WaitFor([&] { return CurrentUserId == 0 && window->CloseWaitForm.isNull(); }));
@@ -137,11 +143,7 @@ bool CloseBox(QWidget &window)
 // the session has closed, as a question about a connection that is gone.
 TEST_F(CloseSessionTest, TheCloseBoxDuringTheWaitDoesNothing)
 {
-    StartPeer({QStringLiteral("--fault"), QStringLiteral("withhold=7")});
-    ASSERT_TRUE(Online());
-    SendOrdersQueries(1);
-    AnswerQuestion(platform::IDYES);
-    window->CloseSession(1);
+    ASSERT_NO_FATAL_FAILURE(CloseWithAQueryUnanswered(1));
     ASSERT_FALSE(window->CloseWaitForm.isNull());
 
     EXPECT_FALSE(CloseBox(*window));
@@ -157,11 +159,7 @@ TEST_F(CloseSessionTest, TheCloseBoxDuringTheWaitDoesNothing)
 
 TEST_F(CloseSessionTest, CloseAndExitSurvivesAConnectionDroppedDuringTheWait)
 {
-    StartPeer({QStringLiteral("--fault"), QStringLiteral("withhold=7")});
-    ASSERT_TRUE(Online());
-    SendOrdersQueries(1);
-    AnswerQuestion(platform::IDYES);
-    window->CloseSession(2);
+    ASSERT_NO_FATAL_FAILURE(CloseWithAQueryUnanswered(2));
     ASSERT_EQ(BoxesWith("Connection").size(), 1);
     EXPECT_EQ(BoxesWith("Connection").at(0).toStdString(),
               "Connection|Do you want to close connection\nand exit program ?|36");
