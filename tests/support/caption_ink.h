@@ -9,6 +9,9 @@
 #include <QColor>
 #include <QHeaderView>
 #include <QImage>
+#include <QTableView>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -56,6 +59,29 @@ inline CaptionInk PaintedCaption(QHeaderView &header, int section)
                 ink.Right = std::max(ink.Right, x - left);
             }
     return ink;
+}
+
+// A caption as the caption row draws it: on the light button face, its
+// text 2 to 4 pixels from the cell's left and at least 2 from its top.
+inline void ExpectCaptionInTheCorner(QHeaderView &header, int section)
+{
+    const CaptionInk ink = PaintedCaption(header, section);
+    EXPECT_EQ(ink.Corner, QColor::fromRgb(ButtonFaceLightColor));
+    EXPECT_GE(ink.Left, 2);
+    EXPECT_LE(ink.Left, 4);
+    EXPECT_GE(ink.Top, 2);
+}
+
+// A column of `grid` made narrower than its caption (40 pixels) shows the
+// caption's start as it stood.
+inline void ExpectANarrowColumnShowsItsCaptionsStart(QTableView &grid, int column)
+{
+    QHeaderView &header = *grid.horizontalHeader();
+    const QImage whole = PaintedCaption(header, column).Cell;
+    grid.setColumnWidth(column, 40);
+    ASSERT_EQ(header.sectionSize(column), 40);
+    const QImage cut = PaintedCaption(header, column).Cell;
+    EXPECT_EQ(cut.copy(0, 0, 30, cut.height()), whole.copy(0, 0, 30, whole.height()));
 }
 
 } // namespace test_support

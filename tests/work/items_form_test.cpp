@@ -416,19 +416,10 @@ TEST_F(ItemsFormTest, CaptionsStartAtTheCellsCornerOnTheLightButtonFace)
         SCOPED_TRACE(column);
         if (header.sectionViewportPosition(column) + header.sectionSize(column) > header.width())
             continue; // out of sight
-        const test_support::CaptionInk ink = test_support::PaintedCaption(header, column);
-        EXPECT_EQ(ink.Corner, QColor::fromRgb(ButtonFaceLightColor));
-        EXPECT_GE(ink.Left, 2);
-        EXPECT_LE(ink.Left, 4);
-        EXPECT_GE(ink.Top, 2);
+        test_support::ExpectCaptionInTheCorner(header, column);
     }
-    // Narrower than its caption, a column shows the caption's start.
     const int discount = 5;
-    const QImage whole = test_support::PaintedCaption(header, discount).Cell;
-    Form->grItems->setColumnWidth(discount, 40);
-    ASSERT_EQ(header.sectionSize(discount), 40);
-    const QImage cut = test_support::PaintedCaption(header, discount).Cell;
-    EXPECT_EQ(cut.copy(0, 0, 30, cut.height()), whole.copy(0, 0, 30, whole.height()));
+    test_support::ExpectANarrowColumnShowsItsCaptionsStart(*Form->grItems, discount);
     Form->close();
 }
 

@@ -600,19 +600,11 @@ TEST_F(OptimizeFormTest, CaptionsStartAtTheCellsCornerOnTheLightButtonFace)
     const int last = TKT_OptimizeOrdersModel::AreaColumn;
     for (int column = TKT_OptimizeOrdersModel::StateColumn; column <= last; ++column) {
         SCOPED_TRACE(column);
-        const test_support::CaptionInk ink = test_support::PaintedCaption(header, column);
-        EXPECT_EQ(ink.Corner, QColor::fromRgb(ButtonFaceLightColor));
-        EXPECT_GE(ink.Left, 2);
-        EXPECT_LE(ink.Left, 4);
-        EXPECT_GE(ink.Top, 2);
-        EXPECT_LT(ink.Right, header.sectionSize(column) - 2); // not cut
+        test_support::ExpectCaptionInTheCorner(header, column);
+        EXPECT_LT(test_support::PaintedCaption(header, column).Right,
+                  header.sectionSize(column) - 2); // not cut
     }
-    // Narrower than its caption, the column shows the caption's start.
-    const QImage whole = test_support::PaintedCaption(header, last).Cell;
-    Form->grOrders->setColumnWidth(last, 40);
-    ASSERT_EQ(header.sectionSize(last), 40);
-    const QImage cut = test_support::PaintedCaption(header, last).Cell;
-    EXPECT_EQ(cut.copy(0, 0, 30, cut.height()), whole.copy(0, 0, 30, whole.height()));
+    test_support::ExpectANarrowColumnShowsItsCaptionsStart(*Form->grOrders, last);
     Form->hide();
 }
 
