@@ -558,7 +558,27 @@ void TKT_CreateMasterFrm::UpdateControls()
     const bool p = IsProcessing();
     const bool r = RecordId != 0;
     const bool notEmpty = State != StateEmpty;
+    // Switched off for a process, the editor loses the focus, and the window
+    // gives it to its first button (Apply) when it is active again, as after
+    // the area message: Enter would then apply the record instead of going to
+    // the editor. The editor takes the focus back when the process ends.
+    if (p && Editor->isEnabled()) {
+        QWidget *focus = focusWidget();
+        if (focus && Editor->isAncestorOf(focus)) {
+            EditorHadFocus = true;
+            EditorFocus = focus;
+        }
+    }
     Editor->setEnabled(!p);
+    if (!p && EditorHadFocus) {
+        EditorHadFocus = false;
+        QWidget *focus = EditorFocus && EditorFocus->isEnabled() && EditorFocus->isVisible()
+                             ? EditorFocus.data()
+                             : Editor->PropertyGrid;
+        EditorFocus = nullptr;
+        if (focus)
+            focus->setFocus();
+    }
     btNew->setEnabled(!p && notEmpty);
     btNewOrder->setEnabled(!p && notEmpty);
     btNewCust->setEnabled(!p);

@@ -11,6 +11,7 @@
 #include "tessaly/widgets/dialog_form.h"
 
 #include <QDateTime>
+#include <QPointer>
 
 #include <functional>
 #include <string>
@@ -122,4 +123,7 @@ private:
     void PlaceCheckBoxes();
     QString TableCaption() const;
     bool SettingsLoaded = false;
+    // Where the focus was in the editor when a process switched it off.
+    bool EditorHadFocus = false;
+    QPointer<QWidget> EditorFocus;
 };

@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -574,4 +576,43 @@ TEST_F(CreateMasterTest, CheckBoxesStayClearOfTheButtons)
                 << "not over the picture";
         }
     }
+}
+
+TEST_F(CreateMasterTest, EnterAfterASaveStaysInTheEditor)
+{
+    // Saved from the editor with an area check that waits for the server:
+    // the window, active again after the area message, gives Enter to the
+    // editor, not to Apply, which would offer the customer to the orders.
+    AreaKey = 31;
+    Open("disp_cust", true);
+    TABook target;
+    target.SetTableName("disp_order");
+    target.Add(new TABookItem);
+    Form->SetApplyTarget(&target);
+    int applied = 0;
+    Form->ApplyInformation = [&](TABook *, TABook *, unsigned) {
+        ++applied;
+        return platform::IDCANCEL;
+    };
+    QApplication::setActiveWindow(Form);
+    ServerCreates(88);
+    Form->Editor->PropertyGrid->setFocus();
+    Form->EditorChanged();
+    Form->btSaveItemClick();
+    ASSERT_TRUE(Form->IsProcessing());
+    Form->RequestDone(AreaKey);
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_EQ(Form->StatusText->text(), "Saved");
+    QWidget box;
+    box.show();
+    QApplication::setActiveWindow(&box);
+    QApplication::setActiveWindow(Form);
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_TRUE(Form->Editor->isAncestorOf(focus)) << focus->objectName().toStdString();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(focus, &enter);
+    EXPECT_FALSE(Form->IsProcessing());
+    EXPECT_EQ(applied, 0);
+    EXPECT_EQ(Posts.size(), 1);
 }
