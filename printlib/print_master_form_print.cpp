@@ -139,19 +139,32 @@ int TPrintMasterForm::PrintPages(int from, int to)
             BreakRequested = true;
             throw std::runtime_error(startFailure(*printer).toStdString());
         }
-        for (int page = from; page <= to && !BreakRequested; ++page) {
-            StatusPanels[1]->setText(
-                QStringLiteral("  Page : %1 of %2 ").arg(page - from + 1).arg(to - from + 1));
-            StatusPanels[1]->repaint();
-            Master.PageNumber = page;
-            Renderer.renderPage(painter, PrinterScale);
-            ++printed;
-            // The pagination of a page may leave fewer pages than asked for.
-            to = std::min(to, Master.PagesCount);
-            // A break or a close may arrive between pages.
-            QApplication::processEvents();
-            if (page < to && !BreakRequested)
-                printer->newPage();
+        // A printer makes the copies chosen in the print dialog itself; a
+        // file is written once, so the copies are printed here then: whole
+        // ranges one after the other when collated, else each page repeated.
+        const int copies =
+            printer->supportsMultipleCopies() ? 1 : std::max(printer->copyCount(), 1);
+        const int ranges = printer->collateCopies() ? copies : 1;
+        const int repeats = printer->collateCopies() ? 1 : copies;
+        for (int range = 0; range < ranges && !BreakRequested; ++range) {
+            for (int page = from; page <= to && !BreakRequested; ++page) {
+                for (int copy = 0; copy < repeats && !BreakRequested; ++copy) {
+                    if (printed > 0)
+                        printer->newPage();
+                    StatusPanels[1]->setText(QStringLiteral("  Page : %1 of %2 ")
+                                                 .arg(page - from + 1)
+                                                 .arg(to - from + 1));
+                    StatusPanels[1]->repaint();
+                    Master.PageNumber = page;
+                    Renderer.renderPage(painter, PrinterScale);
+                    ++printed;
+                    // The pagination of a page may leave fewer pages than
+                    // asked for.
+                    to = std::min(to, Master.PagesCount);
+                    // A break or a close may arrive between pages.
+                    QApplication::processEvents();
+                }
+            }
         }
     } catch (const std::exception &e) {
         vokprint::Warn(this, QStringLiteral("Print wizard..."), QString::fromUtf8(e.what()));

@@ -280,6 +280,51 @@ TEST_F(PrintWindowTest, PrintsTheChosenPagesAndReturnsToThePageShown)
     EXPECT_FALSE(form.Printing);
 }
 
+// A PDF file gets no copies from the printer: the window prints each copy
+// of the range itself, as a stack of whole ranges when the copies are
+// collated and page by page otherwise.
+TEST_F(PrintWindowTest, CopiesChosenInThePrintDialogAreAllPrintedToAFile)
+{
+    TPrintMasterForm &form = Open(1000);
+    ASSERT_GE(master->PagesCount, 3);
+    std::vector<int> pages;
+    master->OnDrawPage = [&](QWidget *, TPrM_DrawParams *, bool &) {
+        if (form.Printing)
+            pages.push_back(master->PageNumber);
+    };
+    const struct
+    {
+        int copies;
+        bool collate;
+        std::vector<int> pages;
+    } cases[] = {
+        {1, true, {2, 3}},
+        {2, true, {2, 3, 2, 3}},
+        {2, false, {2, 2, 3, 3}},
+        {3, false, {2, 2, 2, 3, 3, 3}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.copies * 10 + c.collate);
+        pages.clear();
+        DialogAnswers answers([&](QDialog &dialog) {
+            auto *print = qobject_cast<QPrintDialog *>(&dialog);
+            EXPECT_NE(print, nullptr);
+            if (!print)
+                return int(QDialog::Rejected);
+            EXPECT_EQ(print->printer()->copyCount(), 1) << "each print starts at one copy";
+            print->setPrintRange(QAbstractPrintDialog::PageRange);
+            print->setFromTo(2, 3);
+            print->printer()->setCopyCount(c.copies);
+            print->printer()->setCollateCopies(c.collate);
+            return int(QDialog::Accepted);
+        });
+        Menu("BtPrint")->trigger();
+        EXPECT_EQ(pages, c.pages);
+        EXPECT_EQ(PdfPages(Pdf()), static_cast<int>(c.pages.size()));
+        EXPECT_EQ(master->PageNumber, 1);
+    }
+}
+
 TEST_F(PrintWindowTest, APrinterThatCannotStartSaysSoAndPrintsNothing)
 {
     TPrintMasterForm &form = Open(100);
