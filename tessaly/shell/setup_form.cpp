@@ -264,6 +264,13 @@ void TNUQSetupForm::btOkClick()
         NUQ_MessageBox(nullptr, text, QStringLiteral("Error.."), platform::MB_ICONERROR);
         return;
     }
+    if (EdHost->text().isEmpty()) {
+        // Enter confirms without leaving the address field: an empty
+        // address is refused here as it is when the field is left.
+        pcSetup->setCurrentWidget(tsConnection);
+        EdHostExit();
+        return;
+    }
     ModalResult = mrOk;
     close();
 }

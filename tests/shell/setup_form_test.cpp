@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTabWidget>
@@ -94,6 +95,21 @@ TEST_F(SetupFormFixture, OnlyMovingOnFromAnEmptyAddressIsRefused)
         EXPECT_EQ(form->EdHost->text(), refused ? QStringLiteral("is_not_entered") : QString())
             << reason;
     }
+}
+
+TEST_F(SetupFormFixture, EnterInAnEmptyAddressIsRefusedAsLeavingIt)
+{
+    // Enter confirms the dialog without the address field losing the focus.
+    form->show();
+    form->EdHost->clear();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(form->EdHost, &enter);
+    EXPECT_EQ(applied, 0);
+    EXPECT_EQ(form->GetModalResult(), TNUQSetupForm::mrCancel);
+    EXPECT_EQ(form->EdHost->text(), QStringLiteral("is_not_entered"));
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Error..|Enter value please!")});
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible()) << "the dialog stays for the address";
 }
 
 TEST_F(SetupFormFixture, OkTakesOnlyAPortFromOneTo65535)
