@@ -451,6 +451,11 @@ void TKT_CreateMasterFrm::AfterSave()
     }
     if (AfterSaveStep == 3) {
         AfterSaveStep = 0;
+        // A grid may take the record only during the chain (an orders grid
+        // filtered by area shows an order once its area search marked it):
+        // the grids are moved to it again now that it is there.
+        if (RecordId != 0)
+            NUQ_LocateInGrids(RecordBook.TableName, "JUBNETRECORDID", {RecordId});
         if (State == StateSavingToApply) {
             State = StateSaved;
             // The copy keeps records another client deleted while the

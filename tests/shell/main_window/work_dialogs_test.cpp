@@ -1,12 +1,14 @@
 // The work dialogs against the test server: a new customer made, checked for
-// its area and published, an untouched one discarded, a failed insert, an
-// order's items package edited and saved, and selected orders optimised.
+// its area and published, a saved new order made the orders grid's current
+// row, an untouched one discarded, a failed insert, an order's items package
+// edited and saved, and selected orders optimised.
 
 #include "online_fixture.h"
 
 #include "support/items_blob.h"
 #include "support/locale_guard.h"
 
+#include "platform/local_table.h"
 #include "platform/widgets/message_box.h"
 #include "tessaly/cache/local_queries.h"
 #include "tessaly/cache/record_filling.h"
@@ -14,6 +16,7 @@
 #include "tessaly/common/string_list.h"
 #include "tessaly/model/items_package.h"
 #include "tessaly/views/time_table_form.h"
+#include "tessaly/widgets/data_grid_view.h"
 #include "tessaly/widgets/editor_field.h"
 #include "tessaly/widgets/main_window_services.h"
 #include "tessaly/widgets/property_grid.h"
@@ -317,6 +320,48 @@ TEST_F(WorkDialogsTest, NewCustomerIsCreatedAndPublished)
         if (m["dir"] == QLatin1String("in") && m["code"].toInt() == 2 && m["param"].toInt() == 101)
             entries.push_back(m["blocks"].toArray()[0].toObject()["entries"].toInt());
     EXPECT_EQ(entries, std::vector<int>{2});
+    form->close();
+}
+
+TEST_F(WorkDialogsTest, ASavedNewOrderBecomesTheOrdersGridsCurrentRow)
+{
+    StartPeer();
+    OnlineWithOrders();
+    ASSERT_NO_FATAL_FAILURE(CacheSixOrders());
+    QTableView *grid = window->OrdersGrid;
+    const ASDMGridView *view = window->GridAdapterOf(grid);
+    ASSERT_TRUE(view);
+    ASDMBridge &orders = *DataModule->BridgeByTable("disp_order", true);
+    // Order 6 is a deleted one: the grid leaves it out.
+    ASSERT_TRUE(WaitFor([&] { return grid->model()->rowCount() == 5; }));
+    ASSERT_TRUE(orders.GridTable->Locate("JUBNETRECORDID", {5}));
+    const auto currentId = [&] {
+        return view->RowValue(grid->currentIndex().row(), "JUBNETRECORDID").toLongLong();
+    };
+    ASSERT_EQ(currentId(), 5);
+
+    QPointer<TKT_CreateMasterFrm> form = NUQ_ShowCreateMaster(window.get(), nullptr, "disp_order");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(WaitFor([&] { return form->RecordId != 0 && !form->IsProcessing(); }));
+    const int id = form->RecordId;
+    // The area check of the save brings the order into the grid, which
+    // leaves out orders without an area.
+    form->cbCheckArea->setChecked(true);
+    form->cbTimeMap->setChecked(false);
+    form->cbCreateNew->setChecked(false);
+    form->EditorChanged();
+    form->btSaveItemClick();
+    ASSERT_TRUE(WaitFor([&] { return form->StatusText->text() == "Saved"; }))
+        << boxes.join('\n').toStdString();
+    const auto shown = [&] {
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            if (view->RowValue(row, "JUBNETRECORDID").toLongLong() == id)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(shown));
+    EXPECT_EQ(orders.GridTable->AsInteger(ASDMBridge::RecordIdField), id);
+    EXPECT_EQ(currentId(), id);
     form->close();
 }
 
