@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
