@@ -350,7 +350,11 @@ void TOrvCReportsFrm::ShowMode(std::uint8_t mode, const QImage *picture)
 void TOrvCReportsFrm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    FormShow();
+    // The desktop showing the window again (the program restored after it
+    // was minimised) opens nothing anew: a report that waits for the server
+    // keeps its step, and the lists and the place stay as they are.
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TOrvCReportsFrm::FormShow()

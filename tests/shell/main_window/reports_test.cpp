@@ -351,6 +351,44 @@ TEST_F(ReportsTest, ACloseWhileWaitingIsRefusedCancelsAndHides)
     EXPECT_FALSE(PrintMaster->GetActive());
 }
 
+// Minimising the dialog while its report waits for the server minimises the
+// program; shown again by the desktop, the dialog still waits, and the
+// server's answer brings the report to its preview.
+TEST_F(ReportsTest, AReportGoesOnAfterTheProgramWasMinimisedAndRestored)
+{
+    StartPeer({QStringLiteral("--fault"), QStringLiteral("withhold=12")});
+    Build().show();
+    QApplication::processEvents();
+    ASSERT_TRUE(ConnectAndLoad());
+    TOrvCReportsFrm *form = OpenReports("Orders");
+    ASSERT_NE(form, nullptr);
+    form->BtGenerate->click();
+    const std::string query = "select * from disp_order where status<>'' ";
+    ASSERT_TRUE(WaitFor([&] { return QueriesReceived().contains(QString::fromStdString(query)); }));
+    ASSERT_EQ(form->GetProcessingStep(), 3) << "waiting for the orders";
+    const int index = LoadedOrderQueries->IndexOf(query);
+    ASSERT_GE(index, 0);
+    const auto request = static_cast<qint64>(LoadedOrderQueries->Objects(index));
+    ASSERT_NE(request, 0);
+
+    form->setWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isMinimized()) << "the program goes with the dialog";
+    window->showNormal();
+    form->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(form->GetProcessingStep(), 3) << "still waiting for the orders";
+    EXPECT_FALSE(form->BtGenerate->isEnabled());
+
+    ASSERT_TRUE(peer.Command(QStringLiteral("done %1 12 %2").arg(CurrentUserId).arg(request))
+                    .startsWith(QLatin1String("OK")));
+    ASSERT_TRUE(WaitFor([] { return PrintMaster->GetActive(); }, 20000))
+        << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(form->GetProcessingStep(), 0);
+    PrintMaster->Close();
+    QApplication::processEvents();
+}
+
 // The answer to a report's request that comes after the report was given
 // up (the dialog closed while it waited, then opened again) finds the dialog
 // idle: it starts no report of its own.
