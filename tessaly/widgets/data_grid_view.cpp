@@ -229,6 +229,7 @@ public:
     Qt::MouseButtons Buttons = {};
     ASDMInputState State;
     bool DragButtonHeld = false;
+    std::optional<Qt::KeyboardModifiers> OuterModifiers;
     bool Syncing = false;
 };
 
@@ -387,12 +388,21 @@ ASDMInputState ASDMGridView::InputState() const
 {
     ASDMInputState state = d->State;
     state.LeftButton = state.LeftButton || d->DragButtonHeld;
+    if (d->OuterModifiers) {
+        state.Shift = d->OuterModifiers->testFlag(Qt::ShiftModifier);
+        state.Ctrl = d->OuterModifiers->testFlag(Qt::ControlModifier);
+    }
     return state;
 }
 
 void ASDMGridView::SetDragButtonHeld(bool held)
 {
     d->DragButtonHeld = held;
+}
+
+void ASDMGridView::SetOuterModifiers(std::optional<Qt::KeyboardModifiers> modifiers)
+{
+    d->OuterModifiers = modifiers;
 }
 
 int ASDMGridView::LeftColumn() const

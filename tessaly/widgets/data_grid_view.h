@@ -17,6 +17,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class QTableView;
 class TGridCellDelegate;
@@ -58,6 +59,10 @@ public:
     // A drag that began elsewhere holds the left button over this grid,
     // which saw no press: while set, the button counts as held.
     void SetDragButtonHeld(bool held);
+    // A move of the grid asked for by a click elsewhere (on the map, say)
+    // selects with the Shift and Ctrl of that click, not with the keys of the
+    // grid's own last input; none gives the grid its own keys back.
+    void SetOuterModifiers(std::optional<Qt::KeyboardModifiers> modifiers);
     int LeftColumn() const override;
     void SetLeftColumn(int column) override;
     int FirstDataColumn() const override { return 0; }

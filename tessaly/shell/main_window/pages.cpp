@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QTabWidget>
@@ -39,6 +40,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -255,11 +257,15 @@ void TOrvCMainForm::DrawGeoOrdedMenuClick(QAction *item)
         ASDMBridge *bridge = DataModule && orders ? DataModule->BridgeByGrid(orders) : nullptr;
         if (!bridge)
             return;
-        if (!QApplication::keyboardModifiers().testFlag(Qt::ControlModifier) &&
-            bridge->Selection.Count() > 1) {
+        const Qt::KeyboardModifiers keys = QApplication::keyboardModifiers();
+        if (!keys.testFlag(Qt::ControlModifier) && bridge->Selection.Count() > 1) {
             bridge->Selection.Clear();
             OrdersGrid->viewport()->update();
         }
+        // The grid selects with the keys held at the map's click: Ctrl adds
+        // the order to the selection, Shift spans to it.
+        orders->SetOuterModifiers(keys);
+        const auto ownKeys = qScopeGuard([orders] { orders->SetOuterModifiers(std::nullopt); });
         if (bridge->GridTable && bridge->GridTable->Active())
             bridge->GridTable->Locate("order_id", {item->data().toLongLong()});
     } catch (...) {

@@ -35,9 +35,13 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QtTest/QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -394,6 +398,72 @@ TEST_F(GeoOnlineTest, PageShowsOrdersATripAndALabel)
     w.GeoPaintBox->repaint();
     test_support::SaveArtefact(w.GeoMapPage, QStringLiteral("geo_page_orders_trip_label"));
     selection->Clear();
+}
+
+// Picking orders on the map with the select tool: a click selects the one
+// order under it in the orders grid, a Ctrl click adds the order under it to
+// the selection, a plain click again leaves only its own order selected.
+TEST_F(GeoOnlineTest, MapClicksWithCtrlAddOrdersToTheGridsSelection)
+{
+    Open(true);
+    TOrvCMainForm &w = *window;
+    w.Command("mmShoworders")->trigger();
+    w.Command("mmSelectmapobject")->trigger();
+    ASSERT_GT(w.GeoOrdersBook->Count(), 1);
+    const OrvCGeoMapItem *view = w.CurrentGeoView();
+    ASSERT_NE(view, nullptr);
+
+    // Points of the base map each under one order's marker only.
+    std::vector<std::pair<QPoint, qint64>> alone;
+    for (int i = 0; i < w.GeoOrdersBook->Count() && alone.size() < 3; ++i) {
+        const TABookItem *order = w.GeoOrdersBook->Item(i);
+        int x = 0;
+        int y = 0;
+        if (!w.GeoMaps->GeoToScreen(view, order->GetNumber(GeoLongitudeSlot),
+                                    order->GetNumber(GeoLatitudeSlot), true, x, y))
+            continue;
+        for (const QPoint at : {QPoint(x + 1, y - 1), QPoint(x + 19, y - 1), QPoint(x + 1, y - 19),
+                                QPoint(x + 19, y - 19)}) {
+            const std::vector<GeoHit> hits =
+                NUQ_GeoObjectsAtPoint(*w.GeoMaps, *view, nullptr, nullptr, w.GeoOrdersBook.get(),
+                                      at.x(), at.y(), nullptr);
+            if (hits.size() == 1 && std::none_of(alone.begin(), alone.end(), [&](const auto &a) {
+                    return a.second == hits[0].OrderId;
+                })) {
+                alone.emplace_back(at, hits[0].OrderId);
+                break;
+            }
+        }
+    }
+    ASSERT_EQ(alone.size(), 3u) << "orders standing apart on the base map";
+
+    ASDMBridge *bridge = DataModule->BridgeByGrid(w.GridAdapterOf(w.OrdersGrid));
+    ASSERT_TRUE(bridge && bridge->GridTable);
+    // The selection holds record ids: those of the orders clicked.
+    std::map<qint64, qint64> records;
+    const auto click = [&](int pick, Qt::KeyboardModifiers keys) {
+        QTest::mouseClick(w.GeoPaintBox, Qt::LeftButton, keys, alone[pick].first);
+        QApplication::processEvents();
+        const qint64 order = bridge->GridTable->AsInteger("order_id");
+        records[order] = bridge->GridTable->Value(ASDMBridge::RecordIdField).toLongLong();
+        return order;
+    };
+    const auto selected = [&] {
+        std::set<qint64> orders;
+        for (int i = 0; i < bridge->Selection.Count(); ++i)
+            for (const auto &[order, record] : records)
+                if (record == static_cast<qint64>(bridge->Selection.Item(i)->GetValue(0)))
+                    orders.insert(order);
+        return std::make_pair(bridge->Selection.Count(), orders);
+    };
+
+    EXPECT_EQ(click(0, Qt::NoModifier), alone[0].second);
+    EXPECT_EQ(click(1, Qt::ControlModifier), alone[1].second);
+    EXPECT_EQ(click(2, Qt::ControlModifier), alone[2].second);
+    const std::set<qint64> three{alone[0].second, alone[1].second, alone[2].second};
+    EXPECT_EQ(selected(), std::make_pair(3, three));
+    EXPECT_EQ(click(1, Qt::NoModifier), alone[1].second);
+    EXPECT_EQ(selected(), std::make_pair(1, std::set<qint64>{alone[1].second}));
 }
 
 TEST_F(GeoOnlineTest, PageFilterChoosesTheViewOfItsAreaOrState)
