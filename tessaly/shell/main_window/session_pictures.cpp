@@ -15,6 +15,7 @@
 #include "tessaly/model/find_module.h"
 #include "tessaly/model/geo_maps_list.h"
 #include "tessaly/shell/setup_form.h"
+#include "tessaly/views/find_address_form.h"
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/dialog_registry.h"
 #include "tessaly/widgets/filter_designer.h"
@@ -63,7 +64,14 @@ void TOrvCMainForm::CloseOtherForms()
 {
     const QWidget *keep = NotificationsWindow;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget == this || BelongsTo(widget, keep) || !widget->isVisible())
+        if (widget == this || BelongsTo(widget, keep))
+            continue;
+        // The address finder only hides when closed online, so a hidden one
+        // still lives, with its conditions and a search that may be under
+        // way; it is closed (and so freed) with the session like a shown
+        // form, or it would come back still waiting for a reply that the
+        // next session never sends.
+        if (!widget->isVisible() && widget != FindAddressForm)
             continue;
         if (widget->inherits("QMenu"))
             continue;

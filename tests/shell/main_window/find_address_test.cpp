@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -231,6 +232,31 @@ TEST_F(FindAddressTest, StopCommandEndsTheSearchAndShowsTheBaseMap)
     EXPECT_EQ(form->Status(), QStringLiteral("Serch is interrupted by user"));
     EXPECT_EQ(w.History->Current()->GeoMapIndex, 0);
     peer.Command(QStringLiteral("clear delay_ms"));
+}
+
+// Closed while online, the finder only hides; a lost session must still end
+// it, or it comes back in the next session with its old search still
+// "running" and its fields locked.
+TEST_F(FindAddressTest, ALostSessionEndsTheHiddenFinderAndItsSearch)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSlowSearchOnTheMap());
+    const QPointer<TFindAddrForm> finder(form);
+    form->close();
+    ASSERT_FALSE(finder.isNull()) << "online, closing only hides";
+    EXPECT_FALSE(form->isVisible());
+
+    window->CloseSession(4);
+    ASSERT_EQ(CurrentUserId, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(finder.isNull());
+    EXPECT_EQ(FindAddressForm, nullptr);
+    peer.Command(QStringLiteral("clear delay_ms"));
+
+    ASSERT_TRUE(ConnectAndLoad());
+    window->Command("mmFindaddress")->trigger();
+    ASSERT_NE(FindAddressForm, nullptr);
+    EXPECT_FALSE(FindAddressForm->Searching());
+    EXPECT_TRUE(FindAddressForm->edCity->isEnabled());
 }
 
 TEST_F(FindAddressTest, PopupItemsHaveHintsAndTheHiddenFinderBlinksBetweenPictures3And4)
