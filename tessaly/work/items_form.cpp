@@ -465,8 +465,25 @@ void TKT_ItemsForm::btCloseClick()
     close();
 }
 
+void TKT_ItemsForm::KeepTypedValue()
+{
+    // The toolbar's commands and the window's frame take no focus, so the
+    // editor is not left when they are clicked: what was typed would go
+    // with the next refill. A typed item number is a search, not a value:
+    // it is dropped, so that no Fast find opens under a question that the
+    // caller may ask next (the two would wait on each other).
+    const TNUQEditorField *field = Editor->GetEditingField();
+    if (!field)
+        return;
+    if (field->Name == QLatin1String(ItemNoField))
+        Editor->CloseEditor();
+    else
+        Editor->CommitOpenEditor();
+}
+
 void TKT_ItemsForm::btAddClick()
 {
+    KeepTypedValue();
     auto *item = new TNUQ_Item;
     item->AddField(ItemNoField, EmptyItemNo);
     item->AddField("item_name", "New item");
@@ -508,6 +525,7 @@ bool TKT_ItemsForm::CloseQuery()
             SkipSettings = true;
         return true;
     }
+    KeepTypedValue();
     if (btSave->isEnabled() &&
         NUQ_MessageBox(
             this, QStringLiteral("Items package is modified.\nDo you want to exit without saving?"),

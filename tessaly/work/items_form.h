@@ -97,6 +97,9 @@ private:
     void FitLastColumn();
     void FitMessage();
     void PopupGridMenu(const QPoint &globalPos);
+    // Takes a value still open in the property editor, as leaving it would;
+    // drops a typed item number.
+    void KeepTypedValue();
     // Closing through Ok runs the save.
     bool ClosingThroughOk = false;
     // A failure while asking closes without saving the settings.

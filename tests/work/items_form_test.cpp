@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QTableView>
@@ -92,6 +93,8 @@ protected:
     int Answer(const QString &text, const QString &caption, unsigned flags)
     {
         Boxes << caption + "|" + text + "|" + QString::number(flags);
+        if (BeforeAnswer)
+            BeforeAnswer();
         return Answers.isEmpty() ? platform::IDOK : Answers.takeFirst();
     }
 
@@ -102,6 +105,8 @@ protected:
     int PostResult = 77;
     QStringList Boxes;
     QList<int> Answers;
+    // Runs while a question is up, as the box would.
+    std::function<void()> BeforeAnswer;
     platform::ScopedMessageBoxHook Hook{
         [this](const QString &text, const QString &caption, unsigned flags) {
             return Answer(text, caption, flags);
@@ -263,6 +268,75 @@ TEST_F(ItemsFormTest, ApplyingAFoundItemFillsTheCurrentRow)
     EXPECT_EQ(Form->grItems->model()->index(0, 1).data().toString(), "Dishwasher");
     EXPECT_EQ(Form->Package[0]->FindField("item_id")->value, "3");
     EXPECT_TRUE(Form->btSave->isEnabled());
+    delete Form;
+}
+
+// A value still open in the property editor is taken when the dispatcher
+// clicks Add or closes the window by its frame, neither of which leaves
+// the editor: it was dropped without a word.
+TEST_F(ItemsFormTest, AValueStillBeingTypedIsKeptByAddAndByClosing)
+{
+    const QByteArray blob =
+        Blob({{{"item_no", "NQI-3"}, {"item_price", "10"}, {"items_qord", "2"}}});
+    const auto type = [this](const char *name, const char *text) {
+        TNUQDBEditor &grid = *Form->Editor;
+        TNUQEditorField *field = grid.Fields.FindByName(QLatin1String(name));
+        ASSERT_TRUE(field);
+        grid.SetRow(TNUQCustomDBEditor::FieldIndexToRow(grid.VisibleFields.IndexOf(field)));
+        ASSERT_TRUE(grid.StartEdit());
+        auto *edit = qobject_cast<QLineEdit *>(grid.GetEditorControl());
+        ASSERT_TRUE(edit);
+        edit->setText(QLatin1String(text));
+    };
+
+    Open(blob);
+    Form->show();
+    ASSERT_NO_FATAL_FAILURE(type("item_price", "12.5"));
+    Form->btAddClick();
+    ASSERT_EQ(Form->Package.Count(), 2);
+    EXPECT_EQ(Form->Package[0]->FindField("item_price")->value, "12.50");
+    EXPECT_EQ(Form->Package[0]->FindField("items_ext")->value, "25.00");
+    EXPECT_EQ(Form->Package[1]->FindField("item_no")->value, "Empty");
+    EXPECT_TRUE(Form->btSave->isEnabled());
+    delete Form;
+
+    Database->ExecSql("delete from disp_order");
+    Open(blob);
+    Form->show();
+    ASSERT_NO_FATAL_FAILURE(type("items_qord", "4"));
+    Answers = {platform::IDNO};
+    Form->close();
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(Boxes.join('\n'),
+              "WARNING|Items package is modified.\nDo you want to exit without saving?|52");
+    EXPECT_EQ(Form->Package[0]->FindField("items_qord")->value, "4");
+    Answers = {platform::IDYES};
+    Form->close();
+    EXPECT_FALSE(Form->isVisible());
+
+    // A typed item number is a search: closing drops it. Left open, the
+    // question took the focus from it, and the Fast find that opened then
+    // and the question blocked each other.
+    QApplication::processEvents(); // the closed window goes
+    Database->ExecSql("delete from disp_order");
+    Open(blob);
+    Form->show();
+    QApplication::setActiveWindow(Form);
+    Form->btAddClick();
+    Form->SetModified();
+    ASSERT_NO_FATAL_FAILURE(type("item_no", "NQI-9"));
+    ASSERT_EQ(QApplication::focusWidget(), Form->Editor->GetEditorControl());
+    BeforeAnswer = [this] { Form->btClose->setFocus(Qt::ActiveWindowFocusReason); };
+    Boxes.clear();
+    Answers = {platform::IDNO};
+    Form->close();
+    BeforeAnswer = nullptr;
+    EXPECT_EQ(Boxes.join('\n'),
+              "WARNING|Items package is modified.\nDo you want to exit without saving?|52")
+        << Boxes.join('\n').toStdString();
+    for (QWidget *window : QApplication::topLevelWidgets())
+        EXPECT_NE(window->objectName(), "KT_AutoFindForm");
+    EXPECT_EQ(Form->Package[1]->FindField("item_no")->value, "Empty");
     delete Form;
 }
 
