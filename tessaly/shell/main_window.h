@@ -670,6 +670,9 @@ public:
     void ReadMessToTimeTable(_NetMess &message);
     void ReadServerNotifications(const _NetMess &message);
     void ProcessSyncRequests(std::int32_t finishedRequest);
+    // Sends again the re-query that a stop of all work ended on the server
+    // (main_window/notifications.cpp).
+    void ResendStoppedSyncRequests();
     void CloseSession(int mode);
     void CloseWaitTick(TNUQProgressForm *form);
     void CloseWaitDone(TNUQProgressForm *form);

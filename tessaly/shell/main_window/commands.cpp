@@ -91,6 +91,9 @@ void TOrvCMainForm::mmStopClick()
     // 1. The server drops every work of this client.
     SendMessage(StopCode, StopParam);
     PendingQueriesCount = 0;
+    // A re-query of other clients' changes was stopped with the rest; it is
+    // asked again, or those changes would never reach the grids.
+    ResendStoppedSyncRequests();
     // Saves and deletes among it were written into the cache already: their
     // records are read again, asked after the stop, so that the cache keeps
     // nothing the server may not have stored.

@@ -300,6 +300,28 @@ void TOrvCMainForm::ProcessSyncRequests(std::int32_t finishedRequest)
     entries.erase(std::remove(entries.begin(), entries.end(), nullptr), entries.end());
 }
 
+void TOrvCMainForm::ResendStoppedSyncRequests()
+{
+    if (!SyncRequests)
+        return;
+    // The server answers no request of this client from before the stop: a
+    // re-query in flight would hold the queue until its time-out, and the
+    // change it reads would be missed. It goes out again, after the stop.
+    bool stopped = false;
+    for (void *entry : SyncRequests->List()) {
+        auto *request = static_cast<TKT_SyncRequest *>(entry);
+        if (!request || request->RequestNumber == 0)
+            continue;
+        request->RequestNumber = 0;
+        request->SentTick = 0;
+        request->Unstored = false;
+        request->WaitingToRetry = false;
+        stopped = true;
+    }
+    if (stopped)
+        ProcessSyncRequests(0);
+}
+
 bool NUQ_ShowServerNotification(TOrvCMainForm *mainWindow, const QString &text)
 {
     if (!NotificationsWindow) {

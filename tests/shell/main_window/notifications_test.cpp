@@ -387,6 +387,35 @@ TEST_F(NotificationsTest, ARecordDeletedAndCreatedAgainComesBack)
     AOnGlobalError = nullptr;
 }
 
+// The Stop command stops all work of this client on the server, a re-query
+// of another client's change among it: that change must still reach the
+// cache, and the changes after it must not wait behind it.
+TEST_F(NotificationsTest, AChangeBeingQueriedAgainSurvivesTheStopCommand)
+{
+    StartPeer();
+    ASSERT_TRUE(ConnectWithCache());
+    ASSERT_TRUE(peer.Command(QStringLiteral("set delay_ms 1000")).startsWith("OK"));
+    // An orders query the dispatcher stops; the re-query waits behind it.
+    window->SendQuery(OrdersBaseQuery + " and JUBNETRECORDID='1'", 7);
+    ASSERT_TRUE(peer.Command(QStringLiteral("jubset all disp_order 4")).startsWith("OK"));
+    ASSERT_TRUE(WaitFor(
+        [] { return SyncRequests->Count() == 1 && SyncRequests->Item(0)->RequestNumber != 0; }));
+    window->mmStopClick();
+    ASSERT_TRUE(peer.Command(QStringLiteral("clear delay_ms")).startsWith("OK"));
+    ASSERT_TRUE(peer.Command(QStringLiteral("jubset all disp_order 5")).startsWith("OK"));
+
+    EXPECT_TRUE(WaitFor(
+        [] {
+            return SyncRequests->Count() == 0 &&
+                   CacheValue("select count(*) from disp_order where JUBNETRECORDID in (4, 5)") ==
+                       QLatin1String("2");
+        },
+        5000))
+        << SyncRequests->Count() << " "
+        << CacheValue("select group_concat(JUBNETRECORDID) from disp_order").toStdString();
+    EXPECT_EQ(PendingQueriesCount, 0);
+}
+
 TEST_F(NotificationsTest, ChangeDuringLoadingIsQueuedAndQueriedOnceOnline)
 {
     StartPeer({QStringLiteral("--fault"), QStringLiteral("delay_ms=300")});
