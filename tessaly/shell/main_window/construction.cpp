@@ -572,9 +572,12 @@ bool TOrvCMainForm::eventFilter(QObject *watched, QEvent *event)
     // once the window manager has raised it (see event()).
     if (event->type() == QEvent::MouseButtonPress && watched == windowHandle() && isEnabled())
         QMetaObject::invokeMethod(this, &TOrvCMainForm::RaiseFloatingTools, Qt::QueuedConnection);
-    // The map box scrolls by 5 pixels a wheel notch.
+    // The map box scrolls by 5 pixels a wheel notch, down or up; a sideways
+    // turn of the wheel moves it neither way.
     if (GeoBox && watched == GeoBox->viewport() && event->type() == QEvent::Wheel) {
-        GeoBoxMouseWheel(static_cast<QWheelEvent *>(event)->angleDelta().y() < 0);
+        const int turn = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        if (turn != 0)
+            GeoBoxMouseWheel(turn < 0);
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

@@ -35,8 +35,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -467,4 +469,27 @@ TEST_F(GeoPageTest, APictureThatArrivesLaterShowsCentred)
     EXPECT_EQ(centred(), std::make_pair(0, 0));
     w.GeoMapToScreen(shown); // shown again, from a picture already there
     EXPECT_EQ(centred(), std::make_pair(0, 0));
+}
+
+// A turn of the wheel scrolls the map 5 pixels down or up; a sideways turn
+// (a tilting wheel, a touchpad swiped sideways) moves it neither way.
+TEST_F(GeoPageTest, OnlyTheWheelsTurnDownOrUpScrollsTheMap)
+{
+    TOrvCMainForm &w = *window;
+    ShowServerView(1000);
+    QScrollBar *v = w.GeoBox->verticalScrollBar();
+    const QScrollBar *h = w.GeoBox->horizontalScrollBar();
+    ASSERT_GT(v->maximum(), 100);
+    const int left = h->value();
+    const std::pair<QPoint, int> cases[] = {
+        {QPoint(0, -120), 5}, {QPoint(0, 120), -5}, {QPoint(-120, 0), 0}, {QPoint(120, 0), 0}};
+    for (const auto &[delta, moved] : cases) {
+        v->setValue(50);
+        const QPointF at(200, 150);
+        QWheelEvent wheel(at, w.GeoBox->viewport()->mapToGlobal(at), QPoint(), delta, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w.GeoBox->viewport(), &wheel);
+        EXPECT_EQ(v->value(), 50 + moved) << "turned by " << delta.x() << ", " << delta.y();
+        EXPECT_EQ(h->value(), left);
+    }
 }
