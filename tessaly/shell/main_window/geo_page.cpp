@@ -428,9 +428,11 @@ void TOrvCMainForm::GeoPaintBoxMouseDown(QMouseEvent *event)
             select && select->isChecked())
             GeoMapObjectsAtPoint(at.x(), at.y());
     } else if (event->button() == Qt::RightButton && GeoLeftHeld &&
+               (event->buttons() & Qt::LeftButton) &&
                GeoMaps->ToolMode == OrvCGeoMapsList::SelectRegionTool) {
         // A right press cancels the band; the left release then does nothing,
-        // and the click opens no menu.
+        // and the click opens no menu. The left button must still be down: a
+        // press that opened the objects menu was let go over that menu.
         GeoRegionCancelled = true;
         GeoMaps->ToolMode = OrvCGeoMapsList::SelectObjectTool;
         GeoTool = NUQ_MakeGeoMapTool(GeoMaps->ToolMode);

@@ -17,6 +17,7 @@
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/image_lists.h"
 #include "tessaly/widgets/message_list_window.h"
+#include "tessaly/widgets/popup_menu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -492,4 +493,47 @@ TEST_F(GeoPageTest, OnlyTheWheelsTurnDownOrUpScrollsTheMap)
         EXPECT_EQ(v->value(), 50 + moved) << "turned by " << delta.x() << ", " << delta.y();
         EXPECT_EQ(h->value(), left);
     }
+}
+
+// A press on several orders opens the map objects menu, which takes the
+// button's release and the choice. A right click on the map afterwards, with
+// the select-region tool, opens the selection menu: no left button is held,
+// so there is no region to cancel.
+TEST_F(GeoPageTest, RightClickAfterTheObjectsMenuOpensTheSelectionMenu)
+{
+    TOrvCMainForm &w = *window;
+    w.setEnabled(true); // as once connected
+    ShowServerView(7000);
+    w.Command("mmShoworders")->setChecked(true);
+    for (const int order : {11, 12}) {
+        // Both at the view's centre, under one marker.
+        auto item = std::make_unique<TABookItem>();
+        item->SetValue(GeoOrderIdSlot, order);
+        item->SetValue(GeoMarkerKindSlot, 0);
+        item->SetNumber(GeoLongitudeSlot, -97.0);
+        item->SetNumber(GeoLatitudeSlot, 35.0);
+        item->SetText(GeoLabelSlot, "Order ID\t: " + std::to_string(order));
+        w.GeoOrdersBook->Add(item.release());
+    }
+    w.Command("mmSelectmapobject")->trigger();
+    QWidget *box = w.GeoPaintBox;
+    const auto press = [box](QPoint at, Qt::MouseButton button) {
+        QMouseEvent event(QEvent::MouseButtonPress, at, box->mapToGlobal(at), button, button,
+                          Qt::NoModifier);
+        QApplication::sendEvent(box, &event);
+    };
+    press({633, 497}, Qt::LeftButton);
+    ASSERT_TRUE(w.GeoObjectsMenu->isVisible());
+    ASSERT_EQ(w.GeoObjectsMenu->Items().size(), 2);
+    w.GeoObjectsMenu->hide(); // closed on the menu, the release with it
+
+    w.Command("mmSelectframe")->trigger();
+    press({100, 100}, Qt::RightButton);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, {100, 100},
+                           box->mapToGlobal(QPoint(100, 100)));
+    QApplication::sendEvent(box, &menu);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.pmSelection->isVisible());
+    w.pmSelection->hide();
+    EXPECT_EQ(w.GeoMaps->ToolMode, OrvCGeoMapsList::SelectRegionTool);
 }
