@@ -61,6 +61,14 @@ bool HasFocusWithin(const QWidget *control)
     return focus && (focus == control || control->isAncestorOf(focus));
 }
 
+// Whether the control's window stopped being the active one: the focus went
+// to another window or program, or a message box came up. That is no leaving
+// of the editor; it stays open, and gets the focus back when its window does.
+bool WindowLeft(const QWidget *control)
+{
+    return control->window() != QApplication::activeWindow();
+}
+
 } // namespace
 
 bool TNUQCustomDBEditor::CanEdit() const
@@ -212,7 +220,10 @@ QWidget *TNUQCustomDBEditor::CreatePickEditor(TNUQEditorField *field, const QRec
         combo->setCurrentIndex(std::max(match, 0));
     }
     combo->OnChange = [this](TAComboBox *) { PickMade = true; };
-    combo->OnExit = [this](TAComboBox *sender) { CommitEdit(sender); };
+    combo->OnExit = [this](TAComboBox *sender) {
+        if (!WindowLeft(sender))
+            CommitEdit(sender);
+    };
     PlaceEditor(combo, rect);
     if (QLineEdit *edit = combo->EditControl()) {
         LimitLength(edit, field);
@@ -252,13 +263,16 @@ bool TNUQCustomDBEditor::eventFilter(QObject *watched, QEvent *event)
         return platform::DrawGrid::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress && EditorKeyDown(editor, static_cast<QKeyEvent *>(event)))
         return true;
-    // Leaving the editor commits it, unless the focus only went to its own
-    // drop-down or calendar; the combo box tells its real exits itself.
+    // Leaving the editor for another control commits it, unless the focus
+    // only went to its own drop-down or calendar, or left with the window;
+    // the combo box tells its real exits itself.
     if (event->type() == QEvent::FocusOut && watched == editor &&
-        !qobject_cast<TAComboBox *>(editor) &&
-        static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason &&
-        !HasFocusWithin(EditorControl))
-        CommitEdit(editor);
+        !qobject_cast<TAComboBox *>(editor)) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+            !HasFocusWithin(EditorControl))
+            CommitEdit(editor);
+    }
     return platform::DrawGrid::eventFilter(watched, event);
 }
 

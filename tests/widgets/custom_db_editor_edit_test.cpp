@@ -443,3 +443,50 @@ TEST_F(Editing, APickerLeftWithAPartBlankedCommitsNothing)
     EXPECT_EQ(city()->Value.toStdString(), "2005-03-19");
     EXPECT_EQ(accepted.size(), 1u);
 }
+
+TEST_F(Editing, AnotherWindowComingUpNeitherCommitsNorClosesTheEditor)
+{
+    // A message box, another program or any other window taking the focus is
+    // no leaving of the editor: an untouched picker over an empty field must
+    // not write today, nor 00:00, nor a list's entry into the record.
+    QWidget other;
+    other.setObjectName(QStringLiteral("AnotherWindow"));
+    other.resize(100, 50);
+    other.show();
+    struct Case
+    {
+        TNUQEditStyle style;
+        QString value;
+    };
+    const Case cases[] = {
+        {esDate, QString()},
+        {esTime, QString()},
+        {esText, QStringLiteral("a")},
+        {esPickList, QStringLiteral("two")},
+        {esPickEdit, QStringLiteral("one")},
+    };
+    for (const Case &c : cases) {
+        const std::string what = std::to_string(c.style) + " " + c.value.toStdString();
+        QPointer<QWidget> editor = open(c.style, c.value);
+        ASSERT_TRUE(editor) << what;
+        QApplication::setActiveWindow(&other);
+        QApplication::processEvents();
+        EXPECT_TRUE(accepted.empty()) << what;
+        EXPECT_EQ(grid.GetEditingField(), city()) << what;
+        EXPECT_EQ(city()->Value, c.value) << what;
+
+        // Back in the window, the editor has the focus again; leaving it for
+        // another control commits as ever.
+        QApplication::setActiveWindow(&grid);
+        QApplication::processEvents();
+        ASSERT_TRUE(editor) << what;
+        EXPECT_TRUE(editor == QApplication::focusWidget() ||
+                    editor->isAncestorOf(QApplication::focusWidget()))
+            << what;
+        grid.setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_EQ(grid.GetEditingField(), nullptr) << what;
+        EXPECT_EQ(accepted.size(), 1u) << what;
+        accepted.clear();
+    }
+}
