@@ -208,7 +208,7 @@ void TNUQCustomDBEditor::resizeEvent(QResizeEvent *event)
 {
     // The editor would no longer lie over its cell; what was typed in it is
     // kept, as when it is left.
-    CommitOpenEditor();
+    CommitChangedEditor();
     platform::DrawGrid::resizeEvent(event);
     Relayout();
 }
@@ -222,7 +222,7 @@ void TNUQCustomDBEditor::changeEvent(QEvent *event)
 
 void TNUQCustomDBEditor::TopLeftChanged()
 {
-    CommitOpenEditor();
+    CommitChangedEditor();
     CloseEditor();
     platform::DrawGrid::TopLeftChanged();
 }

@@ -104,6 +104,10 @@ public:
     // the rows move or are laid out anew under it. The date and time popup,
     // a window of its own, is left to close by itself.
     void CommitOpenEditor();
+    // The same when the dispatcher changed what the editor shows; an editor
+    // left as it opened (a picker on today over an empty field) is only
+    // closed, so that moving rows writes nothing of their own.
+    void CommitChangedEditor();
     TNUQEditorField *GetEditingField() const { return EditingField; }
     // The open editor control or popup; null when none.
     QWidget *GetEditorControl() const { return EditorControl; }
@@ -199,6 +203,8 @@ private:
     // changed knows the field was shown anew meanwhile.
     QString EditBaseValue;
     std::int32_t EditBaseId = 0;
+    // What the open editor showed when it opened.
+    QString EditorShownAtOpen;
     // Mouse state for the pressed look and the double click's release.
     bool LeftDown = false;
     bool RightDown = false;

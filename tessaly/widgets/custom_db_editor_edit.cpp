@@ -8,7 +8,9 @@
 #include "tessaly/widgets/edit_conflict.h"
 #include "tessaly/widgets/line_edit.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -53,6 +55,18 @@ QString OneLine(QString text)
             c = u' ';
     }
     return text;
+}
+
+// What an editor control shows: its text and, for a list, the entry chosen.
+QString EditorShows(const QWidget *control)
+{
+    if (const auto *combo = qobject_cast<const QComboBox *>(control))
+        return combo->currentText() + QChar(0) + QString::number(combo->currentIndex());
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(control))
+        return spin->text();
+    if (const auto *edit = qobject_cast<const QLineEdit *>(control))
+        return edit->text();
+    return {};
 }
 
 bool HasFocusWithin(const QWidget *control)
@@ -137,6 +151,7 @@ bool TNUQCustomDBEditor::ShowInplaceEditor()
         EditingField = nullptr;
         return false;
     }
+    EditorShownAtOpen = EditorShows(EditorControl);
     return true;
 }
 
@@ -297,6 +312,14 @@ void TNUQCustomDBEditor::CommitOpenEditor()
 {
     if (EditorControl && !qobject_cast<TNUQDateTimeDlg *>(EditorControl.data()))
         CommitEdit(EditorControl);
+}
+
+void TNUQCustomDBEditor::CommitChangedEditor()
+{
+    if (EditorControl && EditorShows(EditorControl) != EditorShownAtOpen)
+        CommitOpenEditor();
+    else if (!qobject_cast<TNUQDateTimeDlg *>(EditorControl.data()))
+        CloseEditor();
 }
 
 void TNUQCustomDBEditor::CloseEditor()

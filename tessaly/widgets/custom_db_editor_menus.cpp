@@ -124,7 +124,7 @@ void TNUQCustomDBEditor::MenuItemClick(QObject *sender)
             // Showing or hiding a field lays the rows out anew, which closes
             // an open editor: what is being typed there is given back first.
             TNUQEditorField *toggled = Fields[index];
-            CommitOpenEditor();
+            CommitChangedEditor();
             if (Fields.IndexOf(toggled) >= 0)
                 toggled->SetVisible(!toggled->Visible);
         }

@@ -490,3 +490,26 @@ TEST_F(Editing, AnotherWindowComingUpNeitherCommitsNorClosesTheEditor)
         accepted.clear();
     }
 }
+
+TEST_F(Editing, ScrollingOrResizingUnderAnUntouchedEditorWritesNothing)
+{
+    // Rows moving under an editor the dispatcher has not changed only close
+    // it: a picker showing today over an empty field writes nothing.
+    const int twoRows = grid.RowHeight(0) + 2 * grid.RowHeight(1) + 3;
+    grid.resize(300, twoRows);
+    const std::pair<const char *, std::function<void()>> changes[] = {
+        {"scroll bar", [&] { grid.verticalScrollBar()->setValue(1); }},
+        {"resize", [&] { grid.resize(grid.width() == 280 ? 290 : 280, twoRows); }},
+    };
+    for (const TNUQEditStyle style : {esDate, esTime, esText, esPickList}) {
+        for (const auto &[name, change] : changes) {
+            const std::string what = std::to_string(style) + " " + name;
+            grid.SetTopRow(1);
+            ASSERT_TRUE(open(style, QString())) << what;
+            change();
+            EXPECT_EQ(grid.GetEditingField(), nullptr) << what;
+            EXPECT_EQ(city()->Value, QString()) << what;
+        }
+    }
+    EXPECT_TRUE(accepted.empty());
+}
