@@ -208,6 +208,9 @@ public:
     void SetSessionState(int kind, bool busy);
     void SessionStarted();
     void UpdateFilterControls(int kind, bool busy);
+    // The appointment day filter on or off for the page now shown: off on
+    // the Schedule page, elsewhere as the other filters are.
+    void UpdateDayFilter();
     void ApplyPagesViewMode();
     // The name of a page of OrdMapPages ("Schedule", ...), whatever its tab
     // shows; empty outside the pages.
@@ -729,6 +732,8 @@ public:
     bool TripsRefreshSuspended = false;
     std::uint8_t PagesViewMode = 0;
     bool FillingFilterBox = false;
+    // The filters are off while the session is closed or orders load.
+    bool FiltersBusy = true;
     bool FirstShowPending = true;
     bool StartFailed = false;
     bool SettingsSavedOnExit = false;

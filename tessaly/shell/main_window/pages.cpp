@@ -102,6 +102,8 @@ void TOrvCMainForm::OrdMapPagesChange()
     OrdMapSplitter->handle(1)->setEnabled(page != OrderPage);
     if (!NUQ_IsOnline())
         return;
+    // The day filter is off only while the Schedule page shows.
+    UpdateDayFilter();
 
     const int index = OrdMapPages->currentIndex();
     if (!ApplyingNavigation && History && History->Current()) {

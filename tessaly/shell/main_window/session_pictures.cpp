@@ -294,6 +294,7 @@ void TOrvCMainForm::UpdateFilterControls(int kind, bool busy)
     if (!FilterTool)
         return;
     if (kind == 0) {
+        FiltersBusy = true;
         for (int i = 0; i < FilterTool->Count(); ++i) {
             _VokObjectItem &object = *FilterTool->Object(i);
             VokSetObjectEnabled(object, false);
@@ -309,14 +310,26 @@ void TOrvCMainForm::UpdateFilterControls(int kind, bool busy)
             }
         }
     } else if (kind == 7 || (kind == 2 && !busy)) {
-        const bool schedulePage = OrdMapPages && OrdMapPages->currentWidget() == MapPage;
+        FiltersBusy = busy;
         for (int i = 0; i < FilterTool->Count(); ++i) {
             _VokObjectItem &object = *FilterTool->Object(i);
-            bool enabled = !busy;
-            if (object.fieldName == QLatin1String("filtappdate") && schedulePage)
-                enabled = false;
-            VokSetObjectEnabled(object, enabled);
+            if (object.fieldName != QLatin1String("filtappdate"))
+                VokSetObjectEnabled(object, !busy);
         }
+        UpdateDayFilter();
+    }
+}
+
+void TOrvCMainForm::UpdateDayFilter()
+{
+    if (!FilterTool)
+        return;
+    // The Schedule page shows its own days.
+    const bool schedulePage = OrdMapPages && OrdMapPages->currentWidget() == MapPage;
+    for (int i = 0; i < FilterTool->Count(); ++i) {
+        _VokObjectItem &object = *FilterTool->Object(i);
+        if (object.fieldName == QLatin1String("filtappdate"))
+            VokSetObjectEnabled(object, !FiltersBusy && !schedulePage);
     }
 }
 

@@ -632,3 +632,43 @@ TEST_F(FiltersTest, LoadDefaultDropsTheValueOfAFilterTheDefaultPanelLacks)
     types.removeDuplicates();
     EXPECT_GT(types.size(), 1);
 }
+
+// The appointment day filter is off only while the Schedule page shows: orders
+// loaded while that page shows do not leave it off on the other pages.
+TEST_F(FiltersTest, TheDayFilterIsOffOnlyWhileTheSchedulePageShows)
+{
+    Open();
+    QRect bounds(1, 100, 221, 125);
+    _VokObjectItem *object = window->FilterTool->CreateObject(
+        window->TBFilters->widget(), bounds, _VokObjectItem::LabelledComboBox,
+        QStringLiteral("Date"), QStringLiteral("filtappdate"));
+    ASSERT_TRUE(object);
+    window->BindFilterCombo(*object);
+    TAComboBox *day = Combo("filtappdate");
+    ASSERT_TRUE(day);
+    ASSERT_TRUE(day->isEnabled());
+    const auto show = [this](QWidget *page) {
+        window->SelectPage(window->OrdMapPages, window->OrdMapPages->indexOf(page));
+        ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
+    };
+
+    OnSchedulePage();
+    EXPECT_FALSE(day->isEnabled()) << "no day to pick on the Schedule page";
+    show(window->OrderPage);
+    EXPECT_TRUE(day->isEnabled());
+
+    // Orders asked for and loaded while the Schedule page shows.
+    OnSchedulePage();
+    Pick("filtstatus", QStringLiteral("Deleted"));
+    ASSERT_EQ(Sent(Deleted()), 1);
+    EXPECT_FALSE(day->isEnabled());
+    EXPECT_TRUE(Combo("filtstatus")->isEnabled());
+    for (QWidget *page : {window->OrderPage, window->GeoMapPage, window->StaffPage}) {
+        show(page);
+        EXPECT_TRUE(day->isEnabled())
+            << window->PageName(window->OrdMapPages->indexOf(page)).toStdString();
+    }
+    Pick("filtappdate", day->itemText(1));
+    EXPECT_EQ(window->History->CurrentItem()->AppointmentDate, day->itemText(1).toStdString());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+}
