@@ -107,7 +107,7 @@ void TOrvCMainForm::OrdMapPagesChange()
 
     const int index = OrdMapPages->currentIndex();
     if (!ApplyingNavigation && History && History->Current()) {
-        _BNValues &cur = *History->Current();
+        const _BNValues &cur = *History->Current();
         auto state = std::make_unique<_BNValues>(History->PageCount());
         BackNextList::CopyValues(*state, cur);
         state->ActivePage = index;
@@ -119,9 +119,10 @@ void TOrvCMainForm::OrdMapPagesChange()
             valid(cur, schedule) && valid(*History->Defaults(), schedule)) {
             // The new page takes the filters of the page left; the
             // appointment day never crosses to or from the Schedule page.
-            if (cur.ActivePage == schedule)
-                cur.Item(schedule)->AppointmentDate = cur.Item(index)->AppointmentDate;
+            // The state left stays as it was, for Back to show it again.
             state->Item(index)->Assign(*cur.Item(cur.ActivePage));
+            if (cur.ActivePage == schedule)
+                state->Item(index)->AppointmentDate = cur.Item(index)->AppointmentDate;
             state->Item(schedule)->AppointmentDate =
                 History->Defaults()->Item(schedule)->AppointmentDate;
         }

@@ -10,6 +10,8 @@
 #include "tessaly/cache/record_book.h"
 #include "tessaly/common/vocabulary.h"
 #include "tessaly/model/back_next_list.h"
+#include "tessaly/model/back_next_values.h"
+#include "tessaly/model/orders_query.h"
 #include "tessaly/shell/print_grid_view.h"
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/data_grid_view.h"
@@ -401,6 +403,37 @@ TEST_F(PagesOnlineTest, IdenticalFiltersCarryOverButNotTheAppointmentDay)
     Select(w.OrderPage);
     EXPECT_EQ(w.History->Current()->Item(orders)->AppointmentDate, "2026.12.20");
     EXPECT_EQ(w.History->Current()->Item(orders)->Status, "Scheduled");
+}
+
+// Leaving the Schedule page leaves its state as it was: back on that page
+// the orders are not filtered by the day of the page that was left.
+TEST_F(PagesOnlineTest, BackToTheSchedulePageShowsItsOrdersAsBefore)
+{
+    Open();
+    TOrvCMainForm &w = *window;
+    w.IdenticalFilters = true;
+    const int orders = w.OrdMapPages->indexOf(w.OrderPage);
+    auto dated = std::make_unique<_BNValues>(w.History->PageCount());
+    BackNextList::CopyValues(*dated, *w.History->Current());
+    dated->Item(orders)->AppointmentDate = "2026.12.20";
+    ASSERT_TRUE(w.PushNavigation(dated));
+    const auto dayFiltered = [&w] { return w.BuildOrdersQuery(0).Text.contains("appointment"); };
+    ASSERT_TRUE(dayFiltered());
+
+    Select(w.MapPage);
+    const int onSchedule = w.History->CurrentIndex();
+    EXPECT_FALSE(dayFiltered());
+    Select(w.OrderPage);
+    EXPECT_TRUE(dayFiltered()) << "the Orders page keeps its day";
+
+    w.Command("mmBack")->trigger();
+    ASSERT_EQ(w.History->CurrentIndex(), onSchedule);
+    ASSERT_EQ(w.OrdMapPages->currentWidget(), w.MapPage);
+    EXPECT_EQ(w.History->CurrentItem()->AppointmentDate, "All");
+    EXPECT_FALSE(dayFiltered());
+    w.Command("mmNext")->trigger();
+    EXPECT_EQ(w.OrdMapPages->currentWidget(), w.OrderPage);
+    EXPECT_TRUE(dayFiltered());
 }
 
 TEST_F(PagesOnlineTest, StateShowsItsOrderAndAMapObjectClickLocatesItsOrder)
