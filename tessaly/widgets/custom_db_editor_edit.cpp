@@ -236,7 +236,9 @@ QWidget *TNUQCustomDBEditor::CreatePickEditor(TNUQEditorField *field, const QRec
     }
     combo->OnChange = [this](TAComboBox *) { PickMade = true; };
     combo->OnExit = [this](TAComboBox *sender) {
-        if (!WindowLeft(sender))
+        if (!sender->isEnabled())
+            CommitChangedEditor();
+        else if (!WindowLeft(sender))
             CommitEdit(sender);
     };
     PlaceEditor(combo, rect);
@@ -285,8 +287,14 @@ bool TNUQCustomDBEditor::eventFilter(QObject *watched, QEvent *event)
         !qobject_cast<TAComboBox *>(editor)) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
-            !HasFocusWithin(EditorControl))
-            CommitEdit(editor);
+            !HasFocusWithin(EditorControl)) {
+            // Switched off with its window while a dialog of the program
+            // works: no leaving either, but what was typed is kept.
+            if (!EditorControl->isEnabled())
+                CommitChangedEditor();
+            else
+                CommitEdit(editor);
+        }
     }
     return platform::DrawGrid::eventFilter(watched, event);
 }

@@ -55,6 +55,25 @@ protected:
     bool take = true;
 };
 
+// An editor of each kind over a value, to be left untouched: a picker over
+// an empty field shows today or 00:00, a list its entry.
+struct UntouchedEditor
+{
+    TNUQEditStyle style;
+    QString value;
+};
+
+std::vector<UntouchedEditor> UntouchedEditors()
+{
+    return {
+        {esDate, QString()},
+        {esTime, QString()},
+        {esText, QStringLiteral("a")},
+        {esPickList, QStringLiteral("two")},
+        {esPickEdit, QStringLiteral("one")},
+    };
+}
+
 } // namespace
 
 TEST_F(Editing, ReadBackByStyle)
@@ -453,19 +472,7 @@ TEST_F(Editing, AnotherWindowComingUpNeitherCommitsNorClosesTheEditor)
     other.setObjectName(QStringLiteral("AnotherWindow"));
     other.resize(100, 50);
     other.show();
-    struct Case
-    {
-        TNUQEditStyle style;
-        QString value;
-    };
-    const Case cases[] = {
-        {esDate, QString()},
-        {esTime, QString()},
-        {esText, QStringLiteral("a")},
-        {esPickList, QStringLiteral("two")},
-        {esPickEdit, QStringLiteral("one")},
-    };
-    for (const Case &c : cases) {
+    for (const UntouchedEditor &c : UntouchedEditors()) {
         const std::string what = std::to_string(c.style) + " " + c.value.toStdString();
         QPointer<QWidget> editor = open(c.style, c.value);
         ASSERT_TRUE(editor) << what;
@@ -489,6 +496,39 @@ TEST_F(Editing, AnotherWindowComingUpNeitherCommitsNorClosesTheEditor)
         EXPECT_EQ(accepted.size(), 1u) << what;
         accepted.clear();
     }
+}
+
+TEST_F(Editing, AWindowSwitchedOffForADialogKeepsOnlyWhatWasTyped)
+{
+    // While a dialog of the program works, the window under it is switched
+    // off and the open editor loses the focus with it. That is no leaving of
+    // the editor either: an untouched one writes nothing, but what the
+    // dispatcher typed is still taken, not lost with the editor.
+    for (const UntouchedEditor &c : UntouchedEditors()) {
+        const std::string what = std::to_string(c.style) + " " + c.value.toStdString();
+        QPointer<QWidget> editor = open(c.style, c.value);
+        ASSERT_TRUE(editor) << what;
+        ASSERT_TRUE(editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget()))
+            << what;
+        grid.setEnabled(false);
+        QApplication::processEvents();
+        EXPECT_TRUE(accepted.empty()) << what;
+        EXPECT_EQ(city()->Value, c.value) << what;
+        grid.setEnabled(true);
+        grid.CloseEditor();
+        QApplication::processEvents();
+    }
+
+    auto *edit = qobject_cast<QLineEdit *>(open(esText, QStringLiteral("Bost")));
+    ASSERT_TRUE(edit);
+    edit->end(false);
+    edit->insert(QStringLiteral("on"));
+    grid.setEnabled(false);
+    QApplication::processEvents();
+    grid.setEnabled(true);
+    EXPECT_EQ(city()->Value, QStringLiteral("Boston"));
+    EXPECT_EQ(accepted.size(), 1u);
+    EXPECT_EQ(grid.GetEditingField(), nullptr);
 }
 
 TEST_F(Editing, ScrollingOrResizingUnderAnUntouchedEditorWritesNothing)
