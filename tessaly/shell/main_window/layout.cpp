@@ -529,6 +529,22 @@ void TOrvCMainForm::BuildDocks()
     TBEditor->widget()->layout()->setContentsMargins(0, 0, 0, 0);
     TBEditor->setMinimumWidth(200);
     addDockWidget(Qt::RightDockWidgetArea, TBEditor);
+
+    // The menu bar, the filter window and the tool windows' titles carry the
+    // toolbars' popup, as the toolbars do; Qt would offer its own list of
+    // docks and toolbars there. The property editor's panes keep theirs.
+    QMenuBar *menus = menuBar();
+    menus->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(menus, &QWidget::customContextMenuRequested, this,
+            [this, menus](const QPoint &at) { pmToolbars->popup(menus->mapToGlobal(at)); });
+    for (QDockWidget *dock : {TBFilters, static_cast<QDockWidget *>(TBEditor)}) {
+        dock->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(dock, &QWidget::customContextMenuRequested, this, [this, dock](const QPoint &at) {
+            if (dock != TBFilters && dock->widget() && dock->widget()->geometry().contains(at))
+                return;
+            pmToolbars->popup(dock->mapToGlobal(at));
+        });
+    }
 }
 
 void TOrvCMainForm::BuildMenus()

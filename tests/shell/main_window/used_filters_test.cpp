@@ -14,12 +14,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDockWidget>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMenuBar>
 #include <QToolBar>
 
 #include <functional>
@@ -101,6 +103,45 @@ TEST_F(MainWindowTest, ToolbarsPopupSubmenusShowWhatTheViewMenuShows)
             EXPECT_EQ(w.Command("mmImageandtext")->isChecked(), mode != 1 && mode != 2);
         }
     }
+}
+
+// A right click on the filter window, on a tool window's title or on the
+// menu bar opens the toolbars' popup, as one on a toolbar does, and not Qt's
+// own list of docks and toolbars; the property editor's panes keep theirs.
+TEST_F(MainWindowTest, RightClickOnTheDocksAndTheFilterWindowOpensTheToolbarsPopup)
+{
+    TOrvCMainForm &w = Build();
+    w.AutoConnect = false; // the first showing would start connecting
+    w.resize(1000, 760);
+    w.show();
+    QApplication::processEvents();
+    QWidget *filters = w.TBFilters->widget();
+    QWidget *editor = w.TBEditor->widget();
+    const struct
+    {
+        const char *name;
+        QWidget *target;
+        QPoint at;
+        bool offered;
+    } cases[] = {
+        {"filter window", filters, QPoint(filters->width() - 5, 5), true},
+        {"filter window's title", w.TBFilters, QPoint(w.TBFilters->width() / 2, 3), true},
+        {"property editor's title", w.TBEditor, QPoint(w.TBEditor->width() / 2, 3), true},
+        {"menu bar", w.menuBar(), QPoint(w.menuBar()->width() - 5, 5), true},
+        {"property editor's pane", editor, QPoint(editor->width() / 2, editor->height() - 5),
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, c.at, c.target->mapToGlobal(c.at));
+        QApplication::sendEvent(c.target, &event);
+        QWidget *popup = QApplication::activePopupWidget();
+        EXPECT_EQ(popup == w.pmToolbars, c.offered);
+        if (popup)
+            popup->close();
+        QApplication::processEvents();
+    }
+    w.hide();
 }
 
 namespace {
