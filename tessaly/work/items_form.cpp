@@ -149,9 +149,18 @@ int TKT_ItemsForm::CurrentRow() const
 
 void TKT_ItemsForm::SetCurrentRow(int row)
 {
-    const QSignalBlocker blocker(grItems->selectionModel());
-    grItems->setCurrentIndex(Model->index(row, std::max(grItems->currentIndex().column(), 0)));
-    grItems->selectRow(row);
+    const QModelIndex index = Model->index(row, std::max(grItems->currentIndex().column(), 0));
+    {
+        const QSignalBlocker blocker(grItems->selectionModel());
+        grItems->setCurrentIndex(index);
+        grItems->selectRow(row);
+    }
+    // With the selection's signals held the view does not follow the new
+    // current row by itself: a row added below the grid's bottom edge, or
+    // the one left current by a delete, is brought on screen here, once the
+    // scroll range counts the rows of a reloaded package.
+    grItems->doItemsLayout();
+    grItems->scrollTo(index);
 }
 
 void TKT_ItemsForm::FillGrid(bool currentRowOnly)

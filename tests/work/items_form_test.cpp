@@ -441,6 +441,45 @@ TEST_F(ItemsFormTest, AnUnsentSaveKeepsTheWindowAndTheEdits)
     EXPECT_FALSE(Form->isVisible());
 }
 
+// With more items than the grid shows, the row that Add makes current, and
+// the one that stays current after a delete, are scrolled into sight: the
+// dispatcher fills the new item through the editor beside a row that was
+// otherwise below the grid's bottom edge.
+TEST_F(ItemsFormTest, TheCurrentRowIsOnScreenAfterAddAndDelete)
+{
+    Open(Blob({{{"item_no", "NQI-3"}, {"items_qord", "1"}}}));
+    Form->resize(640, 480);
+    Form->show();
+    QApplication::processEvents();
+    QTableView &grid = *Form->grItems;
+    const auto expectCurrentOnScreen = [&](int row) {
+        ASSERT_EQ(grid.currentIndex().row(), row);
+        const QRect cell = grid.visualRect(grid.model()->index(row, 0));
+        EXPECT_TRUE(grid.viewport()->rect().contains(cell))
+            << "row " << row << " at " << cell.top() << ".." << cell.bottom() << " of "
+            << grid.viewport()->height();
+    };
+    constexpr int Added = 40;
+    for (int i = 1; i <= Added; ++i) {
+        Form->btAddClick();
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(Form->Package.Count(), Added + 1);
+    expectCurrentOnScreen(Added);
+
+    // Back at the top, the last row made current and deleted: the new last
+    // row is the current one and in sight.
+    grid.scrollToTop();
+    grid.setCurrentIndex(grid.model()->index(Added, 0));
+    grid.scrollToTop();
+    Form->btDeleteClick();
+    QApplication::processEvents();
+    expectCurrentOnScreen(Added - 1);
+
+    Answers = {platform::IDYES};
+    Form->close();
+}
+
 // Another client deleted the order while its package was being edited:
 // nothing is sent for it, the dispatcher is told, and the window stays.
 TEST_F(ItemsFormTest, APackageOfAnOrderDeletedMeanwhileIsNotSaved)
