@@ -419,9 +419,32 @@ void TKT_CreateMasterFrm::Save()
         UpdateControls();
         return;
     }
+    SaveKey = key;
+    SavedRecordId = RecordId;
     NUQ_LocateInGrids(RecordBook.TableName, "JUBNETRECORDID", {RecordId});
     AfterSaveStep = 1;
     AfterSave();
+}
+
+void TKT_CreateMasterFrm::SaveRefused(std::int32_t request)
+{
+    if (request == 0 || request != SaveKey)
+        return;
+    SaveKey = 0;
+    if (RecordId == 0 || RecordId != SavedRecordId)
+        return; // the dialog has gone on to another record
+    // The record is still the creating user's alone: nothing may call it
+    // saved. It stays changed, so that it can be saved again, and closing
+    // asks before it is left so.
+    CreateNextPending = false;
+    StopProcess();
+    AfterSaveStep = 0;
+    if (State != StateEmpty)
+        State = StateModified;
+    ReloadRecord(true);
+    UpdateControls();
+    NUQ_MessageBox(this, QStringLiteral("The record is not saved: the server refused it."),
+                   QStringLiteral("Error"), MB_OK | MB_ICONERROR);
 }
 
 void TKT_CreateMasterFrm::AfterSave()

@@ -58,6 +58,10 @@ public:
     // when it is the pending check, the check ends as a failed search does,
     // instead of waiting for ever; another search's notice changes nothing.
     void AreaPointNotFound(std::int32_t request);
+    // The server refused save `request`: when it is the save that published
+    // the record still shown, the record is not saved after all. The
+    // after-save chain stops, the record stays changed and the user is told.
+    void SaveRefused(std::int32_t request);
 
     bool SaveSettings(const QString &fileName, const QString &prefix) override;
     bool LoadSettings(const QString &fileName, const QString &prefix) override;
@@ -73,6 +77,9 @@ public:
     void btSaveClick();
 
     std::int32_t AfterSaveStep = 0;
+    // The last save that published a record, and that record (0: none).
+    std::int32_t SaveKey = 0;
+    std::int32_t SavedRecordId = 0;
     bool CreateNextPending = false;
     std::int32_t RecordId = 0;
     std::string TempStrId;

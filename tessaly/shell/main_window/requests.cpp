@@ -10,14 +10,18 @@
 #include "tessaly/common/string_list.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/message_reader.h"
+#include "tessaly/link/modal_forms.h"
 #include "tessaly/link/session_globals.h"
 #include "tessaly/model/address_search.h"
 #include "tessaly/shell/dialog_launchers.h"
 #include "tessaly/views/find_address_form.h"
+#include "tessaly/work/create_master_form.h"
 
+#include <QPointer>
 #include <QTableView>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -42,6 +46,22 @@ bool SettleLoadedQuery(std::int32_t n, bool success)
     else
         LoadedOrderQueries->Delete(index);
     return true;
+}
+
+// Tells the open new-record dialogs that save n was refused; the one whose
+// record that save published takes it back.
+void TellSaveRefused(std::int32_t n)
+{
+    if (!ModalForms)
+        return;
+    std::vector<QPointer<TKT_CreateMasterFrm>> masters;
+    for (int i = 0; i < ModalForms->Count(); ++i)
+        if (auto *master = qobject_cast<TKT_CreateMasterFrm *>(ModalForms->Item(i)))
+            masters.emplace_back(master);
+    // Its message box lets events run: a dialog may close meanwhile.
+    for (const QPointer<TKT_CreateMasterFrm> &master : masters)
+        if (master)
+            master->SaveRefused(n);
 }
 
 } // namespace
@@ -71,7 +91,7 @@ void TOrvCMainForm::ReadRequestDone(const _NetMess &message, bool success)
     // So is a refused delete; a served-area search that ends without its
     // answer takes its mark back, and a refused map request leaves its view
     // to be asked for again.
-    SettleSaveRequest(n, success);
+    const bool saveRefused = SettleSaveRequest(n, success) && !success;
     SettleDeleteRequest(n, success);
     SettleAreaSearch(n);
     SettleGeoMapRequest(n, success);
@@ -125,6 +145,8 @@ void TOrvCMainForm::ReadRequestDone(const _NetMess &message, bool success)
     default:
         break;
     }
+    if (saveRefused)
+        TellSaveRefused(n);
 }
 
 std::int32_t TOrvCMainForm::SendTripsRequest()

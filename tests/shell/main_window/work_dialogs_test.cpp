@@ -537,6 +537,48 @@ TEST_F(WorkDialogsTest, AFailedInsertStopsWithTheWarning)
     form->close();
 }
 
+// The server refuses the save that publishes a new customer: the dialog
+// must not call it saved. Whether the refusal comes while the area check of
+// the save still runs or after the chain has ended, the record stays
+// changed, the dispatcher is told, and a second save publishes it.
+TEST_F(WorkDialogsTest, ANewRecordWhosePublishingSaveIsRefusedIsNotSaved)
+{
+    StartPeer();
+    ASSERT_TRUE(ConnectAndLoad());
+    for (const bool areaCheck : {true, false}) {
+        SCOPED_TRACE(areaCheck ? "refused during the area check" : "refused after the chain");
+        QPointer<TKT_CreateMasterFrm> form =
+            NUQ_ShowCreateMaster(window.get(), nullptr, "disp_cust");
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(WaitFor([&] { return form->RecordId != 0 && !form->IsProcessing(); }));
+        const int id = form->RecordId;
+        form->cbCheckArea->setChecked(areaCheck);
+        form->cbCreateNew->setChecked(false);
+        boxes.clear();
+
+        ASSERT_TRUE(peer.Command(QStringLiteral("set fail 101 Record is locked")).startsWith("OK"));
+        form->EditorChanged();
+        form->btSaveItemClick();
+        ASSERT_TRUE(WaitFor([&] {
+            return !form->IsProcessing() && window->PendingSaves.empty() &&
+                   !boxes.filter(QStringLiteral("Error|")).isEmpty();
+        })) << boxes.join('\n').toStdString();
+        EXPECT_EQ(Record("disp_cust", id)["block_user"].toInt(), CurrentUserId);
+        EXPECT_EQ(boxes.filter(QStringLiteral("Error|")),
+                  QStringList{"Error|The record is not saved: the server refused it.|16"});
+        EXPECT_EQ(form->StatusText->text(), "Modified");
+        EXPECT_TRUE(form->btSaveItem->isEnabled());
+
+        ASSERT_TRUE(peer.Command(QStringLiteral("clear fail")).startsWith("OK"));
+        form->btSaveItemClick();
+        ASSERT_TRUE(WaitFor([&] { return !form->IsProcessing() && window->PendingSaves.empty(); }));
+        EXPECT_TRUE(WaitFor([&] { return Record("disp_cust", id)["block_user"].toInt() == 0; }));
+        EXPECT_EQ(form->StatusText->text(), "Saved");
+        form->close();
+        ASSERT_TRUE(WaitFor([&] { return form.isNull(); }));
+    }
+}
+
 TEST_F(WorkDialogsTest, OptimiseReservesEachOrderOnceAndStopInterrupts)
 {
     StartPeer();
