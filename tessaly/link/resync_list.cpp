@@ -51,11 +51,9 @@ const std::string *RequeryBase(const std::string &table)
     return nullptr;
 }
 
-} // namespace
-
-std::string NUQ_RequeryText(const std::string &table, const std::vector<std::int32_t> &ids)
+// The base text and " and ( JUBNETRECORDID='<id>' or ... )".
+std::string WithIds(const std::string *base, const std::vector<std::int32_t> &ids)
 {
-    const std::string *base = RequeryBase(table);
     if (!base || ids.empty())
         return {};
     // The ids go in as integers, so the filter is only digits.
@@ -65,4 +63,17 @@ std::string NUQ_RequeryText(const std::string &table, const std::vector<std::int
         filter += " JUBNETRECORDID='" + std::to_string(ids[i]) + "'";
     }
     return *base + filter + " )";
+}
+
+} // namespace
+
+std::string NUQ_RequeryText(const std::string &table, const std::vector<std::int32_t> &ids)
+{
+    return WithIds(RequeryBase(table), ids);
+}
+
+std::string NUQ_OwnRequeryText(const std::string &table, const std::vector<std::int32_t> &ids)
+{
+    // The other tables' re-query texts take unpublished records already.
+    return WithIds(table == "disp_cust" ? &CustomersBaseQuery : RequeryBase(table), ids);
 }

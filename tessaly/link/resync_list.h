@@ -42,3 +42,8 @@ std::uint32_t NUQ_SyncTickCount();
 // for no ids or a table that is not read again this way (table names in lower
 // case).
 std::string NUQ_RequeryText(const std::string &table, const std::vector<std::int32_t> &ids);
+// The same for records this client saved or deleted, read again whether or
+// not they are published: a customer the user is still creating is left out
+// of the customers' re-query text, and its refused save must still be taken
+// back.
+std::string NUQ_OwnRequeryText(const std::string &table, const std::vector<std::int32_t> &ids);

@@ -241,7 +241,7 @@ bool TOrvCMainForm::SettleSaveRequest(std::int32_t n, bool success)
 
 void TOrvCMainForm::RequeryRecords(const std::string &table, const std::vector<std::int32_t> &ids)
 {
-    const std::string command = NUQ_RequeryText(table, ids);
+    const std::string command = NUQ_OwnRequeryText(table, ids);
     if (command.empty() || !SyncRequests)
         return;
     auto *request = new TKT_SyncRequest;

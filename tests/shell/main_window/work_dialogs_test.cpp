@@ -579,6 +579,33 @@ TEST_F(WorkDialogsTest, ANewRecordWhosePublishingSaveIsRefusedIsNotSaved)
     }
 }
 
+// A new customer is the creating user's alone until it is published; when
+// the server refuses its publishing save, the cache must hold it as the
+// server does, not as published (the customers grid would show a customer
+// no one else sees).
+TEST_F(WorkDialogsTest, ARefusedSaveLeavesAnUnpublishedCustomerUnpublishedInTheCache)
+{
+    StartPeer();
+    ASSERT_TRUE(ConnectAndLoad());
+    QPointer<TKT_CreateMasterFrm> form = NUQ_ShowCreateMaster(window.get(), nullptr, "disp_cust");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(WaitFor([&] { return form->RecordId != 0 && !form->IsProcessing(); }));
+    const QByteArray blockUser = "select block_user from disp_cust where JUBNETRECORDID=" +
+                                 QByteArray::number(form->RecordId);
+    form->cbCheckArea->setChecked(false);
+    ASSERT_TRUE(peer.Command(QStringLiteral("set fail 101 Record is locked")).startsWith("OK"));
+    form->EditorChanged();
+    form->btSaveItemClick();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return window->PendingSaves.empty() && SyncRequests->Count() == 0 &&
+                   CacheValue(blockUser) == QString::number(CurrentUserId);
+        },
+        5000))
+        << CacheValue(blockUser).toStdString();
+    form->close();
+}
+
 TEST_F(WorkDialogsTest, OptimiseReservesEachOrderOnceAndStopInterrupts)
 {
     StartPeer();
