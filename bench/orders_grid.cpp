@@ -18,6 +18,9 @@
 //                        it to the schedule board too)
 //   BM_DropToOne         a plain Home after that: the selection drops back
 //                        to one order
+//   BM_ShrinkToTheStart  Shift+Ctrl+Home after Shift+Ctrl+End: the range
+//                        turns back and every order but the first leaves
+//                        the selection
 //
 // The orders are written into the cache once (not timed). Each case reports
 // the cells painted per iteration, so a paint that did not happen shows.
@@ -264,12 +267,38 @@ void BM_DropToOne(benchmark::State &state)
     state.counters["selected"] = w->bridge->Selection.Count();
 }
 
+// The whole grid selected from the first order, then the range turned back
+// to that order: the walk takes every other order off the selection.
+void BM_ShrinkToTheStart(benchmark::State &state)
+{
+    OrdersWindow *w = bench_support::SharedFixture<OrdersWindow>(state);
+    if (!w)
+        return;
+    long before = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SelectFirstOnly(*w);
+        SelectToTheEnd(*w);
+        before = w->bridge->Selection.Count();
+        state.ResumeTiming();
+        bench_support::ProfiledSection profiled;
+        HoldModifiers(w->grid, Qt::ShiftModifier | Qt::ControlModifier);
+        w->bridge->GridTable->SetRecNo(1);
+        ReleaseModifiers(w->grid);
+        w->Paint();
+    }
+    state.counters["selected_before"] = static_cast<double>(before);
+    state.counters["selected"] = w->bridge->Selection.Count();
+    SelectFirstOnly(*w);
+}
+
 BENCHMARK(BM_StatusPick)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_StatusPickRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PageDown)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PaintAllSelected)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SelectToTheEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DropToOne)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ShrinkToTheStart)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

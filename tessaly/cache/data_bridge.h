@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -200,6 +201,9 @@ private:
     Modifier CurrentModifier() const;
     void SelectRange(std::int64_t currentRecNo, bool &controlsOff);
     std::int64_t SelectedRecNo(TABookItem &item);
+    // Takes off, for each id, as many items holding it as counted, the first
+    // ones first, keeping the order of the rest.
+    void DropFirstItems(std::unordered_map<std::intptr_t, int> &dropped);
     void ToggleCurrent(std::int64_t id, std::int64_t recNo);
     std::int64_t GridRecordId() const;
     // Entries [from, to) of a set's entry area that follow each other and

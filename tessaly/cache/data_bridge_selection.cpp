@@ -189,6 +189,11 @@ void ASDMBridge::SelectRange(std::int64_t current, bool &controlsOff)
     for (int i = 0; i < Selection.Count(); ++i)
         ++held[Selection.Item(i)->GetValue(RecordIdSlot)];
     const std::intptr_t anchorId = Selection.Item(0)->GetValue(RecordIdSlot);
+    // The records the walk takes off, by id: each takes off the first item
+    // holding that id, all of them in one pass after the walk, so that
+    // shrinking a selection of many records does not search and shift the
+    // whole selection once for each of them.
+    std::unordered_map<std::intptr_t, int> dropped;
 
     // From the current record toward the last selected one.
     const int visibleRows = Grid->VisibleRowCount();
@@ -207,7 +212,7 @@ void ASDMBridge::SelectRange(std::int64_t current, bool &controlsOff)
             AppendSelected(Selection, id, recNo);
             ++count;
         } else if (key != anchorId && !sameDirection && recNo != current) {
-            Selection.Delete(Selection.IndexOfValue(RecordIdSlot, key));
+            ++dropped[key];
             --count;
         }
         if (recNo == last)
@@ -219,6 +224,7 @@ void ASDMBridge::SelectRange(std::int64_t current, bool &controlsOff)
         if (GridTable->RecNo() == recNo)
             break; // at the start or end of the table
     }
+    DropFirstItems(dropped);
     // Back to the current record.
     while (GridTable->RecNo() != current) {
         const std::int64_t before = GridTable->RecNo();
@@ -237,6 +243,35 @@ void ASDMBridge::SelectRange(std::int64_t current, bool &controlsOff)
         void *item = items[static_cast<std::size_t>(k)];
         items.erase(items.begin() + k);
         items.push_back(item);
+    }
+}
+
+void ASDMBridge::DropFirstItems(std::unordered_map<std::intptr_t, int> &dropped)
+{
+    if (dropped.empty())
+        return;
+    // The items taken off, one by one from the front, would leave the others
+    // in this order: the kept ones close up, the taken ones are freed.
+    auto &items = Selection.List();
+    std::vector<TABookItem *> taken;
+    std::size_t kept = 0;
+    for (void *entry : items) {
+        auto *item = static_cast<TABookItem *>(entry);
+        const auto found = dropped.find(item->GetValue(RecordIdSlot));
+        if (found != dropped.end() && found->second > 0) {
+            --found->second;
+            taken.push_back(item);
+        } else {
+            items[kept++] = item;
+        }
+    }
+    items.resize(kept);
+    // The id index cannot follow a change in the middle of the book: it is
+    // built again when next asked, as after a delete there.
+    SelectedIdsCount = -1;
+    if (Selection.OwnsItems) {
+        for (TABookItem *item : taken)
+            delete item;
     }
 }
 

@@ -133,6 +133,29 @@ TEST_F(BridgeGrid, ShiftRangeOverTheWholeGridShrinksAndGrows)
     EXPECT_EQ(Selected().back(), 10);
 }
 
+// A range turned back past its first record: the records it left are taken
+// off, records picked by Ctrl outside it stay, and the rest keep their order.
+TEST_F(BridgeGrid, ShiftRangeTurnedBackKeepsTheOrderOfTheRest)
+{
+    Click(2);
+    Click(9, false, true);
+    Click(5, false, true);
+    Click(7, true);
+    EXPECT_EQ(Selected(), (std::vector<std::intptr_t>{2, 9, 5, 6, 7}));
+
+    Click(1, true);
+    EXPECT_EQ(Selected(), (std::vector<std::intptr_t>{2, 9, 3, 4, 1}));
+    for (std::int64_t id = 101; id <= 110; ++id) {
+        const bool held = id == 101 || id == 102 || id == 103 || id == 104 || id == 109;
+        EXPECT_EQ(Areas->IsSelected(id), held) << id;
+    }
+
+    Click(8, true); // turned back again: the walk down to row 1 takes 3, 4 and 1 off
+    EXPECT_EQ(Selected(), (std::vector<std::intptr_t>{2, 9, 7, 6, 5, 8}));
+    for (std::int64_t id = 101; id <= 110; ++id)
+        EXPECT_EQ(Areas->IsSelected(id), id >= 105 ? id <= 109 : id == 102) << id;
+}
+
 TEST_F(BridgeGrid, CtrlClicksToggleButKeepTheLastRecord)
 {
     Click(2);
