@@ -2,6 +2,7 @@
 
 #include "tessaly/common/vocabulary.h"
 
+#include <algorithm>
 #include <chrono>
 
 std::int32_t FindLaterDuplicate(const TKT_SyncRequests &requests, std::int32_t index)
@@ -65,6 +66,28 @@ std::string WithIds(const std::string *base, const std::vector<std::int32_t> &id
     return *base + filter + " )";
 }
 
+// The base text with the ids, `perQuery` of them to each text.
+std::vector<std::string> InPieces(const std::string *base, const std::vector<std::int32_t> &ids,
+                                  std::size_t perQuery)
+{
+    std::vector<std::string> texts;
+    if (!base || perQuery == 0)
+        return texts;
+    for (std::size_t first = 0; first < ids.size(); first += perQuery) {
+        const std::size_t end = std::min(ids.size(), first + perQuery);
+        texts.push_back(WithIds(base, {ids.begin() + static_cast<std::ptrdiff_t>(first),
+                                       ids.begin() + static_cast<std::ptrdiff_t>(end)}));
+    }
+    return texts;
+}
+
+// The customers' base text without the filter that leaves out records still
+// being created; the other tables' texts take them already.
+const std::string *OwnRequeryBase(const std::string &table)
+{
+    return table == "disp_cust" ? &CustomersBaseQuery : RequeryBase(table);
+}
+
 } // namespace
 
 std::string NUQ_RequeryText(const std::string &table, const std::vector<std::int32_t> &ids)
@@ -74,6 +97,19 @@ std::string NUQ_RequeryText(const std::string &table, const std::vector<std::int
 
 std::string NUQ_OwnRequeryText(const std::string &table, const std::vector<std::int32_t> &ids)
 {
-    // The other tables' re-query texts take unpublished records already.
-    return WithIds(table == "disp_cust" ? &CustomersBaseQuery : RequeryBase(table), ids);
+    return WithIds(OwnRequeryBase(table), ids);
+}
+
+std::vector<std::string> NUQ_RequeryTexts(const std::string &table,
+                                          const std::vector<std::int32_t> &ids,
+                                          std::size_t perQuery)
+{
+    return InPieces(RequeryBase(table), ids, perQuery);
+}
+
+std::vector<std::string> NUQ_OwnRequeryTexts(const std::string &table,
+                                             const std::vector<std::int32_t> &ids,
+                                             std::size_t perQuery)
+{
+    return InPieces(OwnRequeryBase(table), ids, perQuery);
 }

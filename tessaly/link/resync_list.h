@@ -6,6 +6,7 @@
 
 #include "tessaly/common/pointer_lists.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,3 +48,18 @@ std::string NUQ_RequeryText(const std::string &table, const std::vector<std::int
 // of the customers' re-query text, and its refused save must still be taken
 // back.
 std::string NUQ_OwnRequeryText(const std::string &table, const std::vector<std::int32_t> &ids);
+
+// At most this many record ids go into one re-query: the server reads the
+// conditions as one expression, and SQLite refuses one of 1,000 terms or
+// more.
+inline constexpr std::size_t NUQ_MAX_REQUERY_IDS = 500;
+
+// The re-queries of the ids in order, NUQ_MAX_REQUERY_IDS (or `perQuery`)
+// ids to each (NUQ_RequeryText, NUQ_OwnRequeryText); none where those give
+// none.
+std::vector<std::string> NUQ_RequeryTexts(const std::string &table,
+                                          const std::vector<std::int32_t> &ids,
+                                          std::size_t perQuery = NUQ_MAX_REQUERY_IDS);
+std::vector<std::string> NUQ_OwnRequeryTexts(const std::string &table,
+                                             const std::vector<std::int32_t> &ids,
+                                             std::size_t perQuery = NUQ_MAX_REQUERY_IDS);

@@ -75,23 +75,31 @@ bool QueueChange(const NUQ_AdminNotify_impl &notify)
 {
     const std::string table = ToLower(notify.GetParam(1));
     const std::string operation = ToUpper(notify.GetParam(2));
-    std::string command;
+    std::vector<std::string> commands;
     if (operation == "JUBSET") {
         std::vector<std::int32_t> ids;
         for (std::int32_t i = 4; i < notify.GetParamCount(); ++i)
             ids.push_back(notify.GetParamInt(i));
-        command = NUQ_RequeryText(table, ids);
+        // A change of many records is read again in several queries, each
+        // short enough for the server to take.
+        commands = NUQ_RequeryTexts(table, ids);
     } else {
-        command = notify.GetParam(3);
+        commands.push_back(notify.GetParam(3));
     }
-    if (table.empty() || operation.empty() || command.empty() || !SyncRequests)
+    if (table.empty() || operation.empty() || !SyncRequests)
         return false;
-    auto *request = new TKT_SyncRequest;
-    request->Table = table;
-    request->Operation = operation;
-    request->Command = command;
-    SyncRequests->Add(request);
-    return true;
+    bool queued = false;
+    for (std::string &command : commands) {
+        if (command.empty())
+            continue;
+        auto *request = new TKT_SyncRequest;
+        request->Table = table;
+        request->Operation = operation;
+        request->Command = std::move(command);
+        SyncRequests->Add(request);
+        queued = true;
+    }
+    return queued;
 }
 
 // Runs an "UPDATE" or "DELETE" of another client on the cache. The server's

@@ -241,14 +241,16 @@ bool TOrvCMainForm::SettleSaveRequest(std::int32_t n, bool success)
 
 void TOrvCMainForm::RequeryRecords(const std::string &table, const std::vector<std::int32_t> &ids)
 {
-    const std::string command = NUQ_OwnRequeryText(table, ids);
-    if (command.empty() || !SyncRequests)
+    const std::vector<std::string> commands = NUQ_OwnRequeryTexts(table, ids);
+    if (commands.empty() || !SyncRequests)
         return;
-    auto *request = new TKT_SyncRequest;
-    request->Table = table;
-    request->Operation = "JUBSET";
-    request->Command = command;
-    SyncRequests->Add(request);
+    for (const std::string &command : commands) {
+        auto *request = new TKT_SyncRequest;
+        request->Table = table;
+        request->Operation = "JUBSET";
+        request->Command = command;
+        SyncRequests->Add(request);
+    }
     ProcessSyncRequests(0);
 }
 

@@ -97,6 +97,27 @@ TEST(SyncRequestsQueue, FindsTheFirstLaterEqualEntry)
     EXPECT_EQ(FindLaterDuplicate(list, 0), -1);
 }
 
+TEST(SyncRequestsQueue, ManyIdsAreReadAgainInQueriesOfFiveHundred)
+{
+    std::vector<std::int32_t> ids(1001);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ids[i] = static_cast<std::int32_t>(i + 1);
+    const std::vector<std::string> texts = NUQ_RequeryTexts("disp_order", ids);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], NUQ_RequeryText("disp_order", {ids.begin(), ids.begin() + 500}));
+    EXPECT_EQ(texts[1], NUQ_RequeryText("disp_order", {ids.begin() + 500, ids.begin() + 1000}));
+    EXPECT_EQ(texts[2], NUQ_RequeryText("disp_order", {1001}));
+    // Up to 500 ids it is the one query of old.
+    EXPECT_EQ(NUQ_RequeryTexts("disp_order", {3, 0}),
+              std::vector<std::string>{NUQ_RequeryText("disp_order", {3, 0})});
+    EXPECT_TRUE(NUQ_RequeryTexts("disp_round", ids).empty());
+    EXPECT_TRUE(NUQ_RequeryTexts("disp_order", {}).empty());
+    // The client's own records are read again in pieces of their own text.
+    const std::vector<std::string> own = NUQ_OwnRequeryTexts("disp_cust", ids);
+    ASSERT_EQ(own.size(), 3u);
+    EXPECT_EQ(own[2], NUQ_OwnRequeryText("disp_cust", {1001}));
+}
+
 class AuthorizerTest : public ::testing::Test
 {
 protected:
@@ -271,6 +292,26 @@ TEST_F(NotificationsTest, ChangesOfOtherClientsAreQueriedAgainIntoTheCache)
     EXPECT_EQ(queries.count(QString::fromStdString(base + " and ( JUBNETRECORDID='4' )")), 1)
         << queries.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(PendingQueriesCount, 0) << "re-queries are never counted as pending";
+}
+
+TEST_F(NotificationsTest, AChangeOfOverAThousandOrdersReachesTheCache)
+{
+    // Another dispatcher changed 1,100 orders in one save: the server names
+    // them all in one notification, and refuses a query of that many
+    // conditions.
+    StartPeer({QStringLiteral("--orders"), QStringLiteral("1200")});
+    ASSERT_TRUE(ConnectWithCache());
+    QString ids;
+    for (int id = 1; id <= 1100; ++id)
+        ids += QLatin1Char(' ') + QString::number(id);
+    ASSERT_TRUE(peer.Command(QStringLiteral("jubset all disp_order") + ids).startsWith("OK"));
+    EXPECT_TRUE(WaitFor([] {
+        return SyncRequests->Count() == 0 &&
+               CacheValue("select count(*) from disp_order where JUBNETRECORDID<=1100") ==
+                   QLatin1String("1100");
+    })) << CacheValue("select count(*) from disp_order").toStdString()
+        << " " << NotificationLines().join('\n').toStdString();
+    EXPECT_TRUE(NotificationLines().isEmpty()) << NotificationLines().join('\n').toStdString();
 }
 
 TEST_F(NotificationsTest, UpdateIsAppliedLocallyAndHostileStatementsAreRefused)

@@ -137,6 +137,37 @@ TEST_F(SavingTest, ASaveTheServerRefusesIsReadAgainFromTheServer)
         QueriesReceived().contains(QString::fromStdString(NUQ_RequeryText("disp_order", {5}))));
 }
 
+TEST_F(SavingTest, ARefusedSaveOfOverAThousandOrdersIsReadAgainFromTheServer)
+{
+    // The server takes no query of 1,000 conditions or more: the orders are
+    // read again in several.
+    StartPeer({QStringLiteral("--orders"), QStringLiteral("1200"), QStringLiteral("--fault"),
+               QStringLiteral("fail=101 Record is locked")});
+    ASSERT_TRUE(ConnectAndLoad());
+    QString ids;
+    for (int id = 1; id <= 1100; ++id)
+        ids += QLatin1Char(' ') + QString::number(id);
+    ASSERT_TRUE(peer.Command(QStringLiteral("recordset all disp_order 7") + ids).startsWith("OK"));
+    ASSERT_TRUE(WaitFor(
+        [] { return CacheValue("select count(*) from disp_order") == QLatin1String("1100"); }));
+
+    TABook &book = Orders().Selection;
+    book.Clear();
+    for (int id = 1; id <= 1100; ++id) {
+        auto *item = new TABookItem;
+        item->SetValue(0, id);
+        book.Add(item);
+        item->AddUpdate("contactname", "Refused");
+    }
+    ASSERT_NE(book.DoPost(101), 0);
+    book.ClearUpdates();
+    EXPECT_TRUE(WaitFor([&] {
+        return window->PendingSaves.empty() && SyncRequests->Count() == 0 &&
+               CacheValue("select count(*) from disp_order where contactname='Refused'") ==
+                   QLatin1String("0");
+    })) << CacheValue("select count(*) from disp_order where contactname='Refused'").toStdString();
+}
+
 TEST_F(SavingTest, AStoredSaveThatAnOlderReplyWroteOverIsReadAgain)
 {
     // Another client's change makes the client ask for order 5 again; the
