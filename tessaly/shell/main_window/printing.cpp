@@ -5,6 +5,7 @@
 #include "tessaly/shell/main_window.h"
 
 #include "platform/local_table.h"
+#include "platform/widgets/message_box.h"
 #include "printlib/print_master.h"
 #include "tessaly/cache/data_bridge.h"
 #include "tessaly/cache/data_module.h"
@@ -14,12 +15,14 @@
 #include "tessaly/shell/print_grid_view.h"
 #include "tessaly/widgets/data_grid_view.h"
 #include "tessaly/widgets/dialog_registry.h"
+#include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/image_lists.h"
 #include "tessaly/widgets/message_list_window.h"
 #include "tessaly/work/reports_form.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -176,8 +179,17 @@ void TOrvCMainForm::PrintMasterClose(QWidget *sender)
         else if (master->ExecuteType == petEditReport)
             ShowReports(1);
     } else {
+        // Not stored, the settings just made are gone at the next print,
+        // which reads the file again.
         const QByteArray directory = PrintDirectory().toUtf8();
-        master->SaveTo(directory.constData(), PrintName.c_str());
+        if (!master->SaveTo(directory.constData(), PrintName.c_str()))
+            NUQ_MessageBox(
+                nullptr,
+                QStringLiteral("The print settings could not be saved to\n") +
+                    QDir::toNativeSeparators(PrintDirectory() + QString::fromStdString(PrintName)) +
+                    QStringLiteral(".pii\n\nThe next print starts from the settings "
+                                   "saved before."),
+                QStringLiteral("Print"), platform::MB_ICONWARNING);
     }
     if (master->PrintObjType == potBitmap) {
         master->SetPrintObject(nullptr, potNone);

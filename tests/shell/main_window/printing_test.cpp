@@ -181,6 +181,35 @@ TEST_F(PrintingTest, FirstPrintTakesTheDefaultsAndTheNextTheStoredSettings)
     PrintMaster->Close();
 }
 
+TEST_F(PrintingTest, ClosingTellsWhenThePrintSettingsCannotBeStored)
+{
+    AddOrders(2);
+    // A folder where the settings file should be: it can be replaced by
+    // nobody, whoever runs the test.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("KTReports/DispOrd.pii")));
+    PrintCommand("mmPrintorders");
+    ASSERT_TRUE(PrintMaster->GetActive());
+    PrintMaster->SetHead("My orders");
+    boxes.clear();
+    // The library logs the failure in the current directory: the test's own.
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    PrintMaster->Close();
+    QDir::setCurrent(current);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Print|The print settings could not be saved")))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("DispOrd.pii"))) << boxes[0].toStdString();
+
+    boxes.clear();
+    ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("KTReports/DispOrd.pii")));
+    PrintCommand("mmPrintorders");
+    ASSERT_TRUE(PrintMaster->GetActive());
+    PrintMaster->Close();
+    EXPECT_TRUE(boxes.isEmpty()) << "a save that works says nothing";
+}
+
 TEST_F(PrintingTest, ClosingTheSessionClosesThePrintWindow)
 {
     AddOrders(2);
