@@ -245,9 +245,10 @@ void BM_SelectToTheEnd(benchmark::State &state)
     SelectFirstOnly(*w);
 }
 
-// A move without modifiers (a plain click or arrow) after the whole grid
-// was selected: the selection drops back to the one order.
-void BM_DropToOne(benchmark::State &state)
+// Selects the whole grid from the first order (not timed), then times
+// `move` and the paint after it.
+template <typename Move>
+void TimeMoveAfterSelectingAll(benchmark::State &state, Move move)
 {
     OrdersWindow *w = bench_support::SharedFixture<OrdersWindow>(state);
     if (!w)
@@ -260,36 +261,32 @@ void BM_DropToOne(benchmark::State &state)
         before = w->bridge->Selection.Count();
         state.ResumeTiming();
         bench_support::ProfiledSection profiled;
-        w->bridge->GridTable->SetRecNo(w->bridge->GridTable->RecordCount() - 1);
+        move(*w);
         w->Paint();
     }
     state.counters["selected_before"] = static_cast<double>(before);
     state.counters["selected"] = w->bridge->Selection.Count();
+    SelectFirstOnly(*w);
+}
+
+// A move without modifiers (a plain click or arrow) after the whole grid
+// was selected: the selection drops back to the one order.
+void BM_DropToOne(benchmark::State &state)
+{
+    TimeMoveAfterSelectingAll(state, [](OrdersWindow &w) {
+        w.bridge->GridTable->SetRecNo(w.bridge->GridTable->RecordCount() - 1);
+    });
 }
 
 // The whole grid selected from the first order, then the range turned back
 // to that order: the walk takes every other order off the selection.
 void BM_ShrinkToTheStart(benchmark::State &state)
 {
-    OrdersWindow *w = bench_support::SharedFixture<OrdersWindow>(state);
-    if (!w)
-        return;
-    long before = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        SelectFirstOnly(*w);
-        SelectToTheEnd(*w);
-        before = w->bridge->Selection.Count();
-        state.ResumeTiming();
-        bench_support::ProfiledSection profiled;
-        HoldModifiers(w->grid, Qt::ShiftModifier | Qt::ControlModifier);
-        w->bridge->GridTable->SetRecNo(1);
-        ReleaseModifiers(w->grid);
-        w->Paint();
-    }
-    state.counters["selected_before"] = static_cast<double>(before);
-    state.counters["selected"] = w->bridge->Selection.Count();
-    SelectFirstOnly(*w);
+    TimeMoveAfterSelectingAll(state, [](OrdersWindow &w) {
+        HoldModifiers(w.grid, Qt::ShiftModifier | Qt::ControlModifier);
+        w.bridge->GridTable->SetRecNo(1);
+        ReleaseModifiers(w.grid);
+    });
 }
 
 BENCHMARK(BM_StatusPick)->Unit(benchmark::kMillisecond)->MinTime(1.0);
