@@ -97,6 +97,48 @@ void ForwardActivation(QWidget *dialog, const std::vector<QWidget *> &disabled, 
         w->installEventFilter(forwarder);
 }
 
+// Switching a window off takes the keyboard away from its field for good;
+// the field the owner had is kept on the dialog while the dialog holds the
+// owner, and given the keyboard back when it lets go, as a window that was
+// only switched off would.
+class TFocusKeeper : public QObject
+{
+public:
+    TFocusKeeper(QWidget *dialog, QWidget *focus) : QObject(dialog), Focus(focus)
+    {
+        setObjectName(QString::fromLatin1(Name));
+    }
+
+    static constexpr const char *Name = "NUQ_FocusKeeper";
+
+    static TFocusKeeper *Of(QWidget *dialog)
+    {
+        return dialog->findChild<TFocusKeeper *>(QString::fromLatin1(Name),
+                                                 Qt::FindDirectChildrenOnly);
+    }
+
+    QPointer<QWidget> Focus;
+};
+
+void KeepFocus(QWidget *owner, QWidget *dialog)
+{
+    // Registered again: the owner is off already and the field is kept.
+    if (!TFocusKeeper::Of(dialog))
+        new TFocusKeeper(dialog, owner->focusWidget());
+}
+
+void GiveFocusBack(QWidget *owner, QWidget *dialog)
+{
+    TFocusKeeper *keeper = TFocusKeeper::Of(dialog);
+    if (!keeper)
+        return;
+    const QPointer<QWidget> focus = keeper->Focus;
+    delete keeper;
+    if (focus && focus->window() == owner->window() && focus->isEnabled() && focus->isVisible() &&
+        !owner->focusWidget())
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
 // The state a command was given. A hidden command reads as disabled whatever
 // it was given, and keeps what it was given for when it is shown again: that
 // is read with it shown for a moment.
@@ -160,6 +202,8 @@ void NUQ_SetModalMode(QWidget *owner, QWidget *dialog, bool modal)
         // Disabling a widget disables its child windows too (dialogs and
         // floating tool windows are children of their owner here), so each
         // child window is then set as it should be.
+        if (modal)
+            KeepFocus(owner, dialog);
         owner->setEnabled(!modal);
         std::vector<QWidget *> disabled{owner};
         const auto children = owner->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
@@ -178,6 +222,7 @@ void NUQ_SetModalMode(QWidget *owner, QWidget *dialog, bool modal)
             dialog->setEnabled(true);
             dialog->raise();
         } else {
+            GiveFocusBack(owner, dialog);
             dialog->hide();
             // The mouse may have left a widget while the owner was off.
             platform::ForgetHoverAwayFromPointer(owner);

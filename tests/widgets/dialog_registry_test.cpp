@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
@@ -173,6 +174,47 @@ TEST_F(DialogRegistryTest, ClosingTheDialogEndsTheHoverOfWidgetsThePointerLeft)
     EXPECT_FALSE(left->underMouse());
     EXPECT_EQ(leaves.count, 1) << "the button is told, so it draws itself plain";
     EXPECT_TRUE(under->underMouse());
+}
+
+// A dispatcher working with the keyboard opens a dialog from a field and
+// closes it again: the keyboard is back in that field, in the main window as
+// in a dialog that opened another one.
+TEST_F(DialogRegistryTest, ClosingTheDialogGivesTheKeyboardBackWhereItWas)
+{
+    const auto settle = [](QWidget &window) {
+        window.activateWindow();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    QMainWindow owner;
+    auto *area = new QWidget(&owner);
+    new QLineEdit(area);
+    auto *grid = new QLineEdit(area);
+    grid->move(0, 40);
+    owner.setCentralWidget(area);
+    owner.show();
+    settle(owner);
+    grid->setFocus();
+    QWidget outer(&owner, Qt::Dialog);
+    new QLineEdit(&outer);
+    auto *outerField = new QLineEdit(&outer);
+    outerField->move(0, 40);
+    QWidget inner(&outer, Qt::Dialog);
+    new QLineEdit(&inner);
+
+    NUQ_RegisterDialog(&owner, &outer);
+    settle(outer);
+    outerField->setFocus();
+    NUQ_RegisterDialog(&outer, &inner);
+    settle(inner);
+    NUQ_UnregisterDialog(&outer, &inner);
+    settle(outer);
+    EXPECT_EQ(QApplication::focusWidget(), outerField);
+
+    NUQ_UnregisterDialog(&owner, &outer);
+    settle(owner);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(owner.focusWidget(), grid);
 }
 
 TEST_F(DialogRegistryTest, MenusOfTheOwnerKeepTheirCommandsState)
