@@ -136,6 +136,8 @@ void TFindAddrForm::BuildControls(const QPixmap &picture)
                                           QStringLiteral("Served area")});
     grResults->verticalHeader()->hide();
     grResults->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to the next control, not to the next cell.
+    grResults->setTabKeyNavigation(false);
     grResults->setSelectionMode(QAbstractItemView::SingleSelection);
     grResults->setContextMenuPolicy(Qt::CustomContextMenu);
     grResults->setItemDelegate(new TAddressResultDelegate(grResults));

@@ -373,6 +373,8 @@ void TKT_ItemsForm::BuildWindow()
     grItems->setSelectionBehavior(QAbstractItemView::SelectRows);
     grItems->setSelectionMode(QAbstractItemView::SingleSelection);
     grItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to the next control, not to the next cell.
+    grItems->setTabKeyNavigation(false);
     // One line a row: a text wider than its cell is cut at the cell's edge.
     grItems->setWordWrap(false);
     grItems->verticalHeader()->hide();

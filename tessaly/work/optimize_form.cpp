@@ -213,6 +213,8 @@ void TKT_OptimizeForm::BuildWindow()
     grOrders->setHorizontalHeader(new TCaptionRowHeader(grOrders));
     grOrders->setItemDelegate(new SwitchDelegate(grOrders));
     grOrders->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab goes on to the next control, not to the next cell.
+    grOrders->setTabKeyNavigation(false);
     grOrders->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grOrders->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // One line a row: a text wider than its cell is cut at the cell's edge.

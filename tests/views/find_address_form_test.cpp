@@ -6,6 +6,7 @@
 #include "tessaly/views/find_address_form.h"
 
 #include "support/local_cache_fixture.h"
+#include "support/tab_key.h"
 #include "support/wait_for.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,16 @@ TEST(FindAddressFormTest, FinishedSearchMakesTheFirstResultCurrent)
         EXPECT_EQ(form.grResults->currentRow(), 0) << c.name;
         EXPECT_EQ(form.BtShowInMap->isEnabled(), c.offered) << c.name;
     }
+}
+
+// The result grid does not step through its cells with Tab: the keyboard
+// goes on to the search fields and buttons, and back with Shift+Tab.
+TEST(FindAddressFormTest, TabLeavesTheResultGridBothWays)
+{
+    TFindAddrForm form(nullptr, QString(), QPixmap());
+    form.show();
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab})
+        EXPECT_TRUE(test_support::TabLeavesGrid(*form.grResults, key)) << "key " << key;
 }
 
 // Results enough to scroll: the last column gives up the room of the

@@ -8,6 +8,7 @@
 #include "support/items_blob.h"
 #include "support/local_cache_fixture.h"
 #include "support/locale_guard.h"
+#include "support/tab_key.h"
 #include "support/wait_for.h"
 #include "support/x_server.h"
 #include "tessaly/model/items_normalize.h"
@@ -608,4 +609,18 @@ TEST_F(XServerItemsFormTest, OpensAtItsStoredOuterRectangleAndStoresItSo)
         EXPECT_EQ(ini.ReadInteger(section, QStringLiteral("Form_Bottom"), 0), 605);
         Database->ExecSql("delete from disp_order");
     }
+}
+
+// The grid does not step through its cells with Tab: a dispatcher working
+// with the keyboard goes on with Tab, and back with Shift+Tab, to the
+// property editor and the buttons.
+TEST_F(ItemsFormTest, TabLeavesTheGridBothWays)
+{
+    Open(Blob({{{"item_no", "NQI-3"}, {"items_qord", "1"}},
+               {{"item_no", "NQI-4"}, {"items_qord", "2"}}}));
+    Form->resize(640, 480);
+    Form->show();
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab})
+        EXPECT_TRUE(test_support::TabLeavesGrid(*Form->grItems, key)) << "key " << key;
+    Form->close();
 }

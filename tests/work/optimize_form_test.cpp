@@ -4,6 +4,7 @@
 #include "support/artefacts.h"
 #include "support/caption_ink.h"
 #include "support/cell_ink.h"
+#include "support/tab_key.h"
 #include "support/wait_for.h"
 #include "tessaly/common/date_time.h"
 #include "tessaly/link/message_format.h"
@@ -677,4 +678,14 @@ TEST_F(OptimizeFormTest, ADateIsTypedAcrossTheYearWithinThePickersRange)
                   c.shown.toString(Qt::ISODate).toStdString());
         EXPECT_EQ(picker->text().toStdString(), c.shown.toString(Qt::ISODate).toStdString());
     }
+}
+
+// The orders grid does not step through its cells with Tab: the keyboard
+// goes on to the settings and the buttons, and back with Shift+Tab.
+TEST_F(OptimizeFormTest, TabLeavesTheGridBothWays)
+{
+    Form->show();
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab})
+        EXPECT_TRUE(test_support::TabLeavesGrid(*Form->grOrders, key)) << "key " << key;
+    Form->hide();
 }
