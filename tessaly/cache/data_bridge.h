@@ -114,6 +114,8 @@ public:
     // through the edit buffer). When the set was written whole and by
     // updates alone, the table's moments around it and the values of its
     // updates in order; otherwise After is unknown and Values empty.
+    // Appended: the records it added because the table did not hold them,
+    // in the order written.
     struct WrittenRecords
     {
         std::int64_t Updated = 0;
@@ -121,6 +123,7 @@ public:
         TTableMoment Before;
         TTableMoment After;
         std::vector<WrittenValue> Values;
+        std::vector<std::int32_t> Appended;
     };
     WrittenRecords LastWritten;
     // A record and the one row of the table that held it when it was read.

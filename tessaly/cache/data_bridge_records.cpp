@@ -175,6 +175,7 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set, bool recordsHeld)
     LastWritten.Before = moment();
     LastWritten.After = {};
     LastWritten.Values.clear(); // its room is kept for the next set
+    LastWritten.Appended.clear();
     if (Module)
         Module->QueueRefresh(TableName);
     // Kept in the room of the last set's: the sets of a table carry the same
@@ -376,6 +377,7 @@ bool ASDMBridge::WriteRecord(std::int32_t recordId, const char *area, std::int64
             if (!present) {
                 LastWritten.Other = true;
                 AppendRecord(recordId, area, from, to);
+                LastWritten.Appended.push_back(recordId);
                 return true;
             }
             std::vector<int> &columns = UpdateColumns;
@@ -388,11 +390,13 @@ bool ASDMBridge::WriteRecord(std::int32_t recordId, const char *area, std::int64
             } else {
                 LastWritten.Other = true;
                 table->InsertRecord(AppendValues);
+                LastWritten.Appended.push_back(recordId);
             }
             return true;
         }
         LastWritten.Other = true;
-        if (present && table->FindKey({static_cast<qlonglong>(recordId)})) {
+        const bool held = present && table->FindKey({static_cast<qlonglong>(recordId)});
+        if (held) {
             table->Edit();
         } else {
             table->Append();
@@ -422,6 +426,8 @@ bool ASDMBridge::WriteRecord(std::int32_t recordId, const char *area, std::int64
         }
         if (editing())
             EditTable->Post();
+        if (!held)
+            LastWritten.Appended.push_back(recordId);
         return true;
     } catch (const std::exception &) {
         ReportCaught("ASDMBridge::ApplyRecords");

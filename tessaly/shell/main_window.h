@@ -432,6 +432,9 @@ public:
         std::string Table;
         std::vector<std::int32_t> RecordIds;
         bool Overwritten = false;
+        // The records the save wrote anew into the cache, which no longer
+        // held them; taken out again when the save is refused.
+        std::vector<std::int32_t> Appended{};
     };
     std::map<std::int32_t, TPendingSave> PendingSaves;
     // Marks the pending saves and deletes of a record set's table whose

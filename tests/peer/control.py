@@ -32,6 +32,8 @@ HELP = """commands:
                                            spread evenly over the table
   blob <table> <id> <field> <hex>          raw bytes into a blob field, a change
                                            notification to every client
+  delete <table> <id> ...                  deletes the records as another client
+                                           would: a DELETE notification to every client
   timetable <client|all> <area> <yyyy-mm-dd> <days> <staff id|compute>
   map <client|all> <lon> <lat> <scale> <width> <height>
   done <client|all> <kind> <request>       a request-done of that kind and number
@@ -209,6 +211,21 @@ class Control:
             for c in self.targets("all"):
                 await s.send(c, [s.notification(c, 0, 3, ["0", table, "JUBSET", "0", rid])])
             return "OK %d bytes" % len(data)
+        if cmd == "delete":
+            if len(args) < 2:
+                raise CommandError("usage: delete <table> <id> ...")
+            table, ids = args[0].lower(), [int(x) for x in args[1:]]
+            if table not in schema.TABLES:
+                raise CommandError("unknown table")
+            for rid in ids:
+                if s.store.record(table, rid) is None:
+                    raise CommandError("no record %d in %s" % (rid, table))
+            s.store.delete(table, ids)
+            text = "delete from %s where %s" % (
+                table, " or ".join("JUBNETRECORDID='%d'" % rid for rid in ids))
+            for c in self.targets("all"):
+                await s.send(c, [s.notification(c, 0, 3, ["0", table, "DELETE", text] + ids)])
+            return "OK"
         if cmd == "timetable":
             area, first, days = int(args[1]), freetime.parse_date(args[2]), int(args[3])
             if not 1 <= days <= 366:

@@ -190,6 +190,12 @@ class InjectionTest(ServerCase):
         m = b.recv()
         self.assertEqual((m.code, m.param), (F.RECORDSET, 18))
         self.assertIn(("disp_staff", 3), P.records(m))
+        self.assertEqual(self.srv.command("delete disp_order 5 6"), "OK")
+        for c in (a, b):
+            self.assertEqual(P.notice(c.recv())[2][1:],
+                             ["disp_order", "DELETE", "delete from disp_order where "
+                              "JUBNETRECORDID='5' or JUBNETRECORDID='6'", "5", "6"])
+        self.assertTrue(self.srv.command("record disp_order 5").startswith("ERR"))
         self.assertEqual(self.srv.command("timetable %d 1 2030-01-01 2 4" % a.id), "OK")
         m = a.recv()
         self.assertEqual(m.code, F.FREE_TIME_REPLY)
@@ -200,6 +206,7 @@ class InjectionTest(ServerCase):
         self.assertEqual(gif.decode(m.blocks[0][30:])[:2], (64, 48))
         for bad in ("nosuch", "set nosuch 1", "set split -1", "set split 1:-5",
                     "set split 1:x", "notify 99 7 a", "recordset all disp_zz 2 1",
+                    "delete disp_order 5", "delete disp_zz 1", "delete disp_order",
                     "malformed all nosuch", "timetable all 1 2030-13-01 2 4", "map all 0 0 0 10 10"):
             with self.subTest(bad=bad):
                 self.assertTrue(self.srv.command(bad).startswith("ERR"), bad)

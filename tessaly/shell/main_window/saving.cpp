@@ -12,6 +12,7 @@
 #include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/cache/record_book.h"
+#include "tessaly/cache/record_delete.h"
 #include "tessaly/cache/record_filling.h"
 #include "tessaly/cache/record_save.h"
 #include "tessaly/cache/record_set.h"
@@ -98,6 +99,16 @@ bool MarkUnwrittenRecords(const std::string &table, const std::vector<std::int32
     return true;
 }
 
+// Takes out of the cache the records a save wrote anew there because the
+// cache no longer held them (another client deleted them meanwhile): once
+// the save is undone, nothing of them may stay behind as a record of only
+// the saved fields.
+void TakeOutAppended(const std::string &table, const std::vector<std::int32_t> &appended)
+{
+    if (!appended.empty() && NUQ_DeleteLocalRecords(table, appended) && DataModule)
+        DataModule->QueueRefresh(table);
+}
+
 } // namespace
 
 bool TOrvCMainForm::JoinBuffers(NetBufferList *blocks)
@@ -155,10 +166,12 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
         const bool applied = DataModule->ApplyJubSet(reinterpret_cast<const char *>(local.data()),
                                                      static_cast<std::int64_t>(local.size()), true);
         bridge->SetKnownRows({});
+        const std::vector<std::int32_t> appended = bridge->LastWritten.Appended;
         if (!applied) {
             // Entries written before the failure are taken back: the cache
             // never holds half a save.
             NUQ_RestoreSavedValues(*bridge, replaced);
+            TakeOutAppended(tableName, appended);
             if (transaction)
                 transaction->Commit();
             NUQ_ShowApplicationError();
@@ -172,13 +185,15 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
         bool marksApart = false;
         if (number != 0)
             marksApart = MarkUnwrittenRecords(tableName, savedIds, replaced);
-        else
+        else {
             // Not sent: the cache must not keep values the server never saw.
             NUQ_RestoreSavedValues(*bridge, replaced);
+            TakeOutAppended(tableName, appended);
+        }
         if (transaction)
             transaction->Commit();
         if (number != 0)
-            PendingSaves[number] = TPendingSave{tableName, savedIds};
+            PendingSaves[number] = TPendingSave{tableName, savedIds, false, appended};
         else
             NUQ_ShowApplicationError();
         if (ordinary) {
@@ -224,7 +239,10 @@ bool TOrvCMainForm::SettleSaveRequest(std::int32_t n, bool success)
 
     // Refused: the values written locally are wrong. The records are read
     // again from the server the way another client's change is, and lose
-    // their edit mark.
+    // their edit mark. Those the cache held no longer when the save wrote
+    // them go first: the server has them no longer either as a rule, and
+    // the read-back brings back any it still has.
+    TakeOutAppended(save.Table, save.Appended);
     TABook marks;
     marks.SetTableName(save.Table);
     for (const std::int32_t id : save.RecordIds) {

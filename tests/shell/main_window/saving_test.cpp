@@ -9,6 +9,7 @@
 #include "tessaly/cache/local_queries.h"
 #include "tessaly/cache/record_book.h"
 #include "tessaly/cache/record_filling.h"
+#include "tessaly/common/vocabulary.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/link/resync_list.h"
 #include "tessaly/views/schedule_map.h"
@@ -58,6 +59,40 @@ protected:
     {
         return CacheValue("select group_concat(JUBNETRECORDID) from (select JUBNETRECORDID from "
                           "disp_order where grid_flag=1 order by 1)");
+    }
+
+    // Order 5 deleted on the server and out of the cache, orders 5 and 6
+    // saved together: afterwards order 6 holds its old value again and no
+    // row of order 5 is left.
+    void ExpectNoRowLeftOfADeletedOrder(bool sent)
+    {
+        const QString contact6 =
+            CacheValue("select contactname from disp_order where JUBNETRECORDID=6");
+        ASSERT_TRUE(peer.Command(QStringLiteral("delete disp_order 5")).startsWith("OK"));
+        ASSERT_TRUE(WaitFor([] {
+            return CacheValue("select count(*) from disp_order where JUBNETRECORDID=5") ==
+                   QLatin1String("0");
+        }));
+        TABook &book = Orders().Selection;
+        book.Clear();
+        for (const int id : {5, 6}) {
+            auto *item = new TABookItem;
+            item->SetValue(0, id);
+            book.Add(item);
+            item->AddUpdate("status", OrderStatusScheduled);
+            item->AddUpdate("contactname", "Reserved meanwhile");
+        }
+        const int n = book.DoPost(101);
+        book.ClearUpdates();
+        EXPECT_EQ(n != 0, sent);
+        ASSERT_TRUE(WaitFor([&] {
+            return window->PendingSaves.empty() && SyncRequests->Count() == 0 &&
+                   CacheValue("select contactname from disp_order where JUBNETRECORDID=6") ==
+                       contact6;
+        })) << CacheValue("select contactname from disp_order where JUBNETRECORDID=6")
+                   .toStdString();
+        EXPECT_EQ(CacheValue("select count(*) from disp_order where JUBNETRECORDID=5"), "0");
+        EXPECT_EQ(CacheValue("select count(*) from disp_order where grid_flag=1"), "0");
     }
 
     int SavesReceived() { return CountReceived(2); }
@@ -135,6 +170,27 @@ TEST_F(SavingTest, ASaveTheServerRefusesIsReadAgainFromTheServer)
     EXPECT_TRUE(window->PendingSaves.empty());
     EXPECT_TRUE(
         QueriesReceived().contains(QString::fromStdString(NUQ_RequeryText("disp_order", {5}))));
+}
+
+// Another dispatcher deletes an order that a window still holds (a time
+// map reserving it, a status change of a selection): the cache no longer
+// has it, the save writes it anew there, and the server refuses the save
+// whole. The orders the server has get their values back; the deleted one
+// must not stay behind as a row of only the saved fields, which reports of
+// its person and day would list. Nor may it when the save cannot be sent.
+TEST_F(SavingTest, ARefusedSaveOfAnOrderDeletedElsewhereLeavesNoRowOfIt)
+{
+    StartPeer();
+    OnlineWithOrders();
+    ExpectNoRowLeftOfADeletedOrder(true);
+}
+
+TEST_F(SavingTest, AnUnsentSaveOfAnOrderDeletedElsewhereLeavesNoRowOfIt)
+{
+    StartPeer();
+    options.SendNetMessage = [](std::int32_t, std::int32_t, const NetBufferList *) { return 0; };
+    OnlineWithOrders();
+    ExpectNoRowLeftOfADeletedOrder(false);
 }
 
 TEST_F(SavingTest, ARefusedSaveOfOverAThousandOrdersIsReadAgainFromTheServer)
