@@ -20,8 +20,10 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <numeric>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,6 +48,19 @@ protected:
         const int n = book.DoPost(code);
         book.ClearUpdates();
         return n;
+    }
+
+    // The orders grid's selection book, holding these orders alone.
+    TABook &SelectOrders(const std::vector<std::intptr_t> &ids)
+    {
+        TABook &book = Orders().Selection;
+        book.Clear();
+        for (const std::intptr_t id : ids) {
+            auto *item = new TABookItem;
+            item->SetValue(0, id);
+            book.Add(item);
+        }
+        return book;
     }
 
     // Posts one update of order 5.
@@ -73,14 +88,10 @@ protected:
             return CacheValue("select count(*) from disp_order where JUBNETRECORDID=5") ==
                    QLatin1String("0");
         }));
-        TABook &book = Orders().Selection;
-        book.Clear();
-        for (const int id : {5, 6}) {
-            auto *item = new TABookItem;
-            item->SetValue(0, id);
-            book.Add(item);
-            item->AddUpdate("status", OrderStatusScheduled);
-            item->AddUpdate("contactname", "Reserved meanwhile");
+        TABook &book = SelectOrders({5, 6});
+        for (int i = 0; i < book.Count(); ++i) {
+            book.Item(i)->AddUpdate("status", OrderStatusScheduled);
+            book.Item(i)->AddUpdate("contactname", "Reserved meanwhile");
         }
         const int n = book.DoPost(101);
         book.ClearUpdates();
@@ -207,14 +218,11 @@ TEST_F(SavingTest, ARefusedSaveOfOverAThousandOrdersIsReadAgainFromTheServer)
     ASSERT_TRUE(WaitFor(
         [] { return CacheValue("select count(*) from disp_order") == QLatin1String("1100"); }));
 
-    TABook &book = Orders().Selection;
-    book.Clear();
-    for (int id = 1; id <= 1100; ++id) {
-        auto *item = new TABookItem;
-        item->SetValue(0, id);
-        book.Add(item);
-        item->AddUpdate("contactname", "Refused");
-    }
+    std::vector<std::intptr_t> all(1100);
+    std::iota(all.begin(), all.end(), 1);
+    TABook &book = SelectOrders(all);
+    for (int i = 0; i < book.Count(); ++i)
+        book.Item(i)->AddUpdate("contactname", "Refused");
     ASSERT_NE(book.DoPost(101), 0);
     book.ClearUpdates();
     EXPECT_TRUE(WaitFor([&] {
@@ -369,13 +377,7 @@ TEST_F(SavingTest, RecordsPickedWhileALongSaveIsWrittenAreNotTakenForTheSaved)
     StartPeer();
     options.SendNetMessage = [](std::int32_t, std::int32_t, const NetBufferList *) { return 79; };
     OnlineWithOrders();
-    TABook &book = Orders().Selection;
-    book.Clear();
-    for (const int id : {5, 6}) {
-        auto *item = new TABookItem;
-        item->SetValue(0, id);
-        book.Add(item);
-    }
+    TABook &book = SelectOrders({5, 6});
     // Enough entries of order 5 that the write pauses before order 6.
     for (int i = 0; i < 60; ++i)
         book.Item(0)->AddUpdate("contactname", "Long " + std::to_string(i));
@@ -432,11 +434,7 @@ TEST_F(SavingTest, TheSelectionHoldsWhatTheCacheFillsAfterASave)
 {
     StartPeer();
     OnlineWithOrders();
-    TABook &book = Orders().Selection;
-    book.Clear();
-    auto *item = new TABookItem;
-    item->SetValue(0, 5);
-    book.Add(item);
+    TABook &book = SelectOrders({5});
     NUQ_RefreshBookItems(&book);
     book.AddUpdateToAll("staff_id", "3");
     book.AddUpdateToAll("latitude", "41.5");
@@ -449,7 +447,7 @@ TEST_F(SavingTest, TheSelectionHoldsWhatTheCacheFillsAfterASave)
     NUQ_FillBookItem(query.get(), &filled, "disp_order");
     EXPECT_EQ(filled.GetValue(4), 3);
     EXPECT_DOUBLE_EQ(filled.GetNumber(1), 41.5);
-    item = book.Item(0);
+    const TABookItem *item = book.Item(0);
     // Value slot 2 is the grid's row number, no field.
     for (const int slot : {0, 1, 3, 4, 8})
         EXPECT_EQ(item->GetValue(slot), filled.GetValue(slot)) << "value " << slot;
