@@ -266,6 +266,14 @@ private:
     // edit table was opened (which may make its index): a set written with
     // none of them ran no statement that changes a schema.
     std::uint64_t ForeignRuns = 0;
+    // Where the set being written notes the records it adds: a set written
+    // during one of its pauses notes its own elsewhere.
+    std::vector<std::int32_t> *AppendedTo = nullptr;
+    void NoteAppended(std::int32_t recordId)
+    {
+        if (AppendedTo)
+            AppendedTo->push_back(recordId);
+    }
     // AReportCaught, counted among ForeignRuns.
     void ReportCaught(const char *where);
     // FieldIndex's last answers, and the edit table's fields they were

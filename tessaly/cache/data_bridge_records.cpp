@@ -12,6 +12,7 @@
 #include "tessaly/link/message_format.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -22,6 +23,7 @@
 #include <exception>
 #include <limits>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -150,6 +152,7 @@ bool IsBlob(platform::LocalFieldType type)
 
 bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set, bool recordsHeld)
 {
+    LastWritten.Appended.clear(); // a set refused at once added nothing
     if (!Active || !Cached || set.Records.Length <= 0 || !set.Records.Data)
         return false;
     platform::LocalTable *table = GetEditTable();
@@ -175,7 +178,15 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set, bool recordsHeld)
     LastWritten.Before = moment();
     LastWritten.After = {};
     LastWritten.Values.clear(); // its room is kept for the next set
-    LastWritten.Appended.clear();
+    // The records this set adds. A set let in during one of its pauses (a
+    // reply of the server) adds its own, which are not this set's to take
+    // back.
+    std::vector<std::int32_t> appended;
+    std::vector<std::int32_t> *const outerAppended = std::exchange(AppendedTo, &appended);
+    const auto noteAppended = qScopeGuard([&] {
+        AppendedTo = outerAppended;
+        LastWritten.Appended = std::move(appended);
+    });
     if (Module)
         Module->QueueRefresh(TableName);
     // Kept in the room of the last set's: the sets of a table carry the same
@@ -377,7 +388,7 @@ bool ASDMBridge::WriteRecord(std::int32_t recordId, const char *area, std::int64
             if (!present) {
                 LastWritten.Other = true;
                 AppendRecord(recordId, area, from, to);
-                LastWritten.Appended.push_back(recordId);
+                NoteAppended(recordId);
                 return true;
             }
             std::vector<int> &columns = UpdateColumns;
@@ -390,7 +401,7 @@ bool ASDMBridge::WriteRecord(std::int32_t recordId, const char *area, std::int64
             } else {
                 LastWritten.Other = true;
                 table->InsertRecord(AppendValues);
-                LastWritten.Appended.push_back(recordId);
+                NoteAppended(recordId);
             }
             return true;
         }
@@ -427,7 +438,7 @@ bool ASDMBridge::WriteRecord(std::int32_t recordId, const char *area, std::int64
         if (editing())
             EditTable->Post();
         if (!held)
-            LastWritten.Appended.push_back(recordId);
+            NoteAppended(recordId);
         return true;
     } catch (const std::exception &) {
         ReportCaught("ASDMBridge::ApplyRecords");

@@ -3,6 +3,7 @@
 // reaches a second client; refused and unsendable saves leave the old value.
 
 #include "online_fixture.h"
+#include "support/data_bridge_fixture.h"
 
 #include "platform/local_query.h"
 #include "platform/local_table.h"
@@ -404,6 +405,44 @@ TEST_F(SavingTest, RecordsPickedWhileALongSaveIsWrittenAreNotTakenForTheSaved)
     EXPECT_EQ(window->PendingSaves[79].RecordIds, (std::vector<std::int32_t>{5, 6}));
     EXPECT_EQ(CachedContact5(), "Long 59");
     EXPECT_EQ(MarkedOrders(), "5,6");
+}
+
+// The server's record sets are let in during the pauses of a long save, and
+// may bring orders the cache did not hold. A save that cannot be sent takes
+// out only the rows it added itself: those orders stay.
+TEST_F(SavingTest, OrdersArrivingDuringALongSaveStayWhenTheSaveIsUndone)
+{
+    StartPeer();
+    options.SendNetMessage = [](std::int32_t, std::int32_t, const NetBufferList *) { return 0; };
+    OnlineWithOrders();
+    ASSERT_EQ(CacheValue("select count(*) from disp_order where JUBNETRECORDID=9001"), "0");
+    const QString contact5 = CachedContact5();
+    TABook &book = SelectOrders({5, 6});
+    // Enough entries of order 5 that the write pauses before order 6.
+    for (int i = 0; i < 60; ++i)
+        book.Item(0)->AddUpdate("contactname", "Long " + std::to_string(i));
+    book.Item(1)->AddUpdate("contactname", "Long");
+    const std::function<void()> pump = DataModule->PumpMessages;
+    const int gap = DataModule->PauseGapMs;
+    DataModule->PauseGapMs = 0;
+    int pauses = 0;
+    DataModule->PumpMessages = [&] {
+        if (pauses++ > 0)
+            return;
+        // Another dispatcher's new order comes in.
+        sdm_test::PacketBuilder packet("disp_order");
+        packet.Text(9001, Orders().FieldIndex("str_id"), "NEW-9001");
+        ASSERT_TRUE(DataModule->ApplyJubSet(packet.Bytes.data(),
+                                            static_cast<std::int64_t>(packet.Bytes.size())));
+    };
+    const int n = book.DoPost(101);
+    book.ClearUpdates();
+    DataModule->PumpMessages = pump;
+    DataModule->PauseGapMs = gap;
+    EXPECT_EQ(n, 0);
+    EXPECT_GT(pauses, 0);
+    EXPECT_EQ(CacheValue("select str_id from disp_order where JUBNETRECORDID=9001"), "NEW-9001");
+    EXPECT_EQ(CachedContact5(), contact5);
 }
 
 // The optimisation dialog's post code 10 leaves the refresh to its caller;
