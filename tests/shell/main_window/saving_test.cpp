@@ -64,6 +64,30 @@ protected:
         return book;
     }
 
+    // A save long enough to pause before its second record: 60 values of
+    // order 5's contact, then one of order 6's. `firstPause` runs in its
+    // first pause, where pending events would. Returns the request number;
+    // `pauses` counts the pauses.
+    int PostLongSave(const std::function<void(TABook &)> &firstPause, int &pauses)
+    {
+        TABook &book = SelectOrders({5, 6});
+        for (int i = 0; i < 60; ++i)
+            book.Item(0)->AddUpdate("contactname", "Long " + std::to_string(i));
+        book.Item(1)->AddUpdate("contactname", "Long");
+        const std::function<void()> pump = DataModule->PumpMessages;
+        const int gap = DataModule->PauseGapMs;
+        DataModule->PauseGapMs = 0;
+        pauses = 0;
+        DataModule->PumpMessages = [&] {
+            if (pauses++ == 0)
+                firstPause(book);
+        };
+        const int n = book.DoPost(101);
+        DataModule->PumpMessages = pump;
+        DataModule->PauseGapMs = gap;
+        return n;
+    }
+
     // Posts one update of order 5.
     int PostOrder5(const char *field, const std::string &value, int code = 101)
     {
@@ -378,27 +402,16 @@ TEST_F(SavingTest, RecordsPickedWhileALongSaveIsWrittenAreNotTakenForTheSaved)
     StartPeer();
     options.SendNetMessage = [](std::int32_t, std::int32_t, const NetBufferList *) { return 79; };
     OnlineWithOrders();
-    TABook &book = SelectOrders({5, 6});
-    // Enough entries of order 5 that the write pauses before order 6.
-    for (int i = 0; i < 60; ++i)
-        book.Item(0)->AddUpdate("contactname", "Long " + std::to_string(i));
-    book.Item(1)->AddUpdate("contactname", "Long");
-    const std::function<void()> pump = DataModule->PumpMessages;
-    const int gap = DataModule->PauseGapMs;
-    DataModule->PauseGapMs = 0;
     int pauses = 0;
-    DataModule->PumpMessages = [&] {
-        if (pauses++ > 0)
-            return;
-        // The user clicks order 6 alone.
-        book.Clear();
-        auto *picked = new TABookItem;
-        picked->SetValue(0, 6);
-        book.Add(picked);
-    };
-    const int n = book.DoPost(101);
-    DataModule->PumpMessages = pump;
-    DataModule->PauseGapMs = gap;
+    const int n = PostLongSave(
+        [](TABook &book) {
+            // The user clicks order 6 alone.
+            book.Clear();
+            auto *picked = new TABookItem;
+            picked->SetValue(0, 6);
+            book.Add(picked);
+        },
+        pauses);
     ASSERT_EQ(n, 79);
     EXPECT_GT(pauses, 0);
     ASSERT_EQ(window->PendingSaves.count(79), 1u);
@@ -417,28 +430,17 @@ TEST_F(SavingTest, OrdersArrivingDuringALongSaveStayWhenTheSaveIsUndone)
     OnlineWithOrders();
     ASSERT_EQ(CacheValue("select count(*) from disp_order where JUBNETRECORDID=9001"), "0");
     const QString contact5 = CachedContact5();
-    TABook &book = SelectOrders({5, 6});
-    // Enough entries of order 5 that the write pauses before order 6.
-    for (int i = 0; i < 60; ++i)
-        book.Item(0)->AddUpdate("contactname", "Long " + std::to_string(i));
-    book.Item(1)->AddUpdate("contactname", "Long");
-    const std::function<void()> pump = DataModule->PumpMessages;
-    const int gap = DataModule->PauseGapMs;
-    DataModule->PauseGapMs = 0;
     int pauses = 0;
-    DataModule->PumpMessages = [&] {
-        if (pauses++ > 0)
-            return;
-        // Another dispatcher's new order comes in.
-        sdm_test::PacketBuilder packet("disp_order");
-        packet.Text(9001, Orders().FieldIndex("str_id"), "NEW-9001");
-        ASSERT_TRUE(DataModule->ApplyJubSet(packet.Bytes.data(),
-                                            static_cast<std::int64_t>(packet.Bytes.size())));
-    };
-    const int n = book.DoPost(101);
-    book.ClearUpdates();
-    DataModule->PumpMessages = pump;
-    DataModule->PauseGapMs = gap;
+    const int n = PostLongSave(
+        [this](TABook &) {
+            // Another dispatcher's new order comes in.
+            sdm_test::PacketBuilder packet("disp_order");
+            packet.Text(9001, Orders().FieldIndex("str_id"), "NEW-9001");
+            ASSERT_TRUE(DataModule->ApplyJubSet(packet.Bytes.data(),
+                                                static_cast<std::int64_t>(packet.Bytes.size())));
+        },
+        pauses);
+    Orders().Selection.ClearUpdates();
     EXPECT_EQ(n, 0);
     EXPECT_GT(pauses, 0);
     EXPECT_EQ(CacheValue("select str_id from disp_order where JUBNETRECORDID=9001"), "NEW-9001");
