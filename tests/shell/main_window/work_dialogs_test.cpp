@@ -45,6 +45,27 @@ namespace {
 class WorkDialogsTest : public OnlineTest
 {
 protected:
+    // The new-record dialog of `table` once it has made its new record; the
+    // test checks the record (RecordId 0 when none came in time).
+    QPointer<TKT_CreateMasterFrm> NewRecordDialog(const char *table)
+    {
+        QPointer<TKT_CreateMasterFrm> form = NUQ_ShowCreateMaster(window.get(), nullptr, table);
+        if (form)
+            WaitFor([&] { return !form || (form->RecordId != 0 && !form->IsProcessing()); });
+        return form;
+    }
+
+    // Saves the dialog's record (marked changed) with the server refusing
+    // every save from now on; false when the server would not be told so.
+    bool SaveWithTheServerRefusing(TKT_CreateMasterFrm &form)
+    {
+        if (!peer.Command(QStringLiteral("set fail 101 Record is locked")).startsWith("OK"))
+            return false;
+        form.EditorChanged();
+        form.btSaveItemClick();
+        return true;
+    }
+
     // Order `id` from the cache as the grids hand it on.
     void OrderBook(TABook &book, int id)
     {
@@ -340,9 +361,8 @@ TEST_F(WorkDialogsTest, ASavedNewOrderBecomesTheOrdersGridsCurrentRow)
     };
     ASSERT_EQ(currentId(), 5);
 
-    QPointer<TKT_CreateMasterFrm> form = NUQ_ShowCreateMaster(window.get(), nullptr, "disp_order");
-    ASSERT_TRUE(form);
-    ASSERT_TRUE(WaitFor([&] { return form->RecordId != 0 && !form->IsProcessing(); }));
+    QPointer<TKT_CreateMasterFrm> form = NewRecordDialog("disp_order");
+    ASSERT_TRUE(form && form->RecordId != 0);
     const int id = form->RecordId;
     // The area check of the save brings the order into the grid, which
     // leaves out orders without an area.
@@ -380,10 +400,8 @@ TEST_F(WorkDialogsTest, ANewOrdersTimeMapOpensOnlyWithAServedArea)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QPointer<TKT_CreateMasterFrm> form =
-            NUQ_ShowCreateMaster(window.get(), nullptr, "disp_order");
-        ASSERT_TRUE(form);
-        ASSERT_TRUE(WaitFor([&] { return form->RecordId != 0 && !form->IsProcessing(); }));
+        QPointer<TKT_CreateMasterFrm> form = NewRecordDialog("disp_order");
+        ASSERT_TRUE(form && form->RecordId != 0);
         form->cbCheckArea->setChecked(true);
         form->cbTimeMap->setChecked(true);
         form->cbCreateNew->setChecked(false);
@@ -434,9 +452,8 @@ TEST_F(WorkDialogsTest, AKnownCityGivesTheNewCustomerItsArea)
 {
     StartPeer();
     ASSERT_TRUE(ConnectAndLoad());
-    QPointer<TKT_CreateMasterFrm> form = NUQ_ShowCreateMaster(window.get(), nullptr, "disp_cust");
-    ASSERT_TRUE(form);
-    ASSERT_TRUE(WaitFor([&] { return form->RecordId != 0 && !form->IsProcessing(); }));
+    QPointer<TKT_CreateMasterFrm> form = NewRecordDialog("disp_cust");
+    ASSERT_TRUE(form && form->RecordId != 0);
     const int id = form->RecordId;
     // The address as the editor stores it: saved at once, into the cache too.
     TABookItem *record = form->RecordBook.Last();
@@ -467,9 +484,8 @@ TEST_F(WorkDialogsTest, AnUntouchedNewRecordIsDeletedOnClose)
     StartPeer();
     ASSERT_TRUE(ConnectAndLoad());
     boxes.clear();
-    QPointer<TKT_CreateMasterFrm> form = NUQ_ShowCreateMaster(window.get(), nullptr, "disp_cust");
-    ASSERT_TRUE(form);
-    ASSERT_TRUE(WaitFor([&] { return form->RecordId != 0 && !form->IsProcessing(); }));
+    QPointer<TKT_CreateMasterFrm> form = NewRecordDialog("disp_cust");
+    ASSERT_TRUE(form && form->RecordId != 0);
     const int id = form->RecordId;
     ASSERT_TRUE(peer.Command(QStringLiteral("record disp_cust %1").arg(id)).startsWith("OK"));
     form->close();
@@ -492,10 +508,8 @@ TEST_F(WorkDialogsTest, TypingUnderwayStaysWithTheNewRecordWhenItCloses)
     for (const bool notes : {true, false}) {
         SCOPED_TRACE(notes ? "notes" : "a field");
         boxes.clear();
-        QPointer<TKT_CreateMasterFrm> form =
-            NUQ_ShowCreateMaster(window.get(), nullptr, "disp_cust");
-        ASSERT_TRUE(form);
-        ASSERT_TRUE(WaitFor([&] { return form->RecordId != 0 && !form->IsProcessing(); }));
+        QPointer<TKT_CreateMasterFrm> form = NewRecordDialog("disp_cust");
+        ASSERT_TRUE(form && form->RecordId != 0);
         const int id = form->RecordId;
         if (notes) {
             QPlainTextEdit *memo = form->Editor->NotesMemo;
@@ -547,18 +561,14 @@ TEST_F(WorkDialogsTest, ANewRecordWhosePublishingSaveIsRefusedIsNotSaved)
     ASSERT_TRUE(ConnectAndLoad());
     for (const bool areaCheck : {true, false}) {
         SCOPED_TRACE(areaCheck ? "refused during the area check" : "refused after the chain");
-        QPointer<TKT_CreateMasterFrm> form =
-            NUQ_ShowCreateMaster(window.get(), nullptr, "disp_cust");
-        ASSERT_TRUE(form);
-        ASSERT_TRUE(WaitFor([&] { return form->RecordId != 0 && !form->IsProcessing(); }));
+        QPointer<TKT_CreateMasterFrm> form = NewRecordDialog("disp_cust");
+        ASSERT_TRUE(form && form->RecordId != 0);
         const int id = form->RecordId;
         form->cbCheckArea->setChecked(areaCheck);
         form->cbCreateNew->setChecked(false);
         boxes.clear();
 
-        ASSERT_TRUE(peer.Command(QStringLiteral("set fail 101 Record is locked")).startsWith("OK"));
-        form->EditorChanged();
-        form->btSaveItemClick();
+        ASSERT_TRUE(SaveWithTheServerRefusing(*form));
         ASSERT_TRUE(WaitFor([&] {
             return !form->IsProcessing() && window->PendingSaves.empty() &&
                    !boxes.filter(QStringLiteral("Error|")).isEmpty();
@@ -587,15 +597,12 @@ TEST_F(WorkDialogsTest, ARefusedSaveLeavesAnUnpublishedCustomerUnpublishedInTheC
 {
     StartPeer();
     ASSERT_TRUE(ConnectAndLoad());
-    QPointer<TKT_CreateMasterFrm> form = NUQ_ShowCreateMaster(window.get(), nullptr, "disp_cust");
-    ASSERT_TRUE(form);
-    ASSERT_TRUE(WaitFor([&] { return form->RecordId != 0 && !form->IsProcessing(); }));
+    QPointer<TKT_CreateMasterFrm> form = NewRecordDialog("disp_cust");
+    ASSERT_TRUE(form && form->RecordId != 0);
     const QByteArray blockUser = "select block_user from disp_cust where JUBNETRECORDID=" +
                                  QByteArray::number(form->RecordId);
     form->cbCheckArea->setChecked(false);
-    ASSERT_TRUE(peer.Command(QStringLiteral("set fail 101 Record is locked")).startsWith("OK"));
-    form->EditorChanged();
-    form->btSaveItemClick();
+    ASSERT_TRUE(SaveWithTheServerRefusing(*form));
     EXPECT_TRUE(WaitFor(
         [&] {
             return window->PendingSaves.empty() && SyncRequests->Count() == 0 &&
