@@ -167,7 +167,6 @@ int ClientSocket::SendBuf(const void *data, int length)
 
 int ClientSocket::ReceiveLength() const
 {
-    std::lock_guard lock(HandleMutex);
     if (!Handle || CurrentState.load() != State::Connected)
         return 0;
     int waiting = 0;
@@ -180,7 +179,6 @@ int ClientSocket::ReceiveBuf(void *buffer, int count)
 {
     if (!buffer || count < 0)
         return -1;
-    std::lock_guard lock(HandleMutex);
     if (!Handle || CurrentState.load() != State::Connected)
         return -1;
     if (count == 0)
@@ -197,7 +195,6 @@ int ClientSocket::ReceiveBuf(void *head, int headCount, void *rest, int restCoun
 {
     if (!head || headCount < 0 || (!rest && restCount > 0) || restCount < 0)
         return -1;
-    std::lock_guard lock(HandleMutex);
     if (!Handle || CurrentState.load() != State::Connected)
         return -1;
     iovec parts[2] = {{head, static_cast<std::size_t>(headCount)},
@@ -278,11 +275,7 @@ void ClientSocket::ReadReady()
     }
     // Readable with nothing waiting: the peer closed, or the connection broke.
     char probe = 0;
-    ssize_t got = 0;
-    {
-        std::lock_guard lock(HandleMutex);
-        got = ::recv(Handle.get(), &probe, 1, MSG_PEEK | MSG_DONTWAIT);
-    }
+    const ssize_t got = ::recv(Handle.get(), &probe, 1, MSG_PEEK | MSG_DONTWAIT);
     if (got > 0)
         return; // data arrived meanwhile; the next pass reads it
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))

@@ -137,7 +137,11 @@ private:
     std::atomic<std::uint64_t> Generation = 0;
     std::atomic<bool> SendErrorReported = false;
 
-    mutable std::mutex HandleMutex; // guards Handle against a close during SendBuf
+    // Handle is set and closed on the owner's thread only, under HandleMutex,
+    // so that a SendBuf on another thread never writes to a descriptor that
+    // is being closed. The owner's thread reads it without the lock: nothing
+    // else changes it, and its reads then never wait for a send in progress.
+    mutable std::mutex HandleMutex;
     UniqueFd Handle;
     // Children of this object; released with deleteLater, because a close may
     // come from a handler running inside the notifier's own activation.
