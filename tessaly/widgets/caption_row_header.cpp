@@ -59,6 +59,13 @@ QSize TCaptionRowHeader::sectionSizeFromContents(int logicalIndex) const
     return size;
 }
 
+QRegion TCaptionRowHeader::visualRegionForSelection(const QItemSelection &) const
+{
+    return {};
+}
+
+void TCaptionRowHeader::currentChanged(const QModelIndex &, const QModelIndex &) {}
+
 QFont TCaptionRowHeader::CaptionFont() const
 {
     QFont bold = font();
