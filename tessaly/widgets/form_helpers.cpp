@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QTableView>
+#include <QTextDocument>
 #include <QThread>
 #include <QWidget>
 
@@ -94,4 +95,9 @@ void NUQ_FitLastColumn(QTableView *grid, int minWidth)
     for (int c = 0; c < last; ++c)
         others += grid->columnWidth(c);
     grid->setColumnWidth(last, std::max(grid->viewport()->width() - others, minWidth));
+}
+
+QString NUQ_PlainHint(const QString &text)
+{
+    return Qt::mightBeRichText(text) ? text.toHtmlEscaped() : text;
 }

@@ -37,3 +37,8 @@ QPixmap NUQ_MakeHatchBitmap(const QColor &background, const QColor &dot);
 // Gives the grid's last column the room its other columns leave in the
 // viewport, but at least `minWidth` pixels.
 void NUQ_FitLastColumn(QTableView *grid, int minWidth);
+
+// A hint that a tooltip shows as the text stands: a tooltip reads a text as
+// markup when it looks like markup ("Valve <B>", "<i>A"), so such a text is
+// escaped; any other text is kept as it is.
+QString NUQ_PlainHint(const QString &text);

@@ -17,6 +17,7 @@
 #include "tessaly/common/vocabulary.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/widgets/dialog_registry.h"
+#include "tessaly/widgets/form_helpers.h"
 #include "tessaly/widgets/form_placement.h"
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/work/print_table.h"
@@ -277,7 +278,7 @@ void TOrvCReportsFrm::BuildForm()
     });
     connect(CbArea, &QComboBox::currentIndexChanged, this, &TOrvCReportsFrm::CbAreaChange);
     connect(CbPersonnel, &QComboBox::currentIndexChanged, this,
-            [this] { CbPersonnel->setToolTip(CbPersonnel->currentText()); });
+            [this] { CbPersonnel->setToolTip(NUQ_PlainHint(CbPersonnel->currentText())); });
     connect(DpFrom, &QDateEdit::dateChanged, this, [this] {
         if (DpFrom->date() > DpTo->date())
             DpTo->setDate(DpFrom->date());
@@ -452,7 +453,7 @@ void TOrvCReportsFrm::ReportsListClick()
     QListWidgetItem *line = ReportsList->currentItem();
     if (!line)
         return;
-    ReportsList->setToolTip(line->text());
+    ReportsList->setToolTip(NUQ_PlainHint(line->text()));
     const int kind = line->data(Qt::UserRole).toInt();
     WithTrips = kind == 1 || kind == 3;
     WithItems = kind == 2 || kind == 3;
@@ -483,7 +484,7 @@ void TOrvCReportsFrm::TemplatesListClick()
 {
     TemplatesList->setToolTip(QString());
     if (QListWidgetItem *line = TemplatesList->currentItem())
-        TemplatesList->setToolTip(line->text());
+        TemplatesList->setToolTip(NUQ_PlainHint(line->text()));
     UpdateButtons();
     if (TemplatesList->currentItem())
         EdNewName->setText(UniqueReportName(TemplatesList->currentItem()->text()));
@@ -635,8 +636,8 @@ void TOrvCReportsFrm::CbAreaChange()
                              static_cast<qlonglong>(people.Objects(i)));
     const int found = staff.isValid() ? CbPersonnel->findData(staff) : -1;
     CbPersonnel->setCurrentIndex(found >= 0 ? found : 0);
-    CbPersonnel->setToolTip(CbPersonnel->currentText());
-    CbArea->setToolTip(CbArea->currentText());
+    CbPersonnel->setToolTip(NUQ_PlainHint(CbPersonnel->currentText()));
+    CbArea->setToolTip(NUQ_PlainHint(CbArea->currentText()));
 }
 
 void TOrvCReportsFrm::CbAllDatesClick()

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 
 #include <cstdlib>
 
@@ -221,6 +223,36 @@ TEST_F(ReportsFormTest, TripReportsOfferTheirTypesAndNeedAPerson)
     EXPECT_TRUE(Boxes.boxes.last().startsWith(QStringLiteral(
         "Attention...|For creation of report with trip information\nplease select personnel.|")));
     EXPECT_EQ(Form->ProcessingStep, 0);
+}
+
+// The hints of the report list and of the personnel combo show a name as it
+// stands, also one that looks like markup.
+TEST_F(ReportsFormTest, HintsShowNamesAsTheyStand)
+{
+    const auto shown = [](const QString &hint) {
+        return Qt::mightBeRichText(hint) ? QTextDocumentFragment::fromHtml(hint).toPlainText()
+                                         : hint;
+    };
+    const QStringList names{QStringLiteral("Valve <B> & co"), QStringLiteral("<i>North"),
+                            QStringLiteral("A&B")};
+    Form->ShowMode(1, nullptr);
+    for (const QString &name : names) {
+        SelectTemplate(QStringLiteral("Orders"));
+        Form->EdNewName->setText(name);
+        Form->BtCreateClick();
+        ASSERT_EQ(Form->ReportsList->currentItem()->text(), name);
+        EXPECT_EQ(shown(Form->ReportsList->toolTip()).toStdString(), name.toStdString());
+        SelectTemplate(name == names.first() ? QStringLiteral("Trips") : QStringLiteral("Orders"));
+        EXPECT_EQ(shown(Form->TemplatesList->toolTip()).toStdString(),
+                  Form->TemplatesList->currentItem()->text().toStdString());
+    }
+    for (const QString &name : names)
+        Form->CbPersonnel->addItem(name, 7);
+    for (int i = 1; i < Form->CbPersonnel->count(); ++i) {
+        Form->CbPersonnel->setCurrentIndex(i);
+        EXPECT_EQ(shown(Form->CbPersonnel->toolTip()).toStdString(),
+                  Form->CbPersonnel->currentText().toStdString());
+    }
 }
 
 TEST_F(ReportsFormTest, ReportFilesWithoutDescriptionShowTheirPath)
