@@ -2,6 +2,7 @@
 
 #include "tessaly/model/items_normalize.h"
 #include "tessaly/model/items_package.h"
+#include "tessaly/widgets/form_helpers.h"
 #include "tessaly/widgets/number_display.h"
 
 #include <QBrush>
@@ -54,7 +55,10 @@ QVariant TKT_ItemsGridModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole: {
         const QString text = QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
         // Stored with "."; shown with the user's separator.
-        return IsItemNumberField(ItemColumns[index.column()].Field) ? ShownNumber(text) : text;
+        const QString shown =
+            IsItemNumberField(ItemColumns[index.column()].Field) ? ShownNumber(text) : text;
+        // The hint shows a name such as "Valve <B>" as it stands.
+        return role == Qt::ToolTipRole ? NUQ_PlainHint(shown) : shown;
     }
     case Qt::ForegroundRole:
         if (index.column() == 0 && value == EmptyItemNo)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QBrush>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 
 TEST(ItemsGridModel, ShowsTheItemsDecodedAndAnEmptyNumberInBlue)
 {
@@ -33,4 +35,26 @@ TEST(ItemsGridModel, ShowsTheItemsDecodedAndAnEmptyNumberInBlue)
               QColor(0, 0, 255));
     EXPECT_EQ(model.data(model.index(1, 1)).toString(), "New item");
     EXPECT_EQ(model.data(model.index(1, 3)).toString(), "");
+}
+
+// An item's hint shows its texts as they stand, also one that looks like
+// markup.
+TEST(ItemsGridModel, HintsShowTextsAsTheyStand)
+{
+    TNUQ_Items package;
+    auto *item = new TNUQ_Item;
+    item->AddField("item_no", "NQI-4");
+    item->AddField("item_name", "Valve <B> & seal");
+    item->AddField("item_dsc", "<i>Brass");
+    package.Add(item);
+    TKT_ItemsGridModel model;
+    model.SetPackage(&package);
+    for (int column : {0, 1, 2}) {
+        const QString hint = model.data(model.index(0, column), Qt::ToolTipRole).toString();
+        const QString shown =
+            Qt::mightBeRichText(hint) ? QTextDocumentFragment::fromHtml(hint).toPlainText() : hint;
+        EXPECT_EQ(shown.toStdString(), model.data(model.index(0, column)).toString().toStdString())
+            << column;
+    }
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "Valve <B> & seal");
 }
