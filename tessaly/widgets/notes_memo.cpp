@@ -57,7 +57,11 @@ void TNotesMemo::inputMethodEvent(QInputMethodEvent *event)
 
 void TNotesMemo::insertFromMimeData(const QMimeData *source)
 {
-    if (Limit <= 0 || !source || !source->hasText()) {
+    // An empty clipboard has nothing to give; the text control's own
+    // insertion would read the first of its formats all the same and crash.
+    if (!source || source->formats().isEmpty())
+        return;
+    if (Limit <= 0 || !source->hasText()) {
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }

@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -744,6 +745,33 @@ TEST_F(RecordEditorTest, NotesTakeNoMoreThanTheirFieldKeeps)
     paste(QString(400, QLatin1Char('o')));
     type(QStringLiteral("p"));
     EXPECT_EQ(memo.toPlainText(), QString(400, QLatin1Char('o')) + QStringLiteral("p"));
+    QApplication::clipboard()->clear();
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+// A paste with nothing on the clipboard (nothing copied yet, or the program
+// that copied has ended) leaves the notes as they are, with a limit or without.
+TEST_F(RecordEditorTest, PastingFromAnEmptyClipboardLeavesTheNotes)
+{
+    Exec("insert into disp_staff (JUBNETRECORDID, staff_id, name) values (1, 1, 'Ann')");
+    TABook staff;
+    staff.SetTableName("disp_staff");
+    auto *person = new TABookItem;
+    person->SetValue(0, 1);
+    staff.Add(person);
+    staff.OnPost = Book.OnPost;
+    Editor.show();
+    QPlainTextEdit &memo = *Editor.NotesMemo;
+    for (TABook *book : {&Book, &staff}) {
+        Editor.SetBook(book);
+        Editor.SetNotesText(QStringLiteral("kept"));
+        memo.setFocus();
+        // What the desktop's clipboard offers when it holds nothing.
+        QApplication::clipboard()->setMimeData(new QMimeData);
+        memo.moveCursor(QTextCursor::End);
+        memo.paste();
+        EXPECT_EQ(memo.toPlainText(), QStringLiteral("kept")) << book->TableName;
+    }
     QApplication::clipboard()->clear();
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('\n')).toStdString();
 }
