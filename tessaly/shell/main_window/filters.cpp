@@ -19,9 +19,9 @@
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/combo_box.h"
 #include "tessaly/widgets/filter_designer.h"
+#include "tessaly/widgets/form_helpers.h"
 
 #include <QTabWidget>
-#include <QTextDocument>
 
 #include <cmath>
 #include <exception>
@@ -269,10 +269,9 @@ void TOrvCMainForm::VokObjBoxChange(TAComboBox *box)
     if (!work)
         return;
     _DBFiltersItem &item = *work->Item(p);
-    // The hint shows the text as it stands: escaped only where the tooltip
-    // would take it for markup, so "A & B" is not shown as "A &amp; B".
-    const QString hint = box->currentText();
-    box->setToolTip(Qt::mightBeRichText(hint) ? hint.toHtmlEscaped() : hint);
+    // The hint shows the text as it stands, so "A & B" is not shown as
+    // "A &amp; B".
+    box->setToolTip(NUQ_PlainHint(box->currentText()));
 
     const int index = box->currentIndex();
     const std::string text = index >= 0 ? box->itemText(index).toStdString() : std::string();
