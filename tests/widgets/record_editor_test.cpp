@@ -122,6 +122,17 @@ protected:
         LocalCacheFixture::TearDown();
     }
 
+    // Person 1, "Ann", cached and alone in `staff`, posted as the orders are.
+    void FillOnePerson(TABook &staff)
+    {
+        Exec("insert into disp_staff (JUBNETRECORDID, staff_id, name) values (1, 1, 'Ann')");
+        staff.SetTableName("disp_staff");
+        auto *person = new TABookItem;
+        person->SetValue(0, 1);
+        staff.Add(person);
+        staff.OnPost = Book.OnPost;
+    }
+
     struct Right
     {
         const char *table;
@@ -676,13 +687,8 @@ TEST_F(RecordEditorTest, TextEditorsTakeNoMoreThanTheFieldKeeps)
 // are a memo without a limit.
 TEST_F(RecordEditorTest, NotesTakeNoMoreThanTheirFieldKeeps)
 {
-    Exec("insert into disp_staff (JUBNETRECORDID, staff_id, name) values (1, 1, 'Ann')");
     TABook staff;
-    staff.SetTableName("disp_staff");
-    auto *person = new TABookItem;
-    person->SetValue(0, 1);
-    staff.Add(person);
-    staff.OnPost = Book.OnPost;
+    FillOnePerson(staff);
     Editor.SetBook(&staff);
     Editor.show();
     QApplication::setActiveWindow(&Editor);
@@ -753,13 +759,8 @@ TEST_F(RecordEditorTest, NotesTakeNoMoreThanTheirFieldKeeps)
 // that copied has ended) leaves the notes as they are, with a limit or without.
 TEST_F(RecordEditorTest, PastingFromAnEmptyClipboardLeavesTheNotes)
 {
-    Exec("insert into disp_staff (JUBNETRECORDID, staff_id, name) values (1, 1, 'Ann')");
     TABook staff;
-    staff.SetTableName("disp_staff");
-    auto *person = new TABookItem;
-    person->SetValue(0, 1);
-    staff.Add(person);
-    staff.OnPost = Book.OnPost;
+    FillOnePerson(staff);
     Editor.show();
     QPlainTextEdit &memo = *Editor.NotesMemo;
     for (TABook *book : {&Book, &staff}) {
