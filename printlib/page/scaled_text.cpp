@@ -65,17 +65,26 @@ bool DrawScaledText(const TCustomPrM_DrawParams &params, const char *text, bool 
         painter.setBackground(ToQColor(params.Color));
         const QRect target = ScaledTextRect(params.Rect, params.Scale);
         QString line = QString::fromUtf8(text);
+        int flags = TextFlags(alignment, multiLine);
         if (multiLine) {
             // Line breaks that end the text start no line of their own: they
             // would take a line's height and push the centred lines up.
             while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
                 line.chop(1);
+            // When more than half a line does not fit, the lines start at the
+            // top so that the first ones print whole: centred, the box would
+            // cut through the first line shown as well as the last. A text a
+            // sliver too tall stays centred; the sliver is the blank above
+            // and below the letters.
+            const int over = painter.boundingRect(target, flags, line).height() - target.height();
+            if (over * 2 > painter.fontMetrics().lineSpacing())
+                flags = (flags & ~Qt::AlignVertical_Mask) | Qt::AlignTop;
         } else {
             // One line ends in an ellipsis where it does not fit.
             line = QFontMetrics(font, painter.device())
                        .elidedText(line, Qt::ElideRight, std::max(target.width(), 0));
         }
-        painter.drawText(target, TextFlags(alignment, multiLine), line);
+        painter.drawText(target, flags, line);
         painter.restore();
     } catch (...) {
         AReportCaught("TPrintMasterForm::DrawScaledText");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 
 using namespace vokprint;
 
@@ -62,4 +63,35 @@ TEST(ScaledText, LineBreaksAtTheEndAddNoLine)
     const QImage plain = drawn("1. Go on\r\n2. Arrive");
     EXPECT_EQ(drawn("1. Go on\r\n2. Arrive\r\n"), plain);
     EXPECT_EQ(drawn("1. Go on\r\n2. Arrive\n\r\n"), plain);
+}
+
+// A wrapped text taller than its box, such as a long customer name in a
+// report row, prints from the top of the box: its first line comes out whole,
+// accents above the capitals too, where centred lines lost their top.
+TEST(ScaledText, TextTallerThanItsBoxStartsAtTheTop)
+{
+    const TRect row{10, 10, 110, 30}; // a report row, room for one line
+    const QRect shown = ScaledTextRect(row, 1.0);
+    for (const char *text : {"Łódź Ärger O'Neil 50%_x\\y", // two lines
+                             "Łódź Ärger O'Neil 50%_x\\y Zażółć gęślą jaźń Щука"}) {
+        SCOPED_TRACE(text);
+        WhiteCanvas canvas({200, 100}, row);
+        canvas.Params.Font->SetSize(8);
+        EXPECT_TRUE(DrawScaledText(canvas.Params, text, true, taLeftJustify));
+        const QImage &drawn = canvas.Drawn();
+
+        // The same lines laid from the top of the box.
+        QImage top({200, 100}, QImage::Format_RGB32);
+        top.fill(Qt::white);
+        QPainter painter(&top);
+        painter.setFont(ScaledFont(*canvas.Params.Font, 1.0));
+        const int flags = Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap | Qt::TextExpandTabs;
+        const QString lines = QString::fromUtf8(text);
+        ASSERT_GT(painter.boundingRect(shown, flags, lines).height(),
+                  shown.height() + painter.fontMetrics().lineSpacing() / 2);
+        painter.drawText(shown, flags, lines);
+        painter.end();
+
+        EXPECT_TRUE(drawn == top);
+    }
 }
