@@ -175,4 +175,7 @@ private:
     // The same for the grid: a copy of the records shown when a field's
     // editor opened, taken by the value that editor gives back.
     std::unique_ptr<TABook> EditRecords;
+    // Counts the records shown (LoadFromDataSet): tells a value accepted for
+    // one record from a record shown while it was being saved.
+    unsigned ShownCount = 0;
 };

@@ -237,6 +237,7 @@ void TKT_MultiEditor::AcceptValue(TNUQCustomDBEditor *, TNUQEditorField *field, 
     } catch (...) {
         accept = false; // the edit is dropped
     }
+    const unsigned shown = ShownCount;
     try {
         if (accept) {
             accept = records.DoPost(101) != 0;
@@ -247,7 +248,10 @@ void TKT_MultiEditor::AcceptValue(TNUQCustomDBEditor *, TNUQEditorField *field, 
         AReportCaught("TKT_MultiEditor::AcceptValue");
     }
     records.ClearUpdates();
-    if (elsewhere)
+    // The save refreshes the grids, which may show another record at once
+    // (an order moved out of a filtered list leaves the next one current):
+    // the field shows that record's value now.
+    if (elsewhere || ShownCount != shown)
         accept = false; // not the shown record's value
     EditRecords->Clear();
     PropertyGrid->PickList.Clear();

@@ -34,6 +34,7 @@ double NumberOf(platform::LocalDataSet &dataSet, const char *field)
 
 void TKT_MultiEditor::LoadFromDataSet(platform::LocalDataSet *dataSet)
 {
+    ++ShownCount;
     // Notes being typed stay in the memo until it is left (ShowNotes).
     if (!HasRecords() || !dataSet || !dataSet->Active() || dataSet->IsEmpty()) {
         PropertyGrid->Fields.ClearValues();

@@ -117,6 +117,7 @@ protected:
         AccessRights->Clear();
         StatusNames->Clear();
         AreaNames->Clear();
+        StaffNames->Clear();
         NUQ_GuardIsOnline = SavedGuard;
         QLocale::setDefault(SavedLocale);
         LocalCacheFixture::TearDown();
@@ -535,6 +536,49 @@ TEST_F(RecordEditorTest, AValueTypedForOneRecordGoesToItWhenAnotherIsShownMeanwh
             EXPECT_EQ(Book.Item(i)->GetUpdates().Count(), 0);
         QApplication::processEvents();
     }
+}
+
+// Saving the new person takes the order out of a grid filtered by its old
+// person, and the grid shows the next order while the save is still running:
+// the field then shows that order's person, not the one picked for the first.
+TEST_F(RecordEditorTest, APickSavedWhileTheNextOrderIsShownLeavesThatOrdersValue)
+{
+    Exec("insert into disp_staff (JUBNETRECORDID, staff_id, name, xtype) values "
+         "(1, 5, 'Bob', 'Delivery')");
+    Exec("insert into disp_serv (JUBNETRECORDID, serv_id, area_id, staff_id) values "
+         "(1, 1, 12, 5)");
+    Exec("insert into disp_order (JUBNETRECORDID, order_id, status, area_id, staff_id, xtype) "
+         "values (2, 2, 'Hold', 12, 5, 'Delivery')");
+    Exec("update disp_order set area_id=12, staff_id=5 where order_id=1");
+    StaffNames->Add("Bob", 5);
+    Editor.show();
+    QApplication::setActiveWindow(&Editor);
+    TNUQDBEditor &grid = *Editor.PropertyGrid;
+    ShowOrder();
+    TNUQEditorField *field = Field("staff_id");
+    ASSERT_EQ(field->Value, QLatin1String("Bob"));
+    const auto post = Book.OnPost;
+    Book.OnPost = [&](TABook &book, int code) {
+        const int result = post(book, code);
+        Book.Item(0)->SetValue(0, 2);
+        Query.Open("select * from disp_order where order_id=2");
+        Editor.LoadFromDataSet(&Query);
+        return result;
+    };
+    grid.setFocus();
+    grid.SetRow(TNUQCustomDBEditor::FieldIndexToRow(grid.VisibleFields.IndexOf(field)));
+    ASSERT_TRUE(grid.StartEdit());
+    auto *combo = qobject_cast<QComboBox *>(grid.GetEditorControl());
+    ASSERT_TRUE(combo);
+    ASSERT_EQ(combo->currentText(), QLatin1String("Bob"));
+    combo->setCurrentIndex(combo->findText(QStringLiteral("Empty")));
+    grid.CommitEdit(combo);
+    ASSERT_EQ(Posted.size(), 1u);
+    EXPECT_EQ(Posted[0], (Updates{{"staff_id", "0"}}));
+    EXPECT_EQ(PostedIds[0], (std::vector<std::intptr_t>{1}));
+    EXPECT_EQ(Changes, (std::vector<QString>{QStringLiteral("staff_id")}));
+    EXPECT_EQ(field->Value, QLatin1String("Bob")) << "order 2's person";
+    EXPECT_EQ(field->ValueId, 5);
 }
 
 // The order being edited was deleted by another client, and the grid moved on
