@@ -6,6 +6,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -71,14 +72,24 @@ bool DrawScaledText(const TCustomPrM_DrawParams &params, const char *text, bool 
             // would take a line's height and push the centred lines up.
             while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
                 line.chop(1);
-            // When more than half a line does not fit, the lines start at the
-            // top so that the first ones print whole: centred, the box would
-            // cut through the first line shown as well as the last. A text a
-            // sliver too tall stays centred; the sliver is the blank above
-            // and below the letters.
-            const int over = painter.boundingRect(target, flags, line).height() - target.height();
-            if (over * 2 > painter.fontMetrics().lineSpacing())
-                flags = (flags & ~Qt::AlignVertical_Mask) | Qt::AlignTop;
+            // Several lines taller than the box start at its top when the box,
+            // centred on them, would cut into the letters of the first line:
+            // that line then prints whole, accents above capitals such as Ä
+            // too, and only the lines below run out. A text that loses no
+            // more than the blank above its first letters stays centred, and
+            // so does a single line: cut at both ends, it keeps the body of
+            // its letters.
+            const int top = (flags & ~Qt::AlignVertical_Mask) | Qt::AlignTop;
+            const int over = painter.boundingRect(target, top, line).height() - target.height();
+            const QFontMetrics metrics = painter.fontMetrics();
+            if (over > 0 && over + target.height() > metrics.lineSpacing()) {
+                // The first line is at most the first paragraph.
+                const QString first =
+                    line.left(line.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]"))));
+                const int blank = metrics.ascent() + metrics.tightBoundingRect(first).top();
+                if (over > 2 * blank)
+                    flags = top;
+            }
         } else {
             // One line ends in an ellipsis where it does not fit.
             line = QFontMetrics(font, painter.device())

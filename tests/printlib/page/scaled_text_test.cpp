@@ -95,3 +95,62 @@ TEST(ScaledText, TextTallerThanItsBoxStartsAtTheTop)
         EXPECT_TRUE(drawn == top);
     }
 }
+
+// Lines whose first one has accents at the very top of its letters (Ł, Ä)
+// start at the top of their box whenever they are more than it holds, also
+// when it misses only a little of the second line: centred, the box cut off
+// those accents. A single line stays centred in a box too low for it: cut at
+// both ends, it keeps the body of its letters.
+TEST(ScaledText, OnlySeveralLinesTallerThanTheirBoxStartAtTheTop)
+{
+    TExternFont font;
+    font.SetSize(8);
+    QImage probe({10, 10}, QImage::Format_RGB32);
+    QPainter measure(&probe);
+    measure.setFont(ScaledFont(font, 1.0));
+    const int spacing = measure.fontMetrics().lineSpacing();
+    const int wrapped = Qt::AlignLeft | Qt::TextWordWrap | Qt::TextExpandTabs;
+    const auto heightOf = [&](const char *text) {
+        return measure
+            .boundingRect(QRect(12, 12, 97, 1000), wrapped | Qt::AlignTop, QString::fromUtf8(text))
+            .height();
+    };
+    const char *twoLines = "Łódź Ärger O'Neil 50%_x\\y";
+    const char *oneLine = "Łódź Ärger";
+    const int two = heightOf(twoLines);
+    ASSERT_GT(two, spacing);
+    ASSERT_LE(two, 2 * spacing);
+    ASSERT_LE(heightOf(oneLine), spacing);
+    measure.end();
+
+    struct Case
+    {
+        const char *text;
+        int boxHeight; // of the text rectangle on the page
+        int vertical;  // where the lines go
+    };
+    const Case cases[] = {
+        {twoLines, two - 1, Qt::AlignTop},           {twoLines, two - spacing / 4, Qt::AlignTop},
+        {twoLines, two - spacing / 2, Qt::AlignTop}, {twoLines, spacing, Qt::AlignTop},
+        {twoLines, two, Qt::AlignVCenter},           {oneLine, spacing / 3, Qt::AlignVCenter},
+        {oneLine, spacing - 2, Qt::AlignVCenter},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.boxHeight));
+        // The text rectangle lies 2 in from the top and 1 from the bottom.
+        const TRect box{10, 10, 110, 10 + c.boxHeight + 3};
+        const QRect shown = ScaledTextRect(box, 1.0);
+        ASSERT_EQ(shown.height(), c.boxHeight);
+        WhiteCanvas canvas({200, 100}, box);
+        canvas.Params.Font->SetSize(8);
+        EXPECT_TRUE(DrawScaledText(canvas.Params, c.text, true, taLeftJustify));
+
+        QImage expected({200, 100}, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        QPainter painter(&expected);
+        painter.setFont(ScaledFont(font, 1.0));
+        painter.drawText(shown, wrapped | c.vertical, QString::fromUtf8(c.text));
+        painter.end();
+        EXPECT_TRUE(canvas.Drawn() == expected);
+    }
+}
