@@ -333,10 +333,15 @@ int TKT_ItemsForm::SavePackage()
         OrderBook.ClearUpdates();
         if (key == 0) {
             // Nothing went to the server: the window stays with the edits.
-            NUQ_MessageBox(this,
-                           QStringLiteral("Items package is not saved:\nthe order could not be "
-                                          "sent to the server."),
-                           Caption, MB_OK | MB_ICONWARNING);
+            // A user without the right to change these fields has just been
+            // told so by the save; the server is not to blame then.
+            if (NUQ_CheckFieldsAccess(OrderBook.TableName,
+                                      complete ? "ord_items,status" : "ord_items",
+                                      NUQ_ACCESS_CHANGE, false))
+                NUQ_MessageBox(this,
+                               QStringLiteral("Items package is not saved:\nthe order could not "
+                                              "be sent to the server."),
+                               Caption, MB_OK | MB_ICONWARNING);
             return SaveStayOpen;
         }
     } catch (...) {

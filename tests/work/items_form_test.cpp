@@ -11,7 +11,10 @@
 #include "support/tab_key.h"
 #include "support/wait_for.h"
 #include "support/x_server.h"
+#include "tessaly/cache/global_vars.h"
+#include "tessaly/link/access_rights.h"
 #include "tessaly/model/items_normalize.h"
+#include "tessaly/widgets/access_check.h"
 #include "tessaly/widgets/editor_field.h"
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/main_window_services.h"
@@ -48,9 +51,13 @@ protected:
         // The window keeps its layout beside the program: each test starts
         // without one and leaves none behind.
         QFile::remove(SettingsFile());
+        AccessRights->Clear();
+        AccessRights->SetAccess(0, "USER_MAIN_ACCESS", nullptr, 15);
+        AccessRights->SetAccess(0, "disp_order", nullptr, 15);
     }
     void TearDown() override
     {
+        AccessRights->Clear();
         NUQ_GuardIsOnline = SavedGuard;
         QFile::remove(SettingsFile());
         LocalCacheFixture::TearDown();
@@ -440,6 +447,56 @@ TEST_F(ItemsFormTest, AnUnsentSaveKeepsTheWindowAndTheEdits)
     Answers = {platform::IDYES};
     Form->close();
     EXPECT_FALSE(Form->isVisible());
+}
+
+// A user who may not change what the save writes is refused by the save
+// itself ("ACCESS DENIED"); the window stays with the edits and does not go
+// on to blame the server.
+TEST_F(ItemsFormTest, ASaveRefusedForRightsIsNotBlamedOnTheServer)
+{
+    const QString question = "Order is completed|All ordered items are shipped.\nDo you want to "
+                             "set order as 'Completed' ?|35";
+    const QString denied = "ACCESS DENIED|Performing operation is impossible because you not "
+                           "have\npermissions for access to necessary data.\n\nPlease call to "
+                           "system administrator|64";
+    struct Case
+    {
+        const char *name;
+        int orderRights;
+        int statusRights;
+        const char *shipped;
+        QList<int> answers;
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {"a planner completing the order", 3, 1, "2", {platform::IDYES}, {question, denied}},
+        {"a viewer", 1, 1, "0", {}, {denied}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Database->ExecSql("delete from disp_order");
+        Boxes.clear();
+        AccessRights->SetAccess(0, "disp_order", nullptr, c.orderRights);
+        AccessRights->SetAccess(0, "disp_order", "status", c.statusRights);
+        Answers = c.answers;
+        Open(Blob({{{"item_no", "A"}, {"items_qord", "2"}, {"items_qship", c.shipped}}}));
+        // The save checks the rights of the fields it writes, as the main
+        // window's does.
+        Form->OrderBook.OnPost = [](TABook &book, int) {
+            QStringList names;
+            for (int u = 0; u < book.Last()->GetUpdates().Count(); ++u)
+                names << QString::fromStdString(book.Last()->GetUpdates()[u]->FieldName);
+            return NUQ_CheckAccess(book.TableName, &names, NUQ_ACCESS_CHANGE, true) ? 77 : 0;
+        };
+        Form->SetModified();
+        Form->show();
+        Form->btSaveClick();
+        EXPECT_EQ(Boxes.join('\n').toStdString(), c.boxes.join('\n').toStdString());
+        EXPECT_TRUE(Form->isVisible());
+        EXPECT_EQ(Form->Package.Count(), 1);
+        Answers = {platform::IDYES};
+        Form->close();
+    }
 }
 
 // With more items than the grid shows, the row that Add makes current, and
