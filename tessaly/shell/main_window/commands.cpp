@@ -139,8 +139,11 @@ void TOrvCMainForm::mmStopClick()
     // 5. Pending served-area searches are undone and pending map pictures
     // forgotten.
     ResetAreaSearch();
-    if (GeoMaps)
+    if (GeoMaps) {
         GeoMaps->ResetRequests();
+        // The base map, when it is the server's too, went with the rest.
+        GeoMaps->GetItem(0)->Requested = false;
+    }
 
     // 6. The orders queries still on their way are forgotten, so the next
     // load sends them again; the loaded ones stay.

@@ -254,6 +254,25 @@ TEST_F(GeoOnlineTest, ABaseMapAskedWhenTheConnectionClosedIsAskedAgainAfterRecon
     EXPECT_TRUE(WaitFor([&] { return !Shown().isEmpty(); })) << "the base map shows";
 }
 
+// The Stop command drops the base map's request with the rest of the work:
+// the base map, when it is the server's, is asked for again.
+TEST_F(GeoOnlineTest, ABaseMapAskedBeforeTheStopCommandIsAskedAgain)
+{
+    OpenOffTheMap();
+    TOrvCMainForm &w = *window;
+    ASSERT_TRUE(w.GeoMaps->GetItem(0)->Picture.isEmpty()) << "no base map beside the program";
+
+    ASSERT_TRUE(peer.Command(QStringLiteral("set delay_ms 3000")).startsWith("OK"));
+    w.SelectPage(w.OrdMapPages, w.OrdMapPages->indexOf(w.GeoMapPage));
+    QApplication::processEvents();
+    ASSERT_TRUE(WaitFor([&] { return CountReceived(106) == 1; }));
+    ASSERT_TRUE(peer.Command(QStringLiteral("clear delay_ms")).startsWith("OK"));
+    w.mmStopClick();
+
+    EXPECT_TRUE(WaitFor([&] { return CountReceived(106) == 2; }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return !Shown().isEmpty(); }, 3000)) << "the base map shows";
+}
+
 TEST_F(GeoOnlineTest, GeographicFailureWithTripsOnDropsTheTripTimesAndTheDescription)
 {
     Open();
