@@ -12,8 +12,10 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <unordered_set>
 
@@ -94,14 +96,31 @@ void DrawRoutes(QPainter &painter, const TGeoOverlayInput &input, const GeoProje
     // map without hiding it. The lines go onto a white layer first, which is
     // then ANDed with what lies below in one pass.
     const int width = NUQ_GeoRoutePenWidth(input.View->Descriptor.Scale);
-    QRect bounds = QPolygon(vertices).boundingRect();
-    bounds.adjust(-width, -width, width, width);
     const QRect device(0, 0, painter.device()->width(), painter.device()->height());
-    const QRect area = bounds & (painter.clipBoundingRect().isEmpty()
-                                     ? device
-                                     : painter.clipBoundingRect().toAlignedRect() & device);
-    if (area.isEmpty())
+    const QRect shown = painter.clipBoundingRect().isEmpty()
+                            ? device
+                            : painter.clipBoundingRect().toAlignedRect() & device;
+    // A route point far off the view projects to the ends of the int range,
+    // so the box round the route and its pen is worked out in 64 bits and
+    // cut to the part shown before it becomes a rectangle.
+    std::int64_t left = std::numeric_limits<std::int64_t>::max();
+    std::int64_t top = left;
+    std::int64_t right = std::numeric_limits<std::int64_t>::min();
+    std::int64_t bottom = right;
+    for (const QPoint &vertex : vertices) {
+        left = std::min<std::int64_t>(left, vertex.x());
+        top = std::min<std::int64_t>(top, vertex.y());
+        right = std::max<std::int64_t>(right, vertex.x());
+        bottom = std::max<std::int64_t>(bottom, vertex.y());
+    }
+    left = std::max<std::int64_t>(left - width, shown.left());
+    top = std::max<std::int64_t>(top - width, shown.top());
+    right = std::min<std::int64_t>(right + width, shown.right());
+    bottom = std::min<std::int64_t>(bottom + width, shown.bottom());
+    if (shown.isEmpty() || left > right || top > bottom)
         return;
+    const QRect area(QPoint(static_cast<int>(left), static_cast<int>(top)),
+                     QPoint(static_cast<int>(right), static_cast<int>(bottom)));
     QImage layer(area.size(), QImage::Format_RGB32);
     layer.fill(Qt::white);
     {
@@ -119,9 +138,16 @@ void DrawRoutes(QPainter &painter, const TGeoOverlayInput &input, const GeoProje
         lines.translate(-area.topLeft());
         lines.setPen(QPen(Cyan, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         lines.drawLines(segments);
+        // Only the dots that reach the layer are drawn.
         const QPoint centre(width / 2, width / 2);
+        const auto reaches = [width](int at, int low, int high) {
+            return std::int64_t{at} >= std::int64_t{low} - width &&
+                   std::int64_t{at} <= std::int64_t{high} + width;
+        };
         for (const QPoint &vertex : vertices)
-            lines.drawImage(vertex - centre, dot);
+            if (reaches(vertex.x(), area.left(), area.right()) &&
+                reaches(vertex.y(), area.top(), area.bottom()))
+                lines.drawImage(vertex - centre, dot);
     }
     painter.save();
     painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);

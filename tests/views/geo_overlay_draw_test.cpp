@@ -485,3 +485,43 @@ TEST_F(GeoOverlayDrawTest, StopCirclesLeaveThePictureAsDrawingEveryCircleDoes)
         }
     }
 }
+
+// Route points are the server's: one far off the view projects to the ends
+// of the int range, and the route still runs from the view out towards it.
+TEST_F(GeoOverlayDrawTest, RouteToAPointFarOffTheViewRunsOutOfIt)
+{
+    struct Case
+    {
+        double longitude, latitude; // the far point
+        int x, y;                   // a pixel on the way there from (200, 150)
+    };
+    const Case cases[] = {
+        {1e9, 35.0, 350, 150},
+        {-1e9, 35.0, 50, 150},
+        {-97.0, 1e9, 200, 50},
+        {-97.0, -1e9, 200, 250},
+    };
+    for (const Case &c : cases) {
+        NUQ_RoundsList trips;
+        TABook book;
+        book.Add(new TABookItem);
+        auto *leg = new NUQ_RoundItem;
+        leg->FromLongitude = -97.0;
+        leg->FromLatitude = 35.0;
+        leg->ToLongitude = -96.875;
+        leg->ToLatitude = 35.0;
+        leg->Points.Points = {{-97.0, 35.0}, {c.longitude, c.latitude}};
+        leg->Points.PointCount = 2;
+        trips.AddRound(leg);
+        auto *from = new TABookItem;
+        from->SetValue(GeoTripIdSlot, leg->RoundId);
+        book.Add(from);
+        book.Add(new TABookItem);
+        input.TripsBook = &book;
+        input.Trips = &trips;
+
+        const QImage image = Draw(false, QColor(200, 100, 50));
+        EXPECT_EQ(image.pixelColor(c.x, c.y), QColor(0, 100, 50))
+            << c.longitude << ", " << c.latitude;
+    }
+}
