@@ -17,7 +17,8 @@ std::string NUQ_TimeToStr(std::int64_t minutes)
 
 std::string NUQ_DistanceToStr(double metres)
 {
-    // "0.##": rounded to two decimals, trailing zeros and a bare point dropped.
+    // "0.##": rounded to two decimals, trailing zeros and a bare point dropped,
+    // then shown with the decimal separator of the user's locale.
     QString text = QLocale::c().toString(metres / 1605.0, 'f', 2);
     while (text.contains(QLatin1Char('.')) &&
            (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.')))) {
@@ -28,7 +29,7 @@ std::string NUQ_DistanceToStr(double metres)
     }
     if (text == QLatin1String("-0"))
         text = QStringLiteral("0");
-    return text.toStdString();
+    return text.replace(QLatin1Char('.'), QLocale().decimalPoint()).toStdString();
 }
 
 bool NUQ_RangesIntersect(std::int64_t a1, std::int64_t a2, std::int64_t b1, std::int64_t b2)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 namespace {
 
 TEST(DisplayFormat, TimeToStrPadsHoursAndMinutes)
@@ -18,6 +20,17 @@ TEST(DisplayFormat, DistanceToStrShowsMilesWithAtMostTwoDecimals)
         {1605, "1"}, {2407, "1.5"}, {0, "0"}, {1000, "0.62"}, {160500, "100"}, {-1605, "-1"}};
     for (const auto &[metres, text] : cases)
         EXPECT_EQ(NUQ_DistanceToStr(metres), text) << metres;
+}
+
+TEST(DisplayFormat, DistanceToStrUsesTheUsersDecimalSeparator)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const std::pair<double, const char *> cases[] = {
+        {2407, "1,5"}, {1000, "0,62"}, {1605, "1"}, {16050000, "10000"}, {-1, "0"}};
+    for (const auto &[metres, text] : cases)
+        EXPECT_EQ(NUQ_DistanceToStr(metres), text) << metres;
+    QLocale::setDefault(saved);
 }
 
 TEST(DisplayFormat, RangesAndCellsIncludeTheirBounds)
