@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QEvent>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QFormLayout>
@@ -36,6 +37,25 @@ QStringList bitmapFiles(const QString &directory)
     for (const std::string &name : names)
         files << QString::fromStdString(name);
     return files;
+}
+
+// The style of `family` that draws `font`: the one this machine picks for
+// it when it has the font's weight and slant, else the first that has them;
+// empty when none has.
+QString styleOf(const QString &family, const QFont &font)
+{
+    const auto fits = [&family, &font](const QString &style) {
+        const QFont face = QFontDatabase::font(family, style, 12);
+        return face.bold() == font.bold() && face.italic() == font.italic();
+    };
+    const QStringList styles = QFontDatabase::styles(family);
+    const QString picked = QFontInfo(font).styleName();
+    if (styles.contains(picked) && fits(picked))
+        return picked;
+    for (const QString &style : styles)
+        if (fits(style))
+            return style;
+    return {};
 }
 
 } // namespace
@@ -370,6 +390,12 @@ void TEditRepObj::BtFontClick()
     const QString shown = QFontInfo(font).family();
     QFont start = font;
     start.setFamily(shown);
+    // Faces name their styles in their own words (DejaVu Sans calls its
+    // upright one "Book"): without the name the dialog would open on the
+    // first style it lists, such as Oblique, and an unchanged Ok would slant
+    // the text.
+    if (const QString style = styleOf(shown, font); !style.isEmpty())
+        start.setStyleName(style);
     QFontDialog dialog(start, this);
     dialog.setOption(QFontDialog::ScalableFonts);
     if (vokprint::ExecDialog(dialog) == QDialog::Accepted) {

@@ -21,7 +21,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -34,9 +36,11 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -585,5 +589,59 @@ TEST_F(RepEditFormTest, TheFontDialogKeepsTheObjectsStyleAndFace)
         EXPECT_TRUE(copy.IsBold) << size;
         EXPECT_TRUE(copy.IsItalic) << size;
         EXPECT_FALSE(copy.IsUnderline) << size;
+    }
+}
+
+// Accepting the font dialog unchanged keeps the object's style also in a
+// face whose upright style has a name of its own (DejaVu Sans calls it
+// "Book"): the dialog must not open on another of its styles, such as
+// Oblique, and turn a plain text italic.
+TEST_F(RepEditFormTest, TheFontDialogAcceptedUnchangedKeepsAPlainFace)
+{
+    // A face whose upright style is neither "Regular" nor "Normal" and is
+    // not the first it lists.
+    QString face;
+    for (const QString &family : QFontDatabase::families()) {
+        const QStringList styles = QFontDatabase::styles(family);
+        const auto upright = [&family](const QString &style) {
+            const QFont shown = QFontDatabase::font(family, style, 12);
+            return !shown.bold() && !shown.italic();
+        };
+        if (styles.isEmpty() || upright(styles.front()) ||
+            styles.contains(QStringLiteral("Regular")) ||
+            styles.contains(QStringLiteral("Normal")) ||
+            std::none_of(styles.begin(), styles.end(), upright) ||
+            QFontInfo(QFont(family)).family() != family)
+            continue;
+        face = family;
+        break;
+    }
+    if (face.isEmpty())
+        GTEST_SKIP() << "no face here names its upright style otherwise";
+    Answer = [](QDialog &dialog) {
+        auto *fonts = qobject_cast<QFontDialog *>(&dialog);
+        if (!fonts)
+            return int(QMessageBox::Yes);
+        fonts->accept();
+        return int(QDialog::Accepted);
+    };
+    for (const auto &[bold, italic] : {std::pair{false, false}, std::pair{true, false},
+                                       std::pair{false, true}, std::pair{true, true}}) {
+        TPrMReportObject copy = *obj(7);
+        copy.FontName = face;
+        copy.FontSize = 9;
+        copy.IsBold = bold;
+        copy.IsItalic = italic;
+        copy.IsUnderline = false;
+        TEditRepObj dialog(Editor);
+        dialog.SetObject(&copy, &report(), true);
+        dialog.BtFontClick();
+        const std::string what =
+            face.toStdString() + (bold ? " bold" : "") + (italic ? " italic" : "");
+        EXPECT_EQ(copy.FontName.toStdString(), face.toStdString()) << what;
+        EXPECT_EQ(copy.FontSize, 9) << what;
+        EXPECT_EQ(copy.IsBold, bold) << what;
+        EXPECT_EQ(copy.IsItalic, italic) << what;
+        EXPECT_FALSE(copy.IsUnderline) << what;
     }
 }
