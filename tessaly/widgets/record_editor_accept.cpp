@@ -173,8 +173,19 @@ void TKT_MultiEditor::AcceptValue(TNUQCustomDBEditor *, TNUQEditorField *field, 
     if (!EditedRecordsStored(&left))
         return;
     const bool elsewhere = EditRecords->Count() > 0 && HoldsOtherRecords(*Book, *EditRecords);
-    TABook &records = elsewhere ? *EditRecords : StoredPart(left);
+    TABook *target = elsewhere ? EditRecords.get() : &StoredPart(left);
+    // A new customer or served area asks a question first, and a change from
+    // the server may show other records while it is open: the answer is for
+    // the records shown now, which are kept apart for it.
+    TABook answeredFor;
+    if (target == Book &&
+        (field->Name == QLatin1String("cust_id") || field->Name == QLatin1String("area_id"))) {
+        answeredFor.Assign(Book);
+        target = &answeredFor;
+    }
+    TABook &records = *target;
     records.ClearUpdates();
+    const unsigned shown = ShownCount;
     try {
         Normalise(*field);
         const QString &name = field->Name;
@@ -237,7 +248,6 @@ void TKT_MultiEditor::AcceptValue(TNUQCustomDBEditor *, TNUQEditorField *field, 
     } catch (...) {
         accept = false; // the edit is dropped
     }
-    const unsigned shown = ShownCount;
     try {
         if (accept) {
             accept = records.DoPost(101) != 0;
@@ -249,8 +259,9 @@ void TKT_MultiEditor::AcceptValue(TNUQCustomDBEditor *, TNUQEditorField *field, 
     }
     records.ClearUpdates();
     // The save refreshes the grids, which may show another record at once
-    // (an order moved out of a filtered list leaves the next one current):
-    // the field shows that record's value now.
+    // (an order moved out of a filtered list leaves the next one current),
+    // and so may a change from the server while a question is open: the
+    // field shows that record's value now.
     if (elsewhere || ShownCount != shown)
         accept = false; // not the shown record's value
     EditRecords->Clear();

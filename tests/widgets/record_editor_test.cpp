@@ -254,11 +254,14 @@ protected:
     std::vector<QString> Changes;
     QStringList Boxes;
     int Answer = platform::IDYES;
+    std::function<void()> WhileAsked; // runs while a box is open
     std::function<bool()> SavedGuard;
     QLocale SavedLocale;
     platform::ScopedMessageBoxHook Hook{
         [this](const QString &text, const QString &caption, unsigned flags) {
             Boxes << caption + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(flags);
+            if (WhileAsked)
+                WhileAsked();
             return Answer;
         }};
 };
@@ -579,6 +582,59 @@ TEST_F(RecordEditorTest, APickSavedWhileTheNextOrderIsShownLeavesThatOrdersValue
     EXPECT_EQ(Changes, (std::vector<QString>{QStringLiteral("staff_id")}));
     EXPECT_EQ(field->Value, QLatin1String("Bob")) << "order 2's person";
     EXPECT_EQ(field->ValueId, 5);
+}
+
+// The grid moved on to the next order while the dispatcher answered the
+// question that follows a new customer or served area (a change from the
+// server took the order out of a filtered list): the answer is for the
+// order the value was given for, and the next order keeps its own values.
+TEST_F(RecordEditorTest, AQuestionAnsweredWhileTheNextOrderIsShownSavesTheFirstOrder)
+{
+    Exec("insert into disp_cust (JUBNETRECORDID, cust_id, name, company, area_id, homelon, "
+         "homelat, city, state, zipcode, country) values "
+         "(1, 5, 'Eve', 'Acme', 12, -99.5, 31.25, 'Austin', 'TX', '73301', 'USA')");
+    Exec("insert into disp_order (JUBNETRECORDID, order_id, status, cust_id, area_id) values "
+         "(2, 2, 'Hold', 0, 0)");
+    const struct
+    {
+        const char *field;
+        const char *text;
+        std::int32_t id;
+        std::size_t updates; // posted for order 1: the value and what it brings
+        bool replaced;       // the book's record is replaced; else renumbered
+    } cases[] = {{"cust_id", "Acme", 5, 22, true},
+                 {"cust_id", "Acme", 5, 22, false},
+                 {"area_id", "North", 12, 3, true},
+                 {"area_id", "North", 12, 3, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + (c.replaced ? ", replaced" : ", renumbered"));
+        Book.Clear();
+        AddRecords(1);
+        ShowOrder();
+        Posted.clear();
+        PostedIds.clear();
+        const bool replaced = c.replaced;
+        WhileAsked = [&, replaced] {
+            WhileAsked = nullptr;
+            if (replaced) {
+                Book.Clear();
+                auto *item = new TABookItem;
+                item->SetValue(0, 2);
+                Book.Add(item);
+            } else {
+                Book.Item(0)->SetValue(0, 2);
+            }
+            Query.Open("select * from disp_order where order_id=2");
+            Editor.LoadFromDataSet(&Query);
+        };
+        EXPECT_FALSE(Accept(c.field, QLatin1String(c.text), c.id));
+        ASSERT_EQ(PostedIds.size(), 1u);
+        EXPECT_EQ(PostedIds[0], (std::vector<std::intptr_t>{1}));
+        ASSERT_EQ(Posted[0].size(), c.updates);
+        EXPECT_EQ(Posted[0][0],
+                  (std::pair<std::string, std::string>{c.field, std::to_string(c.id)}));
+        EXPECT_EQ(Field(c.field)->ValueId, 0) << "order 2's value";
+    }
 }
 
 // The order being edited was deleted by another client, and the grid moved on
