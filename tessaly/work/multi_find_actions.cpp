@@ -146,7 +146,9 @@ void TKT_MultiFindForm::BuildColumnsMenu(const QPoint &at)
     }
     QHeaderView *header = FindGrid->horizontalHeader();
     int position = 0;
-    for (int column = 0; column < header->count(); ++column) {
+    // In the order the columns are shown, which the user may have changed.
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
         const QString title = FindGrid->model()
                                   ? FindGrid->model()->headerData(column, Qt::Horizontal).toString()
                                   : QString();
@@ -167,7 +169,10 @@ void TKT_MultiFindForm::ColumnMenuClick(QAction *action)
 {
     if (!action || action->data().toInt() <= 1000 || !FindGrid->model())
         return;
-    for (int column = 0; column < FindGrid->model()->columnCount(); ++column) {
+    // The first of that title as the columns are shown.
+    const QHeaderView *header = FindGrid->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
         if (FindGrid->model()->headerData(column, Qt::Horizontal).toString() == action->text()) {
             FindGrid->setColumnHidden(column, !FindGrid->isColumnHidden(column));
             break;

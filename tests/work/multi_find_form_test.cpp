@@ -508,4 +508,44 @@ TEST_F(MultiFindFormOffline, RightClickOnTheTitlesOpensTheColumnMenu)
     form->pmGridFields->hide();
 }
 
+// The user may have moved the columns (in the main window, whose order the
+// window takes over, or here): the menu lists them as the grid shows them,
+// and a click hides the column of its caption.
+TEST_F(MultiFindFormOffline, ColumnMenuFollowsTheOrderTheColumnsAreShownIn)
+{
+    TKT_MultiFindForm *form = Make("disp_order");
+    QHeaderView *header = form->FindGrid->horizontalHeader();
+    const QAbstractItemModel *model = form->FindGrid->model();
+    ASSERT_NE(model, nullptr);
+    // The third column shown goes first after the edit mark.
+    const int moved = header->logicalIndex(2);
+    const QString title = model->headerData(moved, Qt::Horizontal).toString();
+    header->moveSection(2, 1);
+
+    QWidget *titles = header->viewport();
+    const QPoint at(10, 5);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, titles->mapToGlobal(at), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(titles, &release);
+    const QList<QAction *> items = form->pmGridFields->actions();
+    form->pmGridFields->hide();
+
+    QStringList shown;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const QString caption =
+            model->headerData(header->logicalIndex(visual), Qt::Horizontal).toString();
+        if (caption != "!")
+            shown << caption;
+    }
+    QStringList listed;
+    for (const QAction *item : items)
+        listed << item->text();
+    EXPECT_EQ(listed, shown);
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items.first()->text(), title);
+
+    items.first()->trigger();
+    EXPECT_TRUE(form->FindGrid->isColumnHidden(moved));
+}
+
 } // namespace
