@@ -124,6 +124,7 @@ void TKT_FindItem::ClearResult()
     EmptyResult();
     ResultRequest = 0;
     ResultBroken = false;
+    AwaitedRequest = 0;
     Fire(OnResult);
     Fire(OnPage);
 }
@@ -157,6 +158,8 @@ bool TKT_FindItem::TakeIds(const IntJUBSetStruct &set)
 bool TKT_FindItem::SetResult(const IntJUBSetStruct *set, std::int32_t requestNumber)
 {
     if (!set)
+        return false;
+    if (AwaitedRequest != 0 && requestNumber != AwaitedRequest)
         return false;
     const bool joins = requestNumber != 0 && requestNumber == ResultRequest;
     if (joins && ResultBroken)

@@ -71,11 +71,18 @@ public:
     // Takes the record ids of one record set of a search reply that answers
     // request `requestNumber`. A set of the request that the last set
     // answered adds its new ids to the result (a reply comes in several
-    // sets); any other request number, and 0, starts a new result. A set
-    // whose entries do not fit leaves no ids and gives false; the rest of
-    // that reply is then dropped too, so that no half result shows.
+    // sets); any other request number, and 0, starts a new result. While a
+    // search is awaited (AwaitResult), the sets of other requests are
+    // dropped and give false. A set whose entries do not fit leaves no ids
+    // and gives false; the rest of that reply is then dropped too, so that
+    // no half result shows.
     bool SetResult(const IntJUBSetStruct *set, std::int32_t requestNumber = 0);
+    // Empties the result and forgets the awaited search.
     void ClearResult();
+    // From now on only the sets of this search request make the result; the
+    // late sets of an earlier search, stopped or not, are dropped. 0 takes
+    // every set again.
+    void AwaitResult(std::int32_t requestNumber) { AwaitedRequest = requestNumber; }
 
     // The item's section of the find settings file: prefix + "_" + the table
     // name in upper case + "_FITEM". False without a table name or when the
@@ -109,6 +116,8 @@ private:
     // them did not fit, so that its later sets are dropped.
     std::int32_t ResultRequest = 0;
     bool ResultBroken = false;
+    // The search whose reply is awaited, 0 when any reply is taken.
+    std::int32_t AwaitedRequest = 0;
 };
 
 // The text without blanks and control characters at both ends, with every

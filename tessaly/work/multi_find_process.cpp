@@ -92,6 +92,9 @@ bool TKT_MultiFindForm::ProcessStep()
         std::string command;
         if (BuildSearchCommand(command))
             RequestKey = NUQ_SendQuery(command, SearchKind);
+        // The reply of a search stopped before this one may still be on its
+        // way: it must not become this search's result.
+        item->AwaitResult(RequestKey);
         if (RequestKey == 0)
             RequestFailed(RequestKey);
         return true;

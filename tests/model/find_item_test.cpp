@@ -223,6 +223,22 @@ TEST(FindItemResult, SetsOfOneRequestJoinOthersReplace)
     EXPECT_EQ(Ids(item.Records), (std::vector<std::int32_t>{3}));
 }
 
+TEST(FindItemResult, AnAwaitedSearchDropsTheSetsOfOthers)
+{
+    TKT_FindItem item;
+    item.AwaitResult(51);
+    EXPECT_FALSE(Take(item, Packet(Entries({1, 2})), 50));
+    EXPECT_FALSE(Take(item, Packet(Entries({3})), 0));
+    EXPECT_EQ(item.GetCount(), 0);
+    ASSERT_TRUE(Take(item, Packet(Entries({4})), 51));
+    EXPECT_FALSE(Take(item, Packet(Entries({5})), 50));
+    EXPECT_EQ(Ids(item.Records), (std::vector<std::int32_t>{4}));
+    // Clearing forgets the awaited search.
+    item.ClearResult();
+    EXPECT_TRUE(Take(item, Packet(Entries({6})), 50));
+    EXPECT_EQ(Ids(item.Records), (std::vector<std::int32_t>{6}));
+}
+
 TEST(FindItemResult, ClearResultEmptiesAndTells)
 {
     TKT_FindItem item;

@@ -222,6 +222,25 @@ TEST_F(MultiFindFormTest, ClosingWhileSearchingAsksFirst)
     EXPECT_TRUE(WaitFor([this] { return forms.back().isNull(); }));
 }
 
+TEST_F(MultiFindFormTest, AStoppedSearchsLateReplyStaysOutOfTheNextOne)
+{
+    Online();
+    ASSERT_EQ(peer.Command("tag disp_order contactname Zqxstop 30"), "OK 30");
+    TKT_MultiFindForm *form = Open("disp_order");
+    form->cbFindText->setEditText("Zqxstop");
+    form->btSave->click();
+    ASSERT_TRUE(form->IsProcessing());
+    form->btSave->click(); // Stop: the server answers the search all the same
+    ASSERT_FALSE(form->IsProcessing());
+    // A search without a match: its reply holds no record at all, and the
+    // stopped search's records reach the client after it started.
+    ASSERT_TRUE(Find(form, "Nothing-like-this"));
+    EXPECT_EQ(form->GetFindItem()->GetCount(), 0);
+    EXPECT_EQ(form->lbTotal->text(), "Total : 0");
+    EXPECT_EQ(form->edPage->text(), "Page : 0 of 0");
+    EXPECT_EQ(form->FindGrid->model()->rowCount(), 0);
+}
+
 TEST_F(MultiFindFormTest, ReopeningKeepsTheResultOfTheSameText)
 {
     Online();
