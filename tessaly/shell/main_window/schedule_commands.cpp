@@ -140,7 +140,14 @@ void TOrvCMainForm::SetScheduleViewMode(int mode)
     const TABookItem *header = CurrentRowHeader(ScheduleMap);
     const std::intptr_t id = header ? header->GetValue(mode == 1 ? RowAreaSlot : RowStaffSlot) : 0;
     TAComboBox *box = mode == 1 ? area : staff;
-    const int index = id != 0 && box ? box->findData(QVariant::fromValue<qint64>(id)) : -1;
+    int index = id != 0 && box ? box->findData(QVariant::fromValue<qint64>(id)) : -1;
+    if (index < 0 && id != 0 && box) {
+        // The combo's list is the one it was given when last entered: an
+        // area or a person another client added since has a row on the
+        // board but no item yet. The list is read again, as entering does.
+        VokObjBoxEnter(box);
+        index = box->findData(QVariant::fromValue<qint64>(id));
+    }
     if (index < 0) {
         NUQ_MessageBox(nullptr, QStringLiteral("Filter information is not found"),
                        QStringLiteral("Information"), platform::MB_ICONWARNING);

@@ -52,7 +52,9 @@ protected:
     // the program directory, then an open session with automatic loading and
     // its first orders in.
     // Without `withStates` the states table is missing.
-    void Open(const QStringList &extraStates = {}, bool withStates = true)
+    // `peerArgs` go to the test server.
+    void Open(const QStringList &extraStates = {}, bool withStates = true,
+              const QStringList &peerArgs = {})
     {
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("KTTables")));
         const QString states = Path(QStringLiteral("KTTables/US_State.db"));
@@ -78,7 +80,7 @@ protected:
         }
         ASSERT_TRUE(QFile::copy(QStringLiteral(TESSALY_SOURCE_DIR "/data/nuq_defflt6.dat"),
                                 Path(QStringLiteral("nuq_defflt6.dat"))));
-        StartPeer();
+        StartPeer(peerArgs);
         Build();
         window->AutoLoading = true;
         window->show();
@@ -561,6 +563,67 @@ TEST_F(FiltersTest, ViewModesGiveTheirLayoutsAndBackRestoresThem)
     seen[window->History->CurrentIndex()] = Shown(map);
 
     ExpectBackAndNextRestore(seen);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+// An area and a person another client adds while the session runs get their
+// rows on the board at once; "Area schedule" and "Personnel schedule" on
+// those rows show them as well, although the filter lists were filled before
+// they came.
+TEST_F(FiltersTest, ViewModesFindAnAreaAndAPersonAddedMeanwhile)
+{
+    const QString store = Path(QStringLiteral("peer_store.sqlite"));
+    Open({}, true, {QStringLiteral("--db"), store});
+    TKT_ScheduleMap &map = OnSchedulePage();
+    constexpr std::intptr_t added = 990;
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(store).constData(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
+        const char *inserts =
+            "insert into disp_area (JUBNETRECORDID,area_id,country,state,name,frlon,frlat,"
+            "tolon,tolat,block_user) values (990,990,'USA','TX','Aaa Late',-97,30,-96,31,0);"
+            "insert into disp_staff (JUBNETRECORDID,staff_id,area_id,xtype,name,timemasklo,"
+            "timemaskhi,homelat,homelon,homelat2,homelon2,block_user) values "
+            "(990,990,990,'Sales','Aaron Late',255,0,30.5,-96.5,30.5,-96.5,0);"
+            "insert into disp_serv (JUBNETRECORDID,serv_id,area_id,staff_id,timemasklo,"
+            "timemaskhi,block_user) values (990,990,990,990,255,0,0);";
+        EXPECT_EQ(sqlite3_exec(db, inserts, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    for (const char *table : {"disp_area", "disp_staff", "disp_serv"})
+        ASSERT_TRUE(
+            peer.Command(QStringLiteral("jubset all %1 %2").arg(QLatin1String(table)).arg(added))
+                .startsWith(QLatin1String("OK")));
+    const auto rowOf = [&map](int slot) {
+        for (int r = map.GetFixedRows(); r < map.GetRowCount(); ++r)
+            if (map.GetRowBook(r)->Item(0)->GetValue(ScheduleSlots::Staff) == added &&
+                map.GetRowBook(r)->Item(0)->GetValue(slot) == added)
+                return r;
+        return -1;
+    };
+    ASSERT_TRUE(WaitFor([&] { return rowOf(ScheduleSlots::Area) > 0; }, 5000))
+        << "the person's row under the new area";
+    const auto settled = [this] {
+        for (const char *field : {"filtarea", "filtphname"})
+            if (Combo(field)->IsChangePending())
+                return false;
+        return PendingQueriesCount == 0;
+    };
+
+    ASSERT_TRUE(map.SetCurrent(map.FixedCols(), rowOf(ScheduleSlots::Area)));
+    window->Command("mmAreaschedule")->trigger();
+    ASSERT_TRUE(WaitFor(settled));
+    EXPECT_EQ(Shown(map), BoardView(0, added, "", "", 1));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+
+    ASSERT_GT(rowOf(ScheduleSlots::Staff), 0);
+    ASSERT_TRUE(map.SetCurrent(map.FixedCols(), rowOf(ScheduleSlots::Staff)));
+    window->Command("mmPersonnelschedule")->trigger();
+    ASSERT_TRUE(WaitFor(settled));
+    EXPECT_EQ(Shown(map), BoardView(added, added, "", "", 0)) << "his days";
+    EXPECT_TRUE(RowsCarry(map, ScheduleSlots::Staff, added));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
 }
 
