@@ -1,7 +1,8 @@
 // Saving edited records: a book's pending field updates become one outgoing
 // record set, written into the cache first and then sent to the server as a
-// save (code 2). A save that cannot be sent leaves the cache as it was; a
-// save the server refuses has its records read again from the server.
+// save (code 2). A save the cache cannot keep is not sent; a save that
+// cannot be sent leaves the cache as it was; a save the server refuses has
+// its records read again from the server.
 
 #include "tessaly/shell/main_window.h"
 
@@ -109,6 +110,20 @@ void TakeOutAppended(const std::string &table, const std::vector<std::int32_t> &
         DataModule->QueueRefresh(table);
 }
 
+// Makes the save's local write lasting. False, with the failure reported,
+// when the cache cannot keep it (a full or failing disk): the transaction then
+// rolls back as it goes, and the cache holds what it held before the save.
+bool CommitSaveLocally(platform::LocalTransaction &transaction)
+{
+    try {
+        transaction.Commit();
+        return true;
+    } catch (const std::exception &) {
+        AReportCaught("TOrvCMainForm::SaveEditedRecords");
+        return false;
+    }
+}
+
 } // namespace
 
 bool TOrvCMainForm::JoinBuffers(NetBufferList *blocks)
@@ -130,9 +145,10 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
             return 0;
 
         ASDMBridge *bridge = DataModule ? DataModule->BridgeByTable(tableName, true) : nullptr;
-        // Reading the old values, the local write, its possible undoing and
-        // the edit marks are one transaction: one commit per save instead of
-        // one per step.
+        // Reading the old values and the local write are one transaction,
+        // committed before the save is sent; the edit marks of records it
+        // wrote nothing of, or the undoing of a save that could not be sent,
+        // are a second one.
         platform::LocalTable *table = bridge ? bridge->GetEditTable() : nullptr;
         const std::shared_ptr<platform::LocalDatabase> db = table ? table->Database() : nullptr;
         std::optional<platform::LocalTransaction> transaction;
@@ -173,7 +189,16 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
             NUQ_RestoreSavedValues(*bridge, replaced);
             TakeOutAppended(tableName, appended);
             if (transaction)
-                transaction->Commit();
+                CommitSaveLocally(*transaction);
+            NUQ_ShowApplicationError();
+            return 0;
+        }
+        // The cache keeps the save before the server gets it: a cache that
+        // cannot (its disk full) fails the save here, and nothing is sent
+        // that this client would not show.
+        if (transaction && !CommitSaveLocally(*transaction)) {
+            transaction.reset();
+            DataModule->RefreshTable(tableName);
             NUQ_ShowApplicationError();
             return 0;
         }
@@ -183,15 +208,22 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
                                    : NUQ_SendNetMessage(SaveMessageCode, code, blocks.get());
         blocks.reset();
         bool marksApart = false;
-        if (number != 0)
-            marksApart = MarkUnwrittenRecords(tableName, savedIds, replaced);
-        else {
-            // Not sent: the cache must not keep values the server never saw.
-            NUQ_RestoreSavedValues(*bridge, replaced);
-            TakeOutAppended(tableName, appended);
+        {
+            // The marks, or the undoing of an unsent save, in one more
+            // transaction of their own.
+            std::optional<platform::LocalTransaction> after;
+            if (db)
+                after.emplace(*db);
+            if (number != 0)
+                marksApart = MarkUnwrittenRecords(tableName, savedIds, replaced);
+            else {
+                // Not sent: the cache must not keep values the server never saw.
+                NUQ_RestoreSavedValues(*bridge, replaced);
+                TakeOutAppended(tableName, appended);
+            }
+            if (after)
+                CommitSaveLocally(*after);
         }
-        if (transaction)
-            transaction->Commit();
         if (number != 0)
             PendingSaves[number] = TPendingSave{tableName, savedIds, false, appended};
         else

@@ -4,7 +4,9 @@
 
 #include "online_fixture.h"
 #include "support/data_bridge_fixture.h"
+#include "support/file_size_limit.h"
 
+#include "platform/local_database.h"
 #include "platform/local_query.h"
 #include "platform/local_table.h"
 #include "tessaly/cache/local_queries.h"
@@ -16,7 +18,10 @@
 #include "tessaly/views/schedule_map.h"
 #include "tessaly/widgets/main_window_services.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
+
+#include <sqlite3.h>
 
 #include <cstdint>
 #include <functional>
@@ -360,6 +365,41 @@ TEST_F(SavingTest, ASaveThatCannotBeSentLeavesTheOldValue)
     EXPECT_EQ(boxes.filter(QStringLiteral("APPLICATION ERROR|")).size(), 1)
         << boxes.join('\n').toStdString();
     EXPECT_EQ(SavesReceived(), 0);
+}
+
+// A cache that cannot keep the save (its disk full when the write reaches
+// the file) fails the save before anything goes out: the user is told, the
+// server never gets a change this client does not show, and the cache keeps
+// the old value without an edit mark.
+TEST_F(SavingTest, ASaveTheCacheCannotKeepIsToldAndNotSent)
+{
+    StartPeer();
+    OnlineWithOrders();
+    const QString oldNotes =
+        CacheValue("select length(ord_notes) from disp_order where JUBNETRECORDID=5");
+    const QFileInfo cacheFile(
+        QString::fromUtf8(sqlite3_db_filename(NUQ_CacheDatabase()->Handle(), "main")));
+    ASSERT_TRUE(cacheFile.exists());
+    int n = -1;
+    {
+        // The file may not grow: a long note needs pages past its end.
+        test_support::FileSizeLimit limit;
+        ASSERT_TRUE(limit.Apply(static_cast<rlim_t>(cacheFile.size())));
+        n = PostOrder5("ord_notes", std::string(256 * 1024, 'n'));
+    }
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(boxes.filter(QStringLiteral("APPLICATION ERROR|")).size(), 1)
+        << boxes.join('\n').toStdString();
+    EXPECT_EQ(CacheValue("select length(ord_notes) from disp_order where JUBNETRECORDID=5"),
+              oldNotes);
+    EXPECT_EQ(CacheValue("select count(*) from disp_order where grid_flag=1"), "0");
+    EXPECT_TRUE(window->PendingSaves.empty());
+    EXPECT_EQ(SavesReceived(), 0);
+
+    // With room again the same save goes through.
+    EXPECT_NE(PostOrder5("ord_notes", std::string(256 * 1024, 'n')), 0);
+    EXPECT_EQ(CacheValue("select length(ord_notes) from disp_order where JUBNETRECORDID=5"),
+              QString::number(256 * 1024));
 }
 
 // A book may hold a record twice, or one not yet known to the server: the
