@@ -7,6 +7,7 @@
 #include "online_fixture.h"
 
 #include "platform/local_table.h"
+#include "tessaly/cache/data_module.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/common/string_list.h"
 #include "tessaly/common/vocabulary.h"
@@ -574,6 +575,8 @@ TEST_F(FiltersTest, ViewModesFindAnAreaAndAPersonAddedMeanwhile)
 {
     const QString store = Path(QStringLiteral("peer_store.sqlite"));
     Open({}, true, {QStringLiteral("--db"), store});
+    // The grids and the board follow a change one refresh interval later.
+    DataModule->SetRefreshInterval(50);
     TKT_ScheduleMap &map = OnSchedulePage();
     constexpr std::intptr_t added = 990;
     {
@@ -603,7 +606,7 @@ TEST_F(FiltersTest, ViewModesFindAnAreaAndAPersonAddedMeanwhile)
                 return r;
         return -1;
     };
-    ASSERT_TRUE(WaitFor([&] { return rowOf(ScheduleSlots::Area) > 0; }, 5000))
+    ASSERT_TRUE(WaitFor([&] { return rowOf(ScheduleSlots::Area) > 0; }))
         << "the person's row under the new area";
     const auto settled = [this] {
         for (const char *field : {"filtarea", "filtphname"})
