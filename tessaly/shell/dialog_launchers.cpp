@@ -161,6 +161,9 @@ QWidget *NUQ_ShowTimeTableForm(QWidget *owner, TABook *book)
 
 void NUQ_NotifyTopDialog(std::int32_t key, bool success)
 {
+    // A request its dialog gave up waiting for goes where it left it.
+    if (NUQ_SettleAbandonedRequest(key, success))
+        return;
     if (!ModalForms || ModalForms->Count() == 0)
         return;
     QObject *top = ModalForms->Top();

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -371,4 +372,39 @@ void TNUQDialogForm::MinimiseApplication()
             window->showMinimized();
     }
     MinimisingAll = false;
+}
+
+namespace {
+
+std::vector<std::pair<std::int32_t, std::function<void(bool)>>> &AbandonedRequests()
+{
+    static std::vector<std::pair<std::int32_t, std::function<void(bool)>>> watches;
+    return watches;
+}
+
+} // namespace
+
+void NUQ_WatchAbandonedRequest(std::int32_t key, std::function<void(bool success)> done)
+{
+    if (key != 0 && done)
+        AbandonedRequests().emplace_back(key, std::move(done));
+}
+
+bool NUQ_SettleAbandonedRequest(std::int32_t key, bool success)
+{
+    auto &watches = AbandonedRequests();
+    const auto found = std::find_if(watches.begin(), watches.end(),
+                                    [key](const auto &watch) { return watch.first == key; });
+    if (found == watches.end())
+        return false;
+    // Taken out first: what it runs may send, wait and come back here.
+    const std::function<void(bool)> done = std::move(found->second);
+    watches.erase(found);
+    done(success);
+    return true;
+}
+
+void NUQ_ForgetAbandonedRequests()
+{
+    AbandonedRequests().clear();
 }

@@ -20,6 +20,7 @@
 #include <QPixmap>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -139,3 +140,13 @@ private:
     bool Registered = false;
     bool OwnerGone = false;
 };
+
+// A request that a dialog stopped waiting for while its outcome still
+// matters (a record the server is making for a dialog that has been closed
+// or stopped meanwhile): its outcome goes to `done` instead of the top of
+// the dialog stack, whichever dialog is there by then, if any.
+void NUQ_WatchAbandonedRequest(std::int32_t key, std::function<void(bool success)> done);
+// Runs and forgets the watch of the key; false when the key has none.
+bool NUQ_SettleAbandonedRequest(std::int32_t key, bool success);
+// Forgets every watch: no outcome can come any more (the connection closed).
+void NUQ_ForgetAbandonedRequests();

@@ -275,6 +275,10 @@ void TKT_CreateMasterFrm::StopProcess()
 {
     if (!IsProcessing())
         return;
+    // The server makes the record all the same: it is discarded once made,
+    // as an untouched record is, for no dialog will know it.
+    if (ProcessPhase == 1)
+        DiscardWhenCreated(RequestKey);
     TNUQDialogForm::StopProcess();
     AfterSaveStep = 0;
     if (State != StateEmpty)
@@ -375,6 +379,7 @@ bool TKT_CreateMasterFrm::RequestFailed(std::int32_t key)
         RequestDone(key); // the record reports what it holds
         return true;
     }
+    RequestKey = 0; // ended: nothing of it is left to wait for
     StopProcess();
     NUQ_MessageBox(this, QStringLiteral("Unkown warning or error while processing."),
                    QStringLiteral("Editor window"), MB_OK | MB_ICONWARNING);
@@ -515,6 +520,35 @@ void TKT_CreateMasterFrm::DiscardRecord()
         TempStrId.clear();
     }
     ReloadRecord(true);
+}
+
+void TKT_CreateMasterFrm::DiscardWhenCreated(std::int32_t key)
+{
+    if (key == 0 || TempStrId.empty())
+        return;
+    NUQ_WatchAbandonedRequest(key, [table = RecordBook.TableName, strId = TempStrId,
+                                    user = CurrentUserId,
+                                    discard = RecordBook.OnDelete](bool success) {
+        if (!success || !discard)
+            return;
+        std::unique_ptr<platform::LocalQuery> query = NUQ_NewLocalQuery();
+        std::int32_t id = 0;
+        if (NUQ_OpenQuery(query.get(),
+                          "select JUBNETRECORDID from " + QByteArray::fromStdString(table) +
+                              " where str_id=? and block_user=?",
+                          {QByteArray::fromStdString(strId), user}) &&
+            !query->Eof())
+            id = static_cast<std::int32_t>(query->AsInteger("JUBNETRECORDID"));
+        NUQ_FreeDataSet(std::move(query));
+        if (id == 0)
+            return;
+        TABook made;
+        made.SetTableName(table);
+        auto *item = new TABookItem;
+        item->SetValue(0, id);
+        made.Add(item);
+        discard(made, PostSave);
+    });
 }
 
 void TKT_CreateMasterFrm::StartAreaCheck()

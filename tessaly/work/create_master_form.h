@@ -129,6 +129,9 @@ private:
     // The three check boxes of the information panel, beside the buttons.
     void PlaceCheckBoxes();
     QString TableCaption() const;
+    // The record that creation request `key` is making is deleted on the
+    // server once made: the dialog stopped waiting for it.
+    void DiscardWhenCreated(std::int32_t key);
     bool SettingsLoaded = false;
     // Where the focus was in the editor when a process switched it off.
     bool EditorHadFocus = false;

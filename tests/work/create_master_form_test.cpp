@@ -4,6 +4,7 @@
 #include "support/artefacts.h"
 #include "support/local_cache_fixture.h"
 #include "tessaly/link/session_globals.h"
+#include "tessaly/widgets/dialog_form.h"
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/main_window_services.h"
 #include "tessaly/widgets/record_editor.h"
@@ -35,6 +36,8 @@ protected:
     void TearDown() override
     {
         delete Form;
+        // A watch keeps the form's delete event, which points into this test.
+        NUQ_ForgetAbandonedRequests();
         // Without a main window the form keeps its settings beside the test
         // program, where other test programs look too.
         if (!SettingsExisted)
@@ -162,6 +165,28 @@ TEST_F(CreateMasterTest, DiscardingDeletesTheNewRecord)
     Form->DiscardRecord();
     EXPECT_EQ(Deleted, std::vector<int>{88});
     EXPECT_EQ(Form->RecordId, 0);
+}
+
+// Stopped while the server still makes the record, the dialog forgets it:
+// the record is deleted once made, and only then; a creation that fails or
+// that the dialog still waits for is nobody else's.
+TEST_F(CreateMasterTest, ARecordStoppedWhileBeingMadeIsDeletedOnceMade)
+{
+    Open("disp_cust");
+    EXPECT_FALSE(NUQ_SettleAbandonedRequest(QueryKey, true)); // still awaited
+    Form->btStop->trigger();
+    EXPECT_FALSE(Form->IsProcessing());
+    EXPECT_TRUE(Deleted.empty());
+    ServerCreates(88);
+    EXPECT_EQ(Form->RecordId, 0); // its answer no longer reaches the dialog
+    EXPECT_TRUE(NUQ_SettleAbandonedRequest(QueryKey, true));
+    EXPECT_EQ(Deleted, std::vector<int>{88});
+    EXPECT_FALSE(NUQ_SettleAbandonedRequest(QueryKey, true)); // settled once
+
+    Form->NewRecord();
+    Form->btStop->trigger();
+    EXPECT_TRUE(NUQ_SettleAbandonedRequest(QueryKey, false)); // nothing was made
+    EXPECT_EQ(Deleted, std::vector<int>{88});
 }
 
 TEST_F(CreateMasterTest, NotesTypedIntoTheNewRecordCountAsAChange)

@@ -14,6 +14,7 @@
 #include "tessaly/link/message_reader.h"
 #include "tessaly/link/send_thread.h"
 #include "tessaly/link/session_globals.h"
+#include "tessaly/widgets/dialog_form.h"
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/progress_window.h"
 
@@ -180,6 +181,7 @@ void TOrvCMainForm::TearDownConnection()
     // No answer to a sent save or delete can come any more.
     PendingSaves.clear();
     PendingDeletes.clear();
+    NUQ_ForgetAbandonedRequests();
 }
 
 void TOrvCMainForm::CloseWaitTick(TNUQProgressForm *form)

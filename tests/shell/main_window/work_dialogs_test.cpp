@@ -498,6 +498,37 @@ TEST_F(WorkDialogsTest, AnUntouchedNewRecordIsDeletedOnClose)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString(); // nothing asked
 }
 
+// Closed before the server has made its record (the dispatcher breaks the
+// processing), the dialog leaves nothing behind: the record is deleted as
+// soon as it is made, on the server and in the cache.
+TEST_F(WorkDialogsTest, ARecordClosedWhileBeingMadeIsDeletedOnceMade)
+{
+    StartPeer();
+    ASSERT_TRUE(ConnectAndLoad());
+    boxes.clear();
+    answer = [](const QString &, const QString &, unsigned) { return platform::IDYES; };
+    QPointer<TKT_CreateMasterFrm> form = NUQ_ShowCreateMaster(window.get(), nullptr, "disp_cust");
+    ASSERT_TRUE(form && form->IsProcessing());
+    form->close(); // the server's answer has not been read yet
+    EXPECT_EQ(boxes, QStringList{"WARNING|Do you want to break processing ?|52"});
+    int id = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const QJsonObject &m : LogMessages())
+            if (m["dir"] == QLatin1String("out") && m["code"].toInt() == 2 &&
+                m["param"].toInt() == 10)
+                id = m["blocks"].toArray()[0].toObject()["ids"].toArray()[0].toInt();
+        return id != 0;
+    }));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return !peer.Command(QStringLiteral("record disp_cust %1").arg(id)).startsWith("OK");
+        },
+        5000));
+    EXPECT_TRUE(
+        CacheValue("select count(*) from disp_cust where JUBNETRECORDID=" + QByteArray::number(id))
+            .startsWith("0"));
+}
+
 TEST_F(WorkDialogsTest, TypingUnderwayStaysWithTheNewRecordWhenItCloses)
 {
     StartPeer();
