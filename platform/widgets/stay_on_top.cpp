@@ -30,15 +30,22 @@ void KeepModalWindowsAbove()
     for (QWidget *w : windows) {
         if (!w->isModal() || !w->isVisible())
             continue;
-        if (!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
-            // Setting the widget's flags would hide it and end its wait: the
-            // widget's record and the shown window are told apart.
-            w->overrideWindowFlags(w->windowFlags() | Qt::WindowStaysOnTopHint);
-            if (QWindow *handle = w->windowHandle())
-                handle->setFlag(Qt::WindowStaysOnTopHint);
-        }
+        SetStaysOnTopInPlace(w, true);
         w->raise();
     }
+}
+
+void SetStaysOnTopInPlace(QWidget *window, bool on)
+{
+    if (!window || window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on)
+        return;
+    // Setting the widget's flags would hide it and end its wait: the
+    // widget's record and the shown window are told apart.
+    Qt::WindowFlags flags = window->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    window->overrideWindowFlags(flags);
+    if (QWindow *handle = window->windowHandle())
+        handle->setFlag(Qt::WindowStaysOnTopHint, on);
 }
 
 } // namespace platform

@@ -21,4 +21,9 @@ void KeepAboveStayOnTopWindows(QWidget *window);
 // then stays on top as well; it is not shown anew, so it keeps waiting.
 void KeepModalWindowsAbove();
 
+// Gives a window the stay-on-top hint (on) or takes it back (off) without
+// showing it anew: a window already shown keeps its place, its keyboard and
+// any wait it is in. Nothing for no window.
+void SetStaysOnTopInPlace(QWidget *window, bool on);
+
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "tessaly/widgets/dialog_registry.h"
 
 #include "platform/widgets/stale_hover.h"
+#include "platform/widgets/stay_on_top.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/common/global_error.h"
 #include "tessaly/link/modal_forms.h"
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QToolBar>
+#include <QVariant>
 #include <QWidget>
 
 #include <exception>
@@ -29,9 +31,33 @@ void PumpFocusAndPaint()
     NUQ_PumpMessages(nullptr, NUQ_WM_SETFOCUS, NUQ_WM_PAINT, 0);
 }
 
+// Set on a dialog that was put on top of the others only while it is open.
+constexpr const char *KeptAboveProperty = "NUQ_KeptAboveStayOnTop";
+
+// A window of its own style on top of the others (the message lists); not a
+// dialog put there while it is open.
 bool IsStayOnTop(const QWidget *w)
 {
-    return (w->windowFlags() & Qt::WindowStaysOnTopHint) != 0;
+    return (w->windowFlags() & Qt::WindowStaysOnTopHint) != 0 &&
+           !w->property(KeptAboveProperty).toBool();
+}
+
+// A list that stays on top of the other windows would cover the dialog that
+// has just switched its owner off: the dispatcher would see only the list over
+// a window that takes no input. While such a window shows, the dialog stays on
+// top as well until it closes. It is shown already, so it keeps its place.
+void KeepAboveLists(QWidget *dialog, bool modal)
+{
+    if (modal) {
+        if (!dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+            platform::StayOnTopWindowShows(dialog)) {
+            dialog->setProperty(KeptAboveProperty, true);
+            platform::SetStaysOnTopInPlace(dialog, true);
+        }
+    } else if (dialog->property(KeptAboveProperty).toBool()) {
+        dialog->setProperty(KeptAboveProperty, QVariant());
+        platform::SetStaysOnTopInPlace(dialog, false);
+    }
 }
 
 // Windows a close may take down: ordinary windows, dialogs and tool windows;
@@ -220,10 +246,12 @@ void NUQ_SetModalMode(QWidget *owner, QWidget *dialog, bool modal)
         ForwardActivation(dialog, disabled, modal);
         if (modal) {
             dialog->setEnabled(true);
+            KeepAboveLists(dialog, true);
             dialog->raise();
         } else {
             GiveFocusBack(owner, dialog);
             dialog->hide();
+            KeepAboveLists(dialog, false);
             // The mouse may have left a widget while the owner was off.
             platform::ForgetHoverAwayFromPointer(owner);
         }

@@ -4,7 +4,8 @@
 // is on top of `ModalForms`, receives the results of its requests, and keeps
 // its owner, the owner's other windows and floating tool windows disabled
 // until it leaves the stack. Stay-on-top windows (the message lists) stay
-// usable. Main thread only.
+// usable; a dialog opened while one shows stays on top as well until it
+// closes, so that the list does not hide it. Main thread only.
 
 class QWidget;
 

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,53 @@ TEST_F(DialogRegistryTest, FloatingToolWindowsAreDisabledStayOnTopWindowsAreNot)
     NUQ_UnregisterDialog(&owner, &dialog);
     EXPECT_TRUE(floating->isEnabled());
     EXPECT_TRUE(messages->isEnabled());
+}
+
+// The notifications list stays on top of the other windows: a dialog opened
+// under it would be hidden while the main window waits disabled. The dialog
+// stays on top as well while it is open, without being shown anew (a process
+// dialog registers from its showing), and only while a list shows.
+TEST_F(DialogRegistryTest, ADialogOpenedWhileAListStaysOnTopIsNotHiddenUnderIt)
+{
+    const auto onTop = [](const QWidget &w) {
+        return w.windowFlags().testFlag(Qt::WindowStaysOnTopHint) && w.windowHandle() &&
+               w.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+    };
+    QMainWindow owner;
+    auto *list = new QWidget(&owner, Qt::Window | Qt::WindowStaysOnTopHint);
+    QWidget outer(&owner, Qt::Dialog);
+    QWidget inner(&outer, Qt::Dialog);
+    QWidget other(&owner, Qt::Dialog);
+    owner.show();
+    list->show();
+    const test_support::EventCounter shown(&outer, QEvent::Show);
+    const test_support::EventCounter hidden(&outer, QEvent::Hide);
+
+    NUQ_RegisterDialog(&owner, &outer);
+    EXPECT_TRUE(onTop(outer));
+    EXPECT_TRUE(outer.isVisible());
+    EXPECT_EQ(shown.count, 1) << "shown once, not again";
+    EXPECT_EQ(hidden.count, 0);
+    NUQ_RegisterDialog(&outer, &inner);
+    EXPECT_TRUE(onTop(inner)) << "above the outer dialog too";
+
+    // The list closes meanwhile; the dialogs keep their place until they
+    // close, and a dialog put on top is switched off like any other.
+    list->close();
+    NUQ_UnregisterDialog(&outer, &inner);
+    EXPECT_FALSE(onTop(inner));
+    NUQ_RegisterDialog(&owner, &other);
+    EXPECT_FALSE(outer.isEnabled());
+    NUQ_UnregisterDialog(&owner, &other);
+    EXPECT_TRUE(onTop(outer));
+    NUQ_UnregisterDialog(&owner, &outer);
+    EXPECT_FALSE(onTop(outer));
+
+    // Without a list the dialog opens as it always does.
+    delete list;
+    NUQ_RegisterDialog(&owner, &outer);
+    EXPECT_FALSE(onTop(outer));
+    NUQ_UnregisterDialog(&owner, &outer);
 }
 
 // A click on a window the dialog disabled activates that window under a
