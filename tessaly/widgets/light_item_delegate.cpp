@@ -92,9 +92,9 @@ void TLightItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
         return;
     }
-    item.text.clear();
-    item.features &= ~QStyleOptionViewItem::HasDisplay;
-    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+    // The style's item without text, check box, picture or focus frame is
+    // its panel alone: drawn without laying out the parts the item lacks.
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, painter, widget);
     if (text.isEmpty())
         return;
 

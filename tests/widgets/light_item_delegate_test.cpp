@@ -1,7 +1,7 @@
 // The light delegate paints a grid of one-line texts with the very pixels the
 // standard delegate paints: texts that fit, texts wrapped and texts cut with
 // an ellipsis,
-// coloured texts, selected, current and disabled rows, inactive windows,
+// coloured texts and cells, selected, current and disabled rows, inactive windows,
 // under the plain style and the program's skin style.
 #include "tessaly/widgets/light_item_delegate.h"
 #include "tessaly/widgets/skin_style.h"
@@ -51,6 +51,8 @@ QStandardItemModel *FilledModel(QObject *owner)
             auto *item = new QStandardItem(texts[(row + column) % static_cast<int>(texts.size())]);
             if (column == 1 && row % 2 == 0)
                 item->setForeground(QColor(row * 30, 0, 255 - row * 30));
+            if (column == 2 && row % 3 == 0)
+                item->setBackground(QColor(255, 240 - row * 20, 200));
             model->setItem(row, column, item);
         }
     }
