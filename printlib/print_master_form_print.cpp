@@ -70,10 +70,11 @@ void TPrintMasterForm::Print()
     if (!PageSetupValid || !isVisible())
         return;
     QPrinter *printer = Master.GetPrinter();
-    if (!PrintDialog) {
-        PrintDialog = std::make_unique<QPrintDialog>(printer, this);
-        PrintDialog->setObjectName(QStringLiteral("PrintDialog"));
-    }
+    // A new dialog for every print: the dialog takes the paper and
+    // orientation from the printer once and puts them back on every OK,
+    // which would undo a page setup made since the last print.
+    PrintDialog = std::make_unique<QPrintDialog>(printer, this);
+    PrintDialog->setObjectName(QStringLiteral("PrintDialog"));
     QPrintDialog &dialog = *PrintDialog;
     dialog.setMinMax(1, Master.PagesCount);
     printer->setCopyCount(1);

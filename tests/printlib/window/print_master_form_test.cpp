@@ -325,6 +325,61 @@ TEST_F(PrintWindowTest, CopiesChosenInThePrintDialogAreAllPrintedToAFile)
     }
 }
 
+// The paper and orientation chosen in "Settings" between two prints of one
+// window are the ones the second print uses: the print dialog's OK must not
+// put back those of the first print.
+TEST_F(PrintWindowTest, PaperChosenBetweenTwoPrintsIsTheOneUsed)
+{
+    TPrintMasterForm &form = Open(1000);
+    const auto pdfPageSize = [this] {
+        QFile file(Pdf());
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        const auto match =
+            QRegularExpression(
+                QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([\\d.]+)\\s+([\\d.]+)"))
+                .match(QString::fromLatin1(file.readAll()));
+        return match.hasMatch() ? QStringLiteral("%1x%2")
+                                      .arg(qRound(match.captured(1).toDouble()))
+                                      .arg(qRound(match.captured(2).toDouble()))
+                                : QString();
+    };
+    const auto printAll = [&] {
+        DialogAnswers answers([&](QDialog &dialog) {
+            auto *print = qobject_cast<QPrintDialog *>(&dialog);
+            EXPECT_NE(print, nullptr);
+            if (!print)
+                return int(QDialog::Rejected);
+            // OK as the user presses it: the dialog hands its choices over.
+            print->show();
+            print->accept();
+            return print->result();
+        });
+        Menu("BtPrint")->trigger();
+    };
+    printAll();
+    ASSERT_EQ(pdfPageSize(), QStringLiteral("595x842")) << "A4 portrait";
+
+    DialogAnswers setup([&](QDialog &dialog) {
+        auto *pageSetup = qobject_cast<QPageSetupDialog *>(&dialog);
+        EXPECT_NE(pageSetup, nullptr);
+        if (!pageSetup)
+            return int(QDialog::Rejected);
+        pageSetup->printer()->setPageSize(QPageSize(QPageSize::A5));
+        pageSetup->printer()->setPageOrientation(QPageLayout::Landscape);
+        return int(QDialog::Accepted);
+    });
+    form.PageSetup();
+    ASSERT_EQ(master->Orientation, poLandscape);
+    const int landscapePages = master->PagesCount;
+
+    printAll();
+    EXPECT_EQ(pdfPageSize(), QStringLiteral("595x420")) << "A5 landscape";
+    EXPECT_EQ(master->Orientation, poLandscape);
+    EXPECT_EQ(master->PagesCount, landscapePages);
+    EXPECT_EQ(PdfPages(Pdf()), landscapePages);
+}
+
 TEST_F(PrintWindowTest, APrinterThatCannotStartSaysSoAndPrintsNothing)
 {
     TPrintMasterForm &form = Open(100);
