@@ -420,7 +420,9 @@ public:
     static bool JoinBuffers(NetBufferList *blocks);
     // The end of request n: a save the server refused has its records read
     // again from the server, and so has a stored one whose records a reply
-    // to an earlier request wrote over meanwhile. True when n was a save.
+    // to an earlier request wrote over meanwhile, or that another client's
+    // statement still waiting in the queue may write over. True when n was
+    // a save.
     bool SettleSaveRequest(std::int32_t n, bool success);
     // The table and record ids of each sent save, by request number, until
     // its request ends. `Overwritten`: a record set wrote some of its

@@ -124,6 +124,22 @@ bool CommitSaveLocally(platform::LocalTransaction &transaction)
     }
 }
 
+// Whether another client's statement ("UPDATE", "DELETE") on the table
+// still waits in the re-synchronisation queue.
+bool StatementWaiting(const std::string &table)
+{
+    if (!SyncRequests)
+        return false;
+    const QByteArray name = QByteArray::fromStdString(table);
+    for (void *entry : SyncRequests->List()) {
+        const auto *request = static_cast<const TKT_SyncRequest *>(entry);
+        if (request && (request->Operation == "UPDATE" || request->Operation == "DELETE") &&
+            name.compare(QByteArray::fromStdString(request->Table), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool TOrvCMainForm::JoinBuffers(NetBufferList *blocks)
@@ -263,8 +279,11 @@ bool TOrvCMainForm::SettleSaveRequest(std::int32_t n, bool success)
     PendingSaves.erase(found);
     if (success) {
         // Stored, but an older reply put the values from before back into
-        // the cache: they are read again.
-        if (save.Overwritten)
+        // the cache: they are read again. So they are when another client's
+        // statement still waits to run on the table: made before the save
+        // as a rule, it would write over the saved values once it runs. The
+        // read goes behind it in the queue.
+        if (save.Overwritten || StatementWaiting(save.Table))
             RequeryRecords(save.Table, save.RecordIds);
         return true;
     }

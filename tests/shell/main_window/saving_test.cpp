@@ -354,6 +354,32 @@ TEST_F(SavingTest, AnotherClientsUpdateAppliedDuringASaveIsReadAgainAfterIt)
     EXPECT_EQ(ServerRecord(5).value(QStringLiteral("contactname")).toString(), "Saved last");
 }
 
+TEST_F(SavingTest, AnotherClientsUpdateWaitingBehindAReadRunsBeforeTheSavesReadBack)
+{
+    // Another client's statement on order 5, made on the server before the
+    // dispatcher's save, arrives while that save is out, but waits behind a
+    // re-query in flight and runs only once the save has ended: the cache
+    // must end with the saved value the server holds.
+    StartPeer();
+    OnlineWithOrders();
+    ASSERT_TRUE(peer.Command(QStringLiteral("set delay_ms 400")).startsWith("OK"));
+    ASSERT_NE(PostOrder5("contactname", "Saved last"), 0);
+    ASSERT_TRUE(peer.Command(QStringLiteral("jubset all disp_order 6")).startsWith("OK"));
+    ASSERT_TRUE(WaitFor(
+        [] { return SyncRequests->Count() == 1 && SyncRequests->Item(0)->RequestNumber != 0; }));
+    ASSERT_TRUE(peer.Command(QStringLiteral("notify all 3 [\"0\",\"disp_order\",\"UPDATE\","
+                                            "\"update disp_order set contactname='Theirs' "
+                                            "where JUBNETRECORDID='5'\"]"))
+                    .startsWith("OK"));
+    ASSERT_TRUE(WaitFor([] { return SyncRequests->Count() == 2; }));
+    ASSERT_FALSE(window->PendingSaves.empty()) << "the statement came while the save was out";
+    ASSERT_EQ(CachedContact5(), "Saved last") << "the statement waits behind the re-query";
+
+    ASSERT_TRUE(SettlesWithContact5(QStringLiteral("Saved last")))
+        << CachedContact5().toStdString();
+    EXPECT_EQ(ServerRecord(5).value(QStringLiteral("contactname")).toString(), "Saved last");
+}
+
 TEST_F(SavingTest, ASaveThatCannotBeSentLeavesTheOldValue)
 {
     StartPeer();
