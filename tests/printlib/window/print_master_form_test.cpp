@@ -330,7 +330,7 @@ TEST_F(PrintWindowTest, CopiesChosenInThePrintDialogAreAllPrintedToAFile)
 // put back those of the first print.
 TEST_F(PrintWindowTest, PaperChosenBetweenTwoPrintsIsTheOneUsed)
 {
-    TPrintMasterForm &form = Open(1000);
+    TPrintMasterForm &form = Open(200);
     const auto pdfPageSize = [this] {
         QFile file(Pdf());
         if (!file.open(QIODevice::ReadOnly))
