@@ -1,16 +1,16 @@
 #pragma once
 // The one item delegate of the data grids: it hands every cell to the
 // owner's draw handler, which paints the whole cell. The view draws no
-// selection of its own (the grid's selection book is the selection).
+// selection of its own (the grid's selection book is the selection); it
+// draws the view's grid lines when a TGridLines has it do so.
 
-#include <QColor>
+#include "tessaly/widgets/grid_line_fill.h"
+
 #include <QStyledItemDelegate>
 
 #include <functional>
 
-class QPaintDevice;
-
-class TGridCellDelegate : public QStyledItemDelegate
+class TGridCellDelegate : public QStyledItemDelegate, public TGridLineFill
 {
 public:
     using DrawCell = std::function<void(QPainter &painter, const QStyleOptionViewItem &option,
@@ -21,13 +21,6 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
 
-    // The table view's grid lines, drawn here in place of the view (see
-    // TGridLines): each cell painted on `device` first gets the pixels of
-    // the view's grid around it filled with `colour`, the column beside
-    // option.rect (right of it, left in a right-to-left view) and the row
-    // under it. An invalid colour draws none; the colour is opaque.
-    void SetGridLines(const QColor &colour, const QPaintDevice *device);
-
     // Paints each cell, with the painter clipped to the cell (option.rect)
     // and restored afterwards; empty: the cell is filled with the base
     // colour only.
@@ -37,10 +30,4 @@ public:
     // clip set and switched off again around it instead of the whole painter
     // saved and restored, a good part of a grid's repaint.
     bool DrawCellKeepsPainter = false;
-
-private:
-    void FillGridLines(QPainter &painter, const QStyleOptionViewItem &option) const;
-
-    QColor GridLineColour;
-    const QPaintDevice *GridDevice = nullptr; // only compared, never used
 };

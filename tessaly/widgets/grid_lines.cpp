@@ -1,6 +1,6 @@
 #include "tessaly/widgets/grid_lines.h"
 
-#include "tessaly/widgets/grid_cell_delegate.h"
+#include "tessaly/widgets/grid_line_fill.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -24,8 +24,7 @@ struct ViewItemOption : QTableView
 
 } // namespace
 
-TGridLines::TGridLines(QTableView *view, TGridCellDelegate &delegate)
-    : View(view), Delegate(delegate)
+TGridLines::TGridLines(QTableView *view, TGridLineFill &delegate) : View(view), Delegate(delegate)
 {
     // The data grids show the view's default grid, solid lines; a view set
     // up otherwise keeps its own.

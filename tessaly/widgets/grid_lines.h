@@ -16,18 +16,18 @@
 // spanned cells are not supported.
 //
 // The view is not owned and may go first; the delegate, the view's item
-// delegate, must outlive this. Main thread only.
+// delegate (one that fills the lines, see TGridLineFill), must outlive this. Main thread only.
 
 #include <QObject>
 #include <QPointer>
 
 class QTableView;
-class TGridCellDelegate;
+class TGridLineFill;
 
 class TGridLines : public QObject
 {
 public:
-    TGridLines(QTableView *view, TGridCellDelegate &delegate);
+    TGridLines(QTableView *view, TGridLineFill &delegate);
     // Gives the view its own solid grid back.
     ~TGridLines() override;
 
@@ -41,7 +41,7 @@ private:
     void BeforePaint(QTableView &view);
 
     QPointer<QTableView> View;
-    TGridCellDelegate &Delegate;
+    TGridLineFill &Delegate;
     // The grid style last set here; any other one on the view was set by
     // someone else.
     Qt::PenStyle OwnStyle = Qt::NoPen;

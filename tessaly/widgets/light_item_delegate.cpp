@@ -70,6 +70,7 @@ QString CutText(const QString &text, const QFont &font, Qt::TextElideMode mode, 
 void TLightItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index) const
 {
+    FillGridLines(*painter, option);
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
     const QWidget *widget = item.widget;

@@ -3,11 +3,14 @@
 // the style draws the item's background, selection and focus as usual, and
 // the text is drawn where and how the style draws it, from laid-out texts
 // that are kept, so a repainted cell does not shape its text again. Items
-// with icons, check boxes or wrapped text are left to the style.
+// with icons, check boxes or wrapped text are left to the style. It draws
+// the view's grid lines when a TGridLines has it do so.
+
+#include "tessaly/widgets/grid_line_fill.h"
 
 #include <QStyledItemDelegate>
 
-class TLightItemDelegate : public QStyledItemDelegate
+class TLightItemDelegate : public QStyledItemDelegate, public TGridLineFill
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

@@ -10,6 +10,7 @@
 #include "tessaly/model/route_order.h"
 #include "tessaly/widgets/caption_row_header.h"
 #include "tessaly/widgets/form_helpers.h"
+#include "tessaly/widgets/grid_lines.h"
 #include "tessaly/widgets/guarded_message_box.h"
 #include "tessaly/widgets/light_item_delegate.h"
 #include "tessaly/widgets/main_window_services.h"
@@ -134,6 +135,7 @@ public:
             TLightItemDelegate::paint(painter, option, index);
             return;
         }
+        FillGridLines(*painter, option);
         painter->fillRect(option.rect, option.palette.button());
         const QPixmap picture = index.data(Qt::DecorationRole).value<QPixmap>();
         if (!picture.isNull())
@@ -211,7 +213,11 @@ void TKT_OptimizeForm::BuildWindow()
         return {first, last < 0 ? Model->rowCount() - 1 : last};
     };
     grOrders->setHorizontalHeader(new TCaptionRowHeader(grOrders));
-    grOrders->setItemDelegate(new SwitchDelegate(grOrders));
+    auto *delegate = new SwitchDelegate(grOrders);
+    grOrders->setItemDelegate(delegate);
+    // Filled beside each cell, the grid's lines cost a small part of the
+    // view's own pixel by pixel lines at each repaint of a run.
+    Lines = std::make_unique<TGridLines>(grOrders, *delegate);
     grOrders->setSelectionBehavior(QAbstractItemView::SelectRows);
     // Tab goes on to the next control, not to the next cell.
     grOrders->setTabKeyNavigation(false);

@@ -14,6 +14,7 @@
 #include "tessaly/widgets/dialog_form.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -24,6 +25,7 @@ class QMenu;
 class QProgressBar;
 class QTableView;
 class QTimer;
+class TGridLines;
 class TKT_OptimizeOrdersModel;
 
 class TKT_OptimizeForm : public TNUQDialogForm, public NUQ_TimeTableReceiver
@@ -135,6 +137,8 @@ private:
     // copies n orders rather than n²/2.
     TABook RequestOrders;
     std::vector<int> RequestRows;
+    // The order grid's lines, drawn by its delegate; gone before the grid.
+    std::unique_ptr<TGridLines> Lines;
     // The staff count's text as last parsed, and its count: every request
     // of a run reads the count while the text seldom changes.
     mutable QString StaffCountText;

@@ -2,7 +2,9 @@
 // standard delegate paints: texts that fit, texts wrapped and texts cut with
 // an ellipsis,
 // coloured texts and cells, selected, current and disabled rows, inactive windows,
-// under the plain style and the program's skin style.
+// under the plain style and the program's skin style; with the view's grid
+// lines drawn by the view and by the delegate.
+#include "tessaly/widgets/grid_lines.h"
 #include "tessaly/widgets/light_item_delegate.h"
 #include "tessaly/widgets/skin_style.h"
 
@@ -70,7 +72,8 @@ TEST_P(LightItemDelegateTest, PaintsWhatTheStandardDelegatePaints)
     auto *layout = new QHBoxLayout(&window);
     QStandardItemModel *model = FilledModel(&window);
     QTableView standard, light;
-    light.setItemDelegate(new TLightItemDelegate(&light));
+    auto *delegate = new TLightItemDelegate(&light);
+    light.setItemDelegate(delegate);
     for (QTableView *view : {&standard, &light}) {
         view->setStyle(style.get());
         view->setModel(model);
@@ -101,8 +104,15 @@ TEST_P(LightItemDelegateTest, PaintsWhatTheStandardDelegatePaints)
         layout->addWidget(view);
     }
     window.show();
-    // Inactive, then active with each view grabbed while it has the focus.
-    for (bool active : {false, true}) {
+    // Inactive, then active with each view grabbed while it has the focus;
+    // then with the delegate drawing the lines.
+    std::unique_ptr<TGridLines> lines;
+    for (const auto &[active, delegateLines] :
+         {std::pair{false, false}, std::pair{true, false}, std::pair{true, true}}) {
+        if (delegateLines) {
+            lines = std::make_unique<TGridLines>(&light, *delegate);
+            ASSERT_EQ(light.gridStyle(), Qt::NoPen);
+        }
         if (active) {
             window.activateWindow();
             QApplication::setActiveWindow(&window);
@@ -117,7 +127,8 @@ TEST_P(LightItemDelegateTest, PaintsWhatTheStandardDelegatePaints)
             images[view == &light] = view->viewport()->grab().toImage();
         }
         ASSERT_EQ(images[0].size(), images[1].size());
-        EXPECT_TRUE(images[0] == images[1]) << c.name << (active ? ", active" : ", inactive");
+        EXPECT_TRUE(images[0] == images[1]) << c.name << (active ? ", active" : ", inactive")
+                                            << (delegateLines ? ", lines by the delegate" : "");
     }
 }
 

@@ -589,6 +589,22 @@ TEST_F(OptimizeFormTest, ATextWiderThanItsCellShowsOnOneLineToTheCellsEdge)
     Form->hide();
 }
 
+// The order grid's lines are drawn beside each cell, switch column and
+// selected rows as well, with the pixels of the view's own lines.
+TEST_F(OptimizeFormTest, TheGridsLinesLookAsTheViewsOwn)
+{
+    Form->resize(640, 460);
+    Form->show();
+    Form->grOrders->selectRow(1);
+    QTableView &grid = *Form->grOrders;
+    const QImage filled = grid.viewport()->grab().toImage();
+    EXPECT_EQ(grid.gridStyle(), Qt::NoPen);
+    // A grid style set on the view gives the lines back to it.
+    grid.setGridStyle(Qt::SolidLine);
+    EXPECT_EQ(grid.viewport()->grab().toImage(), filled);
+    Form->hide();
+}
+
 // The caption row: each caption on the light button face, in letters that
 // start 2 px in from the cell's corner. Centred in the style's header look, a
 // caption wider than its column lost both its ends ("erved are" for "Served
