@@ -222,8 +222,10 @@ private:
         bool changesId = false;
     };
     // Writes the entries of a set's entry area of `length` bytes, run by run
-    // (see ApplyRecords). False when it stopped early.
-    bool WriteEntries(const char *area, std::int64_t length, bool recordsHeld);
+    // (see ApplyRecords); `pause` lets pending events run between two runs.
+    // False when it stopped early.
+    bool WriteEntries(const char *area, std::int64_t length, bool recordsHeld,
+                      const std::function<void()> &pause);
     // Writes the entries [from, to) of a set's entry area, all of one record
     // the table does not hold, as a new record in one statement. Throws
     // platform::LocalDbError as SetFieldValue does.

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -208,17 +209,31 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set, bool recordsHeld)
     // fails is left out whole (its edit is cancelled) and the failure is
     // reported; the records before it stay, and the walk stops there. A
     // malformed entry stops the walk too, after the entries before it.
+    //
+    // What the set wrote is committed before each pause, and a transaction
+    // begun anew after it: whatever the pause runs (the user's save above
+    // all, sent to the server once its own commit is done) then commits on
+    // its own. Inside the set's transaction its commit would be none, and a
+    // later failure of the set (a disk full by then) would take the saved
+    // edit back after the server had it.
     bool result = true;
     try {
-        platform::LocalTransaction transaction(*database);
+        std::optional<platform::LocalTransaction> transaction(std::in_place, *database);
+        const auto pause = [&] {
+            transaction->Commit();
+            transaction.reset();
+            Module->PumpMessages();
+            transaction.emplace(*database);
+        };
         try {
-            result = WriteEntries(set.Records.Data, set.Records.Length, recordsHeld);
+            result = WriteEntries(set.Records.Data, set.Records.Length, recordsHeld, pause);
         } catch (const std::exception &) {
             // What was written before the failure stays.
             ReportCaught("ASDMBridge::ApplyRecords");
             result = false;
         }
-        transaction.Commit();
+        if (transaction)
+            transaction->Commit();
     } catch (const std::exception &) {
         ReportCaught("ASDMBridge::ApplyRecords");
         result = false;
@@ -244,7 +259,8 @@ bool ASDMBridge::ApplyRecords(const IntJUBSetStruct &set, bool recordsHeld)
     return result;
 }
 
-bool ASDMBridge::WriteEntries(const char *area, std::int64_t length, bool recordsHeld)
+bool ASDMBridge::WriteEntries(const char *area, std::int64_t length, bool recordsHeld,
+                              const std::function<void()> &pause)
 {
     // Records the table holds are written without moving the edit table
     // when no handler watches them; it is left on the last of them once, as
@@ -325,7 +341,7 @@ bool ASDMBridge::WriteEntries(const char *area, std::int64_t length, bool record
                     RecentlyUsed = true;
                     if (Module && Module->PumpMessages) {
                         ++ForeignRuns;
-                        Module->PumpMessages();
+                        pause();
                     }
                     if (++pauses % PausesPerRefresh == 0 && Module)
                         Module->QueueRefresh(TableName);

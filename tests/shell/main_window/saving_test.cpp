@@ -428,6 +428,49 @@ TEST_F(SavingTest, ASaveTheCacheCannotKeepIsToldAndNotSent)
               QString::number(256 * 1024));
 }
 
+// A save made while a long record set of the server is being written (the
+// user saves in one of the set's pauses) is kept by the cache on its own: a
+// set that then fails to reach the disk (full meanwhile) takes only its own
+// records back, never the saved edit the server already has.
+TEST_F(SavingTest, ASaveDuringALongRecordSetOutlastsTheSetsFailure)
+{
+    StartPeer();
+    OnlineWithOrders();
+    const QFileInfo cacheFile(
+        QString::fromUtf8(sqlite3_db_filename(NUQ_CacheDatabase()->Handle(), "main")));
+    ASSERT_TRUE(cacheFile.exists());
+    const std::string notes(256 * 1024, 'n');
+    const std::function<void()> pump = DataModule->PumpMessages;
+    const int gap = DataModule->PauseGapMs;
+    DataModule->PauseGapMs = 0;
+    test_support::FileSizeLimit limit;
+    int saved = -1;
+    DataModule->PumpMessages = [&] {
+        if (saved != -1)
+            return;
+        saved = PostOrder5("ord_notes", notes);
+        // The disk is full from here on: the rest of the set cannot be kept.
+        limit.Apply(static_cast<rlim_t>(QFileInfo(cacheFile.filePath()).size()));
+    };
+    QString ids;
+    for (int id = 7; id <= 60; ++id)
+        ids += QLatin1Char(' ') + QString::number(id);
+    ASSERT_TRUE(peer.Command(QStringLiteral("recordset all disp_order 7") + ids).startsWith("OK"));
+    const bool paused = WaitFor([&] { return saved != -1; });
+    const bool settled = paused && WaitFor([&] { return window->PendingSaves.empty(); });
+    DataModule->PumpMessages = pump;
+    DataModule->PauseGapMs = gap;
+    ASSERT_TRUE(limit.Applied());
+    limit.Restore();
+    ASSERT_TRUE(paused) << "the set made no pause";
+    ASSERT_TRUE(settled);
+    EXPECT_NE(saved, 0);
+    EXPECT_EQ(SavesReceived(), 1);
+    EXPECT_EQ(CacheValue("select length(ord_notes) from disp_order where JUBNETRECORDID=5"),
+              QString::number(notes.size()));
+    EXPECT_EQ(CacheValue("select grid_flag from disp_order where JUBNETRECORDID=5"), "1");
+}
+
 // A book may hold a record twice, or one not yet known to the server: the
 // save waits for its answer on each record once, in the book's order, and a
 // record it wrote nothing of (only a local update) is still marked as edited.
