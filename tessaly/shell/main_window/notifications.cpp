@@ -268,14 +268,16 @@ void TOrvCMainForm::ProcessSyncRequests(std::int32_t finishedRequest)
             } else if (FindLaterDuplicate(*SyncRequests, static_cast<std::int32_t>(i)) >= 0) {
                 drop = true; // the later equal one goes in its place
             } else {
-                // Re-queries are never counted as pending.
+                // Re-queries are never counted as pending: lowered before
+                // the send raises the count again and shows it.
+                --PendingQueriesCount;
                 const std::int32_t number = SendQuery(request->Command, SyncQueryKind);
                 if (number != 0) {
-                    PendingQueriesCount = std::max(PendingQueriesCount - 1, 0);
                     request->RequestNumber = number;
                     request->SentTick = NUQ_SyncTickCount();
                     stop = true;
                 } else {
+                    ++PendingQueriesCount;
                     drop = true;
                 }
             }

@@ -514,4 +514,25 @@ TEST_F(NotificationsTest, FailuresOfOnlineRequestsAreListed)
     EXPECT_TRUE(boxes.filter(QStringLiteral("Error|")).isEmpty()) << boxes.join('\n').toStdString();
 }
 
+// A re-query of another client's change is no request of the user's: the
+// status bar shows nothing pending once it is out, as the count says.
+TEST_F(NotificationsTest, ARequeryOutIsNotShownAsPending)
+{
+    StartPeer();
+    Build();
+    ASSERT_TRUE(ConnectAndLoad());
+    ASSERT_TRUE(WaitFor([] { return PendingQueriesCount == 0; }));
+    window->UpdateStatusBar();
+    auto *request = new TKT_SyncRequest;
+    request->Table = "disp_order";
+    request->Operation = "JUBSET";
+    request->Command = OrdersBaseQuery + " and JUBNETRECORDID='5'";
+    SyncRequests->Add(request);
+    window->ProcessSyncRequests(0);
+    ASSERT_NE(request->RequestNumber, 0) << "the re-query went out";
+    EXPECT_EQ(PendingQueriesCount, 0);
+    EXPECT_EQ(window->StatusText(3), QString());
+    EXPECT_EQ(window->StatusText(4), QStringLiteral("READY"));
+}
+
 } // namespace
