@@ -43,10 +43,12 @@ size_t qHash(const TextKey &key, size_t seed = 0)
     return qHashMulti(seed, key.Text, key.Font, key.DpiX, key.DpiY);
 }
 
+} // namespace
+
 // One line laid out as drawText lays it out: no wrapping, its top at 0.
-struct LaidOutText
+struct NUQ_LaidOutCellText
 {
-    explicit LaidOutText(const TextKey &key) : Layout(key.Text, key.Font)
+    NUQ_LaidOutCellText(const QString &text, const QFont &font) : Layout(text, font)
     {
         Layout.setCacheEnabled(true);
         QTextOption option = Layout.textOption();
@@ -72,6 +74,10 @@ struct LaidOutText
     bool OneLine = false;
 };
 
+namespace {
+
+using LaidOutText = NUQ_LaidOutCellText;
+
 // Characters and fonts drawText handles beyond laying out one line.
 bool NeedsDrawText(const QPainter &painter, const QString &text)
 {
@@ -91,41 +97,34 @@ bool NeedsDrawText(const QPainter &painter, const QString &text)
     return false;
 }
 
-QCache<TextKey, LaidOutText> &Cache()
+// Shared, so that a layout handed out stays whole when the cache lets it go.
+using KeptText = std::shared_ptr<const LaidOutText>;
+
+QCache<TextKey, KeptText> &Cache()
 {
-    static QCache<TextKey, LaidOutText> cache(CachedTexts);
+    static QCache<TextKey, KeptText> cache(CachedTexts);
     return cache;
 }
 
 // The kept layout of `text` in the painter's font, made when missing; null
 // for a text that only drawText handles.
-const LaidOutText *LaidOut(QPainter &painter, const QString &text)
+KeptText LaidOut(QPainter &painter, const QString &text)
 {
     QPaintDevice *device = painter.device();
     if (!device || NeedsDrawText(painter, text))
         return nullptr;
     TextKey key{text, painter.font(), device->logicalDpiX(), device->logicalDpiY()};
-    if (const LaidOutText *kept = Cache().object(key))
-        return kept;
-    auto made = std::make_unique<LaidOutText>(key);
+    if (const KeptText *kept = Cache().object(key))
+        return *kept;
+    auto made = std::make_shared<const LaidOutText>(key.Text, key.Font);
     if (!made->OneLine)
         return nullptr;
-    const LaidOutText *laid = made.get();
-    Cache().insert(key, made.release(), CostOf(text));
-    return laid;
+    Cache().insert(key, new KeptText(made), CostOf(text));
+    return made;
 }
 
-} // namespace
-
-qreal NUQ_GridCellTextWidth(QPainter &painter, const QString &text)
+void DrawLaidOut(QPainter &painter, const QRect &rect, const QString &text, const LaidOutText *laid)
 {
-    const LaidOutText *laid = LaidOut(painter, text);
-    return laid ? laid->Width : -1;
-}
-
-void NUQ_DrawGridCellText(QPainter &painter, const QRect &rect, const QString &text)
-{
-    const LaidOutText *laid = LaidOut(painter, text);
     if (!laid) {
         painter.drawText(rect, Flags, text);
         return;
@@ -142,4 +141,31 @@ void NUQ_DrawGridCellText(QPainter &painter, const QRect &rect, const QString &t
     laid->Layout.lineAt(0).draw(&painter, QPointF(rect.x(), rect.y()));
     if (clip)
         painter.restore();
+}
+
+} // namespace
+
+qreal NUQ_GridCellTextWidth(QPainter &painter, const QString &text)
+{
+    const KeptText laid = LaidOut(painter, text);
+    return laid ? laid->Width : -1;
+}
+
+void NUQ_DrawGridCellText(QPainter &painter, const QRect &rect, const QString &text)
+{
+    DrawLaidOut(painter, rect, text, LaidOut(painter, text).get());
+}
+
+TGridCellText::TGridCellText(QPainter &painter, const QString &text)
+    : Text(text), Laid(LaidOut(painter, text))
+{}
+
+qreal TGridCellText::Width() const
+{
+    return Laid ? Laid->Width : -1;
+}
+
+void TGridCellText::Draw(QPainter &painter, const QRect &rect) const
+{
+    DrawLaidOut(painter, rect, Text, Laid.get());
 }

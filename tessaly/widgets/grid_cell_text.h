@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class QPainter;
 class QRect;
 
@@ -18,3 +20,24 @@ void NUQ_DrawGridCellText(QPainter &painter, const QRect &rect, const QString &t
 // The width of `text` in the painter's font as drawText lays it out, from
 // the same kept layouts; negative for a text that only drawText handles.
 qreal NUQ_GridCellTextWidth(QPainter &painter, const QString &text);
+
+struct NUQ_LaidOutCellText;
+
+// A cell's text laid out once for both measuring and drawing it, in the
+// painter's font on its device at the time it is made: one look-up of the
+// kept layouts instead of one for each.
+class TGridCellText
+{
+public:
+    TGridCellText(QPainter &painter, const QString &text);
+
+    // As NUQ_GridCellTextWidth.
+    qreal Width() const;
+    // As NUQ_DrawGridCellText, the painter in the font and on the device of
+    // the measuring.
+    void Draw(QPainter &painter, const QRect &rect) const;
+
+private:
+    QString Text;
+    std::shared_ptr<const NUQ_LaidOutCellText> Laid; // none: drawText's own
+};

@@ -77,42 +77,42 @@ void TLightItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     QStyle *style = widget ? widget->style() : QApplication::style();
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect = item.rect.adjusted(margin, 0, -margin, 0);
+    // Measured and drawn in the item's font, the painter given back as it
+    // came once at the end.
     painter->save();
     painter->setFont(item.font);
     QString text = item.text;
-    qreal width = text.isEmpty() ? 0 : NUQ_GridCellTextWidth(*painter, text);
+    TGridCellText laid(*painter, text);
+    qreal width = text.isEmpty() ? 0 : laid.Width();
     if (width > textRect.width() && item.textElideMode != Qt::ElideNone &&
         !(item.features & QStyleOptionViewItem::WrapText)) {
         // Cut with an ellipsis as the style cuts a line too wide for its
         // room: the font's own cut of the whole line to that width.
         text = CutText(text, item.font, item.textElideMode, textRect.width());
-        width = text.isEmpty() ? 0 : NUQ_GridCellTextWidth(*painter, text);
+        laid = TGridCellText(*painter, text);
+        width = text.isEmpty() ? 0 : laid.Width();
     }
-    painter->restore();
     if (!IsPlainText(item) || width < 0 || width > textRect.width()) {
+        painter->restore();
         style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
         return;
     }
     // The style's item without text, check box, picture or focus frame is
     // its panel alone: drawn without laying out the parts the item lacks.
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, painter, widget);
-    if (text.isEmpty())
-        return;
-
-    QPalette::ColorGroup group =
-        item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
-    if (group == QPalette::Normal && !(item.state & QStyle::State_Active))
-        group = QPalette::Inactive;
-    const QColor pen = item.palette.color(
-        group, item.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
-    const int height = QFontMetrics(item.font, painter->device()).height();
-    painter->save();
-    painter->setClipRect(item.rect, Qt::IntersectClip);
-    painter->setFont(item.font);
-    painter->setPen(pen);
-    NUQ_DrawGridCellText(*painter,
-                         QRect(textRect.x(), textRect.y() + (textRect.height() - height) / 2,
-                               textRect.width(), height),
-                         text);
+    if (!text.isEmpty()) {
+        QPalette::ColorGroup group =
+            item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(item.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        const QColor pen = item.palette.color(group, item.state & QStyle::State_Selected
+                                                         ? QPalette::HighlightedText
+                                                         : QPalette::Text);
+        const int height = QFontMetrics(item.font, painter->device()).height();
+        painter->setClipRect(item.rect, Qt::IntersectClip);
+        painter->setPen(pen);
+        laid.Draw(*painter, QRect(textRect.x(), textRect.y() + (textRect.height() - height) / 2,
+                                  textRect.width(), height));
+    }
     painter->restore();
 }
