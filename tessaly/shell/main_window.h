@@ -631,6 +631,13 @@ public:
     // Hands the queued messages to their handlers, the oldest first, until
     // the queue is empty or the connection is gone.
     void DispatchNetMessages();
+    // While a save's cache transaction is open the server's messages are
+    // queued, not handled: a record set written inside it would be undone
+    // with the save. Each hold is released once; the last release hands
+    // what was queued meanwhile to the dispatcher, unless a dispatch further
+    // up the stack reaches it.
+    static void HoldNetMessages();
+    void ReleaseNetMessages();
     // Connecting, log-in and loading (main_window/connect.cpp).
     void SendLogin();
     bool ReadLoginReply(const _NetMess &message);

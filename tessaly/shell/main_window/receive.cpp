@@ -2,6 +2,7 @@
 // from the socket's bytes, queued, and handed to the handler of their code one
 // after the other in arrival order, even while a handler pumps the event loop
 // (dialogs, message boxes, long cache updates) and so lets further reads in.
+// While a save writes the cache they wait, and are handled once it is done.
 
 #include "tessaly/shell/main_window.h"
 #include "tessaly/views/find_address_form.h"
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -34,12 +36,25 @@ struct IncomingMessage
     std::uint64_t Connection = 0;
 };
 
-// The dispatcher's queue: one per process; empty whenever no dispatch runs.
-// A message is owned here from its append until its handler returned.
+// The dispatcher's queue: one per process; empty whenever no dispatch runs
+// and no save holds the messages back. A message is owned here from its
+// append until its handler returned.
 std::deque<IncomingMessage> &IncomingMessages()
 {
     static std::deque<IncomingMessage> queue;
     return queue;
+}
+
+// Whether a dispatch runs further up the stack, and how many saves hold the
+// messages back (TOrvCMainForm::HoldNetMessages). Main thread only.
+bool DispatchRunning = false;
+int MessageHolds = 0;
+
+// Whether a message just queued is to be dispatched now: no dispatch
+// reaches it further up the stack, and no save holds it back.
+bool DispatchDue()
+{
+    return !DispatchRunning && MessageHolds == 0 && !IncomingMessages().empty();
 }
 
 // The most bytes taken from the socket in one read event; the socket raises
@@ -191,12 +206,11 @@ void TOrvCMainForm::ClntSocketRead()
     // have been had they come in reads of their own.
     const QPointer<TOrvCMainForm> alive(this);
     auto &queue = IncomingMessages();
-    const bool dispatching = !queue.empty();
     const std::uint64_t connection = socket->Connection();
     for (std::unique_ptr<_NetMess> &message : complete)
         if (socket->Active())
             queue.push_back({std::move(message), connection});
-    if (!dispatching && !queue.empty())
+    if (DispatchDue())
         DispatchNetMessages();
     // A connection opened meanwhile by a handler is not the broken one.
     if (!malformed || !alive || !socket->Connected() || socket->Connection() != connection)
@@ -217,17 +231,41 @@ void TOrvCMainForm::ProcessNetMessage(std::unique_ptr<_NetMess> message)
 {
     if (!message || !ClntSocket || !ClntSocket->Active())
         return; // destroyed unhandled
-    auto &queue = IncomingMessages();
-    queue.push_back({std::move(message), ClntSocket->Connection()});
-    if (queue.size() > 1)
-        return; // a dispatch further up the stack reaches it
-    DispatchNetMessages();
+    IncomingMessages().push_back({std::move(message), ClntSocket->Connection()});
+    // Otherwise a dispatch further up the stack, or the end of a save's
+    // hold, reaches it.
+    if (DispatchDue())
+        DispatchNetMessages();
+}
+
+void TOrvCMainForm::HoldNetMessages()
+{
+    ++MessageHolds;
+}
+
+void TOrvCMainForm::ReleaseNetMessages()
+{
+    if (MessageHolds > 0)
+        --MessageHolds;
+    if (!DispatchDue())
+        return;
+    if (ClntSocket)
+        DispatchNetMessages();
+    else
+        IncomingMessages().clear(); // no connection left to handle them for
 }
 
 void TOrvCMainForm::DispatchNetMessages()
 {
     auto &queue = IncomingMessages();
     const QPointer<TOrvCMainForm> alive(this);
+    // Messages that come while a handler runs are queued behind it.
+    const struct Running
+    {
+        Running() : Outer(std::exchange(DispatchRunning, true)) {}
+        ~Running() { DispatchRunning = Outer; }
+        bool Outer;
+    } running;
     bool status = false;
     // The queue grows while handlers pump the loop; its front is the message
     // being handled and stays in place until its handler returned.

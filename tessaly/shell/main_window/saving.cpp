@@ -140,6 +140,30 @@ bool StatementWaiting(const std::string &table)
     return false;
 }
 
+// Holds the server's messages back (TOrvCMainForm::HoldNetMessages) until
+// it ends: what came meanwhile is then handled, in arrival order.
+class NetMessageHold
+{
+public:
+    explicit NetMessageHold(TOrvCMainForm &window) : window_(window)
+    {
+        TOrvCMainForm::HoldNetMessages();
+    }
+    ~NetMessageHold()
+    {
+        try {
+            window_.ReleaseNetMessages();
+        } catch (...) {
+            AReportCaught("TOrvCMainForm::SaveEditedRecords");
+        }
+    }
+    NetMessageHold(const NetMessageHold &) = delete;
+    NetMessageHold &operator=(const NetMessageHold &) = delete;
+
+private:
+    TOrvCMainForm &window_;
+};
+
 } // namespace
 
 bool TOrvCMainForm::JoinBuffers(NetBufferList *blocks)
@@ -151,6 +175,12 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
 {
     if (!book || book->Count() == 0 || !NUQ_IsOnline())
         return 0;
+    // The server's messages wait while the save's cache transaction is open
+    // (its writing lets pending events run): a record set of another
+    // client's change written inside it would be undone with a save the
+    // cache cannot keep, unseen. They are handled once the save is written,
+    // kept and waited for, or has failed; ended after the transaction.
+    std::optional<NetMessageHold> held;
     try {
         // Writing the cache lets pending events run (the user may pick other
         // records, a window may close its book): what the save is about is
@@ -168,8 +198,18 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
         platform::LocalTable *table = bridge ? bridge->GetEditTable() : nullptr;
         const std::shared_ptr<platform::LocalDatabase> db = table ? table->Database() : nullptr;
         std::optional<platform::LocalTransaction> transaction;
-        if (db)
+        if (db) {
+            held.emplace(*this);
             transaction.emplace(*db);
+        }
+        // A failed save ends its transaction and lets the waiting messages
+        // in before the user is told.
+        const auto fail = [&] {
+            transaction.reset();
+            held.reset();
+            NUQ_ShowApplicationError();
+            return 0;
+        };
         const QByteArray tableBytes = QByteArray::fromStdString(tableName);
         // Only an ordinary save refreshes its table by what it wrote.
         const bool ordinary = code == OrdinaryPostCode;
@@ -181,16 +221,12 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
         std::vector<ASDMBridge::KnownRow> rows;
         std::unique_ptr<NetBufferList> blocks =
             bridge ? NUQ_BuildSaveBlocks(*bridge, *book, &replaced, &local, &rows) : nullptr;
-        if (!blocks) {
-            NUQ_ShowApplicationError();
-            return 0;
-        }
+        if (!blocks)
+            return fail();
         if (blocks->Count() <= 1)
             return 0; // nothing storable: no entry after the header
-        if (local.size() > static_cast<std::size_t>(INT32_MAX) || !JoinBuffers(blocks.get())) {
-            NUQ_ShowApplicationError();
-            return 0;
-        }
+        if (local.size() > static_cast<std::size_t>(INT32_MAX) || !JoinBuffers(blocks.get()))
+            return fail();
         const std::vector<std::int32_t> savedIds = SavedRecordIds(*book);
         // The records were read from the table just before, and their rows
         // with them: each is written at its row.
@@ -206,8 +242,7 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
             TakeOutAppended(tableName, appended);
             if (transaction)
                 CommitSaveLocally(*transaction);
-            NUQ_ShowApplicationError();
-            return 0;
+            return fail();
         }
         // The cache keeps the save before the server gets it: a cache that
         // cannot (its disk full) fails the save here, and nothing is sent
@@ -215,8 +250,7 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
         if (transaction && !CommitSaveLocally(*transaction)) {
             transaction.reset();
             DataModule->RefreshTable(tableName);
-            NUQ_ShowApplicationError();
-            return 0;
+            return fail();
         }
 
         const std::int32_t number =
@@ -240,10 +274,14 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
             if (after)
                 CommitSaveLocally(*after);
         }
-        if (number != 0)
+        // A record set handled from here on finds the save waited for, and
+        // a read of its records follows when the set wrote over them.
+        if (number != 0) {
             PendingSaves[number] = TPendingSave{tableName, savedIds, false, appended};
-        else
+        } else {
+            held.reset();
             NUQ_ShowApplicationError();
+        }
         if (ordinary) {
             // A save that only updated records, each in one statement, with
             // nothing else writing the table meanwhile, moves no row the
@@ -263,9 +301,11 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
                 DataModule->RefreshTable(tableName);
             }
         }
+        held.reset();
         return number;
     } catch (...) {
         AReportCaught("TOrvCMainForm::SaveEditedRecords");
+        held.reset();
         return 0;
     }
 }

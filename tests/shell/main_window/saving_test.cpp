@@ -6,6 +6,7 @@
 #include "support/data_bridge_fixture.h"
 #include "support/file_size_limit.h"
 
+#include "platform/client_socket.h"
 #include "platform/local_database.h"
 #include "platform/local_query.h"
 #include "platform/local_table.h"
@@ -469,6 +470,72 @@ TEST_F(SavingTest, ASaveDuringALongRecordSetOutlastsTheSetsFailure)
     EXPECT_EQ(CacheValue("select length(ord_notes) from disp_order where JUBNETRECORDID=5"),
               QString::number(notes.size()));
     EXPECT_EQ(CacheValue("select grid_flag from disp_order where JUBNETRECORDID=5"), "1");
+}
+
+// Another client's order reaches this one while a long save is being written
+// (the server's record set comes in one of the save's pauses), and the cache
+// then cannot keep the save (its disk full meanwhile): the save is undone and
+// not sent, but the server's order stays in the cache.
+TEST_F(SavingTest, ARecordSetArrivingDuringASaveTheCacheCannotKeepStays)
+{
+    StartPeer();
+    OnlineWithOrders();
+    QString loaded;
+    for (int id = 7; id <= 60; ++id)
+        loaded += QLatin1Char(' ') + QString::number(id);
+    ASSERT_TRUE(
+        peer.Command(QStringLiteral("recordset all disp_order 7") + loaded).startsWith("OK"));
+    ASSERT_TRUE(WaitFor(
+        [] { return CacheValue("select count(*) from disp_order") == QLatin1String("56"); }));
+    ASSERT_EQ(CacheValue("select count(*) from disp_order where JUBNETRECORDID=61"), "0");
+    const QString contact5 = CachedContact5();
+    const QFileInfo cacheFile(
+        QString::fromUtf8(sqlite3_db_filename(NUQ_CacheDatabase()->Handle(), "main")));
+    ASSERT_TRUE(cacheFile.exists());
+
+    // Orders 5 to 60, the last with a note too long for the disk.
+    std::vector<std::intptr_t> ids(56);
+    std::iota(ids.begin(), ids.end(), 5);
+    TABook &book = SelectOrders(ids);
+    for (int i = 0; i < book.Count(); ++i)
+        book.Item(i)->AddUpdate("contactname", "Mine");
+    book.Item(book.Count() - 1)->AddUpdate("ord_notes", std::string(256 * 1024, 'n'));
+    const std::function<void()> pump = DataModule->PumpMessages;
+    const int gap = DataModule->PauseGapMs;
+    DataModule->PauseGapMs = 0;
+    test_support::FileSizeLimit limit;
+    bool arrived = false;
+    DataModule->PumpMessages = [&] {
+        if (limit.Applied())
+            return;
+        // The server's order 61 comes in and is read from the socket.
+        arrived = peer.Command(QStringLiteral("recordset all disp_order 7 61")).startsWith("OK") &&
+                  WaitFor([&] { return window->ClntSocket->ReceiveLength() == 0; });
+        // The disk is full from here on: the save cannot be kept.
+        limit.Apply(static_cast<rlim_t>(QFileInfo(cacheFile.filePath()).size()));
+    };
+    const int n = book.DoPost(101);
+    book.ClearUpdates();
+    DataModule->PumpMessages = pump;
+    DataModule->PauseGapMs = gap;
+    ASSERT_TRUE(limit.Applied()) << "the save made no pause";
+    limit.Restore();
+    ASSERT_TRUE(arrived);
+
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(boxes.filter(QStringLiteral("APPLICATION ERROR|")).size(), 1)
+        << boxes.join('\n').toStdString();
+    EXPECT_EQ(CachedContact5(), contact5);
+    EXPECT_EQ(CacheValue("select count(*) from disp_order where grid_flag=1"), "0");
+    EXPECT_TRUE(window->PendingSaves.empty());
+    EXPECT_EQ(SavesReceived(), 0);
+    EXPECT_TRUE(WaitFor(
+        [] {
+            return CacheValue("select count(*) from disp_order where JUBNETRECORDID=61") ==
+                   QLatin1String("1");
+        },
+        3000))
+        << "the server's order was lost with the save";
 }
 
 // A book may hold a record twice, or one not yet known to the server: the
