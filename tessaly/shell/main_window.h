@@ -428,7 +428,9 @@ public:
     // its request ends. `Overwritten`: a record set wrote some of its
     // records while it was pending. The server answers a client's requests
     // in turn, so such a set answers a request it handled before the save,
-    // and holds the values from before the save.
+    // and holds the values from before the save. So it is when the save was
+    // made in the pause of another save whose cache write was then undone
+    // (its own write went with it).
     struct TPendingSave
     {
         std::string Table;

@@ -25,8 +25,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <numeric>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -140,6 +143,28 @@ bool StatementWaiting(const std::string &table)
     return false;
 }
 
+// The request numbers of the saves or deletes waiting for the server.
+std::vector<std::int32_t>
+WaitingNumbers(const std::map<std::int32_t, TOrvCMainForm::TPendingSave> &pending)
+{
+    std::vector<std::int32_t> numbers;
+    numbers.reserve(pending.size());
+    for (const auto &entry : pending)
+        numbers.push_back(entry.first);
+    return numbers;
+}
+
+// Marks the saves or deletes sent since `before` was taken as written over:
+// their cache writes were undone, and their records are read again (or
+// deleted again) once the server has answered.
+void MarkUndoneSince(std::map<std::int32_t, TOrvCMainForm::TPendingSave> &pending,
+                     const std::vector<std::int32_t> &before)
+{
+    for (auto &[n, entry] : pending)
+        if (!std::binary_search(before.begin(), before.end(), n))
+            entry.Overwritten = true;
+}
+
 // Holds the server's messages back (TOrvCMainForm::HoldNetMessages) until
 // it ends: what came meanwhile is then handled, in arrival order.
 class NetMessageHold
@@ -181,6 +206,20 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
     // cache cannot keep, unseen. They are handled once the save is written,
     // kept and waited for, or has failed; ended after the transaction.
     std::optional<NetMessageHold> held;
+    // The saves and deletes waiting when the save's transaction began, and
+    // whether it is still open. One the user makes in the save's pauses
+    // writes inside it and is sent at once: when the transaction is undone,
+    // that write goes with it, and its records are taken from the server
+    // again once it has answered (held back until then).
+    std::vector<std::int32_t> savesBefore;
+    std::vector<std::int32_t> deletesBefore;
+    bool open = false;
+    const auto undone = [&] {
+        if (!std::exchange(open, false))
+            return;
+        MarkUndoneSince(PendingSaves, savesBefore);
+        MarkUndoneSince(PendingDeletes, deletesBefore);
+    };
     try {
         // Writing the cache lets pending events run (the user may pick other
         // records, a window may close its book): what the save is about is
@@ -200,12 +239,16 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
         std::optional<platform::LocalTransaction> transaction;
         if (db) {
             held.emplace(*this);
+            savesBefore = WaitingNumbers(PendingSaves);
+            deletesBefore = WaitingNumbers(PendingDeletes);
             transaction.emplace(*db);
+            open = true;
         }
         // A failed save ends its transaction and lets the waiting messages
         // in before the user is told.
         const auto fail = [&] {
             transaction.reset();
+            undone();
             held.reset();
             NUQ_ShowApplicationError();
             return 0;
@@ -240,8 +283,8 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
             // never holds half a save.
             NUQ_RestoreSavedValues(*bridge, replaced);
             TakeOutAppended(tableName, appended);
-            if (transaction)
-                CommitSaveLocally(*transaction);
+            if (transaction && CommitSaveLocally(*transaction))
+                open = false;
             return fail();
         }
         // The cache keeps the save before the server gets it: a cache that
@@ -249,9 +292,11 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
         // that this client would not show.
         if (transaction && !CommitSaveLocally(*transaction)) {
             transaction.reset();
+            undone();
             DataModule->RefreshTable(tableName);
             return fail();
         }
+        open = false;
 
         const std::int32_t number =
             Options.SendNetMessage ? Options.SendNetMessage(SaveMessageCode, code, blocks.get())
@@ -305,6 +350,7 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
         return number;
     } catch (...) {
         AReportCaught("TOrvCMainForm::SaveEditedRecords");
+        undone();
         held.reset();
         return 0;
     }

@@ -538,6 +538,73 @@ TEST_F(SavingTest, ARecordSetArrivingDuringASaveTheCacheCannotKeepStays)
         << "the server's order was lost with the save";
 }
 
+// The user saves again while a long save is being written (the second save
+// runs in one of the first's pauses, and goes out at once), and the cache
+// then cannot keep the first (its disk full meanwhile): the first is undone
+// and not sent, but the second, which the server stored, stays in the cache.
+TEST_F(SavingTest, ASaveMadeDuringASaveTheCacheCannotKeepStays)
+{
+    StartPeer();
+    OnlineWithOrders();
+    CacheSixOrders();
+    const QString contact5 = CachedContact5();
+    const QFileInfo cacheFile(
+        QString::fromUtf8(sqlite3_db_filename(NUQ_CacheDatabase()->Handle(), "main")));
+    ASSERT_TRUE(cacheFile.exists());
+
+    // Order 5's contact sixty times over, so that the save pauses before
+    // order 6, then a note of order 6 too long for the disk.
+    TABook &book = SelectOrders({5, 6});
+    for (int i = 0; i < 60; ++i)
+        book.Item(0)->AddUpdate("contactname", "Long " + std::to_string(i));
+    book.Item(1)->AddUpdate("ord_notes", std::string(256 * 1024, 'n'));
+    TABook other;
+    other.SetTableName("disp_order");
+    NUQ_InitBookHandlers(&other);
+    auto *item = new TABookItem;
+    item->SetValue(0, 7);
+    other.Add(item);
+    item->AddUpdate("contactname", "Saved meanwhile");
+    const std::function<void()> pump = DataModule->PumpMessages;
+    const int gap = DataModule->PauseGapMs;
+    DataModule->PauseGapMs = 0;
+    test_support::FileSizeLimit limit;
+    int second = -1;
+    DataModule->PumpMessages = [&] {
+        if (limit.Applied())
+            return;
+        // The user's second save, of order 7.
+        second = other.DoPost(101);
+        // The disk is full from here on: the first save cannot be kept.
+        limit.Apply(static_cast<rlim_t>(QFileInfo(cacheFile.filePath()).size()));
+    };
+    const int first = book.DoPost(101);
+    book.ClearUpdates();
+    DataModule->PumpMessages = pump;
+    DataModule->PauseGapMs = gap;
+    ASSERT_TRUE(limit.Applied()) << "the save made no pause";
+    limit.Restore();
+
+    EXPECT_EQ(first, 0);
+    EXPECT_NE(second, 0);
+    EXPECT_EQ(boxes.filter(QStringLiteral("APPLICATION ERROR|")).size(), 1)
+        << boxes.join('\n').toStdString();
+    EXPECT_EQ(CachedContact5(), contact5);
+    ASSERT_TRUE(WaitFor([&] {
+        return ServerRecord(7).value(QStringLiteral("contactname")).toString() ==
+               QLatin1String("Saved meanwhile");
+    }));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return window->PendingSaves.empty() && SyncRequests->Count() == 0 &&
+                   CacheValue("select contactname from disp_order where JUBNETRECORDID=7") ==
+                       QLatin1String("Saved meanwhile");
+        },
+        3000))
+        << "the second save was lost with the first: "
+        << CacheValue("select contactname from disp_order where JUBNETRECORDID=7").toStdString();
+}
+
 // A book may hold a record twice, or one not yet known to the server: the
 // save waits for its answer on each record once, in the book's order, and a
 // record it wrote nothing of (only a local update) is still marked as edited.
