@@ -637,9 +637,9 @@ public:
     // queued, not handled: a record set written inside it would be undone
     // with the save. Each hold is released once; the last release hands
     // what was queued meanwhile to the dispatcher, unless a dispatch further
-    // up the stack reaches it.
+    // up the stack reaches it: at once, or `later` from the event loop.
     static void HoldNetMessages();
-    void ReleaseNetMessages();
+    void ReleaseNetMessages(bool later = false);
     // Connecting, log-in and loading (main_window/connect.cpp).
     void SendLogin();
     bool ReadLoginReply(const _NetMess &message);

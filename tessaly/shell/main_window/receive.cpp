@@ -17,7 +17,9 @@
 #include "tessaly/link/session_globals.h"
 #include "tessaly/widgets/guarded_message_box.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdint>
@@ -243,16 +245,31 @@ void TOrvCMainForm::HoldNetMessages()
     ++MessageHolds;
 }
 
-void TOrvCMainForm::ReleaseNetMessages()
+void TOrvCMainForm::ReleaseNetMessages(bool later)
 {
     if (MessageHolds > 0)
         --MessageHolds;
     if (!DispatchDue())
         return;
-    if (ClntSocket)
-        DispatchNetMessages();
-    else
+    if (!ClntSocket) {
         IncomingMessages().clear(); // no connection left to handle them for
+        return;
+    }
+    if (!later) {
+        DispatchNetMessages();
+        return;
+    }
+    // From the event loop, unless a read, a dispatch or the end of another
+    // hold reaches them first. Gone with the window meanwhile, they would
+    // wait for the next connection: they are dropped.
+    QTimer::singleShot(0, QCoreApplication::instance(), [window = QPointer<TOrvCMainForm>(this)] {
+        if (!DispatchDue())
+            return;
+        if (window && window->ClntSocket)
+            window->DispatchNetMessages();
+        else
+            IncomingMessages().clear();
+    });
 }
 
 void TOrvCMainForm::DispatchNetMessages()

@@ -166,7 +166,8 @@ void MarkUndoneSince(std::map<std::int32_t, TOrvCMainForm::TPendingSave> &pendin
 }
 
 // Holds the server's messages back (TOrvCMainForm::HoldNetMessages) until
-// it ends: what came meanwhile is then handled, in arrival order.
+// it ends: what came meanwhile is then handled, in arrival order; from the
+// event loop once the hold was told so (HandOverLater).
 class NetMessageHold
 {
 public:
@@ -177,7 +178,7 @@ public:
     ~NetMessageHold()
     {
         try {
-            window_.ReleaseNetMessages();
+            window_.ReleaseNetMessages(later_);
         } catch (...) {
             AReportCaught("TOrvCMainForm::SaveEditedRecords");
         }
@@ -185,8 +186,11 @@ public:
     NetMessageHold(const NetMessageHold &) = delete;
     NetMessageHold &operator=(const NetMessageHold &) = delete;
 
+    void HandOverLater() { later_ = true; }
+
 private:
     TOrvCMainForm &window_;
+    bool later_ = false;
 };
 
 } // namespace
@@ -346,6 +350,12 @@ int TOrvCMainForm::SaveEditedRecords(TABook *book, int code)
                 DataModule->RefreshTable(tableName);
             }
         }
+        // The answer to the save may be among what waited, or come while
+        // that is handled (its handlers let events run): it is handled once
+        // the caller has the number to know it by, as an answer that comes
+        // later is.
+        if (held && number != 0)
+            held->HandOverLater();
         held.reset();
         return number;
     } catch (...) {

@@ -605,6 +605,79 @@ TEST_F(SavingTest, ASaveMadeDuringASaveTheCacheCannotKeepStays)
         << CacheValue("select contactname from disp_order where JUBNETRECORDID=7").toStdString();
 }
 
+// Another client's long change comes in while a save is written and waits
+// for it; the pauses of its handling let the server's answer to the save in.
+// The caller gets the save's number before that answer is handled, as when
+// the change was handled in the save's own pause: the new-record and the
+// optimisation dialogs keep the number to know the answer by.
+TEST_F(SavingTest, TheAnswerToASaveWaitsUntilItsCallerHasItsNumber)
+{
+    std::int32_t sent = 0;
+    options.SendNetMessage = [&sent](std::int32_t code, std::int32_t param,
+                                     const NetBufferList *blocks) {
+        sent = NUQ_SendNetMessage(code, param, blocks);
+        return sent;
+    };
+    StartPeer();
+    OnlineWithOrders();
+    QString orders;
+    for (int id = 7; id <= 60; ++id)
+        orders += QLatin1Char(' ') + QString::number(id);
+    const QString recordSet = QStringLiteral("recordset all disp_order 7") + orders;
+    ASSERT_TRUE(peer.Command(recordSet).startsWith("OK"));
+    ASSERT_TRUE(WaitFor(
+        [] { return CacheValue("select count(*) from disp_order") == QLatin1String("56"); }));
+
+    // Whether the server answered request n and the answer was read from
+    // the socket (the server writes what it logged before it takes the
+    // next command).
+    const auto answerRead = [&](std::int32_t n) {
+        const auto answered = [&] {
+            for (const QJsonObject &m : LogMessages())
+                if (m.value("dir") == QLatin1String("out") && m.value("code").toInt() == 14 &&
+                    m.value("request").toInt() == n)
+                    return true;
+            return false;
+        };
+        return WaitFor(answered) && peer.Command(QStringLiteral("clients")).startsWith("OK") &&
+               WaitFor([&] { return window->ClntSocket->ReceiveLength() == 0; });
+    };
+    bool requested = false;
+    bool setRead = false;
+    bool answerRead5 = false;
+    const std::function<void()> pump = DataModule->PumpMessages;
+    const int gap = DataModule->PauseGapMs;
+    DataModule->PauseGapMs = 0;
+    DataModule->PumpMessages = [&] {
+        if (!requested) {
+            // The server's orders 7 to 60 come in and are read.
+            requested = true;
+            setRead = peer.Command(recordSet).startsWith("OK") &&
+                      WaitFor([&] { return window->ClntSocket->ReceiveLength() == 0; });
+        } else if (sent != 0 && !answerRead5) {
+            // Pausing after the save was sent: its answer comes in.
+            answerRead5 = answerRead(sent);
+        }
+    };
+    std::vector<std::intptr_t> ids(56);
+    std::iota(ids.begin(), ids.end(), 5);
+    TABook &book = SelectOrders(ids);
+    for (int i = 0; i < book.Count(); ++i)
+        book.Item(i)->AddUpdate("contactname", "Mine");
+    const int n = book.DoPost(101);
+    const bool waiting = window->PendingSaves.count(n) == 1;
+    book.ClearUpdates();
+    DataModule->PumpMessages = pump;
+    DataModule->PauseGapMs = gap;
+    ASSERT_TRUE(setRead) << "the save made no pause";
+    ASSERT_NE(n, 0);
+    EXPECT_TRUE(waiting) << "the answer was handled before the caller had the save's number";
+    EXPECT_TRUE(
+        WaitFor([&] { return window->PendingSaves.empty() && SyncRequests->Count() == 0; }));
+    EXPECT_EQ(SavesReceived(), 1);
+    EXPECT_TRUE(boxes.filter(QStringLiteral("ERROR|")).isEmpty()) << boxes.join('\n').toStdString();
+}
+
 // A book may hold a record twice, or one not yet known to the server: the
 // save waits for its answer on each record once, in the book's order, and a
 // record it wrote nothing of (only a local update) is still marked as edited.
