@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QImage>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 const QString Shipped = QStringLiteral(TESSALY_SOURCE_DIR "/data/KTReports/");
@@ -113,39 +116,75 @@ TEST(ShippedTemplates, ObjectsLieInsideTheirAreas)
     }
 }
 
-// A trip's route comes as numbered lines, each ended by a line break, two for
-// the shortest route; the head of a printed report is the description and its
-// filters, which may wrap, then the dates on a line of their own.
-TEST(ShippedTemplates, RoutesAndHeadsAreDrawnWhole)
+namespace {
+
+// Every object of the shipped templates that `takes` is drawn with `text` at
+// each of `scales` (the screen's 1, a printer's 6.25): nothing is cut, a box
+// taller by 100 units above and below, around the same middle, shows the very
+// same ink. The number of drawings made.
+int CheckDrawnWhole(const std::function<bool(const TPrMReportObject &)> &takes, const char *text,
+                    const std::vector<double> &scales = {1.0, 6.25})
 {
-    const char *route = "1. Start at 33.6219, -112.3522 and drive 13.1 miles\r\n"
-                        "2. Arrive at 33.4261, -112.0925\r\n";
-    const char *head = "Trips | Area : Dallas - Fort Worth (TX) | Personnel : Barbara Allen "
-                       "(Delivery) | Type : Scheduled / Completed\r\nFrom: 2026.12.16 | To: "
-                       "2026.12.31  ";
     int checked = 0;
     for (const QString &file : ShippedFiles()) {
         TPrMCustomReport report;
-        ASSERT_NO_FATAL_FAILURE(Load(file, report));
+        Load(file, report);
+        if (::testing::Test::HasFatalFailure())
+            return checked;
         for (const auto &object : report.Objects) {
-            const char *text = nullptr;
-            if (object->Type == 0 && object->Source == QLatin1String("tripdesk"))
-                text = route;
-            else if (object->Type == 3)
-                text = head;
-            if (!text)
+            if (!takes(*object))
                 continue;
-            for (const double scale : {1.0, 6.25}) {
+            for (const double scale : scales) {
                 SCOPED_TRACE(file.toStdString() + " " + object->Caption.toStdString() +
                              " at scale " + std::to_string(scale));
-                // Nothing is cut: a box taller by 100 units above and below,
-                // around the same middle, shows the very same ink.
                 EXPECT_TRUE(Drawn(*object, text, scale, 0) == Drawn(*object, text, scale, 100));
                 ++checked;
             }
         }
     }
-    EXPECT_GE(checked, 2 * 8); // six heads and two routes
+    return checked;
+}
+
+} // namespace
+
+// A trip's route comes as numbered lines, each ended by a line break, two for
+// the shortest route.
+TEST(ShippedTemplates, RoutesAreDrawnWhole)
+{
+    const char *route = "1. Start at 33.6219, -112.3522 and drive 13.1 miles\r\n"
+                        "2. Arrive at 33.4261, -112.0925\r\n";
+    const int checked = CheckDrawnWhole(
+        [](const TPrMReportObject &object) {
+            return object.Type == 0 && object.Source == QLatin1String("tripdesk");
+        },
+        route);
+    EXPECT_GE(checked, 2 * 2); // two routes
+}
+
+// The head of a printed report is the description and its filters, which may
+// wrap, then the dates on a line of their own; on screen, and on a printer in
+// a test of its own for its larger pictures.
+namespace {
+
+const char *const Head = "Trips | Area : Dallas - Fort Worth (TX) | Personnel : Barbara Allen "
+                         "(Delivery) | Type : Scheduled / Completed\r\nFrom: 2026.12.16 | To: "
+                         "2026.12.31  ";
+
+bool IsHead(const TPrMReportObject &object)
+{
+    return object.Type == 3;
+}
+
+} // namespace
+
+TEST(ShippedTemplates, HeadsAreDrawnWholeOnScreen)
+{
+    EXPECT_GE(CheckDrawnWhole(IsHead, Head, {1.0}), 6); // six heads
+}
+
+TEST(ShippedTemplates, HeadsAreDrawnWholeOnAPrinter)
+{
+    EXPECT_GE(CheckDrawnWhole(IsHead, Head, {6.25}), 6);
 }
 
 // A computed value is shown in the general number format, up to fifteen
