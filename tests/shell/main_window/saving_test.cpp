@@ -156,6 +156,34 @@ protected:
             },
             5000);
     }
+
+    // Posts `book` as an ordinary save with the cache's pauses made at once;
+    // in the first pause `inPause` runs, and from then on the cache file may
+    // not grow, so the save cannot be kept. The post's result; `paused`
+    // tells whether the save made a pause at all.
+    int PostFillingTheDiskInItsFirstPause(TABook &book, const std::function<void()> &inPause,
+                                          bool &paused)
+    {
+        const QString cacheFile =
+            QString::fromUtf8(sqlite3_db_filename(NUQ_CacheDatabase()->Handle(), "main"));
+        const std::function<void()> pump = DataModule->PumpMessages;
+        const int gap = DataModule->PauseGapMs;
+        DataModule->PauseGapMs = 0;
+        test_support::FileSizeLimit limit;
+        DataModule->PumpMessages = [&] {
+            if (limit.Applied())
+                return;
+            inPause();
+            limit.Apply(static_cast<rlim_t>(QFileInfo(cacheFile).size()));
+        };
+        const int n = book.DoPost(101);
+        book.ClearUpdates();
+        DataModule->PumpMessages = pump;
+        DataModule->PauseGapMs = gap;
+        paused = limit.Applied();
+        limit.Restore();
+        return n;
+    }
 };
 
 TEST_F(SavingTest, ChangeReachesTheServerIsMarkedAndReachesOtherClients)
@@ -489,9 +517,6 @@ TEST_F(SavingTest, ARecordSetArrivingDuringASaveTheCacheCannotKeepStays)
         [] { return CacheValue("select count(*) from disp_order") == QLatin1String("56"); }));
     ASSERT_EQ(CacheValue("select count(*) from disp_order where JUBNETRECORDID=61"), "0");
     const QString contact5 = CachedContact5();
-    const QFileInfo cacheFile(
-        QString::fromUtf8(sqlite3_db_filename(NUQ_CacheDatabase()->Handle(), "main")));
-    ASSERT_TRUE(cacheFile.exists());
 
     // Orders 5 to 60, the last with a note too long for the disk.
     std::vector<std::intptr_t> ids(56);
@@ -500,26 +525,18 @@ TEST_F(SavingTest, ARecordSetArrivingDuringASaveTheCacheCannotKeepStays)
     for (int i = 0; i < book.Count(); ++i)
         book.Item(i)->AddUpdate("contactname", "Mine");
     book.Item(book.Count() - 1)->AddUpdate("ord_notes", std::string(256 * 1024, 'n'));
-    const std::function<void()> pump = DataModule->PumpMessages;
-    const int gap = DataModule->PauseGapMs;
-    DataModule->PauseGapMs = 0;
-    test_support::FileSizeLimit limit;
     bool arrived = false;
-    DataModule->PumpMessages = [&] {
-        if (limit.Applied())
-            return;
-        // The server's order 61 comes in and is read from the socket.
-        arrived = peer.Command(QStringLiteral("recordset all disp_order 7 61")).startsWith("OK") &&
-                  WaitFor([&] { return window->ClntSocket->ReceiveLength() == 0; });
-        // The disk is full from here on: the save cannot be kept.
-        limit.Apply(static_cast<rlim_t>(QFileInfo(cacheFile.filePath()).size()));
-    };
-    const int n = book.DoPost(101);
-    book.ClearUpdates();
-    DataModule->PumpMessages = pump;
-    DataModule->PauseGapMs = gap;
-    ASSERT_TRUE(limit.Applied()) << "the save made no pause";
-    limit.Restore();
+    bool paused = false;
+    // The server's order 61 comes in and is read from the socket.
+    const int n = PostFillingTheDiskInItsFirstPause(
+        book,
+        [&] {
+            arrived =
+                peer.Command(QStringLiteral("recordset all disp_order 7 61")).startsWith("OK") &&
+                WaitFor([&] { return window->ClntSocket->ReceiveLength() == 0; });
+        },
+        paused);
+    ASSERT_TRUE(paused) << "the save made no pause";
     ASSERT_TRUE(arrived);
 
     EXPECT_EQ(n, 0);
@@ -548,9 +565,6 @@ TEST_F(SavingTest, ASaveMadeDuringASaveTheCacheCannotKeepStays)
     OnlineWithOrders();
     CacheSixOrders();
     const QString contact5 = CachedContact5();
-    const QFileInfo cacheFile(
-        QString::fromUtf8(sqlite3_db_filename(NUQ_CacheDatabase()->Handle(), "main")));
-    ASSERT_TRUE(cacheFile.exists());
 
     // Order 5's contact sixty times over, so that the save pauses before
     // order 6, then a note of order 6 too long for the disk.
@@ -565,25 +579,12 @@ TEST_F(SavingTest, ASaveMadeDuringASaveTheCacheCannotKeepStays)
     item->SetValue(0, 7);
     other.Add(item);
     item->AddUpdate("contactname", "Saved meanwhile");
-    const std::function<void()> pump = DataModule->PumpMessages;
-    const int gap = DataModule->PauseGapMs;
-    DataModule->PauseGapMs = 0;
-    test_support::FileSizeLimit limit;
     int second = -1;
-    DataModule->PumpMessages = [&] {
-        if (limit.Applied())
-            return;
-        // The user's second save, of order 7.
-        second = other.DoPost(101);
-        // The disk is full from here on: the first save cannot be kept.
-        limit.Apply(static_cast<rlim_t>(QFileInfo(cacheFile.filePath()).size()));
-    };
-    const int first = book.DoPost(101);
-    book.ClearUpdates();
-    DataModule->PumpMessages = pump;
-    DataModule->PauseGapMs = gap;
-    ASSERT_TRUE(limit.Applied()) << "the save made no pause";
-    limit.Restore();
+    bool paused = false;
+    // The user's second save, of order 7.
+    const int first = PostFillingTheDiskInItsFirstPause(
+        book, [&] { second = other.DoPost(101); }, paused);
+    ASSERT_TRUE(paused) << "the save made no pause";
 
     EXPECT_EQ(first, 0);
     EXPECT_NE(second, 0);
