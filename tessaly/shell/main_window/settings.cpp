@@ -350,6 +350,11 @@ bool TOrvCMainForm::LoadFiltersFile(bool defaultFile)
         for (const FilterRecord &record : records) {
             if (!VokToolObject::IsKnownKind(record.kind))
                 return false;
+            // No field ends before it begins: bounds like that are damage,
+            // and a field placed by them could lie thousands of pixels down
+            // the panel, which then stretches the window past the screen.
+            if (record.right < record.left || record.bottom < record.top)
+                return false;
 
             QString resolved;
             QWidget *parent = FilterParent(record.parentName, &resolved);

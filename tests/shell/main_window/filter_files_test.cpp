@@ -107,6 +107,10 @@ TEST_F(MainWindowTest, ShortAndBrokenFilterFiles)
         {"ends before the last text", one + two.left(two.indexOf("Name")), false, 1},
         {"last text without its zero byte", one + two.chopped(1), true, 2},
         {"unknown kind", one + Encode({{3, 0, 0, 5, 5, "x", "y", "TBFilters"}}), false, 1},
+        {"right edge before the left", one + Encode({{2, 50, 0, 10, 20, "x", "y", "TBFilters"}}),
+         false, 1},
+        {"bottom edge before the top", one + Encode({{2, 0, 900, 50, 20, "x", "y", "TBFilters"}}),
+         false, 1},
     };
     TOrvCMainForm &w = Build();
     for (const Case &c : cases) {
@@ -152,6 +156,23 @@ TEST_F(MainWindowTest, StartFallsBackToTheDefaultFiltersAndWarnsWhenBothAreMissi
     EXPECT_EQ(boxes.at(0),
               QStringLiteral("Warning|Default database filters are not found.\nFilters panel is "
                              "empty...\n\n.Please use 'Used filters' menu for create it.|48"));
+}
+
+TEST_F(MainWindowTest, ACurrentFilterFileWithDamagedBoundsGivesWayToTheDefault)
+{
+    // Bytes overwritten inside the second record's bounds; the file still
+    // reads to its end.
+    WriteFile(Path(QStringLiteral("nuq_filters6.dat")),
+              Encode({{5, 1, 1, 181, 26, "filtstatus", "Status", "TBFilters"},
+                      {5, -287571783, 724820646, -900251757, -448991876, "filtstaff", "Personnel",
+                       "TBFilters"}}));
+    WriteFile(Path(QStringLiteral("nuq_defflt6.dat")),
+              Encode({{5, 1, 1, 181, 26, "filtcountry", "Country", "TBFilters"}}));
+    TOrvCMainForm &w = Build();
+    ASSERT_EQ(w.FilterTool->Count(), 1);
+    EXPECT_EQ(w.FilterTool->Object(0)->fieldName, QStringLiteral("filtcountry"));
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_LT(w.TBFilters->widget()->minimumHeight(), 100);
 }
 
 TEST_F(MainWindowTest, ADraggedLayoutComesBackAsItWasSeen)
