@@ -440,13 +440,19 @@ void TNUQCustomDBEditor::CommitEdit(QObject *sender)
     if (field->Value != EditBaseValue || field->ValueId != EditBaseId) {
         // The field was shown anew while its editor was open: what was typed
         // goes out only when the dispatcher keeps it; else the newer value
-        // stays.
+        // stays. A value of other records shown meanwhile is no newer one:
+        // the owner takes the text for the records it was typed for.
         const bool pick = field->EditStyle == esPickEdit || field->EditStyle == esPickList;
         const bool typed = field->EditText != TrimmedText(EditBaseValue) ||
                            (pick && field->EditValueId != EditBaseId);
+        if (!typed)
+            return;
+        bool newer = true;
+        if (OnCheckShownAnew)
+            OnCheckShownAnew(this, field, newer);
         const bool sameAsNewer =
             field->EditText == field->Value && (!pick || field->EditValueId == field->ValueId);
-        if (!typed || sameAsNewer || !AskKeepTypedText(this))
+        if (newer && (sameAsNewer || !AskKeepTypedText(this)))
             return;
     }
     bool accept = true;

@@ -86,6 +86,9 @@ TKT_MultiEditor::TKT_MultiEditor(QWidget *owner)
     PropertyGrid->OnCheckEdited = [this](TNUQCustomDBEditor *, TNUQEditorField *, bool &keep) {
         keep = EditedRecordsStored();
     };
+    PropertyGrid->OnCheckShownAnew = [this](TNUQCustomDBEditor *, TNUQEditorField *, bool &newer) {
+        newer = !ShowsOtherRecords();
+    };
 
     NotesBox = new QGroupBox(QStringLiteral(" Notes "), Splitter);
     NotesBox->setObjectName(QStringLiteral("NotesBox"));
@@ -117,6 +120,7 @@ TKT_MultiEditor::~TKT_MultiEditor()
     PropertyGrid->OnAcceptValue = nullptr;
     PropertyGrid->OnGetEditStyle = nullptr;
     PropertyGrid->OnCheckEdited = nullptr;
+    PropertyGrid->OnCheckShownAnew = nullptr;
     NotesMemo->removeEventFilter(this);
 }
 

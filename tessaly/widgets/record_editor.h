@@ -152,6 +152,9 @@ private:
     // for are all gone (the dispatcher is told). `stored` as for BookStored
     // when the bound book's records are the ones edited.
     bool EditedRecordsStored(TABook *stored = nullptr);
+    // Whether the bound book shows other records than those shown when the
+    // property grid's editor opened (EditRecords).
+    bool ShowsOtherRecords() const;
     // The records a value typed for the bound book is saved to: the book,
     // or, when another client deleted some of them meanwhile (the grid drops
     // them at its next refresh), those of `stored`. A save that names a

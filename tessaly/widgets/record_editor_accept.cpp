@@ -139,12 +139,16 @@ bool TKT_MultiEditor::AddAreaCentre(TABook &records, std::int32_t areaId)
     return true;
 }
 
+bool TKT_MultiEditor::ShowsOtherRecords() const
+{
+    return HasRecords() && EditRecords->Count() > 0 && HoldsOtherRecords(*Book, *EditRecords);
+}
+
 bool TKT_MultiEditor::EditedRecordsStored(TABook *stored)
 {
     if (!HasRecords())
         return true;
-    const bool elsewhere = EditRecords->Count() > 0 && HoldsOtherRecords(*Book, *EditRecords);
-    if (elsewhere ? KeepStoredRecords(*EditRecords) : BookStored(stored))
+    if (ShowsOtherRecords() ? KeepStoredRecords(*EditRecords) : BookStored(stored))
         return true;
     EditRecords->Clear();
     PropertyGrid->PickList.Clear();
@@ -172,7 +176,7 @@ void TKT_MultiEditor::AcceptValue(TNUQCustomDBEditor *, TNUQEditorField *field, 
     TABook left;
     if (!EditedRecordsStored(&left))
         return;
-    const bool elsewhere = EditRecords->Count() > 0 && HoldsOtherRecords(*Book, *EditRecords);
+    const bool elsewhere = ShowsOtherRecords();
     TABook *target = elsewhere ? EditRecords.get() : &StoredPart(left);
     // A new customer or served area asks a question first, and a change from
     // the server may show other records while it is open: the answer is for
@@ -190,7 +194,10 @@ void TKT_MultiEditor::AcceptValue(TNUQCustomDBEditor *, TNUQEditorField *field, 
         Normalise(*field);
         const QString &name = field->Name;
         const std::string key = name.toStdString();
-        const bool unchanged = field->EditText == field->Value &&
+        // Shown elsewhere, the field holds the value of other records: the
+        // text was typed over another one (the grid commits no untyped
+        // text), and goes out even when it equals the value shown now.
+        const bool unchanged = !elsewhere && field->EditText == field->Value &&
                                field->EditValueId == field->ValueId && records.Count() < 2;
         const bool orders = records.TableName == "disp_order";
         if (unchanged) {

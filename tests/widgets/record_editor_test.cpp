@@ -541,6 +541,83 @@ TEST_F(RecordEditorTest, AValueTypedForOneRecordGoesToItWhenAnotherIsShownMeanwh
     }
 }
 
+// A change from the server shows the next order, with a contact of its own,
+// while the dispatcher types one for the first: nobody changed the value
+// being edited, so Enter asks nothing and saves the text onto the first
+// order. Only the same order shown with a newer value asks whether to save
+// the text over it.
+TEST_F(RecordEditorTest, AValueTypedWhileTheNextOrderIsShownIsSavedWithoutAQuestion)
+{
+    Exec("insert into disp_order (JUBNETRECORDID, order_id, status, contactname) values "
+         "(2, 2, 'Hold', 'Ann')");
+    Editor.show();
+    QApplication::setActiveWindow(&Editor);
+    enum Shown { NextReplaced, NextRenumbered, SameNewer };
+    const struct
+    {
+        const char *how;
+        Shown shown;
+        int answer;
+        bool asked;
+        bool saved;
+        const char *value; // the field's value afterwards
+        const char *typed = "Zed";
+    } cases[] = {
+        {"next order, record replaced", NextReplaced, platform::IDNO, false, true, "Ann"},
+        {"next order, record renumbered", NextRenumbered, platform::IDNO, false, true, "Ann"},
+        // The text typed for the first order is the next one's value.
+        {"next order holding the typed text", NextReplaced, platform::IDNO, false, true, "Ann",
+         "Ann"},
+        {"same order, newer value kept", SameNewer, platform::IDNO, true, false, "Cy"},
+        {"same order, text kept", SameNewer, platform::IDYES, true, true, "Zed"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        Exec("update disp_order set contactname='Bea' where order_id=1");
+        Book.Clear();
+        AddRecords(1);
+        ShowOrder();
+        Posted.clear();
+        PostedIds.clear();
+        Boxes.clear();
+        Answer = c.answer;
+        TNUQEditorField *field = Field("contactname");
+        QLineEdit *edit = StartTyping(false, QString::fromLatin1(c.typed));
+        ASSERT_TRUE(edit);
+        if (c.shown == SameNewer) {
+            Exec("update disp_order set contactname='Cy' where order_id=1");
+            ShowOrder();
+        } else {
+            if (c.shown == NextReplaced) {
+                Book.Clear();
+                auto *item = new TABookItem;
+                item->SetValue(0, 2);
+                Book.Add(item);
+            } else {
+                Book.Item(0)->SetValue(0, 2);
+            }
+            Query.Open("select * from disp_order where order_id=2");
+            Editor.LoadFromDataSet(&Query);
+        }
+        ASSERT_EQ(edit->text(), QLatin1String(c.typed));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        EXPECT_EQ(Boxes.filter(QStringLiteral("changed meanwhile")).size(), c.asked ? 1 : 0)
+            << Boxes.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Boxes.size(), c.asked ? 1 : 0);
+        if (c.saved) {
+            ASSERT_EQ(Posted.size(), 1u);
+            EXPECT_EQ(Posted[0], (Updates{{"contactname", c.typed}}));
+            EXPECT_EQ(PostedIds[0], (std::vector<std::intptr_t>{1})) << "the first order only";
+        } else {
+            EXPECT_TRUE(Posted.empty());
+        }
+        EXPECT_EQ(field->Value, QLatin1String(c.value));
+        for (int i = 0; i < Book.Count(); ++i)
+            EXPECT_EQ(Book.Item(i)->GetUpdates().Count(), 0);
+        QApplication::processEvents();
+    }
+}
+
 // Saving the new person takes the order out of a grid filtered by its old
 // person, and the grid shows the next order while the save is still running:
 // the field then shows that order's person, not the one picked for the first.
