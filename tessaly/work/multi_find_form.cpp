@@ -135,6 +135,8 @@ void TKT_MultiFindForm::BuildControls()
     FindGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FindGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     FindGrid->setContextMenuPolicy(Qt::NoContextMenu);
+    // Tab goes on to the next control, not to the next cell.
+    FindGrid->setTabKeyNavigation(false);
     FindGrid->verticalHeader()->hide();
     FindGrid->verticalHeader()->setDefaultSectionSize(
         std::max(FindGrid->fontMetrics().boundingRect(QStringLiteral("8")).height() + 4, 18));

@@ -5,6 +5,7 @@
 
 #include "shell/main_window/online_fixture.h"
 #include "support/artefacts.h"
+#include "support/tab_key.h"
 #include "tessaly/cache/record_book.h"
 #include "tessaly/model/find_module.h"
 #include "tessaly/model/geo_maps_list.h"
@@ -157,6 +158,21 @@ TEST_F(MultiFindFormTest, FindsInOneFieldAndFetchesOnlyMissingRecords)
     ASSERT_TRUE(WaitFor([form] { return !form->IsProcessing(); }));
     EXPECT_EQ(form->FindGrid->model()->rowCount(), 100);
     EXPECT_EQ(QueriesOfKind(10), fetches + 1);
+}
+
+// The result grid does not step through its cells with Tab: a dispatcher
+// working with the keyboard goes on from the found records to the property
+// editor and the buttons, and back with Shift+Tab.
+TEST_F(MultiFindFormTest, TabLeavesTheResultGridBothWays)
+{
+    Online();
+    ASSERT_EQ(peer.Command("tag disp_order contactname Zqxtab 3"), "OK 3");
+    TKT_MultiFindForm *form = Open("disp_order");
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(Find(form, "Zqxtab", "contactname"));
+    ASSERT_EQ(form->FindGrid->model()->rowCount(), 3);
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab})
+        EXPECT_TRUE(test_support::TabLeavesGrid(*form->FindGrid, key)) << "key " << key;
 }
 
 TEST_F(MultiFindFormTest, KeepsEveryIdOfAReplyInSeveralSets)
