@@ -720,6 +720,21 @@ void TOrvCReportsFrm::closeEvent(QCloseEvent *event)
                           QStringLiteral("FRM_") + QString::number(TemplatesMode ? 1 : 0));
 }
 
+void TOrvCReportsFrm::keyPressEvent(QKeyEvent *event)
+{
+    // Enter on a focused push button presses it, as Space does; the window
+    // has no default button that would otherwise take the key.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    auto *button = qobject_cast<QPushButton *>(focusWidget());
+    if (enter && modifiers == Qt::NoModifier && button && button->isEnabled() &&
+        button->isVisible()) {
+        button->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 QString TOrvCReportsFrm::ReportHead(const QString &desc) const
 {
     QString head = desc;

@@ -7,6 +7,7 @@
 
 #include "tessaly/work/reports_form.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -116,6 +118,25 @@ TEST_F(ReportsFormTest, TemplatesModeCreatesAndDeletesReportTypes)
     EXPECT_EQ(Form->ReportsList->currentItem()->text(), QStringLiteral("Orders"));
     EXPECT_TRUE(Boxes.boxes.last().startsWith(
         QStringLiteral("Delete...|Do you want to delete report :\n\"Two lines\" ?|")));
+}
+
+// A dispatcher working with the keyboard presses the focused button with
+// Enter, as with Space: "<< Create" makes the report type, "Close" closes.
+TEST_F(ReportsFormTest, EnterPressesTheFocusedButton)
+{
+    Form->ShowMode(1, nullptr);
+    SelectTemplate(QStringLiteral("Orders"));
+    const auto enter = [this](QPushButton *button, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        Form->activateWindow();
+        button->setFocus();
+        QApplication::processEvents();
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(button, &press);
+    };
+    enter(Form->BtCreate, Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(Lines(Form->ReportsList), QStringList({"Orders"}));
+    enter(Form->BtClose, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_FALSE(Form->isVisible());
 }
 
 TEST_F(ReportsFormTest, OpensNearTheCentreOfTheScreenInBothModes)
