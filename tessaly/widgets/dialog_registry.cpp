@@ -228,8 +228,13 @@ void NUQ_SetModalMode(QWidget *owner, QWidget *dialog, bool modal)
         // Disabling a widget disables its child windows too (dialogs and
         // floating tool windows are children of their owner here), so each
         // child window is then set as it should be.
-        if (modal)
+        // Switching the owner off switches the dialog off for a moment too,
+        // which takes the keyboard from the field the dialog gave it.
+        QPointer<QWidget> dialogFocus;
+        if (modal) {
             KeepFocus(owner, dialog);
+            dialogFocus = dialog->focusWidget();
+        }
         owner->setEnabled(!modal);
         std::vector<QWidget *> disabled{owner};
         const auto children = owner->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
@@ -246,6 +251,8 @@ void NUQ_SetModalMode(QWidget *owner, QWidget *dialog, bool modal)
         ForwardActivation(dialog, disabled, modal);
         if (modal) {
             dialog->setEnabled(true);
+            if (dialogFocus && dialogFocus->isEnabled() && !dialog->focusWidget())
+                dialogFocus->setFocus(Qt::OtherFocusReason);
             KeepAboveLists(dialog, true);
             dialog->raise();
         } else {

@@ -265,6 +265,34 @@ TEST_F(DialogRegistryTest, ClosingTheDialogGivesTheKeyboardBackWhereItWas)
     EXPECT_EQ(owner.focusWidget(), grid);
 }
 
+TEST_F(DialogRegistryTest, ADialogKeepsTheFieldItGaveTheKeyboardWhenShown)
+{
+    // A dialog that puts the keyboard on one of its fields while it is shown
+    // (as the setup dialog does with its port) still has it there once it
+    // holds its owner: switching the owner off must not take it away.
+    const auto settle = [](QWidget &window) {
+        window.activateWindow();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    QMainWindow owner;
+    owner.setCentralWidget(new QLineEdit(&owner));
+    owner.show();
+    settle(owner);
+    QWidget dialog(&owner, Qt::Dialog);
+    new QLineEdit(&dialog);
+    auto *second = new QLineEdit(&dialog);
+    second->move(0, 40);
+    dialog.show();
+    second->setFocus();
+
+    NUQ_RegisterDialog(&owner, &dialog);
+    EXPECT_EQ(dialog.focusWidget(), second);
+    settle(dialog);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    NUQ_UnregisterDialog(&owner, &dialog);
+}
+
 TEST_F(DialogRegistryTest, MenusOfTheOwnerKeepTheirCommandsState)
 {
     // A menu is a window of its owner too; switching it would switch its

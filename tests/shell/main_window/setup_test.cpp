@@ -52,6 +52,7 @@ TEST_F(MainWindowTest, SetupIsFilledFromTheSettingsAndOpensOnce)
     EXPECT_TRUE(form->RbIdentFilt->isChecked() && !form->RbDiffFilt->isChecked());
     EXPECT_TRUE(form->rbSkinOffice->isChecked());
     EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->focusWidget(), form->EdPort) << "the port takes the keyboard";
     EXPECT_EQ(OpenSetup(w), form) << "a second request raises the first";
     form->btCancelClick();
     EXPECT_EQ(w.ServerPort, 40123);
