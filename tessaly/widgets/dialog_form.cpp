@@ -4,6 +4,7 @@
 #include "platform/widgets/tabbed_text.h"
 #include "tessaly/cache/global_vars.h"
 #include "tessaly/link/modal_forms.h"
+#include "tessaly/widgets/focused_button.h"
 #include "tessaly/widgets/form_placement.h"
 #include "tessaly/widgets/skin_control.h"
 #include "tessaly/widgets/window_state_seal.h"
@@ -322,16 +323,9 @@ void TNUQDialogForm::changeEvent(QEvent *event)
 
 void TNUQDialogForm::keyPressEvent(QKeyEvent *event)
 {
-    // Enter on a focused push button presses it, as Space does; the window
-    // has no default button that would otherwise take the key.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    auto *button = qobject_cast<QPushButton *>(focusWidget());
-    if (enter && modifiers == Qt::NoModifier && button && button->isEnabled() &&
-        button->isVisible()) {
-        button->click();
+    // The window has no default button that would otherwise take Enter.
+    if (NUQ_PressFocusedButton(*this, *event))
         return;
-    }
     QMainWindow::keyPressEvent(event);
 }
 

@@ -17,6 +17,7 @@
 #include "tessaly/common/vocabulary.h"
 #include "tessaly/link/message_format.h"
 #include "tessaly/widgets/dialog_registry.h"
+#include "tessaly/widgets/focused_button.h"
 #include "tessaly/widgets/form_helpers.h"
 #include "tessaly/widgets/form_placement.h"
 #include "tessaly/widgets/guarded_message_box.h"
@@ -722,16 +723,9 @@ void TOrvCReportsFrm::closeEvent(QCloseEvent *event)
 
 void TOrvCReportsFrm::keyPressEvent(QKeyEvent *event)
 {
-    // Enter on a focused push button presses it, as Space does; the window
-    // has no default button that would otherwise take the key.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    auto *button = qobject_cast<QPushButton *>(focusWidget());
-    if (enter && modifiers == Qt::NoModifier && button && button->isEnabled() &&
-        button->isVisible()) {
-        button->click();
+    // The window has no default button that would otherwise take Enter.
+    if (NUQ_PressFocusedButton(*this, *event))
         return;
-    }
     QWidget::keyPressEvent(event);
 }
 
