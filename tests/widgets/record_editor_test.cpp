@@ -170,6 +170,22 @@ protected:
         Editor.LoadFromDataSet(&Query);
     }
 
+    // Order 2 shown instead of order 1, as a change from the server shows
+    // the next order: the book's record replaced by another, or renumbered.
+    void ShowNextOrder(bool replaced)
+    {
+        if (replaced) {
+            Book.Clear();
+            auto *item = new TABookItem;
+            item->SetValue(0, 2);
+            Book.Add(item);
+        } else {
+            Book.Item(0)->SetValue(0, 2);
+        }
+        Query.Open("select * from disp_order where order_id=2");
+        Editor.LoadFromDataSet(&Query);
+    }
+
     TNUQEditorField *Field(const char *name)
     {
         TNUQEditorField *field = Editor.PropertyGrid->Fields.FindByName(QLatin1String(name));
@@ -587,16 +603,7 @@ TEST_F(RecordEditorTest, AValueTypedWhileTheNextOrderIsShownIsSavedWithoutAQuest
             Exec("update disp_order set contactname='Cy' where order_id=1");
             ShowOrder();
         } else {
-            if (c.shown == NextReplaced) {
-                Book.Clear();
-                auto *item = new TABookItem;
-                item->SetValue(0, 2);
-                Book.Add(item);
-            } else {
-                Book.Item(0)->SetValue(0, 2);
-            }
-            Query.Open("select * from disp_order where order_id=2");
-            Editor.LoadFromDataSet(&Query);
+            ShowNextOrder(c.shown == NextReplaced);
         }
         ASSERT_EQ(edit->text(), QLatin1String(c.typed));
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -693,16 +700,7 @@ TEST_F(RecordEditorTest, AQuestionAnsweredWhileTheNextOrderIsShownSavesTheFirstO
         const bool replaced = c.replaced;
         WhileAsked = [&, replaced] {
             WhileAsked = nullptr;
-            if (replaced) {
-                Book.Clear();
-                auto *item = new TABookItem;
-                item->SetValue(0, 2);
-                Book.Add(item);
-            } else {
-                Book.Item(0)->SetValue(0, 2);
-            }
-            Query.Open("select * from disp_order where order_id=2");
-            Editor.LoadFromDataSet(&Query);
+            ShowNextOrder(replaced);
         };
         EXPECT_FALSE(Accept(c.field, QLatin1String(c.text), c.id));
         ASSERT_EQ(PostedIds.size(), 1u);
