@@ -140,11 +140,13 @@ public:
     // it is compared with a value shown meanwhile; clearing it drops the
     // edit (the owner has told why).
     FieldEvent OnCheckEdited;
-    // Raised when text was typed over a field shown anew with another value
-    // while its editor was open; receives result = true: the value shown is
-    // a newer one of what is being edited, and the dispatcher is asked
-    // whether to save the text over it. Clearing it says the value shown is
-    // that of other records: the text goes to the owner without a question.
+    // Raised on a commit of a field shown anew with another value while its
+    // editor was open, or of one where nothing was typed; receives result =
+    // true: the field still shows the records being edited (a newer value
+    // of theirs: the dispatcher is asked whether to save the text over it).
+    // Clearing it says the field shows other records: typed text goes to
+    // the owner without a question, and nothing is committed when nothing
+    // was typed.
     FieldEvent OnCheckShownAnew;
     TNUQEditorFields Fields;        // all fields, owned
     TNUQEditorFields VisibleFields; // the shown ones in Fields order, not owned

@@ -437,19 +437,26 @@ void TNUQCustomDBEditor::CommitEdit(QObject *sender)
         OnCheckEdited(this, field, keep);
     if (!keep)
         return;
-    if (field->Value != EditBaseValue || field->ValueId != EditBaseId) {
+    const bool pick = field->EditStyle == esPickEdit || field->EditStyle == esPickList;
+    const bool typed =
+        field->EditText != TrimmedText(EditBaseValue) || (pick && field->EditValueId != EditBaseId);
+    const bool shownAnew = field->Value != EditBaseValue || field->ValueId != EditBaseId;
+    // Whether the field still shows the records the editor opened for: a
+    // value of other records shown meanwhile is no newer one of them.
+    bool newer = true;
+    if (OnCheckShownAnew && (shownAnew || !typed))
+        OnCheckShownAnew(this, field, newer);
+    // Other records shown meanwhile, even with an equal value: nothing was
+    // typed for the ones the editor opened for, and nothing goes to them.
+    if (!newer && !typed)
+        return;
+    if (shownAnew) {
         // The field was shown anew while its editor was open: what was typed
         // goes out only when the dispatcher keeps it; else the newer value
-        // stays. A value of other records shown meanwhile is no newer one:
-        // the owner takes the text for the records it was typed for.
-        const bool pick = field->EditStyle == esPickEdit || field->EditStyle == esPickList;
-        const bool typed = field->EditText != TrimmedText(EditBaseValue) ||
-                           (pick && field->EditValueId != EditBaseId);
+        // stays. Typed for other records than those shown now, it goes to
+        // them without a question (the owner sees to that).
         if (!typed)
             return;
-        bool newer = true;
-        if (OnCheckShownAnew)
-            OnCheckShownAnew(this, field, newer);
         const bool sameAsNewer =
             field->EditText == field->Value && (!pick || field->EditValueId == field->ValueId);
         if (newer && (sameAsNewer || !AskKeepTypedText(this)))

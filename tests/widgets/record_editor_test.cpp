@@ -625,6 +625,47 @@ TEST_F(RecordEditorTest, AValueTypedWhileTheNextOrderIsShownIsSavedWithoutAQuest
     }
 }
 
+// An editor opened on order 1 and left without a change while a change
+// from the server took order 1 out of the grid and showed the next order,
+// with the same value: nothing was typed, so nothing is saved (order 1 may
+// hold another dispatcher's newer value by now), and nothing is asked.
+TEST_F(RecordEditorTest, NothingTypedWhileTheNextOrderShowsTheSameValueSavesNothing)
+{
+    Exec("insert into disp_staff (JUBNETRECORDID, staff_id, name, xtype) values "
+         "(1, 5, 'Bob', 'Delivery')");
+    Exec("insert into disp_serv (JUBNETRECORDID, serv_id, area_id, staff_id) values "
+         "(1, 1, 12, 5)");
+    Exec("insert into disp_order (JUBNETRECORDID, order_id, status, area_id, staff_id, xtype, "
+         "contactname) values (2, 2, 'Hold', 12, 5, 'Delivery', 'Bea')");
+    StaffNames->Add("Bob", 5);
+    Editor.show();
+    QApplication::setActiveWindow(&Editor);
+    TNUQDBEditor &grid = *Editor.PropertyGrid;
+    for (const char *name : {"staff_id", "contactname"}) {
+        SCOPED_TRACE(name);
+        Exec("update disp_order set area_id=12, staff_id=5, contactname='Bea' where order_id=1");
+        Book.Clear();
+        AddRecords(1);
+        ShowOrder();
+        Posted.clear();
+        Boxes.clear();
+        TNUQEditorField *field = Field(name);
+        grid.setFocus();
+        grid.SetRow(TNUQCustomDBEditor::FieldIndexToRow(grid.VisibleFields.IndexOf(field)));
+        ASSERT_TRUE(grid.StartEdit());
+        QWidget *editor = grid.GetEditorControl();
+        ASSERT_TRUE(editor);
+        // Another dispatcher changes order 1; it leaves the filtered grid.
+        Exec("update disp_order set staff_id=0, contactname='Cy' where order_id=1");
+        ShowNextOrder(false);
+        grid.CommitEdit(editor);
+        EXPECT_TRUE(Posted.empty())
+            << (Posted.empty() ? "" : Posted[0][0].first + "=" + Posted[0][0].second);
+        EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('\n')).toStdString();
+        QApplication::processEvents();
+    }
+}
+
 // Saving the new person takes the order out of a grid filtered by its old
 // person, and the grid shows the next order while the save is still running:
 // the field then shows that order's person, not the one picked for the first.
