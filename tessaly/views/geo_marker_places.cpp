@@ -317,6 +317,12 @@ void TGeoMarkerPlaces::Blink(TABook &orders, const std::unordered_set<std::intpt
         if (blinkOnly)
             drawn.push_back(static_cast<std::uint32_t>(i));
     }
+    // A blink step draws the selected orders over what the page shows: a
+    // whole drawing leaves them on top too, or one under later orders would
+    // never be seen to blink.
+    if (!blinkOnly && !selected.empty())
+        std::stable_partition(drawn.begin(), drawn.end(),
+                              [this](std::uint32_t i) { return Selected[i] == 0; });
     WriteChangedStates(orders);
 }
 
@@ -325,21 +331,31 @@ TGeoMarkerPlaces::Cover &TGeoMarkerPlaces::CoverFor(const std::vector<std::uint8
 {
     // The blink timer's drawings alternate between two sets of pictures.
     for (Cover &cover : Covers)
-        if (cover.Size == size && cover.Pictures == pictures)
+        if (cover.Size == size && cover.Pictures == pictures && cover.Selected == Selected)
             return cover;
     Cover &cover = Covers[NextCover];
     NextCover = (NextCover + 1) % Covers.size();
     cover.Size = size;
     cover.Pictures = pictures;
+    cover.Selected = Selected;
     cover.Markers.clear();
     cover.Layer = QImage();
     cover.Asked = false;
+    // In the order of the list, the selected orders last (as Blink leaves
+    // them for a whole drawing).
+    std::vector<std::uint32_t> order(pictures.size());
+    std::iota(order.begin(), order.end(), 0u);
+    if (std::find(Selected.begin(), Selected.end(), 1) != Selected.end())
+        std::stable_partition(order.begin(), order.end(),
+                              [this](std::uint32_t i) { return Selected[i] == 0; });
     const std::vector<MarkerMask> &masks = MarkerMasks();
     MarkerCover covered(size.width(), size.height());
     QRect part;
-    for (std::size_t i = pictures.size(); i-- > 0;)
+    for (std::size_t k = order.size(); k-- > 0;) {
+        const std::uint32_t i = order[k];
         if (covered.Shows(masks[pictures[i]], At[i].x(), At[i].y(), part))
-            cover.Markers.push_back({static_cast<std::uint32_t>(i), part});
+            cover.Markers.push_back({i, part});
+    }
     std::reverse(cover.Markers.begin(), cover.Markers.end());
     return cover;
 }

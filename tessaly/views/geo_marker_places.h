@@ -92,8 +92,9 @@ private:
     {
         QSize Size;
         std::vector<std::uint8_t> Pictures;
-        std::vector<Shown> Markers; // those that show
-        QImage Layer;               // made when asked for again
+        std::vector<std::uint8_t> Selected; // drawn over the others
+        std::vector<Shown> Markers;         // those that show
+        QImage Layer;                       // made when asked for again
         bool Asked = false;
     };
 

@@ -209,6 +209,43 @@ TEST_F(GeoPageTest, BlinkPhaseFlipsAtEachStepNotAtEachPaint)
     EXPECT_FALSE(w.GeoOrdSelTimer->isActive()) << "nothing left to blink";
 }
 
+// An order selected in the grid shows and blinks on the map even where
+// orders later in the list lie over it: its marker looks, in either phase,
+// as if it stood there alone.
+TEST_F(GeoPageTest, SelectedOrderBlinksAboveTheOrdersOverIt)
+{
+    TOrvCMainForm &w = *window;
+    ShowServerView(1000);
+    w.Command("mmShoworders")->setChecked(true);
+    TABook *selection = w.OrdersSelection();
+    ASSERT_TRUE(selection);
+    auto *chosen = new TABookItem;
+    chosen->SetValue(GeoOrderIdSlot, 5);
+    selection->Add(chosen);
+    // The view's centre, pixel (628, 502), carries the marker's lower-left
+    // corner.
+    const auto addOrder = [&w](std::intptr_t id, int kind) {
+        auto *order = new TABookItem;
+        order->SetValue(GeoOrderIdSlot, id);
+        order->SetNumber(GeoLongitudeSlot, -97.0);
+        order->SetNumber(GeoLatitudeSlot, 35.0);
+        order->SetValue(GeoMarkerKindSlot, kind);
+        w.GeoOrdersBook->Add(order);
+    };
+    const QRect marker(628, 502 - GeoMarkerSize, GeoMarkerSize, GeoMarkerSize);
+    const auto shown = [&w, &marker](bool phase) {
+        w.GeoBlinkOn = phase;
+        return w.GeoPaintBox->grab(marker).toImage();
+    };
+    addOrder(5, 3);
+    const QImage aloneOff = shown(false);
+    const QImage aloneOn = shown(true);
+    ASSERT_TRUE(aloneOff != aloneOn) << "the lone selected order blinks";
+    addOrder(6, 0);
+    EXPECT_TRUE(shown(false) == aloneOff) << "plain phase";
+    EXPECT_TRUE(shown(true) == aloneOn) << "highlighted phase";
+}
+
 TEST_F(GeoPageTest, LabelAddedTwiceMovesAndAnotherTextAddsASecond)
 {
     TOrvCMainForm &w = *window;
