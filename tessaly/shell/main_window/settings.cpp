@@ -47,6 +47,9 @@ const QString SetupFile = QStringLiteral("nuq_setup6.dat");
 const QString IfaceFile = QStringLiteral("nuq_iface6.dat");
 const QString FiltersFile = QStringLiteral("nuq_filters6.dat");
 const QString DefaultFiltersFile = QStringLiteral("nuq_defflt6.dat");
+// The farthest a filter field's edge may lie from the panel's corner, in
+// pixels: farther than any screen shows.
+constexpr qint64 FilterPanelReach = 10000;
 
 const QString AuthSection = QStringLiteral("Lumo_Client_Atorization");
 const QString ConnSection = QStringLiteral("Lumo_Client_Connection");
@@ -350,10 +353,12 @@ bool TOrvCMainForm::LoadFiltersFile(bool defaultFile)
         for (const FilterRecord &record : records) {
             if (!VokToolObject::IsKnownKind(record.kind))
                 return false;
-            // No field ends before it begins: bounds like that are damage,
-            // and a field placed by them could lie thousands of pixels down
-            // the panel, which then stretches the window past the screen.
-            if (record.right < record.left || record.bottom < record.top)
+            // No field ends before it begins, nor beyond the panel's reach:
+            // bounds like that are damage, and a field placed by them could
+            // lie thousands of pixels down the panel, which then stretches
+            // the window past the screen.
+            if (record.right < record.left || record.bottom < record.top ||
+                record.right > FilterPanelReach || record.bottom > FilterPanelReach)
                 return false;
 
             QString resolved;
@@ -365,10 +370,10 @@ bool TOrvCMainForm::LoadFiltersFile(bool defaultFile)
             const qint64 height = qint64{record.bottom} - record.top;
             // Positions from the file are kept inside the panel's reach, so
             // no edge computed from them can overflow.
-            QRect bounds(static_cast<int>(std::clamp<qint64>(record.left, 0, 10000)),
-                         static_cast<int>(std::clamp<qint64>(record.top, 0, 10000)),
-                         static_cast<int>(std::clamp<qint64>(width, 0, 10000)),
-                         static_cast<int>(std::clamp<qint64>(height, 0, 10000)));
+            QRect bounds(static_cast<int>(std::clamp<qint64>(record.left, 0, FilterPanelReach)),
+                         static_cast<int>(std::clamp<qint64>(record.top, 0, FilterPanelReach)),
+                         static_cast<int>(std::clamp<qint64>(width, 0, FilterPanelReach)),
+                         static_cast<int>(std::clamp<qint64>(height, 0, FilterPanelReach)));
             _VokObjectItem *object = FilterTool->CreateObject(parent, bounds, record.kind,
                                                               record.caption, record.fieldName);
             if (!object)

@@ -111,6 +111,13 @@ TEST_F(MainWindowTest, ShortAndBrokenFilterFiles)
          false, 1},
         {"bottom edge before the top", one + Encode({{2, 0, 900, 50, 20, "x", "y", "TBFilters"}}),
          false, 1},
+        // Damage seen in a file: in order, but far beyond any panel.
+        {"bounds beyond the panel's reach",
+         one + Encode({{5, 1, 724820646, 181, 900251757, "x", "y", "TBFilters"}}), false, 1},
+        {"right edge beyond the panel's reach",
+         one + Encode({{2, 2000000, 30, 2000100, 50, "x", "y", "TBFilters"}}), false, 1},
+        {"bounds at the panel's reach",
+         one + Encode({{2, 9900, 9980, 10000, 10000, "x", "y", "TBFilters"}}), true, 2},
     };
     TOrvCMainForm &w = Build();
     for (const Case &c : cases) {
@@ -203,11 +210,13 @@ TEST_F(MainWindowTest, FilterBoundsFromAFileAreClamped)
 {
     WriteFile(Path(QStringLiteral("nuq_filters6.dat")),
               Encode({{2, -50, -7, 80, 20, "filtname", "Name", "TBFilters"},
-                      {2, 2000000, 30, 2000100, 50, "filtzip", "Zip", "TBFilters"}}));
+                      {2, -2000000, 30, 100, 50, "filtzip", "Zip", "TBFilters"}}));
     TOrvCMainForm &w = Build();
     ASSERT_EQ(w.FilterTool->Count(), 2);
     EXPECT_EQ(w.FilterTool->Object(0)->control->pos(), QPoint(1, 1));
-    EXPECT_EQ(w.FilterTool->Object(1)->control->x(), 10000);
+    EXPECT_EQ(w.FilterTool->Object(1)->control->x(), 1);
+    // Its width of over two million pixels is kept within the panel's reach.
+    EXPECT_LE(w.FilterTool->Object(1)->control->width(), 10000);
 }
 
 TEST_F(MainWindowTest, AFieldWidenedPastTheDockedPanelLeavesTheWindowItsWidth)
