@@ -19,6 +19,14 @@
 
 namespace {
 
+// The window made active and the events of that handled.
+void Settle(QWidget &window)
+{
+    window.activateWindow();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
 // A dialog that hears when the dialog above it closed.
 class ListeningDialog : public QWidget, public NUQ_DialogStackListener
 {
@@ -229,11 +237,6 @@ TEST_F(DialogRegistryTest, ClosingTheDialogEndsTheHoverOfWidgetsThePointerLeft)
 // in a dialog that opened another one.
 TEST_F(DialogRegistryTest, ClosingTheDialogGivesTheKeyboardBackWhereItWas)
 {
-    const auto settle = [](QWidget &window) {
-        window.activateWindow();
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-    };
     QMainWindow owner;
     auto *area = new QWidget(&owner);
     new QLineEdit(area);
@@ -241,7 +244,7 @@ TEST_F(DialogRegistryTest, ClosingTheDialogGivesTheKeyboardBackWhereItWas)
     grid->move(0, 40);
     owner.setCentralWidget(area);
     owner.show();
-    settle(owner);
+    Settle(owner);
     grid->setFocus();
     QWidget outer(&owner, Qt::Dialog);
     new QLineEdit(&outer);
@@ -251,16 +254,16 @@ TEST_F(DialogRegistryTest, ClosingTheDialogGivesTheKeyboardBackWhereItWas)
     new QLineEdit(&inner);
 
     NUQ_RegisterDialog(&owner, &outer);
-    settle(outer);
+    Settle(outer);
     outerField->setFocus();
     NUQ_RegisterDialog(&outer, &inner);
-    settle(inner);
+    Settle(inner);
     NUQ_UnregisterDialog(&outer, &inner);
-    settle(outer);
+    Settle(outer);
     EXPECT_EQ(QApplication::focusWidget(), outerField);
 
     NUQ_UnregisterDialog(&owner, &outer);
-    settle(owner);
+    Settle(owner);
     EXPECT_EQ(QApplication::focusWidget(), grid);
     EXPECT_EQ(owner.focusWidget(), grid);
 }
@@ -270,15 +273,10 @@ TEST_F(DialogRegistryTest, ADialogKeepsTheFieldItGaveTheKeyboardWhenShown)
     // A dialog that puts the keyboard on one of its fields while it is shown
     // (as the setup dialog does with its port) still has it there once it
     // holds its owner: switching the owner off must not take it away.
-    const auto settle = [](QWidget &window) {
-        window.activateWindow();
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-    };
     QMainWindow owner;
     owner.setCentralWidget(new QLineEdit(&owner));
     owner.show();
-    settle(owner);
+    Settle(owner);
     QWidget dialog(&owner, Qt::Dialog);
     new QLineEdit(&dialog);
     auto *second = new QLineEdit(&dialog);
@@ -288,7 +286,7 @@ TEST_F(DialogRegistryTest, ADialogKeepsTheFieldItGaveTheKeyboardWhenShown)
 
     NUQ_RegisterDialog(&owner, &dialog);
     EXPECT_EQ(dialog.focusWidget(), second);
-    settle(dialog);
+    Settle(dialog);
     EXPECT_EQ(QApplication::focusWidget(), second);
     NUQ_UnregisterDialog(&owner, &dialog);
 }

@@ -170,6 +170,16 @@ protected:
         Editor.LoadFromDataSet(&Query);
     }
 
+    // Whether no record of the book holds an update still: a save clears
+    // the ones it sent, a dropped edit the ones it made.
+    bool NoUpdatesLeft() const
+    {
+        for (int i = 0; i < Book.Count(); ++i)
+            if (Book.Item(i)->GetUpdates().Count() != 0)
+                return false;
+        return true;
+    }
+
     // Order 2 shown instead of order 1, as a change from the server shows
     // the next order: the book's record replaced by another, or renumbered.
     void ShowNextOrder(bool replaced)
@@ -498,8 +508,7 @@ TEST_F(RecordEditorTest, NotesTypedForOneRecordGoToItWhenAnotherOrNoneIsShownMea
         EXPECT_EQ(PostedIds[0], std::vector<std::intptr_t>{1}) << "the record it was typed for";
         EXPECT_EQ(Editor.NotesMemo->toPlainText(), QLatin1String(c.shown));
         EXPECT_TRUE(Boxes.isEmpty());
-        for (int i = 0; i < Book.Count(); ++i)
-            EXPECT_EQ(Book.Item(i)->GetUpdates().Count(), 0);
+        EXPECT_TRUE(NoUpdatesLeft()) << "a save leaves no update behind";
     }
 }
 
@@ -551,8 +560,7 @@ TEST_F(RecordEditorTest, AValueTypedForOneRecordGoesToItWhenAnotherIsShownMeanwh
         EXPECT_EQ(Posted[0], (Updates{{"contactname", "Zed"}}));
         EXPECT_EQ(PostedIds[0], c.postedTo) << "the records it was typed for";
         EXPECT_EQ(field->Value, QLatin1String(c.shown));
-        for (int i = 0; i < Book.Count(); ++i)
-            EXPECT_EQ(Book.Item(i)->GetUpdates().Count(), 0);
+        EXPECT_TRUE(NoUpdatesLeft()) << "a save leaves no update behind";
         QApplication::processEvents();
     }
 }
@@ -619,8 +627,7 @@ TEST_F(RecordEditorTest, AValueTypedWhileTheNextOrderIsShownIsSavedWithoutAQuest
             EXPECT_TRUE(Posted.empty());
         }
         EXPECT_EQ(field->Value, QLatin1String(c.value));
-        for (int i = 0; i < Book.Count(); ++i)
-            EXPECT_EQ(Book.Item(i)->GetUpdates().Count(), 0);
+        EXPECT_TRUE(NoUpdatesLeft()) << "a save leaves no update behind";
         QApplication::processEvents();
     }
 }
@@ -849,8 +856,7 @@ TEST_F(RecordEditorTest, AValueTypedForSeveralOrdersGoesToThoseLeftWhenOneIsDele
         if (!c.notes) {
             EXPECT_EQ(field->Value, QLatin1String("Zed")) << "the saved value shows";
         }
-        for (int i = 0; i < Book.Count(); ++i)
-            EXPECT_EQ(Book.Item(i)->GetUpdates().Count(), 0);
+        EXPECT_TRUE(NoUpdatesLeft()) << "a save leaves no update behind";
         QApplication::processEvents();
     }
 }

@@ -74,6 +74,25 @@ protected:
         return WaitFor([form] { return !form->IsProcessing(); }, 8000);
     }
 
+    // Tags `count` orders of the test server with the contact name `name`
+    // and finds them by that field in a new find window over the orders;
+    // null, with the failure told, when that did not go through.
+    TKT_MultiFindForm *FindTaggedOrders(const char *name, int count)
+    {
+        const QString done = QStringLiteral("OK %1").arg(count);
+        if (peer.Command(QStringLiteral("tag disp_order contactname %1 %2").arg(name).arg(count)) !=
+            done) {
+            ADD_FAILURE() << "the test server did not tag " << count << " orders";
+            return nullptr;
+        }
+        TKT_MultiFindForm *form = Open("disp_order");
+        if (!form || !Find(form, QString::fromLatin1(name), QStringLiteral("contactname"))) {
+            ADD_FAILURE() << "the find window did not find " << name;
+            return nullptr;
+        }
+        return form;
+    }
+
     // Finds the one customer of the company `company` and picks it; returns
     // the customer's number, empty when there was not exactly one to pick.
     QString PickOneCustomer(TKT_MultiFindForm *form, const QString &company)
@@ -124,10 +143,8 @@ protected:
 TEST_F(MultiFindFormTest, FindsInOneFieldAndFetchesOnlyMissingRecords)
 {
     Online();
-    ASSERT_EQ(peer.Command("tag disp_order contactname Zqxone 150"), "OK 150");
-    TKT_MultiFindForm *form = Open("disp_order");
+    TKT_MultiFindForm *form = FindTaggedOrders("Zqxone", 150);
     ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(Find(form, "Zqxone", "contactname"));
 
     const std::string want =
         "select contactname from disp_order where ( contactname like '%Zqxone%' or contactname "
@@ -166,10 +183,8 @@ TEST_F(MultiFindFormTest, FindsInOneFieldAndFetchesOnlyMissingRecords)
 TEST_F(MultiFindFormTest, TabLeavesTheResultGridBothWays)
 {
     Online();
-    ASSERT_EQ(peer.Command("tag disp_order contactname Zqxtab 3"), "OK 3");
-    TKT_MultiFindForm *form = Open("disp_order");
+    TKT_MultiFindForm *form = FindTaggedOrders("Zqxtab", 3);
     ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(Find(form, "Zqxtab", "contactname"));
     ASSERT_EQ(form->FindGrid->model()->rowCount(), 3);
     for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab})
         EXPECT_TRUE(test_support::TabLeavesGrid(*form->FindGrid, key)) << "key " << key;
@@ -178,9 +193,8 @@ TEST_F(MultiFindFormTest, TabLeavesTheResultGridBothWays)
 TEST_F(MultiFindFormTest, KeepsEveryIdOfAReplyInSeveralSets)
 {
     Online({QStringLiteral("--orders"), QStringLiteral("2000")});
-    ASSERT_EQ(peer.Command("tag disp_order contactname Zqxmany 1000"), "OK 1000");
-    TKT_MultiFindForm *form = Open("disp_order");
-    ASSERT_TRUE(Find(form, "Zqxmany", "contactname"));
+    TKT_MultiFindForm *form = FindTaggedOrders("Zqxmany", 1000);
+    ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->GetFindItem()->GetCount(), 1000);
     EXPECT_EQ(form->lbTotal->text(), "Total : 1000");
     EXPECT_EQ(form->edPage->text(), "Page : 1 of 10");
